@@ -1,0 +1,31 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the build, the program and the tests need.
+# Only missing packages are installed, so running it again is cheap.
+# Usage: scripts/deps.sh [build|run|test]
+set -euo pipefail
+
+want=(cmake ninja-build g++ pkg-config
+      libfftw3-dev qt6-base-dev libqcustomplot-dev portaudio19-dev libsndfile1-dev
+      libasound2-plugins)
+case "${1:-build}" in
+  run)  want+=(xvfb xauth) ;;
+  test) want+=(libgtest-dev libgmock-dev libbenchmark-dev
+               pulseaudio pulseaudio-utils sox libsox-fmt-base
+               xvfb xauth python3-numpy) ;;
+esac
+
+missing=()
+for p in "${want[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing: ${missing[*]}" >&2
+SUDO=""
+if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
+export DEBIAN_FRONTEND=noninteractive
+# A stale package index makes installs fail with 404s; refresh once per run.
+$SUDO apt-get update -qq
+$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
