@@ -1,0 +1,217 @@
+#include "analysis/MtxComponent.h"
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+// Sets a flag for the duration of a scope, clearing it even on error.
+class TTemplateScope {
+public:
+    explicit TTemplateScope(TMtxComponent& c) : FC(c) { FC.SetTemplateMode(true); }
+    ~TTemplateScope() { FC.SetTemplateMode(false); }
+
+private:
+    TMtxComponent& FC;
+};
+
+struct TLoadedValue {
+    TProperty* Prop;
+    std::string Payload;
+};
+
+const uint32_t kMaxClassName = 254;
+
+} // namespace
+
+TMtxComponent::TMtxComponent() : FReferenceList(std::make_unique<TReferenceList>(this)) {}
+
+TMtxComponent::~TMtxComponent() = default;
+
+void TMtxComponent::ReferenceRemoved(TObject*) {}
+void TMtxComponent::WriteMtxData(TByteWriter&) {}
+void TMtxComponent::ReadMtxData(TByteReader&) {}
+
+void TMtxComponent::DefineProperties(TPropertyList& props) {
+    props.Binary(
+        "MtxDataValues", [this](TByteWriter& w) { WriteMtxData(w); },
+        [this](TByteReader& r) { ReadMtxData(r); });
+}
+
+TPropertyList TMtxComponent::Properties() {
+    TPropertyList props;
+    DefineProperties(props);
+    return props;
+}
+
+// Layout: class name (UInt32 length + bytes), then per stored property:
+// UInt8 name length, name, UInt8 kind, UInt32 payload length, payload;
+// closed by a zero name length.
+void TMtxComponent::SaveToStream(std::ostream& stream) const {
+    TByteWriter w;
+    std::string cls = ClassName();
+    w.UInt32(static_cast<uint32_t>(cls.size()));
+    w.Raw(cls.data(), cls.size());
+    TPropertyList props = const_cast<TMtxComponent*>(this)->Properties();
+    for (int i = 0; i < props.Count(); ++i) {
+        const TProperty& p = props[i];
+        if (!p.IsStored()) continue;
+        TByteWriter payload;
+        switch (p.Kind) {
+        case pkInteger:
+        case pkBoolean:
+            if (!p.GetInt) continue;
+            payload.Int64(p.GetInt());
+            break;
+        case pkDouble:
+            if (!p.GetDouble) continue;
+            payload.Double(p.GetDouble());
+            break;
+        case pkString:
+            if (!p.GetString) continue;
+            payload.Bytes() = p.GetString();
+            break;
+        case pkBinary:
+            if (!p.WriteBinary) continue;
+            p.WriteBinary(payload);
+            break;
+        }
+        w.UInt8(static_cast<uint8_t>(p.Name.size()));
+        w.Raw(p.Name.data(), p.Name.size() & 0xFF);
+        w.UInt8(p.Kind);
+        w.UInt32(static_cast<uint32_t>(payload.Size()));
+        w.Raw(payload.Bytes().data(), payload.Size());
+    }
+    w.UInt8(0);
+    WriteExact(stream, w.Bytes().data(), w.Size());
+}
+
+void TMtxComponent::LoadFromStream(std::istream& stream) {
+    uint32_t len;
+    ReadExact(stream, &len, sizeof len);
+    if (len > kMaxClassName) len = kMaxClassName;
+    std::string stored;
+    ReadBytes(stream, stored, len);
+    if (stored != ClassName() && !InheritsFrom(stored))
+        throw std::runtime_error("Data format type missmatch: " + stored + " <> " + ClassName());
+
+    // Parse everything first so a truncated stream changes nothing.
+    TPropertyList props = Properties();
+    std::vector<TLoadedValue> values;
+    for (;;) {
+        uint8_t nameLen;
+        ReadExact(stream, &nameLen, 1);
+        if (nameLen == 0) break;
+        std::string name;
+        ReadBytes(stream, name, nameLen);
+        uint8_t kind;
+        ReadExact(stream, &kind, 1);
+        uint32_t size;
+        ReadExact(stream, &size, sizeof size);
+        std::string payload;
+        ReadBytes(stream, payload, size);
+        TProperty* p = props.Find(name);
+        // Unknown or retyped properties are skipped: an older or newer stream
+        // still loads what it has in common with this class.
+        if (p && p->Kind == kind) values.push_back({p, std::move(payload)});
+    }
+
+    std::string ownName = FName;
+    ResetToDefaults();
+    for (auto& v : values) {
+        TProperty& p = *v.Prop;
+        if (!p.IsStored()) continue;
+        TByteReader r(v.Payload);
+        switch (p.Kind) {
+        case pkInteger:
+        case pkBoolean:
+            if (p.SetInt) p.SetInt(r.Int64());
+            break;
+        case pkDouble:
+            if (p.SetDouble) p.SetDouble(r.Double());
+            break;
+        case pkString:
+            if (p.SetString) p.SetString(v.Payload);
+            break;
+        case pkBinary:
+            if (p.ReadBinary) p.ReadBinary(r);
+            break;
+        }
+    }
+    FName = ownName;
+}
+
+void TMtxComponent::SaveToFile(const std::string& fileName) const {
+    std::ofstream f(fileName, std::ios::binary | std::ios::trunc);
+    if (!f) throw std::runtime_error("Cannot create file \"" + fileName + "\"");
+    SaveToStream(f);
+    f.close();
+    if (!f) throw std::runtime_error("Cannot write file \"" + fileName + "\"");
+}
+
+void TMtxComponent::LoadFromFile(const std::string& fileName) {
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(fileName, ec)) return;
+    std::ifstream f(fileName, std::ios::binary);
+    if (!f) throw std::runtime_error("Cannot open file \"" + fileName + "\"");
+    LoadFromStream(f);
+}
+
+void TMtxComponent::Assign(const TMtxComponent& source) {
+    if (&source == this) return;
+    if (!InheritsFrom(source.ClassName()))
+        throw std::runtime_error(std::string("Cannot assign a ") + source.ClassName() + " to a " +
+                                 ClassName());
+    std::stringstream s(std::ios::in | std::ios::out | std::ios::binary);
+    source.SaveToStream(s);
+    s.seekg(0);
+    LoadFromStream(s);
+}
+
+void TMtxComponent::AssignTemplate(TMtxComponent& source) {
+    TTemplateScope a(*this);
+    TTemplateScope b(source);
+    Assign(source);
+}
+
+void TMtxComponent::SaveTemplateToStream(std::ostream& stream) {
+    TTemplateScope t(*this);
+    SaveToStream(stream);
+}
+
+void TMtxComponent::LoadTemplateFromStream(std::istream& stream) {
+    TTemplateScope t(*this);
+    LoadFromStream(stream);
+}
+
+void TMtxComponent::SaveTemplateToFile(const std::string& fileName) {
+    TTemplateScope t(*this);
+    SaveToFile(fileName);
+}
+
+void TMtxComponent::LoadTemplateFromFile(const std::string& fileName) {
+    TTemplateScope t(*this);
+    LoadFromFile(fileName);
+}
+
+void TMtxComponent::ResetToDefaults() {
+    TPropertyList props = Properties();
+    for (int i = 0; i < props.Count(); ++i) {
+        TProperty& p = props[i];
+        if (!p.IsStored()) continue;
+        switch (p.Kind) {
+        case pkInteger:
+        case pkBoolean:
+            if (p.Default && p.SetInt && p.GetInt) p.SetInt(*p.Default);
+            break;
+        case pkDouble:
+            if (p.SetDouble && p.GetDouble) p.SetDouble(0.0);
+            break;
+        default:
+            break;
+        }
+    }
+}

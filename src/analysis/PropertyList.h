@@ -1,0 +1,80 @@
+#pragma once
+// Published properties of a component, as a table that streaming, Assign and
+// ResetToDefaults walk. Each class adds its own in DefineProperties:
+//
+//   void TMyAnalysis::DefineProperties(TPropertyList& P) {
+//       TAnalysis::DefineProperties(P);              // base properties first
+//       P.Integer("Order", [this] { return Order(); }, [this](int64_t v) { SetOrder(int(v)); }, 4);
+//       P.Enum<TWindow>("Window", [this] { return Window(); },
+//                       [this](TWindow v) { SetWindow(v); }, wtHanning);
+//       P.Boolean("Logarithmic", [this] { return Log(); }, [this](bool v) { SetLog(v); }, false);
+//       P.Double("Gain", [this] { return Gain(); }, [this](double v) { SetGain(v); });
+//       P.Binary("MyBinaryData", [this](TByteWriter& W) { ... }, [this](TByteReader& R) { ... },
+//                [this] { return StoresData(); });   // stored-condition (optional)
+//   }
+//
+// Properties are saved and loaded in the order they are defined, so define a
+// property that others depend on (a length, a channel count) before them.
+// A property given a default is reset to it by ResetToDefaults; doubles reset to 0;
+// strings and binary properties are left alone.
+
+#include "analysis/ByteStream.h"
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+enum TPropertyKind : uint8_t { pkInteger = 1, pkBoolean = 2, pkDouble = 3, pkString = 4, pkBinary = 5 };
+
+struct TProperty {
+    std::string Name;
+    TPropertyKind Kind = pkInteger;
+    // Integer, enumeration and Boolean properties use the integer accessors.
+    std::function<int64_t()> GetInt;
+    std::function<void(int64_t)> SetInt;
+    std::function<double()> GetDouble;
+    std::function<void(double)> SetDouble;
+    std::function<std::string()> GetString;
+    std::function<void(const std::string&)> SetString;
+    std::function<void(TByteWriter&)> WriteBinary;
+    std::function<void(TByteReader&)> ReadBinary;
+    std::optional<int64_t> Default;
+    std::function<bool()> Stored; // empty: always stored
+
+    bool IsStored() const { return !Stored || Stored(); }
+};
+
+class TPropertyList {
+public:
+    TProperty& Integer(const std::string& name, std::function<int64_t()> get,
+                       std::function<void(int64_t)> set, std::optional<int64_t> def = {});
+    TProperty& Boolean(const std::string& name, std::function<bool()> get,
+                       std::function<void(bool)> set, std::optional<bool> def = {});
+    TProperty& Double(const std::string& name, std::function<double()> get,
+                      std::function<void(double)> set);
+    TProperty& String(const std::string& name, std::function<std::string()> get,
+                      std::function<void(const std::string&)> set);
+    TProperty& Binary(const std::string& name, std::function<void(TByteWriter&)> write,
+                      std::function<void(TByteReader&)> read, std::function<bool()> stored = {});
+
+    template <class E>
+    TProperty& Enum(const std::string& name, std::function<E()> get, std::function<void(E)> set,
+                    std::optional<E> def = {}) {
+        std::optional<int64_t> d;
+        if (def) d = static_cast<int64_t>(*def);
+        return Integer(
+            name, [get] { return static_cast<int64_t>(get()); },
+            [set](int64_t v) { set(static_cast<E>(v)); }, d);
+    }
+
+    int Count() const { return static_cast<int>(FItems.size()); }
+    TProperty& operator[](int i) { return FItems[i]; }
+    const TProperty& operator[](int i) const { return FItems[i]; }
+    TProperty* Find(const std::string& name);
+
+private:
+    TProperty& Add(const std::string& name, TPropertyKind kind);
+    std::vector<TProperty> FItems;
+};
