@@ -1,0 +1,47 @@
+#include "platform/PortAudioWaveInService.h"
+
+#include "platform/PortAudioWaveIn.h"
+#include "platform/StderrSilencer.h"
+
+#include <portaudio.h>
+
+TPortAudioWaveInService::TPortAudioWaveInService() {
+    TStderrSilencer quiet;
+    FInitError = Pa_Initialize();
+    if (FInitError != paNoError) return;
+    int n = Pa_GetDeviceCount();
+    for (int i = 0; i < n; ++i) {
+        const PaDeviceInfo* info = Pa_GetDeviceInfo(i);
+        if (info && info->maxInputChannels > 0) FDevices.push_back(i);
+    }
+}
+
+TPortAudioWaveInService::~TPortAudioWaveInService() {
+    if (FInitError == paNoError) Pa_Terminate();
+}
+
+std::string TPortAudioWaveInService::ProductName(int id) {
+    if (id < 0 || id >= NumDevs()) return {};
+    const PaDeviceInfo* info = Pa_GetDeviceInfo(FDevices[id]);
+    return info && info->name ? info->name : "";
+}
+
+int TPortAudioWaveInService::Open(std::unique_ptr<TWaveIn>& out, int id,
+                                  const TWaveFormat& format, TPoster& poster,
+                                  TWaveInNotify notify) {
+    out.reset();
+    if (FInitError != paNoError) return FInitError;
+    int paDevice;
+    if (id == WaveMapper) {
+        paDevice = Pa_GetDefaultInputDevice();
+        if (paDevice == paNoDevice) return wrNoDriver;
+    } else {
+        if (id < 0 || id >= NumDevs()) return wrBadDeviceId;
+        paDevice = FDevices[id];
+    }
+    auto stream = std::make_unique<TPortAudioWaveIn>(poster, std::move(notify), format);
+    int r = stream->OpenStream(paDevice);
+    if (r != wrNoError) return r;
+    out = std::move(stream);
+    return wrNoError;
+}

@@ -1,0 +1,60 @@
+#pragma once
+// TSimulatedWaveIn: an opened simulated device. The clock drives it: at each
+// advance it produces the frames due up to that time, stores them into the
+// queued buffers and posts a notification for each filled one.
+
+#include "platform/ClockListener.h"
+#include "platform/Simulation.h"
+#include "platform/WaveIn.h"
+
+#include <deque>
+#include <mutex>
+#include <vector>
+
+class TClock;
+class TPoster;
+
+class TSimulatedWaveIn : public TWaveIn, public TClockListener {
+public:
+    TSimulatedWaveIn(TClock& clock, TPoster& poster, TWaveInNotify notify,
+                     const TWaveFormat& format, const TSimulation& simulation,
+                     std::vector<float> fileSamples, int fileChannels);
+    ~TSimulatedWaveIn() override;
+
+    int AddBuffer(TWaveHeader& header) override;
+    int Start() override;
+    int Reset() override;
+    int GetPosition(int64_t& frames) override;
+    int Close() override;
+
+    int64_t NextEventNs() override;
+    void AdvanceTo(int64_t nowNs) override;
+
+    // Value in fractions of full scale of channel ch at frame k after Start.
+    double Value(int64_t k, int ch);
+
+private:
+    void AdvanceLocked(int64_t nowNs);
+    void StoreFrame(TWaveHeader& h, int64_t k);
+    void Complete(TWaveHeader* h);
+    int64_t FramesAt(int64_t ns) const;
+    double Noise();
+
+    TClock& FClock;
+    TPoster& FPoster;
+    TWaveInNotify FNotify;
+    TWaveFormat FFormat;
+    TSimulation FSim;
+    std::vector<float> FFile;
+    int FFileChannels;
+    int64_t FFileFrames;
+
+    std::mutex FMutex;
+    std::deque<TWaveHeader*> FQueue;
+    bool FAttached = false;
+    bool FStarted = false;
+    int64_t FStartNs = 0;
+    int64_t FGenFrame = 0; // frames due since Start (stored or lost)
+    int64_t FPosition = 0; // frames stored into buffers
+    uint32_t FRandom;
+};

@@ -1,0 +1,25 @@
+#pragma once
+// TWaveInService: the wave-input devices of one kind (the sound system's, or
+// simulated ones) and the way to open one. Identifier -1 is the default
+// device.
+
+#include "platform/WaveIn.h"
+
+#include <memory>
+#include <string>
+
+class TPoster;
+
+class TWaveInService {
+public:
+    static constexpr int WaveMapper = -1;
+    virtual ~TWaveInService() = default;
+    virtual int NumDevs() = 0;
+    // Product name of device id (at most 31 characters), "" when out of range.
+    virtual std::string ProductName(int id) = 0;
+    // Opens device id (or the default with WaveMapper). Returned buffers are
+    // reported by posting notify to poster. On failure out stays empty.
+    virtual int Open(std::unique_ptr<TWaveIn>& out, int id, const TWaveFormat& format,
+                     TPoster& poster, TWaveInNotify notify) = 0;
+    virtual std::string ErrorText(int result) { return WaveInErrorText(result); }
+};

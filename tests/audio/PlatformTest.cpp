@@ -1,0 +1,342 @@
+// Platform services: the queue poster, the virtual clock, simulated devices,
+// the combined device list and clock timers.
+
+#include "platform/ClockTimerService.h"
+#include "platform/CombinedWaveInService.h"
+#include "platform/PortAudioWaveInService.h"
+#include "platform/QueuePoster.h"
+#include "platform/RealClock.h"
+#include "platform/SimulatedWaveInService.h"
+#include "platform/VirtualClock.h"
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <numbers>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+TEST(QueuePoster, RunsInOrderIncludingWorkPostedWhileDraining) {
+    TQueuePoster poster;
+    std::string log;
+    poster.Post([&] { log += 'a'; });
+    poster.Post([&] {
+        log += 'b';
+        poster.Post([&] { log += 'd'; });
+    });
+    poster.Post([&] { log += 'c'; });
+    EXPECT_EQ(poster.Drain(), 4);
+    EXPECT_EQ(log, "abcd");
+}
+
+TEST(QueuePoster, ThrowingItemLeavesTheRestQueued) {
+    TQueuePoster poster;
+    int ran = 0;
+    poster.Post([] { throw std::runtime_error("boom"); });
+    poster.Post([&] { ++ran; });
+    EXPECT_THROW(poster.Drain(), std::runtime_error);
+    EXPECT_EQ(poster.Pending(), 1);
+    poster.Drain();
+    EXPECT_EQ(ran, 1);
+}
+
+// A simulated device opened on a virtual clock, with headers the test owns.
+struct SimRig {
+    TVirtualClock clock;
+    TQueuePoster poster;
+    TSimulatedWaveInService service{clock};
+    std::unique_ptr<TWaveIn> dev;
+    std::vector<TWaveHeader*> returned;
+    std::vector<std::vector<uint8_t>> storage;
+    std::vector<TWaveHeader> headers;
+
+    int Open(TWaveFormat fmt, int buffers, int bytes, int id = 0) {
+        storage.assign(buffers, std::vector<uint8_t>(bytes));
+        headers.assign(buffers, TWaveHeader{});
+        for (int i = 0; i < buffers; ++i) {
+            headers[i].Data = storage[i].data();
+            headers[i].BufferLength = bytes;
+        }
+        int r = service.Open(dev, id, fmt, poster, [this](TWaveHeader* h) { returned.push_back(h); });
+        if (r) return r;
+        for (auto& h : headers) {
+            EXPECT_EQ(dev->PrepareHeader(h), wrNoError);
+        }
+        return r;
+    }
+    int64_t Position() {
+        int64_t p = -1;
+        dev->GetPosition(p);
+        return p;
+    }
+};
+
+TSimulation Quiet() {
+    TSimulation s;
+    s.NoiseLevel = 0;
+    s.Amplitude = 0;
+    return s;
+}
+
+TEST(SimulatedWaveIn, FillsQueuedBuffersInOrderAndLosesFramesWithoutBuffers) {
+    SimRig rig;
+    rig.service.AddDevice(Quiet());
+    ASSERT_EQ(rig.Open({1, 1000, 16}, 3, 200), wrNoError); // 100 frames a buffer
+    for (auto& h : rig.headers) ASSERT_EQ(rig.dev->AddBuffer(h), wrNoError);
+    ASSERT_EQ(rig.dev->Start(), wrNoError);
+
+    rig.clock.AdvanceMs(250);
+    EXPECT_EQ(rig.Position(), 250);
+    EXPECT_TRUE(rig.returned.empty()) << "notifications run only when the owner drains";
+    rig.poster.Drain();
+    ASSERT_EQ(rig.returned.size(), 2u);
+    EXPECT_EQ(rig.returned[0], &rig.headers[0]);
+    EXPECT_EQ(rig.returned[1], &rig.headers[1]);
+    EXPECT_EQ(rig.headers[0].BytesRecorded, 200);
+    EXPECT_TRUE(rig.headers[0].Flags & whdrDone);
+    EXPECT_FALSE(rig.headers[0].Flags & whdrInQueue);
+
+    // All three filled and none re-queued: later frames are lost.
+    rig.clock.AdvanceMs(500);
+    EXPECT_EQ(rig.Position(), 300);
+    // A buffer queued now receives only frames that arrive after it.
+    ASSERT_EQ(rig.dev->AddBuffer(rig.headers[0]), wrNoError);
+    rig.clock.AdvanceMs(30);
+    EXPECT_EQ(rig.Position(), 330);
+
+    // Reset returns the queued buffer partly filled, still reported.
+    rig.poster.Drain();
+    rig.returned.clear();
+    EXPECT_EQ(rig.dev->Close(), wrStillRecording);
+    ASSERT_EQ(rig.dev->Reset(), wrNoError);
+    rig.poster.Drain();
+    ASSERT_EQ(rig.returned.size(), 1u);
+    EXPECT_EQ(rig.headers[0].BytesRecorded, 60);
+    EXPECT_EQ(rig.Position(), 0);
+    EXPECT_EQ(rig.dev->Close(), wrNoError);
+}
+
+TEST(SimulatedWaveIn, RefusesUnpreparedBuffersAndBadFormats) {
+    SimRig rig;
+    rig.service.AddDevice(Quiet());
+    EXPECT_EQ(rig.Open({1, 1000, 12}, 1, 64), wrBadFormat);
+    EXPECT_EQ(rig.Open({1, 1000, 16}, 1, 64, 3), wrBadDeviceId);
+    ASSERT_EQ(rig.Open({1, 1000, 16}, 1, 64), wrNoError);
+    TWaveHeader loose;
+    uint8_t bytes[16];
+    loose.Data = bytes;
+    loose.BufferLength = 16;
+    EXPECT_EQ(rig.dev->AddBuffer(loose), wrUnprepared);
+}
+
+// Decodes frame k, channel ch of the concatenated returned buffers.
+double Sample(const SimRig& rig, const TWaveFormat& f, int frameBytes, int k, int ch) {
+    const int ba = f.BlockAlign();
+    const int fpb = frameBytes / ba;
+    const uint8_t* p = rig.storage[k / fpb].data() + (k % fpb) * ba + ch * (f.BitsPerSample / 8);
+    switch (f.BitsPerSample) {
+    case 8: return p[0] - 128.0;
+    case 16: { int16_t v; std::memcpy(&v, p, 2); return v; }
+    case 24: return static_cast<int32_t>(static_cast<uint32_t>(p[0]) << 8 | static_cast<uint32_t>(p[1]) << 16 |
+                                         static_cast<uint32_t>(p[2]) << 24) / 256;
+    default: { int32_t v; std::memcpy(&v, p, 4); return v; }
+    }
+}
+
+TEST(SimulatedWaveIn, StrikesAreHalfSinesAtEveryBitDepth) {
+    // 10 kHz, strike at 10 ms, width 4 ms (40 frames), peak at frame 120.
+    struct Case { int bits; double full; };
+    for (Case c : {Case{8, 127}, Case{16, 32767}, Case{24, 8388607}, Case{32, 2147483647}}) {
+        SCOPED_TRACE(c.bits);
+        SimRig rig;
+        TSimulation s = Quiet();
+        s.Amplitude = 0.5;
+        s.WidthMs = 4;
+        s.FirstStrikeMs = 10;
+        s.IntervalMs = 0;
+        s.OtherChannelsGain = 0.25;
+        rig.service.AddDevice(s);
+        TWaveFormat f{2, 10000, c.bits};
+        const int bytes = 100 * f.BlockAlign();
+        ASSERT_EQ(rig.Open(f, 2, bytes), wrNoError);
+        for (auto& h : rig.headers) rig.dev->AddBuffer(h);
+        rig.dev->Start();
+        rig.clock.AdvanceMs(20);
+        for (int k : {99, 100, 110, 120, 130, 139, 140}) {
+            double x = (k - 100) / 40.0;
+            double want = (x >= 0 && x < 1) ? std::nearbyint(0.5 * c.full * std::sin(std::numbers::pi * x)) : 0;
+            EXPECT_EQ(Sample(rig, f, bytes, k, 0), want) << "frame " << k;
+            double right = (x >= 0 && x < 1) ? std::nearbyint(0.125 * c.full * std::sin(std::numbers::pi * x)) : 0;
+            EXPECT_EQ(Sample(rig, f, bytes, k, 1), right) << "frame " << k;
+        }
+    }
+}
+
+TEST(SimulatedWaveIn, PeriodicDoubleHitsAndClipping) {
+    SimRig rig;
+    TSimulation s = Quiet();
+    s.Amplitude = 1.5; // overdriven: clips at full scale
+    s.WidthMs = 10;
+    s.FirstStrikeMs = 10;
+    s.IntervalMs = 50;
+    s.DoubleHitDelayMs = 20;
+    s.DoubleHitRatio = 0.4;
+    rig.service.AddDevice(s);
+    TWaveFormat f{1, 1000, 16};
+    ASSERT_EQ(rig.Open(f, 1, 200), wrNoError);
+    rig.dev->AddBuffer(rig.headers[0]);
+    rig.dev->Start();
+    rig.clock.AdvanceMs(100);
+    // Strikes at 10 and 60 ms, peaks at 15 and 65; double hits peak at 35 and 85.
+    EXPECT_EQ(Sample(rig, f, 200, 15, 0), 32767);
+    EXPECT_EQ(Sample(rig, f, 200, 65, 0), 32767);
+    EXPECT_EQ(Sample(rig, f, 200, 35, 0), std::nearbyint(0.6 * 32767));
+    EXPECT_EQ(Sample(rig, f, 200, 85, 0), std::nearbyint(0.6 * 32767));
+    EXPECT_EQ(Sample(rig, f, 200, 50, 0), 0);
+}
+
+TEST(SimulatedWaveIn, NoiseIsSmallAndReproducible) {
+    std::vector<double> runs[2];
+    for (auto& run : runs) {
+        SimRig rig;
+        TSimulation s = Quiet();
+        s.NoiseLevel = 0.001;
+        rig.service.AddDevice(s);
+        TWaveFormat f{1, 1000, 16};
+        ASSERT_EQ(rig.Open(f, 1, 200), wrNoError);
+        rig.dev->AddBuffer(rig.headers[0]);
+        rig.dev->Start();
+        rig.clock.AdvanceMs(100);
+        for (int k = 0; k < 100; ++k) run.push_back(Sample(rig, f, 200, k, 0));
+    }
+    EXPECT_EQ(runs[0], runs[1]);
+    double peak = 0;
+    for (double v : runs[0]) peak = std::max(peak, std::abs(v));
+    EXPECT_LE(peak, 33);
+    EXPECT_GT(peak, 0);
+}
+
+TEST(SimulatedWaveIn, ReplaysAWavFileAsLineInput) {
+    auto path = std::filesystem::temp_directory_path() / "hk_sim_replay.wav";
+    SF_INFO info{};
+    info.samplerate = 1000;
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* w = sf_open(path.c_str(), SFM_WRITE, &info);
+    ASSERT_TRUE(w);
+    std::vector<short> ramp(10);
+    for (int i = 0; i < 10; ++i) ramp[i] = static_cast<short>(i * 1000);
+    sf_writef_short(w, ramp.data(), 10);
+    sf_close(w);
+
+    for (bool loop : {true, false}) {
+        SCOPED_TRACE(loop);
+        SimRig rig;
+        TSimulation s = Quiet();
+        s.WavFile = path.string();
+        s.Loop = loop;
+        rig.service.AddDevice(s);
+        TWaveFormat f{2, 1000, 16};
+        ASSERT_EQ(rig.Open(f, 1, 25 * 4), wrNoError);
+        rig.dev->AddBuffer(rig.headers[0]);
+        rig.dev->Start();
+        rig.clock.AdvanceMs(25);
+        for (int k : {0, 3, 9, 13, 24}) {
+            double want = (loop || k < 10) ? (k % 10) * 1000 : 0;
+            EXPECT_EQ(Sample(rig, f, 100, k, 0), want) << k;
+            EXPECT_EQ(Sample(rig, f, 100, k, 1), want) << "mono file feeds every channel, " << k;
+        }
+    }
+    std::filesystem::remove(path);
+
+    SimRig bad;
+    TSimulation s = Quiet();
+    s.WavFile = "/nonexistent/none.wav";
+    bad.service.AddDevice(s);
+    EXPECT_EQ(bad.Open({1, 1000, 16}, 1, 100), wrSourceError);
+    EXPECT_NE(WaveInErrorText(wrSourceError).find("cannot be read"), std::string::npos);
+}
+
+TEST(CombinedWaveInService, ListsServicesInOrderAndMapsIdentifiers) {
+    TVirtualClock clock;
+    TQueuePoster poster;
+    TSimulatedWaveInService empty(clock), sims(clock);
+    TSimulation a = Quiet(), b = Quiet();
+    a.Name = "A";
+    b.Name = "B";
+    sims.AddDevice(a);
+    sims.AddDevice(b);
+    TCombinedWaveInService all;
+    all.Add(&empty);
+    all.Add(&sims);
+    ASSERT_EQ(all.NumDevs(), 2);
+    EXPECT_EQ(all.ProductName(0), "A");
+    EXPECT_EQ(all.ProductName(1), "B");
+    EXPECT_EQ(all.ProductName(2), "");
+    std::unique_ptr<TWaveIn> dev;
+    auto noop = [](TWaveHeader*) {};
+    EXPECT_EQ(all.Open(dev, 2, {1, 1000, 16}, poster, noop), wrBadDeviceId);
+    EXPECT_EQ(all.Open(dev, TWaveInService::WaveMapper, {1, 1000, 16}, poster, noop), wrNoError)
+        << "the default falls through a service without devices";
+    EXPECT_TRUE(dev);
+
+    TCombinedWaveInService none;
+    EXPECT_EQ(none.Open(dev, TWaveInService::WaveMapper, {1, 1000, 16}, poster, noop), wrNoDriver);
+}
+
+TEST(ClockTimer, TicksEveryPeriodInTimeOrderWithTheDevice) {
+    TVirtualClock clock;
+    TQueuePoster poster;
+    TClockTimerService timers(clock);
+    TSimulatedWaveInService sims(clock);
+    sims.AddDevice(Quiet());
+    std::string log;
+    auto timer = timers.Create(100, 10, [&] { poster.Post([&] { log += 't'; }); });
+    ASSERT_TRUE(timer);
+    std::vector<uint8_t> buf(2 * 150);
+    TWaveHeader h{buf.data(), 300, 0, 0};
+    std::unique_ptr<TWaveIn> dev;
+    ASSERT_EQ(sims.Open(dev, 0, {1, 1000, 16}, poster, [&](TWaveHeader*) { log += 'B'; }), 0);
+    dev->PrepareHeader(h);
+    dev->AddBuffer(h);
+    dev->Start();
+    clock.AdvanceMs(350);
+    poster.Drain();
+    EXPECT_EQ(log, "tBtt") << "ticks at 100, 200, 300 ms; the buffer fills at 150 ms";
+    timer.reset();
+    clock.AdvanceMs(500);
+    poster.Drain();
+    EXPECT_EQ(log, "tBtt");
+    EXPECT_FALSE(timers.Create(0, 10, [] {}));
+    EXPECT_FALSE(timers.Create(100, 10, nullptr));
+}
+
+TEST(ClockTimer, RealClockTicksArriveOnTheTimerThread) {
+    TRealClock clock;
+    TQueuePoster poster;
+    TClockTimerService timers(clock);
+    int ticks = 0;
+    auto timer = timers.Create(5, 1, [&] { poster.Post([&] { ++ticks; }); });
+    for (int i = 0; i < 400 && ticks < 3; ++i) poster.WaitAndDrain(std::chrono::milliseconds(50));
+    timer.reset();
+    EXPECT_GE(ticks, 3);
+}
+
+TEST(PortAudioWaveInService, EnumeratesQuietlyAndRejectsBadIdentifiers) {
+    TPortAudioWaveInService pa;
+    TQueuePoster poster;
+    std::unique_ptr<TWaveIn> dev;
+    EXPECT_EQ(pa.Open(dev, pa.NumDevs(), {1, 44100, 16}, poster, [](TWaveHeader*) {}),
+              pa.InitError() ? pa.InitError() : wrBadDeviceId);
+    EXPECT_FALSE(dev);
+    for (int i = 0; i < pa.NumDevs(); ++i) EXPECT_FALSE(pa.ProductName(i).empty());
+    EXPECT_FALSE(pa.ErrorText(-9996).empty()); // a library error code has the library's text
+}
+
+} // namespace
