@@ -1,0 +1,139 @@
+#include "files/FileStorage.h"
+
+#include "vec/Vec.h"
+
+#include <cstring>
+#include <stdexcept>
+
+namespace {
+
+void Put16(uint8_t* p, uint16_t v) {
+    p[0] = uint8_t(v);
+    p[1] = uint8_t(v >> 8);
+}
+
+void Put32(uint8_t* p, uint32_t v) {
+    Put16(p, uint16_t(v));
+    Put16(p + 2, uint16_t(v >> 16));
+}
+
+} // namespace
+
+void TWaveFormat::ToBytes(uint8_t* dst) const {
+    std::memset(dst, 0, kSize);
+    Put16(dst, wFormatTag);
+    Put16(dst + 2, nChannels);
+    Put32(dst + 4, nSamplesPerSec);
+    Put32(dst + 8, nAvgBytesPerSec);
+    Put16(dst + 12, nBlockAlign);
+    Put16(dst + 14, wBitsPerSample);
+    Put16(dst + 16, cbSize);
+}
+
+TFileStorage::TFileStorage() = default;
+
+// The derived writer finishes an open file in its own destructor; anything
+// still open here is only released.
+TFileStorage::~TFileStorage() { AbortFile(); }
+
+void TFileStorage::SetFileName(const std::string& value) {
+    if (value == FFileName) return;
+    CloseFile();
+    if (FAutoFileFormat && !value.empty()) FFileFormat = FileFormatFromName(value);
+    FOpen = false;
+    FFileName = value;
+}
+
+void TFileStorage::SetFileFormat(TFileFormat value) {
+    if (!FAutoFileFormat) FFileFormat = value;
+}
+
+void TFileStorage::SetAutoFileFormat(bool value) {
+    if (value && !FFileName.empty()) FFileFormat = FileFormatFromName(FFileName);
+    FAutoFileFormat = value;
+}
+
+void TFileStorage::OpenFile() {
+    CloseFile();
+    if (FFileName.empty()) throw std::runtime_error("FileName is not defined!");
+    switch (FFileFormat) {
+    case ffWav:
+        OpenWave();
+        break;
+    case ffSgl:
+    case ffSfs:
+        break;  // built in memory, written by CloseFile
+    default:
+        if (FAppendFile)
+            FFileStream.OpenAppend(FFileName);
+        else
+            FFileStream.Create(FFileName);
+        break;
+    }
+    FOpen = true;
+}
+
+void TFileStorage::OpenWave() {
+    TWaveFormat& f = FWaveFormat;
+    f = TWaveFormat{};
+    f.wFormatTag = (FPrecision == prDouble || FPrecision == prSingle) ? 3 : 1;
+    const double rate = RoundValue(SamplingFrequency(), rnRound);
+    f.wBitsPerSample = static_cast<uint16_t>(8 * PrecisionBytes(FPrecision));
+    if (!IsWavPrecision(FPrecision))
+        throw std::runtime_error("Unsupported wav format: Precision <> prDouble (64), prInteger "
+                                 "(32), prSingle(32), prInt24 (24), prSmallInt (16),  prByte (8)!");
+    // A rate or channel count the header cannot hold would give a file no
+    // reader accepts.
+    if (!(rate >= 1.0 && rate <= 4294967295.0) || ChannelCount() > 65535)
+        throw std::runtime_error("Sampling frequency or channel count out of range for a wave "
+                                 "file!");
+    f.nSamplesPerSec = static_cast<uint32_t>(rate);
+    f.nChannels = static_cast<uint16_t>(ChannelCount());
+    const uint64_t avg = uint64_t(f.wBitsPerSample / 8) * f.nChannels * f.nSamplesPerSec;
+    f.nAvgBytesPerSec = avg > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(avg);
+    f.nBlockAlign = static_cast<uint16_t>(f.nChannels * (f.wBitsPerSample / 8));
+    f.cbSize = 0;
+    FWavePrecision = FPrecision;
+
+    try {
+        FRiff.Create(FFileName);
+        FRiffChunk = TRiffChunk{FourCC("RIFF"), 0, FourCC("WAVE")};
+        FRiff.CreateChunk(FRiffChunk);
+        TRiffChunk fmt{FourCC("fmt ")};
+        FRiff.CreateChunk(fmt);
+        uint8_t bytes[TWaveFormat::kSize];
+        f.ToBytes(bytes);
+        FRiff.Write(bytes, sizeof bytes);
+        FRiff.Ascend(fmt);
+        FDataChunk = TRiffChunk{FourCC("data")};
+        FRiff.CreateChunk(FDataChunk);
+    } catch (const std::exception&) {
+        FRiff.Abort();
+        throw std::runtime_error("Error creating wave file!");
+    }
+}
+
+void TFileStorage::AbortFile() noexcept {
+    FRiff.Abort();
+    FFileStream.Abort();
+}
+
+void TFileStorage::DefineProperties(TPropertyList& props) {
+    TSignal::DefineProperties(props);
+    // AutoFileFormat first: while it is set, FileFormat is not taken.
+    props.Boolean(
+        "AutoFileFormat", [this] { return AutoFileFormat(); },
+        [this](bool v) { SetAutoFileFormat(v); }, true);
+    props.Enum<TFileFormat>(
+        "FileFormat", [this] { return FileFormat(); },
+        [this](TFileFormat v) { SetFileFormat(v); }, ffDat);
+    props.String(
+        "FileName", [this] { return FileName(); },
+        [this](const std::string& v) { SetFileName(v); });
+    props.Enum<TPrecision>(
+        "Precision", [this] { return Precision(); },
+        [this](TPrecision v) { SetPrecision(v); }, prDouble);
+    props.Boolean(
+        "AppendFile", [this] { return AppendFile(); }, [this](bool v) { SetAppendFile(v); },
+        false);
+}
