@@ -1,0 +1,98 @@
+#pragma once
+// TChartAxis: one axis of a TChart. It keeps the range the chart model asks
+// for (fixed or automatic per side), the look settings the tools change, and
+// converts between values and pixels once the chart has laid itself out.
+
+#include <QFont>
+#include <QString>
+
+#include "charts/ChartTypes.h"
+
+class QCPAxis;
+class TChart;
+
+class TChartAxis {
+public:
+    TChartAxis(TChart* chart, int index, QCPAxis* axis);
+
+    int Index() const { return FIndex; }
+    bool Horizontal() const { return FIndex == caBottom || FIndex == caTop || FIndex == caDepthTop; }
+    TChart* ParentChart() const { return FChart; }
+    QCPAxis* PlotAxis() const { return FAxis; }
+
+    // Range. With an automatic side the value follows the data at each draw.
+    double Minimum() const { return FMinimum; }
+    void SetMinimum(double v) { FMinimum = v; }
+    double Maximum() const { return FMaximum; }
+    void SetMaximum(double v) { FMaximum = v; }
+    bool Automatic() const { return FAutomaticMinimum && FAutomaticMaximum; }
+    void SetAutomatic(bool v) { FAutomaticMinimum = FAutomaticMaximum = v; }
+    bool AutomaticMinimum() const { return FAutomaticMinimum; }
+    void SetAutomaticMinimum(bool v) { FAutomaticMinimum = v; }
+    bool AutomaticMaximum() const { return FAutomaticMaximum; }
+    void SetAutomaticMaximum(bool v) { FAutomaticMaximum = v; }
+    // Fixed range: the limits are ordered, a minimal span is kept and both
+    // sides stop being automatic.
+    void SetMinMax(double a, double b);
+    // Data range of the visible series on this axis (non-finite values are
+    // ignored). False when there is no data.
+    bool CalcMinMax(double& min, double& max) const;
+    // Apply the data range to the automatic sides.
+    void AdjustMaxMin();
+
+    // Value <-> pixel (widget coordinates), valid after a layout.
+    double CalcPosValue(double value) const;
+    double CalcPosPoint(double pixel) const;
+    // Length in pixels (0 before the first layout).
+    int IAxisSize() const;
+
+    // Look.
+    int LabelsSeparation() const { return FLabelsSeparation; }
+    void SetLabelsSeparation(int percent) { FLabelsSeparation = percent < 0 ? 0 : percent; }
+    TAxisLabelStyle LabelStyle() const { return FLabelStyle; }
+    void SetLabelStyle(TAxisLabelStyle v) { FLabelStyle = v; }
+    bool GridVisible() const { return FGridVisible; }
+    void SetGridVisible(bool v) { FGridVisible = v; }
+    bool MinorTicksVisible() const { return FMinorTicksVisible; }
+    void SetMinorTicksVisible(bool v) { FMinorTicksVisible = v; }
+    bool Logarithmic() const { return FLogarithmic; }
+    void SetLogarithmic(bool v) { FLogarithmic = v; }
+    bool Visible() const { return FVisible; }
+    void SetVisible(bool v) { FVisible = v; }
+    // Title. A caption may begin with a carriage return (a blank first row);
+    // a negative size asks for extra room above the title.
+    QString TitleCaption() const { return FTitleCaption; }
+    void SetTitleCaption(const QString& v) { FTitleCaption = v; }
+    int TitleSize() const { return FTitleSize; }
+    void SetTitleSize(int v) { FTitleSize = v; }
+    QFont TitleFont() const { return FTitleFont; }
+    void SetTitleFont(const QFont& f) { FTitleFont = f; }
+    // Number format of the value labels ("0.###" style); empty = general.
+    QString ValuesFormat() const { return FValuesFormat; }
+    void SetValuesFormat(const QString& v) { FValuesFormat = v; }
+
+    // Push the model's state into the drawing axis (called by the chart
+    // while it draws).
+    void ApplyToPlot();
+
+private:
+    void ApplyTicker();
+
+    TChart* FChart;
+    int FIndex;
+    QCPAxis* FAxis;
+    double FMinimum = 0.0;
+    double FMaximum = 0.0;
+    bool FAutomaticMinimum = true;
+    bool FAutomaticMaximum = true;
+    int FLabelsSeparation = 10;
+    TAxisLabelStyle FLabelStyle = talAuto;
+    bool FGridVisible = true;
+    bool FMinorTicksVisible = true;
+    bool FLogarithmic = false;
+    bool FVisible = true;
+    QString FTitleCaption;
+    int FTitleSize = 0;
+    QFont FTitleFont;
+    QString FValuesFormat;
+};

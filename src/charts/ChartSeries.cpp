@@ -1,0 +1,179 @@
+#include "charts/ChartSeries.h"
+
+#include <qcustomplot.h>
+
+#include <cmath>
+
+#include "charts/Chart.h"
+#include "charts/ChartAxis.h"
+
+TChartSeries::~TChartSeries()
+{
+    // Derived parts are gone already; only the chart's registration is left.
+    SetParentChart(nullptr);
+}
+
+void TChartSeries::SetParentChart(TChart* chart)
+{
+    if (chart == FChart) return;
+    if (FChart) {
+        TChart* old = FChart;
+        old->RemoveSeries(this);
+        ClearMarkItems();
+        if (FGraph) old->removeGraph(FGraph);
+        FGraph = nullptr;
+        FChart = nullptr;
+    }
+    if (chart) {
+        FChart = chart;
+        FGraph = chart->addGraph(chart->xAxis, chart->yAxis);
+        FGraph->setName(FTitle.isEmpty() ? FName : FTitle);
+        FGraph->setVisible(FVisible);
+        ConfigureGraph();
+        UpdateAxes();
+        chart->InsertSeries(this);
+        FModified = true;
+        PushData();
+    }
+}
+
+void TChartSeries::ChartDestroyed()
+{
+    // The chart deletes its graphs and items itself.
+    FMarkItems.clear();
+    FGraph = nullptr;
+    FChart = nullptr;
+}
+
+void TChartSeries::SetTitle(const QString& v)
+{
+    FTitle = v;
+    if (FGraph) FGraph->setName(v);
+}
+
+void TChartSeries::SetColor(const QColor& c)
+{
+    FColor = c;
+    if (FGraph) ConfigureGraph();
+}
+
+void TChartSeries::SetVisible(bool v)
+{
+    FVisible = v;
+    if (FGraph) FGraph->setVisible(v);
+}
+
+void TChartSeries::SetHorizAxis(THorizAxis a)
+{
+    FHorizAxis = a;
+    UpdateAxes();
+}
+
+void TChartSeries::SetVertAxis(TVertAxis a)
+{
+    FVertAxis = a;
+    UpdateAxes();
+}
+
+TChartAxis* TChartSeries::GetHorizAxis() const
+{
+    return FChart ? &FChart->Axis(FHorizAxis == aTopAxis ? caTop : caBottom) : nullptr;
+}
+
+TChartAxis* TChartSeries::GetVertAxis() const
+{
+    return FChart ? &FChart->Axis(FVertAxis == aRightAxis ? caRight : caLeft) : nullptr;
+}
+
+void TChartSeries::UpdateAxes()
+{
+    if (!FGraph) return;
+    FGraph->setKeyAxis(GetHorizAxis()->PlotAxis());
+    FGraph->setValueAxis(GetVertAxis()->PlotAxis());
+}
+
+bool TChartSeries::HasLabels() const
+{
+    for (const QString& s : FLabels)
+        if (!s.isEmpty()) return true;
+    return false;
+}
+
+void TChartSeries::Clear()
+{
+    FX.clear();
+    FY.clear();
+    FLabels.clear();
+    FModified = true;
+}
+
+int TChartSeries::AddXY(double x, double y, const QString& label)
+{
+    if (!label.isEmpty() && FLabels.size() < FX.size()) FLabels.resize(FX.size());
+    FX.push_back(x);
+    FY.push_back(y);
+    if (!FLabels.empty() || !label.isEmpty()) FLabels.push_back(label);
+    FModified = true;
+    return int(FX.size()) - 1;
+}
+
+void TChartSeries::PushData()
+{
+    if (!FGraph || !FModified) return;
+    FModified = false;
+    QVector<QCPGraphData> data(int(FX.size()));
+    bool sorted = true;
+    for (int i = 0; i < data.size(); ++i) {
+        data[i] = QCPGraphData(FX[i], FY[i]);
+        if (i > 0 && FX[i] < FX[i - 1]) sorted = false;
+    }
+    FGraph->data()->set(data, sorted);
+}
+
+void TChartSeries::Refresh()
+{
+    PushData();
+}
+
+void TChartSeries::Repaint()
+{
+    if (FChart) FChart->Repaint();
+}
+
+QString TChartSeries::MarkText(int index)
+{
+    QString text = QString::number(FY[index], 'g', 15);
+    if (OnGetMarkText) OnGetMarkText(this, index, text);
+    return text;
+}
+
+void TChartSeries::ClearMarkItems()
+{
+    if (FChart)
+        for (QCPItemText* item : FMarkItems) FChart->removeItem(item);
+    FMarkItems.clear();
+}
+
+void TChartSeries::BeforePlot()
+{
+    UpdateAxes();
+    PushData();
+    ClearMarkItems();
+    if (!FChart || !FMarksVisible || !FVisible) return;
+    for (int i = 0; i < Count(); ++i) {
+        if (!std::isfinite(FX[i]) || !std::isfinite(FY[i])) continue;
+        auto* item = new QCPItemText(FChart);
+        item->setClipToAxisRect(true);
+        item->position->setAxes(GetHorizAxis()->PlotAxis(), GetVertAxis()->PlotAxis());
+        item->position->setCoords(FX[i], FY[i]);
+        item->setPositionAlignment(Qt::AlignHCenter | Qt::AlignBottom);
+        // The callout stands off the point by the arrow length.
+        item->setPadding(QMargins(2, 1, 2, FMarksArrowLength));
+        item->setText(MarkText(i));
+        item->setColor(Qt::black);
+        item->setPen(FMarksTransparent ? Qt::NoPen : QPen(Qt::gray));
+        item->setBrush(FMarksTransparent ? Qt::NoBrush : QBrush(QColor(255, 255, 225)));
+        item->setLayer(QStringLiteral("overlay"));
+        FMarkItems.push_back(item);
+    }
+}
