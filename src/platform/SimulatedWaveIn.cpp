@@ -168,10 +168,12 @@ double TSimulatedWaveIn::Value(int64_t k, int ch) {
 void TSimulatedWaveIn::StoreFrame(TWaveHeader& h, int64_t k) {
     uint8_t* p = h.Data + h.BytesRecorded;
     const int bits = FFormat.BitsPerSample;
-    const double full = bits == 8 ? 127.0 : bits == 16 ? 32767.0 : bits == 24 ? 8388607.0 : 2147483647.0;
+    // Full scale is 2^(bits-1), as audio files count it, so a 16-bit file
+    // replays bit for bit; the positive end clips one step short of it.
+    const double full = std::ldexp(1.0, bits - 1);
     for (int ch = 0; ch < FFormat.Channels; ++ch) {
         double s = std::nearbyint(Value(k, ch) * full);
-        s = std::min(full, std::max(-full - 1.0, s)); // clipping
+        s = std::min(full - 1.0, std::max(-full, s)); // clipping
         int64_t i = static_cast<int64_t>(s);
         switch (bits) {
         case 8: *p++ = static_cast<uint8_t>(i + 128); break;

@@ -152,7 +152,7 @@ double Sample(const SimRig& rig, const TWaveFormat& f, int frameBytes, int k, in
 TEST(SimulatedWaveIn, StrikesAreHalfSinesAtEveryBitDepth) {
     // 10 kHz, strike at 10 ms, width 4 ms (40 frames), peak at frame 120.
     struct Case { int bits; double full; };
-    for (Case c : {Case{8, 127}, Case{16, 32767}, Case{24, 8388607}, Case{32, 2147483647}}) {
+    for (Case c : {Case{8, 128}, Case{16, 32768}, Case{24, 8388608}, Case{32, 2147483648.0}}) {
         SCOPED_TRACE(c.bits);
         SimRig rig;
         TSimulation s = Quiet();
@@ -196,8 +196,8 @@ TEST(SimulatedWaveIn, PeriodicDoubleHitsAndClipping) {
     // Strikes at 10 and 60 ms, peaks at 15 and 65; double hits peak at 35 and 85.
     EXPECT_EQ(Sample(rig, f, 200, 15, 0), 32767);
     EXPECT_EQ(Sample(rig, f, 200, 65, 0), 32767);
-    EXPECT_EQ(Sample(rig, f, 200, 35, 0), std::nearbyint(0.6 * 32767));
-    EXPECT_EQ(Sample(rig, f, 200, 85, 0), std::nearbyint(0.6 * 32767));
+    EXPECT_EQ(Sample(rig, f, 200, 35, 0), std::nearbyint(0.6 * 32768));
+    EXPECT_EQ(Sample(rig, f, 200, 85, 0), std::nearbyint(0.6 * 32768));
     EXPECT_EQ(Sample(rig, f, 200, 50, 0), 0);
 }
 
@@ -218,7 +218,7 @@ TEST(SimulatedWaveIn, NoiseIsSmallAndReproducible) {
     EXPECT_EQ(runs[0], runs[1]);
     double peak = 0;
     for (double v : runs[0]) peak = std::max(peak, std::abs(v));
-    EXPECT_LE(peak, 33);
+    EXPECT_LE(peak, 33); // 0.001 of full scale
     EXPECT_GT(peak, 0);
 }
 

@@ -1,0 +1,130 @@
+// The triggered capture of TSignalIn: each call searches the frames that
+// arrived since the previous one and delivers a block placed relative to the
+// trigger once enough frames after it have been recorded.
+
+#include "audio/SignalIn.h"
+
+#include <stdexcept>
+
+bool TSignalIn::FindPeak(const TVec& x, int& i) {
+    if (x.Complex()) throw std::runtime_error("Src.Complex = True");
+    const int n = x.Length();
+    while (i < n - 1 && x[i + 1] <= x[i]) ++i;
+    while (i < n - 1 && x[i + 1] >= x[i]) ++i;
+    return i != n - 1;
+}
+
+bool TSignalIn::FindValley(const TVec& x, int& i) {
+    if (x.Complex()) throw std::runtime_error("Src.Complex = True");
+    const int n = x.Length();
+    while (i < n - 1 && x[i + 1] >= x[i]) ++i;
+    while (i < n - 1 && x[i + 1] <= x[i]) ++i;
+    return i != n - 1;
+}
+
+namespace {
+// Channel ch of the first frames of block into the first values of out.
+void WriteChannel(const TVec& block, int channels, int ch, int frames, TSignal& out) {
+    if (ch >= channels) throw std::runtime_error("Phase >= Factor");
+    TVec& d = out.Data();
+    if (frames > d.Length()) frames = d.Length(); // never past the output's end
+    for (int j = 0; j < frames; ++j) d[j] = block[j * channels + ch];
+}
+} // namespace
+
+bool TSignalIn::CaptureTriggered(TSignal* left, TSignal* right) {
+    UpdatePosition();
+    const int64_t P = Position();
+    const int ch = FTriggerChannel;
+    // Trigger state exists for the first two channels only.
+    if (ch < chLeft || ch > chRight)
+        throw std::runtime_error("TriggerChannel must be chLeft or chRight");
+    if (FTriggering == trNone) {
+        CopyLatest(left, right);
+        FTriggered[ch] = false;
+        return true;
+    }
+    if (!left && !right) throw std::runtime_error("SignalLeft = nil and SignalRight = nil!");
+    if (FTriggering == trSingle && FTriggered[ch]) return false;
+
+    TSignal* ref = ch == chLeft ? (left ? left : right) : (right ? right : left);
+    const int64_t L = ref->Length();
+    int64_t b = P - RingFrames();
+    if (b < 0) b = 0;
+    const int64_t c = FScanPosition[ch];
+    if (c < b) {
+        // The frames still to be searched were overwritten: start afresh.
+        FScanPosition[ch] = P;
+        return false;
+    }
+    FTriggerSignal.SetLength(static_cast<int>(P - c));
+    CopyChannel(FTriggerSignal, ch);
+    const TVec& x = FTriggerSignal.Data();
+    const int n = x.Length();
+    const double A = FTriggerAbove, B = FTriggerBelow;
+
+    int i = 1;
+    FTriggerIndex = 0;
+    bool found = false;
+    while (!found && i < n) {
+        const double prev = x[i - 1], cur = x[i];
+        switch (FTriggerMode) {
+        case trCrossing:
+            if (prev >= A)
+                found = cur <= A;
+            else if (prev <= B)
+                found = cur >= B;
+            else
+                found = cur <= B || cur >= A;
+            break;
+        case trAboveBelow: found = cur > A || cur < B; break;
+        case trPeak:
+            if (cur > A) found = FindPeak(x, i);
+            if (x[i] < B) found = FindValley(x, i);
+            break;
+        }
+        FTriggerIndex = i;
+        ++i;
+    }
+
+    bool result = false;
+    if (found) {
+        const int64_t idx = FTriggerIndex;
+        int64_t e = 0;
+        switch (FTriggerPosition) {
+        case tpAfter: e = idx - 1; break;
+        case tpBefore: e = idx - L + 1; break;
+        case tpCenter: e = idx - L / 2; break;
+        case tpUser: e = idx - FTriggerDelay - 1; break;
+        }
+        const int64_t start = c + e;
+        const int64_t g = P - start;
+        if (start < b) {
+            // The block would begin before the oldest frame in the ring.
+            FScanPosition[ch] = P;
+            return false;
+        }
+        if (g < L) {
+            // Not enough frames after the block start yet: search again from
+            // just before the trigger sample next time.
+            FTriggerIndex = static_cast<int>(idx - 1);
+        } else {
+            const int channels = ChannelCount();
+            FTriggerSignal.Data().SetLength(static_cast<int>(g * channels));
+            CopyFromRing(FTriggerSignal.Data());
+            const TVec& block = FTriggerSignal.Data();
+            if (left) {
+                WriteChannel(block, channels, 0, static_cast<int>(L), *left);
+                left->SetSamplingFrequency(SamplingFrequency());
+            }
+            if (right) {
+                WriteChannel(block, channels, 1, static_cast<int>(L), *right);
+                right->SetSamplingFrequency(SamplingFrequency());
+            }
+            FTriggered[ch] = true;
+            result = true;
+        }
+    }
+    FScanPosition[ch] += FTriggerIndex;
+    return result;
+}
