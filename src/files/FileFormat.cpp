@@ -30,7 +30,8 @@ std::string Extension(const std::string& fileName) {
 TFileFormat FileFormatFromName(const std::string& fileName) {
     const std::string ext = Extension(fileName);
     std::string lower = ext;
-    for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : lower)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     for (const TExtension& e : kExtensions)
         if (lower == e.Text) return e.Format;
     throw std::runtime_error("Unknown file file format extension: " + ext);

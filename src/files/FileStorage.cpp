@@ -34,7 +34,9 @@ TFileStorage::TFileStorage() = default;
 
 // The derived writer finishes an open file in its own destructor; anything
 // still open here is only released.
-TFileStorage::~TFileStorage() { AbortFile(); }
+TFileStorage::~TFileStorage() {
+    AbortFile();
+}
 
 void TFileStorage::SetFileName(const std::string& value) {
     if (value == FFileName) return;
@@ -62,7 +64,7 @@ void TFileStorage::OpenFile() {
         break;
     case ffSgl:
     case ffSfs:
-        break;  // built in memory, written by CloseFile
+        break; // built in memory, written by CloseFile
     default:
         if (FAppendFile)
             FFileStream.OpenAppend(FFileName);
@@ -125,15 +127,14 @@ void TFileStorage::DefineProperties(TPropertyList& props) {
         "AutoFileFormat", [this] { return AutoFileFormat(); },
         [this](bool v) { SetAutoFileFormat(v); }, true);
     props.Enum<TFileFormat>(
-        "FileFormat", [this] { return FileFormat(); },
-        [this](TFileFormat v) { SetFileFormat(v); }, ffDat);
+        "FileFormat", [this] { return FileFormat(); }, [this](TFileFormat v) { SetFileFormat(v); },
+        ffDat);
     props.String(
         "FileName", [this] { return FileName(); },
         [this](const std::string& v) { SetFileName(v); });
     props.Enum<TPrecision>(
-        "Precision", [this] { return Precision(); },
-        [this](TPrecision v) { SetPrecision(v); }, prDouble);
+        "Precision", [this] { return Precision(); }, [this](TPrecision v) { SetPrecision(v); },
+        prDouble);
     props.Boolean(
-        "AppendFile", [this] { return AppendFile(); }, [this](bool v) { SetAppendFile(v); },
-        false);
+        "AppendFile", [this] { return AppendFile(); }, [this](bool v) { SetAppendFile(v); }, false);
 }

@@ -22,7 +22,7 @@ struct TWaveFormat {
     uint32_t nAvgBytesPerSec = 0;
     uint16_t nBlockAlign = 0;
     uint16_t wBitsPerSample = 0;
-    uint16_t cbSize = 0;  // followed by 22 zero bytes
+    uint16_t cbSize = 0; // followed by 22 zero bytes
 
     static constexpr int kSize = 40;
     void ToBytes(uint8_t* dst) const;
@@ -76,13 +76,13 @@ protected:
     TFileFormat FFileFormat = ffDat;
     TPrecision FPrecision = prDouble;
     bool FOpen = false;
-    TBinaryFile FFileStream;  // stream formats
-    TRiffWriter FRiff;        // ffWav
-    TRiffChunk FRiffChunk;    // the outer "RIFF"
-    TRiffChunk FDataChunk;    // "data"
+    TBinaryFile FFileStream; // stream formats
+    TRiffWriter FRiff;       // ffWav
+    TRiffChunk FRiffChunk;   // the outer "RIFF"
+    TRiffChunk FDataChunk;   // "data"
     TWaveFormat FWaveFormat;
-    TPrecision FWavePrecision = prDouble;  // the precision the WAV header was written for
-    std::vector<std::string> FLines;  // text formats saved at close
+    TPrecision FWavePrecision = prDouble; // the precision the WAV header was written for
+    std::vector<std::string> FLines;      // text formats saved at close
 
 private:
     void OpenWave();

@@ -11,16 +11,16 @@
 #include <string>
 
 constexpr uint32_t FourCC(const char (&s)[5]) {
-    return uint32_t(uint8_t(s[0])) | uint32_t(uint8_t(s[1])) << 8 |
-           uint32_t(uint8_t(s[2])) << 16 | uint32_t(uint8_t(s[3])) << 24;
+    return uint32_t(uint8_t(s[0])) | uint32_t(uint8_t(s[1])) << 8 | uint32_t(uint8_t(s[2])) << 16 |
+           uint32_t(uint8_t(s[3])) << 24;
 }
 
 struct TRiffChunk {
     uint32_t Id = 0;
     uint32_t Size = 0;
-    uint32_t FormType = 0;   // "RIFF" and "LIST" chunks only
-    int64_t DataOffset = 0;  // file offset of the chunk's data (its form type for lists)
-    bool Dirty = false;      // size not yet written
+    uint32_t FormType = 0;  // "RIFF" and "LIST" chunks only
+    int64_t DataOffset = 0; // file offset of the chunk's data (its form type for lists)
+    bool Dirty = false;     // size not yet written
 };
 
 class TRiffWriter {

@@ -61,7 +61,9 @@ uint8_t ALaw(int16_t sample) {
     return static_cast<uint8_t>(a ^ mask);
 }
 
-template <typename T> void Put(uint8_t* dst, int i, T v) { std::memcpy(dst + i * sizeof(T), &v, sizeof(T)); }
+template <typename T> void Put(uint8_t* dst, int i, T v) {
+    std::memcpy(dst + i * sizeof(T), &v, sizeof(T));
+}
 
 } // namespace
 
@@ -71,17 +73,20 @@ void EncodeSamples(const double* src, int count, TPrecision p, TRounding r, uint
         std::memcpy(dst, src, static_cast<std::size_t>(count) * sizeof(double));
         break;
     case prSingle:
-        for (int i = 0; i < count; ++i) Put(dst, i, static_cast<float>(src[i]));
+        for (int i = 0; i < count; ++i)
+            Put(dst, i, static_cast<float>(src[i]));
         break;
     case prInteger:
-        for (int i = 0; i < count; ++i) Put(dst, i, ToInt32(src[i], r));
+        for (int i = 0; i < count; ++i)
+            Put(dst, i, ToInt32(src[i], r));
         break;
     case prCardinal:
         for (int i = 0; i < count; ++i)
             Put(dst, i, static_cast<uint32_t>(Saturated(src[i], r, 0.0, 4294967295.0)));
         break;
     case prSmallInt:
-        for (int i = 0; i < count; ++i) Put(dst, i, ToInt16(src[i], r));
+        for (int i = 0; i < count; ++i)
+            Put(dst, i, ToInt16(src[i], r));
         break;
     case prWord:
         for (int i = 0; i < count; ++i)
@@ -93,14 +98,16 @@ void EncodeSamples(const double* src, int count, TPrecision p, TRounding r, uint
         break;
     case prByte:
         for (int i = 0; i < count; ++i)
-            dst[i] = static_cast<uint8_t>(
-                Saturated(static_cast<float>(src[i] + 128.0), r, 0.0, 255.0));
+            dst[i] =
+                static_cast<uint8_t>(Saturated(static_cast<float>(src[i] + 128.0), r, 0.0, 255.0));
         break;
     case prMuLaw:
-        for (int i = 0; i < count; ++i) dst[i] = MuLaw(ToInt16(src[i], r));
+        for (int i = 0; i < count; ++i)
+            dst[i] = MuLaw(ToInt16(src[i], r));
         break;
     case prALaw:
-        for (int i = 0; i < count; ++i) dst[i] = ALaw(ToInt16(src[i], r));
+        for (int i = 0; i < count; ++i)
+            dst[i] = ALaw(ToInt16(src[i], r));
         break;
     case prInt24:
         for (int i = 0; i < count; ++i) {

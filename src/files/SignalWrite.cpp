@@ -119,7 +119,7 @@ void TSignalWrite::StartRecord(const TSignal& in) {
         FLines.emplace_back();
         return;
     default:
-        return;  // no record header
+        return; // no record header
     }
     if (!FFileStream.IsOpen()) throw std::runtime_error("FileStream = nil");
     FHeaderPosition = FFileStream.Position();
@@ -178,7 +178,7 @@ std::string TSignalWrite::FormatValue(double value, bool imaginary) const {
 
 void TSignalWrite::WriteValues(const TSignal& in) {
     const TVec& data = in.Data();
-    const int values = data.ValueCount();  // complex data: (re, im) pairs
+    const int values = data.ValueCount(); // complex data: (re, im) pairs
     const double* v = data.Values();
     const bool cplx = data.Complex();
     const int channels = in.ChannelCount();
@@ -252,8 +252,7 @@ void TSignalWrite::WriteWaveBlock(const TSignal& in) {
     if (!IsWavPrecision(FPrecision) || FPrecision != FWavePrecision)
         throw std::runtime_error("Dynamics not supported WaveFormat.wBitsPerSample = " +
                                  std::to_string(FWaveFormat.wBitsPerSample));
-    if (in.Complex())
-        throw std::runtime_error("Complex data can not be written to a wave file!");
+    if (in.Complex()) throw std::runtime_error("Complex data can not be written to a wave file!");
     const int n = in.Length();
     FBuffer.resize(std::size_t(n) * PrecisionBytes(FPrecision));
     EncodeSamples(in.Data().Values(), n, FPrecision, FRounding, FBuffer.data());
@@ -347,7 +346,9 @@ void TSignalWrite::DefineProperties(TPropertyList& props) {
         "AuthorInfo", [this] { return AuthorInfo(); },
         [this](const std::string& v) { SetAuthorInfo(v); });
     props.String(
-        "ReFormat", [this] { return ReFormat(); }, [this](const std::string& v) { SetReFormat(v); });
+        "ReFormat", [this] { return ReFormat(); },
+        [this](const std::string& v) { SetReFormat(v); });
     props.String(
-        "ImFormat", [this] { return ImFormat(); }, [this](const std::string& v) { SetImFormat(v); });
+        "ImFormat", [this] { return ImFormat(); },
+        [this](const std::string& v) { SetImFormat(v); });
 }

@@ -46,7 +46,9 @@ public:
     void SetRecordNumber(int value) { FRecordNumber = value; }
     // Text of the WAV "ISFT" chunk; empty means "Unknown".
     const std::string& AuthorInfo() const { return FAuthorInfo; }
-    void SetAuthorInfo(const std::string& value) { FAuthorInfo = value.empty() ? "Unknown" : value; }
+    void SetAuthorInfo(const std::string& value) {
+        FAuthorInfo = value.empty() ? "Unknown" : value;
+    }
     // Number patterns of real and imaginary parts in the text formats.
     const std::string& ReFormat() const { return FReFormat; }
     void SetReFormat(const std::string& value) { FReFormat = value; }
@@ -104,9 +106,9 @@ private:
     std::string FReFormat, FImFormat;
 
     bool FHeaderWritten = false;
-    int FValueWidth = 0;           // bytes per value of ffBin (4) and ffDbn (8)
-    int64_t FHeaderPosition = 0;   // file offset of the current record header
-    double FHeaderFrequency = 0;   // sampling frequency of the current record
-    std::size_t FHeaderLine = 0;   // first line of the current ffSfs record
-    std::vector<uint8_t> FBuffer;  // one converted block
+    int FValueWidth = 0;          // bytes per value of ffBin (4) and ffDbn (8)
+    int64_t FHeaderPosition = 0;  // file offset of the current record header
+    double FHeaderFrequency = 0;  // sampling frequency of the current record
+    std::size_t FHeaderLine = 0;  // first line of the current ffSfs record
+    std::vector<uint8_t> FBuffer; // one converted block
 };

@@ -14,7 +14,9 @@ struct TSection {
     bool HasDigits = false;
 };
 
-bool IsNumberChar(char c) { return c == '0' || c == '#' || c == '.'; }
+bool IsNumberChar(char c) {
+    return c == '0' || c == '#' || c == '.';
+}
 
 TSection ParseSection(std::string_view text) {
     TSection s;
@@ -81,7 +83,8 @@ std::string FormatAbs(double a, const TSection& s, std::string_view sep, bool& i
         d.resize(keep);
         if (up) {
             int i = keep - 1;
-            while (i >= 0 && d[i] == '9') d[i--] = '0';
+            while (i >= 0 && d[i] == '9')
+                d[i--] = '0';
             if (i < 0) {
                 d.insert(0, 1, '1');
                 ++point;
@@ -90,8 +93,7 @@ std::string FormatAbs(double a, const TSection& s, std::string_view sep, bool& i
             }
         }
     }
-    if (static_cast<int>(d.size()) < point + s.MaxFrac)
-        d.append(point + s.MaxFrac - d.size(), '0');
+    if (static_cast<int>(d.size()) < point + s.MaxFrac) d.append(point + s.MaxFrac - d.size(), '0');
     if (static_cast<int>(d.size()) < point) d.append(point - d.size(), '0');
 
     for (char c : d)
@@ -104,7 +106,8 @@ std::string FormatAbs(double a, const TSection& s, std::string_view sep, bool& i
     if (intPart.size() < minInt) intPart.insert(0, minInt - intPart.size(), '0');
 
     std::string frac = d.substr(point, s.MaxFrac);
-    while (static_cast<int>(frac.size()) > s.MinFrac && frac.back() == '0') frac.pop_back();
+    while (static_cast<int>(frac.size()) > s.MinFrac && frac.back() == '0')
+        frac.pop_back();
 
     std::string out = s.Prefix + intPart;
     if (!frac.empty()) {
@@ -115,7 +118,7 @@ std::string FormatAbs(double a, const TSection& s, std::string_view sep, bool& i
 }
 
 std::string General(double value, std::string_view sep) {
-    if (value == 0.0) return "0";  // also -0
+    if (value == 0.0) return "0"; // also -0
     char buf[64];
     std::snprintf(buf, sizeof buf, "%.15g", value);
     std::string out;
@@ -139,7 +142,7 @@ std::string FormatNumber(double value, std::string_view pattern, std::string_vie
     std::string_view negText;
     if (semi != std::string_view::npos) {
         negText = pattern.substr(semi + 1);
-        negText = negText.substr(0, negText.find(';'));  // a third section is ignored
+        negText = negText.substr(0, negText.find(';')); // a third section is ignored
     }
     if (posText.empty()) return General(value, sep);
 

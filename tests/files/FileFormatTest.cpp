@@ -10,12 +10,16 @@ TEST(FileFormat, ExtensionTable) {
         const char* Name;
         TFileFormat Format;
     } cases[] = {
-        {"a.dat", ffDat}, {"a.sgl", ffSgl},         {"a.bin", ffBin},       {"a.wav", ffWav},
-        {"a.sfs", ffSfs}, {"a.asc", ffAsc},         {"a.dbn", ffDbn},       {"a.dbl", ffDbl},
-        {"a.raw", ffRaw}, {"a.pcm", ffPCM},         {"a.txt", ffTxt},       {"/x/Take.WAV", ffWav},
+        {"a.dat", ffDat},   {"a.sgl", ffSgl},
+        {"a.bin", ffBin},   {"a.wav", ffWav},
+        {"a.sfs", ffSfs},   {"a.asc", ffAsc},
+        {"a.dbn", ffDbn},   {"a.dbl", ffDbl},
+        {"a.raw", ffRaw},   {"a.pcm", ffPCM},
+        {"a.txt", ffTxt},   {"/x/Take.WAV", ffWav},
         {"b.c.Txt", ffTxt}, {"/dir.wav/a.b.raw", ffRaw},
     };
-    for (const auto& c : cases) EXPECT_EQ(FileFormatFromName(c.Name), c.Format) << c.Name;
+    for (const auto& c : cases)
+        EXPECT_EQ(FileFormatFromName(c.Name), c.Format) << c.Name;
 }
 
 TEST(FileFormat, UnknownExtensionNamesIt) {
@@ -43,9 +47,9 @@ TEST(FileFormat, PrecisionBytesAndWavSupport) {
         int Bytes;
         bool Wav;
     } cases[] = {
-        {prDouble, 8, true},    {prSingle, 4, true},  {prInteger, 4, true}, {prCardinal, 4, false},
-        {prSmallInt, 2, true},  {prWord, 2, false},   {prShortInt, 1, false}, {prByte, 1, true},
-        {prMuLaw, 1, false},    {prALaw, 1, false},   {prInt24, 3, true},
+        {prDouble, 8, true},   {prSingle, 4, true}, {prInteger, 4, true},   {prCardinal, 4, false},
+        {prSmallInt, 2, true}, {prWord, 2, false},  {prShortInt, 1, false}, {prByte, 1, true},
+        {prMuLaw, 1, false},   {prALaw, 1, false},  {prInt24, 3, true},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(PrecisionBytes(c.P), c.Bytes) << "precision " << c.P;

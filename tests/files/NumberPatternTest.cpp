@@ -77,7 +77,8 @@ TEST(NumberPattern, DecimalSeparatorIsTheCallers) {
     EXPECT_EQ(FormatNumber(-0.5, " 0.#;-0.#", ","), "-0,5");
     EXPECT_EQ(FormatNumber(0.75, "", ","), "0,75");
     // separators of more than one byte (UTF-8) pass through whole
-    EXPECT_EQ(FormatNumber(1.5, "0.0", "\xd9\xab"), "1\xd9\xab" "5");
+    EXPECT_EQ(FormatNumber(1.5, "0.0", "\xd9\xab"), "1\xd9\xab"
+                                                    "5");
 }
 
 TEST(NumberPattern, NonFiniteValues) {

@@ -18,11 +18,14 @@ template <typename T> std::vector<uint8_t> Bytes(std::initializer_list<T> values
 
 std::vector<uint8_t> Cat(std::initializer_list<std::vector<uint8_t>> parts) {
     std::vector<uint8_t> b;
-    for (const auto& p : parts) b.insert(b.end(), p.begin(), p.end());
+    for (const auto& p : parts)
+        b.insert(b.end(), p.begin(), p.end());
     return b;
 }
 
-std::vector<uint8_t> Text(const std::string& s) { return {s.begin(), s.end()}; }
+std::vector<uint8_t> Text(const std::string& s) {
+    return {s.begin(), s.end()};
+}
 
 // Two blocks {1.5, -2.25} and {3, 4.75, -0.5, 6}, written at 100 Hz, then closed.
 std::vector<uint8_t> WriteTwoBlocks(const TTempDir& dir, TFileFormat format, TPrecision p,
@@ -45,7 +48,7 @@ std::vector<uint8_t> WriteTwoBlocks(const TTempDir& dir, TFileFormat format, TPr
 TEST(OtherFormats, BlockWrittenFiles) {
     TTempDir dir;
     const auto doubles = Bytes<double>({1.5, -2.25, 3, 4.75, -0.5, 6});
-    const auto shorts = Bytes<int16_t>({2, -2, 3, 5, 0, 6});  // rounded, ties to even
+    const auto shorts = Bytes<int16_t>({2, -2, 3, 5, 0, 6}); // rounded, ties to even
     const struct {
         const char* Name;
         TFileFormat Format;
@@ -67,14 +70,19 @@ TEST(OtherFormats, BlockWrittenFiles) {
          Cat({Bytes<int32_t>({6}), Bytes<double>({6 / 100.0}), doubles})},
         {"dbl", ffDbl, prSmallInt, 1, "", doubles},
         {"raw", ffRaw, prSmallInt, 1, "", shorts},
-        {"pcm", ffPCM, prInt24, 1, "",
+        {"pcm",
+         ffPCM,
+         prInt24,
+         1,
+         "",
          {2, 0, 0, 0xFE, 0xFF, 0xFF, 3, 0, 0, 5, 0, 0, 0, 0, 0, 6, 0, 0}},
         // time of each value (continuing over blocks) and the value
         {"asc", ffAsc, prDouble, 1, "0.0#",
          Text("0\t1.5\n0.01\t-2.25\n0.02\t3.0\n0.03\t4.75\n0.04\t-0.5\n0.05\t6.0\n")},
         {"txt", ffTxt, prDouble, 2, "", Text("1.5\t-2.25\n3\t4.75\n-0.5\t6\n")},
         // saved on close, length and duration lines patched to the whole file
-        {"sfs", ffSfs, prDouble, 1, "0.00", Text("6\n0.06\n\n1.50\n-2.25\n3.00\n4.75\n-0.50\n6.00\n")},
+        {"sfs", ffSfs, prDouble, 1, "0.00",
+         Text("6\n0.06\n\n1.50\n-2.25\n3.00\n4.75\n-0.50\n6.00\n")},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(WriteTwoBlocks(dir, c.Format, c.P, c.Channels, c.ReFormat), c.Expected) << c.Name;
@@ -99,8 +107,8 @@ TEST(OtherFormats, SglRecordsAndHeaderOnlyRecords) {
     r.SetFileName(dir.File("r.bin"));
     SetValues(r, {1, 2, 3, 4});
     r.WriteData();
-    r.WriteHeader();  // record 2 announced with 4 values, none written
-    r.CloseFile();    // patched to 0
+    r.WriteHeader(); // record 2 announced with 4 values, none written
+    r.CloseFile();   // patched to 0
     const std::vector<uint8_t> rb = ReadBytes(dir.File("r.bin"));
     EXPECT_EQ(rb, Cat({Bytes<int32_t>({4}), Bytes<float>({0.4f}), Bytes<float>({1, 2, 3, 4}),
                        Bytes<int32_t>({0}), Bytes<float>({0.f})}));
@@ -119,7 +127,7 @@ TEST(OtherFormats, AppendKeepsTheExistingFile) {
     }
     EXPECT_EQ(ReadBytes(dir.File("a.dbl")), Bytes<double>({0, 1}));
 
-    TSignalWrite w;  // without AppendFile the file is replaced
+    TSignalWrite w; // without AppendFile the file is replaced
     SetupWriter(w, ffDbl, prDouble);
     w.SetFileName(dir.File("a.dbl"));
     SetValues(w, {7});

@@ -34,7 +34,7 @@ TEST(RiffWriter, NestedChunksArePatchedAndPadded) {
     EXPECT_EQ(LE32(b, 4), 40u);
     EXPECT_EQ(Tag(b, 8), "TEST");
     EXPECT_EQ(Tag(b, 12), "odd ");
-    EXPECT_EQ(LE32(b, 16), 3u);  // the pad is not counted in the chunk itself
+    EXPECT_EQ(LE32(b, 16), 3u); // the pad is not counted in the chunk itself
     EXPECT_EQ(b[23], 0);
     EXPECT_EQ(Tag(b, 24), "LIST");
     EXPECT_EQ(LE32(b, 28), 16u);

@@ -121,16 +121,18 @@ TEST(SampleEncoder, FloatsAreStoredExactly) {
 
 TEST(SampleEncoder, Int24IsThreeBytesLittleEndian) {
     const double v[2] = {0x123456, -2};
-    uint8_t b[7] = {0, 0, 0, 0, 0, 0, 0xEE};  // guard past the end
+    uint8_t b[7] = {0, 0, 0, 0, 0, 0, 0xEE}; // guard past the end
     EncodeSamples(v, 2, prInt24, rnRound, b);
     const uint8_t expected[7] = {0x56, 0x34, 0x12, 0xFE, 0xFF, 0xFF, 0xEE};
-    for (int i = 0; i < 7; ++i) EXPECT_EQ(b[i], expected[i]) << "byte " << i;
+    for (int i = 0; i < 7; ++i)
+        EXPECT_EQ(b[i], expected[i]) << "byte " << i;
 }
 
 // sox decodes our G.711 bytes back to within the quantisation step of the law.
 TEST(SampleEncoder, CompandedSamplesDecodeNearTheirValue) {
     std::vector<double> v;
-    for (int x = -32768; x <= 32767; x += 97) v.push_back(x);
+    for (int x = -32768; x <= 32767; x += 97)
+        v.push_back(x);
     TTempDir dir;
     for (TPrecision p : {prMuLaw, prALaw}) {
         std::vector<uint8_t> enc(v.size());

@@ -43,7 +43,8 @@ inline std::string RunCommand(const std::string& cmd, int& exitCode) {
     }
     char buf[4096];
     std::size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0)
+        out.append(buf, n);
     exitCode = pclose(p);
     return out;
 }

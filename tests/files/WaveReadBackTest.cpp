@@ -17,8 +17,8 @@ struct TCase {
 };
 
 const TCase kCases[] = {
-    {prByte, 8, false},   {prSmallInt, 16, false}, {prInt24, 24, false},
-    {prInteger, 32, false}, {prSingle, 32, true},  {prDouble, 64, true},
+    {prByte, 8, false},     {prSmallInt, 16, false}, {prInt24, 24, false},
+    {prInteger, 32, false}, {prSingle, 32, true},    {prDouble, 64, true},
 };
 
 // Full-scale fractions; integer formats store them in steps of their format.
@@ -29,10 +29,12 @@ constexpr int kRate = 48000;
 std::vector<double> ValuesFor(const TCase& c) {
     std::vector<double> v;
     const double scale = c.Float ? 1.0 : std::ldexp(1.0, c.Bits - 1);
-    for (double f : kFractions) v.push_back(std::nearbyint(f * scale * 1e6) / 1e6);
+    for (double f : kFractions)
+        v.push_back(std::nearbyint(f * scale * 1e6) / 1e6);
     // integer formats: whole steps, the top value clipped to the format's maximum
     if (!c.Float)
-        for (double& x : v) x = std::min(std::nearbyint(x), scale - 1);
+        for (double& x : v)
+            x = std::min(std::nearbyint(x), scale - 1);
     return v;
 }
 
@@ -87,8 +89,8 @@ TEST(WaveReadBack, Sox) {
                        rc);
         ASSERT_EQ(rc, 0) << info;
         EXPECT_EQ(info, std::to_string(kRate) + "\n" + std::to_string(kChannels) + "\n" +
-                            std::to_string(v.size() / kChannels) + "\n" +
-                            std::to_string(c.Bits) + "\n");
+                            std::to_string(v.size() / kChannels) + "\n" + std::to_string(c.Bits) +
+                            "\n");
         // sox works in 32-bit integers: integer samples move to the top bits,
         // floats are scaled by 2^31
         const std::string raw = dir.File("out.raw");
@@ -101,7 +103,8 @@ TEST(WaveReadBack, Sox) {
             const double stored = c.P == prSingle ? double(float(v[i])) : v[i];
             const double expected = c.Float ? std::min(stored * 2147483648.0, 2147483647.0)
                                             : stored * std::ldexp(1.0, 32 - c.Bits);
-            EXPECT_NEAR(back, expected, c.Float ? 1.0 : 0.0) << "value " << i << " written " << v[i];
+            EXPECT_NEAR(back, expected, c.Float ? 1.0 : 0.0)
+                << "value " << i << " written " << v[i];
         }
     }
 }

@@ -1,10 +1,10 @@
 #include "TempDir.h"
 #include "WriterSetup.h"
 
+#include <csignal>
 #include <gtest/gtest.h>
 #include <stdexcept>
 #include <sys/resource.h>
-#include <csignal>
 
 namespace {
 
@@ -17,9 +17,12 @@ std::string MessageOf(const std::function<void()>& f) {
     return "(no error)";
 }
 
-void PutTag(std::vector<uint8_t>& b, const char* tag) { b.insert(b.end(), tag, tag + 4); }
+void PutTag(std::vector<uint8_t>& b, const char* tag) {
+    b.insert(b.end(), tag, tag + 4);
+}
 void Put32(std::vector<uint8_t>& b, uint32_t v) {
-    for (int i = 0; i < 4; ++i) b.push_back(uint8_t(v >> (8 * i)));
+    for (int i = 0; i < 4; ++i)
+        b.push_back(uint8_t(v >> (8 * i)));
 }
 
 TEST(WaveWrite, WorkedExampleByteForByte) {
@@ -28,7 +31,8 @@ TEST(WaveWrite, WorkedExampleByteForByte) {
     SetupWriter(w, ffWav, prSmallInt);
     w.SetAuthorInfo("Acquisition");
     std::vector<double> v(32768);
-    for (int i = 0; i < 32768; ++i) v[i] = (i * 37) % 65536 - 32768;
+    for (int i = 0; i < 32768; ++i)
+        v[i] = (i * 37) % 65536 - 32768;
     SetValues(w, v);
     w.SetFileName(dir.File("take.wav"));
     w.OpenFile();
@@ -75,7 +79,9 @@ TEST(WaveWrite, WorkedExampleByteForByte) {
 }
 
 // Offsets past the "data" chunk, for a file with D sample bytes.
-std::size_t ListOffset(uint32_t dataBytes) { return 68 + dataBytes + (dataBytes & 1); }
+std::size_t ListOffset(uint32_t dataBytes) {
+    return 68 + dataBytes + (dataBytes & 1);
+}
 
 TEST(WaveWrite, HeaderFieldsPerPrecision) {
     const struct {
@@ -84,9 +90,9 @@ TEST(WaveWrite, HeaderFieldsPerPrecision) {
         uint16_t Tag, Bits, Align;
         uint32_t AvgBytes;
     } cases[] = {
-        {prSmallInt, 1, 1, 16, 2, 88200},  {prInt24, 1, 1, 24, 3, 132300},
-        {prInteger, 1, 1, 32, 4, 176400},  {prByte, 1, 1, 8, 1, 44100},
-        {prSingle, 1, 3, 32, 4, 176400},   {prDouble, 1, 3, 64, 8, 352800},
+        {prSmallInt, 1, 1, 16, 2, 88200}, {prInt24, 1, 1, 24, 3, 132300},
+        {prInteger, 1, 1, 32, 4, 176400}, {prByte, 1, 1, 8, 1, 44100},
+        {prSingle, 1, 3, 32, 4, 176400},  {prDouble, 1, 3, 64, 8, 352800},
         {prInt24, 2, 1, 24, 6, 264600},
     };
     TTempDir dir;
@@ -103,7 +109,7 @@ TEST(WaveWrite, HeaderFieldsPerPrecision) {
                      std::to_string(c.Channels));
         EXPECT_EQ(LE16(b, 20), c.Tag);
         EXPECT_EQ(LE16(b, 22), c.Channels);
-        EXPECT_EQ(LE32(b, 24), 44100u);  // 44100.4 rounds to 44100
+        EXPECT_EQ(LE32(b, 24), 44100u); // 44100.4 rounds to 44100
         EXPECT_EQ(LE32(b, 28), c.AvgBytes);
         EXPECT_EQ(LE16(b, 32), c.Align);
         EXPECT_EQ(LE16(b, 34), c.Bits);
@@ -145,7 +151,7 @@ TEST(WaveWrite, BlocksEmptyDataAndPadding) {
     {
         TSignalWrite w;
         SetupWriter(w, ffWav, prByte);
-        w.SetAuthorInfo("");  // stores "Unknown"
+        w.SetAuthorInfo(""); // stores "Unknown"
         EXPECT_EQ(w.AuthorInfo(), "Unknown");
         w.SetFileName(dir.File("two.wav"));
         w.OpenFile();
@@ -162,7 +168,7 @@ TEST(WaveWrite, BlocksEmptyDataAndPadding) {
         EXPECT_EQ(LE32(b, 64), 5u);
         const std::vector<uint8_t> samples(b.begin() + 68, b.begin() + 73);
         EXPECT_EQ(samples, (std::vector<uint8_t>{129, 130, 131, 127, 126}));
-        EXPECT_EQ(b[73], 0);  // pad
+        EXPECT_EQ(b[73], 0); // pad
         EXPECT_EQ(Tag(b, 74), "LIST");
         // "Unknown" is odd: ISFT 7 + pad
         EXPECT_EQ(LE32(b, 78), 4u + 8 + 10 + 8 + 7 + 1);
@@ -195,8 +201,9 @@ TEST(WaveWrite, BlocksEmptyDataAndPadding) {
 TEST(WaveWrite, RefusalsLeaveNoFileAndTheWriterClosed) {
     TTempDir dir;
     const std::string path = dir.File("no.wav");
-    const std::string unsupported = "Unsupported wav format: Precision <> prDouble (64), prInteger "
-                                    "(32), prSingle(32), prInt24 (24), prSmallInt (16),  prByte (8)!";
+    const std::string unsupported =
+        "Unsupported wav format: Precision <> prDouble (64), prInteger "
+        "(32), prSingle(32), prInt24 (24), prSmallInt (16),  prByte (8)!";
     for (TPrecision p : {prWord, prCardinal, prShortInt, prMuLaw, prALaw}) {
         TSignalWrite w;
         SetupWriter(w, ffWav, p);
@@ -231,7 +238,7 @@ TEST(WaveWrite, WriteDataErrors) {
     w.SetPrecision(prWord);
     EXPECT_EQ(MessageOf([&] { w.WriteData(); }),
               "Dynamics not supported WaveFormat.wBitsPerSample = 16");
-    w.SetPrecision(prInteger);  // a WAV precision, but not the header's
+    w.SetPrecision(prInteger); // a WAV precision, but not the header's
     EXPECT_EQ(MessageOf([&] { w.WriteData(); }),
               "Dynamics not supported WaveFormat.wBitsPerSample = 16");
     w.SetPrecision(prSmallInt);
@@ -257,7 +264,7 @@ TEST(WaveWrite, FileNameAndActive) {
     // AutoFileFormat (on by default) follows the extension
     w.SetFileName(dir.File("a.WAV"));
     EXPECT_EQ(w.FileFormat(), ffWav);
-    w.SetFileFormat(ffTxt);  // ignored while automatic
+    w.SetFileFormat(ffTxt); // ignored while automatic
     EXPECT_EQ(w.FileFormat(), ffWav);
     EXPECT_EQ(MessageOf([&] { w.SetFileName(dir.File("a.mp3")); }),
               "Unknown file file format extension: .mp3");
@@ -268,10 +275,10 @@ TEST(WaveWrite, FileNameAndActive) {
     SetValues(w, {1, 2, 3});
     w.OpenFile();
     w.WriteData();
-    w.SetFileName(dir.File("a.WAV"));  // same name: stays open
+    w.SetFileName(dir.File("a.WAV")); // same name: stays open
     EXPECT_TRUE(w.IsOpen());
     EXPECT_EQ(w.TotalRecordLength(), 3);
-    w.SetFileName(dir.File("b.dbl"));  // new name: the WAV file is finished
+    w.SetFileName(dir.File("b.dbl")); // new name: the WAV file is finished
     EXPECT_FALSE(w.IsOpen());
     EXPECT_EQ(w.FileFormat(), ffDbl);
     const std::vector<uint8_t> b = ReadBytes(dir.File("a.WAV"));
@@ -281,7 +288,7 @@ TEST(WaveWrite, FileNameAndActive) {
     w.SetAutoFileFormat(false);
     w.SetFileFormat(ffWav);
     EXPECT_EQ(w.FileFormat(), ffWav);
-    w.SetAutoFileFormat(true);  // derived again from the name
+    w.SetAutoFileFormat(true); // derived again from the name
     EXPECT_EQ(w.FileFormat(), ffDbl);
 
     // an inactive writer writes nothing, not even opening the file
@@ -302,7 +309,7 @@ TEST(WaveWrite, DestroyingAnOpenWriterFinishesTheFile) {
         SetupWriter(w, ffWav, prSmallInt);
         SetValues(w, {5, 6, 7});
         w.SetFileName(dir.File("d.wav"));
-        w.WriteData();  // opens on demand
+        w.WriteData(); // opens on demand
         EXPECT_TRUE(w.IsOpen());
     }
     const std::vector<uint8_t> b = ReadBytes(dir.File("d.wav"));
@@ -356,7 +363,7 @@ TEST(WaveWrite, RefusedWritesRaiseAndClose) {
     {
         TSignalWrite w;
         SetupWriter(w, ffWav, prSmallInt);
-        SetValues(w, std::vector<double>(100, 3.0));  // 268 bytes before "LIST"
+        SetValues(w, std::vector<double>(100, 3.0)); // 268 bytes before "LIST"
         w.SetFileName(dir.File("limit2.wav"));
         TFileSizeLimit limit(280);
         w.OpenFile();
@@ -379,7 +386,8 @@ TEST(WaveWrite, UpdateChainWritesTheInput) {
     TSignal source;
     source.SetChannelCount(2);
     source.Data().SetLength(4);
-    for (int i = 0; i < 4; ++i) source.Data()[i] = 100 * (i + 1);
+    for (int i = 0; i < 4; ++i)
+        source.Data()[i] = 100 * (i + 1);
     source.SetSamplingFrequency(22050);
     TSignalWrite w;
     w.SetInput(&source);

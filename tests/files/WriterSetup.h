@@ -21,5 +21,6 @@ inline void SetupWriter(TSignalWrite& w, TFileFormat format, TPrecision precisio
 
 inline void SetValues(TSignalWrite& w, const std::vector<double>& values) {
     w.Data().SetLength(static_cast<int>(values.size()));
-    for (std::size_t i = 0; i < values.size(); ++i) w.Data()[static_cast<int>(i)] = values[i];
+    for (std::size_t i = 0; i < values.size(); ++i)
+        w.Data()[static_cast<int>(i)] = values[i];
 }
