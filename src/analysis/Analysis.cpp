@@ -5,7 +5,9 @@
 #include <stdexcept>
 #include <string>
 
-TAnalysis::TAnalysis() { RecreateInputs(); }
+TAnalysis::TAnalysis() {
+    RecreateInputs();
+}
 
 TAnalysis::~TAnalysis() {
     SetInput(nullptr);
@@ -40,7 +42,9 @@ void TAnalysis::SetInputs(const TAnalysisConnectorsCollection& source) {
     if (FInputs->Count() > 0) SetInput(FInputs->Items(0)->Input());
 }
 
-TPipeState TAnalysis::InternalUpdate() { return pipeOK; }
+TPipeState TAnalysis::InternalUpdate() {
+    return pipeOK;
+}
 void TAnalysis::UpdateSetup() {}
 
 void TAnalysis::NotifyDependents() {
@@ -51,7 +55,9 @@ void TAnalysis::NotifyDependents() {
             item->DoInputUpdate(this);
 }
 
-TPipeState TAnalysis::Update() { return Pull(); }
+TPipeState TAnalysis::Update() {
+    return Pull();
+}
 
 TPipeState TAnalysis::PullInputs(bool& ready) {
     bool anyEnd = false, anyStream = false, allBuffer = true;
@@ -134,7 +140,8 @@ TPipeState TAnalysis::DoExecute() {
             if (item && item->Input() == this) item->SetUpdated(true);
         }
     }
-    for (int i = 0; i < FInputs->Count(); ++i) FInputs->Items(i)->SetUpdated(false);
+    for (int i = 0; i < FInputs->Count(); ++i)
+        FInputs->Items(i)->SetUpdated(false);
     if (!FSuspendNotifyUpdate && produced) {
         if (OnNotifyUpdate) OnNotifyUpdate(this);
         NotifyDependents();
@@ -173,6 +180,5 @@ void TAnalysis::DefineProperties(TPropertyList& props) {
     props.Boolean(
         "Active", [this] { return Active(); }, [this](bool v) { SetActive(v); }, true);
     props.Boolean(
-        "Continuous", [this] { return Continuous(); }, [this](bool v) { SetContinuous(v); },
-        true);
+        "Continuous", [this] { return Continuous(); }, [this](bool v) { SetContinuous(v); }, true);
 }

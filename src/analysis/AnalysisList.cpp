@@ -21,11 +21,21 @@ void TAnalysisList::ItemAdded(TMtxComponent* c) {
     item->SetContinuous(FContinuous);
     item->SetSuspendNotifyUpdate(FSuspendNotifyUpdate);
     item->SetListIndex(index);
-    item->OnAfterUpdate = [this](TObject* s) { if (OnAfterUpdate) OnAfterUpdate(s); };
-    item->OnBeforeUpdate = [this](TObject* s) { if (OnBeforeUpdate) OnBeforeUpdate(s); };
-    item->OnParameterUpdate = [this](TObject* s) { if (OnParameterUpdate) OnParameterUpdate(s); };
-    item->OnNotifyUpdate = [this](TObject* s) { if (OnNotifyUpdate) OnNotifyUpdate(s); };
-    item->OnDisplayUpdate = [this](TObject* s) { if (OnDisplayUpdate) OnDisplayUpdate(s); };
+    item->OnAfterUpdate = [this](TObject* s) {
+        if (OnAfterUpdate) OnAfterUpdate(s);
+    };
+    item->OnBeforeUpdate = [this](TObject* s) {
+        if (OnBeforeUpdate) OnBeforeUpdate(s);
+    };
+    item->OnParameterUpdate = [this](TObject* s) {
+        if (OnParameterUpdate) OnParameterUpdate(s);
+    };
+    item->OnNotifyUpdate = [this](TObject* s) {
+        if (OnNotifyUpdate) OnNotifyUpdate(s);
+    };
+    item->OnDisplayUpdate = [this](TObject* s) {
+        if (OnDisplayUpdate) OnDisplayUpdate(s);
+    };
     if (OnItemAdd) OnItemAdd(item);
 }
 
@@ -33,10 +43,13 @@ void TAnalysisList::ItemDeleting(TMtxComponent* item) {
     if (OnItemDelete) OnItemDelete(item);
 }
 
-void TAnalysisList::ItemRemoved() { Renumber(); }
+void TAnalysisList::ItemRemoved() {
+    Renumber();
+}
 
 void TAnalysisList::Renumber() {
-    for (int i = 0; i < Count(); ++i) Items(i)->SetListIndex(i);
+    for (int i = 0; i < Count(); ++i)
+        Items(i)->SetListIndex(i);
 }
 
 void TAnalysisList::Link(TMtxComponent* input) {
@@ -84,11 +97,14 @@ void TAnalysisList::SetInputs(TAnalysisList* value) {
 void TAnalysisList::MatchInputs() {
     if (FInputList) {
         SetCount(FInputList->Count());
-        for (int i = 0; i < Count(); ++i) Items(i)->SetInput(FInputList->Items(i));
+        for (int i = 0; i < Count(); ++i)
+            Items(i)->SetInput(FInputList->Items(i));
     } else if (FInput) {
-        for (int i = 0; i < Count(); ++i) Items(i)->SetInput(FInput);
+        for (int i = 0; i < Count(); ++i)
+            Items(i)->SetInput(FInput);
     }
-    for (int i = 0; i < Count(); ++i) Items(i)->SetContinuous(FContinuous);
+    for (int i = 0; i < Count(); ++i)
+        Items(i)->SetContinuous(FContinuous);
 }
 
 void TAnalysisList::MatchChain() {
@@ -106,13 +122,15 @@ void TAnalysisList::MatchChain() {
 
 TPipeState TAnalysisList::Update() {
     MatchChain();
-    for (int i = 0; i < Count(); ++i) Items(i)->Update();
+    for (int i = 0; i < Count(); ++i)
+        Items(i)->Update();
     return Count() > 0 ? Items(0)->PipeState() : pipeOK;
 }
 
 TPipeState TAnalysisList::Execute() {
     if (FInputList && FInputList->Count() != Count()) MatchInputs();
-    for (int i = 0; i < Count(); ++i) Items(i)->Execute();
+    for (int i = 0; i < Count(); ++i)
+        Items(i)->Execute();
     return Count() > 0 ? Items(0)->PipeState() : pipeOK;
 }
 
@@ -127,18 +145,21 @@ void TAnalysisList::ProcessAll() {
 
 void TAnalysisList::SetActive(bool value) {
     FActive = value;
-    for (int i = 0; i < Count(); ++i) Items(i)->SetActive(value);
+    for (int i = 0; i < Count(); ++i)
+        Items(i)->SetActive(value);
 }
 
 void TAnalysisList::SetContinuous(bool value) {
     if (value == FContinuous) return;
     FContinuous = value;
-    for (int i = 0; i < Count(); ++i) Items(i)->SetContinuous(value);
+    for (int i = 0; i < Count(); ++i)
+        Items(i)->SetContinuous(value);
 }
 
 void TAnalysisList::SetSuspendNotifyUpdate(bool value) {
     FSuspendNotifyUpdate = value;
-    for (int i = 0; i < Count(); ++i) Items(i)->SetSuspendNotifyUpdate(value);
+    for (int i = 0; i < Count(); ++i)
+        Items(i)->SetSuspendNotifyUpdate(value);
 }
 
 void TAnalysisList::DefineProperties(TPropertyList& props) {
@@ -146,6 +167,5 @@ void TAnalysisList::DefineProperties(TPropertyList& props) {
     props.Boolean(
         "Active", [this] { return Active(); }, [this](bool v) { SetActive(v); }, true);
     props.Boolean(
-        "Continuous", [this] { return Continuous(); }, [this](bool v) { SetContinuous(v); },
-        true);
+        "Continuous", [this] { return Continuous(); }, [this](bool v) { SetContinuous(v); }, true);
 }

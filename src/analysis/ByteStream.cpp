@@ -11,10 +11,18 @@ namespace {
 const char* const kReadError = "Stream read error";
 }
 
-void TByteWriter::Int32(int32_t v) { Raw(&v, sizeof v); }
-void TByteWriter::UInt32(uint32_t v) { Raw(&v, sizeof v); }
-void TByteWriter::Int64(int64_t v) { Raw(&v, sizeof v); }
-void TByteWriter::Double(double v) { Raw(&v, sizeof v); }
+void TByteWriter::Int32(int32_t v) {
+    Raw(&v, sizeof v);
+}
+void TByteWriter::UInt32(uint32_t v) {
+    Raw(&v, sizeof v);
+}
+void TByteWriter::Int64(int64_t v) {
+    Raw(&v, sizeof v);
+}
+void TByteWriter::Double(double v) {
+    Raw(&v, sizeof v);
+}
 void TByteWriter::String(const std::string& s) {
     UInt32(static_cast<uint32_t>(s.size()));
     FBytes.append(s);

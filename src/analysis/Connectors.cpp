@@ -14,7 +14,8 @@
 
 void TConnectorsCollection::SetOnInputUpdate(TNotifyEvent handler) {
     FOnInputUpdate = std::move(handler);
-    for (int i = 0; i < Count(); ++i) Connector(i)->OnInputUpdate = FOnInputUpdate;
+    for (int i = 0; i < Count(); ++i)
+        Connector(i)->OnInputUpdate = FOnInputUpdate;
 }
 
 std::unique_ptr<TMtxCollectionItem> TConnectorsCollection::CreateItem() {
@@ -44,7 +45,9 @@ std::unique_ptr<TSignalConnectItem> TAnalysisConnectorsCollection::CreateConnect
 TSignalItem* TSignalCollection::Items(int index) const {
     return static_cast<TSignalItem*>(Item(index));
 }
-TSignalItem* TSignalCollection::AddItem() { return static_cast<TSignalItem*>(Add()); }
+TSignalItem* TSignalCollection::AddItem() {
+    return static_cast<TSignalItem*>(Add());
+}
 std::unique_ptr<TSignalConnectItem> TSignalCollection::CreateConnector() {
     return std::make_unique<TSignalItem>(this);
 }
@@ -52,14 +55,18 @@ std::unique_ptr<TSignalConnectItem> TSignalCollection::CreateConnector() {
 TSpectrumItem* TSpectrumCollection::Items(int index) const {
     return static_cast<TSpectrumItem*>(Item(index));
 }
-TSpectrumItem* TSpectrumCollection::AddItem() { return static_cast<TSpectrumItem*>(Add()); }
+TSpectrumItem* TSpectrumCollection::AddItem() {
+    return static_cast<TSpectrumItem*>(Add());
+}
 std::unique_ptr<TSignalConnectItem> TSpectrumCollection::CreateConnector() {
     return std::make_unique<TSpectrumItem>(this);
 }
 
 // --- TSignalConnectItem -----------------------------------------------------------
 
-TSignalConnectItem::~TSignalConnectItem() { SetInput(nullptr); }
+TSignalConnectItem::~TSignalConnectItem() {
+    SetInput(nullptr);
+}
 
 void TSignalConnectItem::SetInput(TAnalysis* value) {
     if (value == FInput) return;
@@ -88,8 +95,12 @@ TSignalItem::TSignalItem(TMtxCollection* collection) : TSignalConnectItem(collec
 }
 
 // The base setter accepts any analysis, so the typed view checks.
-TSignal* TSignalItem::Input() const { return dynamic_cast<TSignal*>(TSignalConnectItem::Input()); }
-void TSignalItem::SetInput(TSignal* value) { TSignalConnectItem::SetInput(value); }
+TSignal* TSignalItem::Input() const {
+    return dynamic_cast<TSignal*>(TSignalConnectItem::Input());
+}
+void TSignalItem::SetInput(TSignal* value) {
+    TSignalConnectItem::SetInput(value);
+}
 
 TSpectrumItem::TSpectrumItem(TMtxCollection* collection) : TSignalConnectItem(collection) {
     if (!dynamic_cast<TSpectrumCollection*>(collection))

@@ -6,13 +6,15 @@
 #include <string>
 
 TMarkList::TMarkList(const TMarkList& other) : FSortOrder(other.FSortOrder) {
-    for (auto& r : other.FItems) Add(*r);
+    for (auto& r : other.FItems)
+        Add(*r);
 }
 
 TMarkList& TMarkList::operator=(const TMarkList& other) {
     if (&other != this) {
         FItems.clear();
-        for (auto& r : other.FItems) Add(*r);
+        for (auto& r : other.FItems)
+            Add(*r);
         FSortOrder = other.FSortOrder;
     }
     return *this;
@@ -34,15 +36,24 @@ void TMarkList::Delete(int index) {
     FItems.erase(FItems.begin() + index);
 }
 
-void TMarkList::Sort() { SortBy(FSortOrder); }
+void TMarkList::Sort() {
+    SortBy(FSortOrder);
+}
 
 void TMarkList::SortBy(int order) {
-    double TMarkRecord::* field = &TMarkRecord::Freq;
+    double TMarkRecord::*field = &TMarkRecord::Freq;
     switch (order) {
-    case msAmplt: field = &TMarkRecord::Amplt; break;
-    case msPhase: field = &TMarkRecord::Phase; break;
-    case msTime: field = &TMarkRecord::Time; break;
-    default: break;
+    case msAmplt:
+        field = &TMarkRecord::Amplt;
+        break;
+    case msPhase:
+        field = &TMarkRecord::Phase;
+        break;
+    case msTime:
+        field = &TMarkRecord::Time;
+        break;
+    default:
+        break;
     }
     // NaN sorts last so the ordering stays strict and weak.
     std::stable_sort(FItems.begin(), FItems.end(), [field](const auto& a, const auto& b) {

@@ -9,10 +9,10 @@
 #include <vector>
 
 struct TMarkRecord {
-    double Freq = 0;  // Hz
+    double Freq = 0; // Hz
     double Amplt = 0;
     double Phase = 0;
-    double Time = 0;  // s
+    double Time = 0; // s
 };
 
 // Values of TMarkList::SortOrder.

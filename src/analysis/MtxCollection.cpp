@@ -2,7 +2,9 @@
 
 #include <stdexcept>
 
-int TMtxCollectionItem::Index() const { return FCollection ? FCollection->IndexOf(this) : -1; }
+int TMtxCollectionItem::Index() const {
+    return FCollection ? FCollection->IndexOf(this) : -1;
+}
 void TMtxCollectionItem::Assign(const TMtxCollectionItem&) {}
 void TMtxCollectionItem::DoInputUpdate(TObject*) {}
 
@@ -27,7 +29,8 @@ TMtxCollectionItem* TMtxCollection::Add() {
 
 void TMtxCollection::SetCount(int value) {
     if (value < 0) value = 0;
-    while (Count() < value) Add();
+    while (Count() < value)
+        Add();
     while (Count() > value) {
         std::unique_ptr<TMtxCollectionItem> item = std::move(FItems.back());
         FItems.pop_back();
@@ -50,5 +53,6 @@ int TMtxCollection::IndexOf(const TMtxCollectionItem* item) const {
 void TMtxCollection::Assign(const TMtxCollection& source) {
     if (&source == this) return;
     SetCount(source.Count());
-    for (int i = 0; i < Count(); ++i) FItems[i]->Assign(*source.FItems[i]);
+    for (int i = 0; i < Count(); ++i)
+        FItems[i]->Assign(*source.FItems[i]);
 }

@@ -18,10 +18,12 @@
 #include <string>
 #include <string_view>
 
-#define HK_COMPONENT_CLASS(Class, Base)                                                        \
-    const char* ClassName() const override { return #Class; }                                  \
-    bool InheritsFrom(std::string_view name) const override {                                  \
-        return name == #Class || Base::InheritsFrom(name);                                     \
+#define HK_COMPONENT_CLASS(Class, Base)                                                            \
+    const char* ClassName() const override {                                                       \
+        return #Class;                                                                             \
+    }                                                                                              \
+    bool InheritsFrom(std::string_view name) const override {                                      \
+        return name == #Class || Base::InheritsFrom(name);                                         \
     }
 
 class TMtxComponent : public TObject {

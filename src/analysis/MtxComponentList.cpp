@@ -3,7 +3,9 @@
 #include <sstream>
 #include <stdexcept>
 
-TMtxComponentList::~TMtxComponentList() { DestroyItems(); }
+TMtxComponentList::~TMtxComponentList() {
+    DestroyItems();
+}
 
 std::unique_ptr<TMtxComponent> TMtxComponentList::CreateItem() {
     return std::make_unique<TMtxComponent>();
@@ -18,8 +20,10 @@ TMtxComponent* TMtxComponentList::Add() {
 
 void TMtxComponentList::SetCount(int value) {
     if (value < 0) value = 0;
-    while (Count() < value) Add();
-    while (Count() > value) Delete(Count() - 1);
+    while (Count() < value)
+        Add();
+    while (Count() > value)
+        Delete(Count() - 1);
 }
 
 void TMtxComponentList::Delete(int index) {

@@ -26,7 +26,13 @@
 #include <string>
 #include <vector>
 
-enum TPropertyKind : uint8_t { pkInteger = 1, pkBoolean = 2, pkDouble = 3, pkString = 4, pkBinary = 5 };
+enum TPropertyKind : uint8_t {
+    pkInteger = 1,
+    pkBoolean = 2,
+    pkDouble = 3,
+    pkString = 4,
+    pkBinary = 5
+};
 
 struct TProperty {
     std::string Name;

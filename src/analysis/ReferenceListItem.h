@@ -11,8 +11,8 @@ class TReferenceList;
 using TReferenceRemoveEvent = std::function<void(TObject* Dying)>;
 
 struct TReferenceListItem {
-    TObject* Owner = nullptr;          // owner of the list holding this entry
-    TReferenceList* Other = nullptr;   // the other side's list
-    TReferenceRemoveEvent OnRemove;    // raised when this entry goes with its list
-    TObject* OtherOwner = nullptr;     // the other side's owner
+    TObject* Owner = nullptr;        // owner of the list holding this entry
+    TReferenceList* Other = nullptr; // the other side's list
+    TReferenceRemoveEvent OnRemove;  // raised when this entry goes with its list
+    TObject* OtherOwner = nullptr;   // the other side's owner
 };

@@ -9,7 +9,9 @@ TSignal::TSignal() {
     SetLength(128);
 }
 
-TSignal::~TSignal() { FData.OnSetSize = nullptr; }
+TSignal::~TSignal() {
+    FData.OnSetSize = nullptr;
+}
 
 void TSignal::SetData(const TVec* value) {
     if (!value || value == &FData) return;
@@ -90,8 +92,12 @@ void TSignal::UpdateSetup() {
     SetSamplingFrequency(s->SamplingFrequency());
 }
 
-void TSignal::WriteSignalBinaryData(TByteWriter& w) { FMarks.WriteBinary(w); }
-void TSignal::ReadSignalBinaryData(TByteReader& r) { FMarks.ReadBinary(r); }
+void TSignal::WriteSignalBinaryData(TByteWriter& w) {
+    FMarks.WriteBinary(w);
+}
+void TSignal::ReadSignalBinaryData(TByteReader& r) {
+    FMarks.ReadBinary(r);
+}
 
 void TSignal::DefineProperties(TPropertyList& props) {
     TAnalysis::DefineProperties(props);

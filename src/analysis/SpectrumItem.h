@@ -9,6 +9,7 @@
 
 #include "analysis/SignalConnectItem.h"
 
+#include <cstddef>
 #include <type_traits>
 
 class TSpectrum;
@@ -17,13 +18,12 @@ class TSpectrumItem : public TSignalConnectItem {
 public:
     explicit TSpectrumItem(TMtxCollection* collection);
 
-    template <class T = TSpectrum>
-    T* Input() const {
+    template <class T = TSpectrum> T* Input() const {
         return dynamic_cast<T*>(TSignalConnectItem::Input());
     }
-    template <class T>
-    void SetInput(T* value) {
-        static_assert(std::is_base_of_v<TSpectrum, T>, "the input of a TSpectrumItem is a TSpectrum");
+    template <class T> void SetInput(T* value) {
+        static_assert(std::is_base_of_v<TSpectrum, T>,
+                      "the input of a TSpectrumItem is a TSpectrum");
         TSignalConnectItem::SetInput(value);
     }
     void SetInput(std::nullptr_t) { TSignalConnectItem::SetInput(nullptr); }

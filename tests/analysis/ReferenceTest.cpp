@@ -93,10 +93,8 @@ TEST(Connectors, ItemsBelongToTheirCollectionClass) {
         bool Throws;
     };
     const Case cases[] = {
-        {[] { TSignalItem i(nullptr); }, true},
-        {[&] { TSignalItem i(&spectra); }, true},
-        {[] { TSpectrumItem i(nullptr); }, true},
-        {[&] { TSpectrumItem i(&signals); }, true},
+        {[] { TSignalItem i(nullptr); }, true},      {[&] { TSignalItem i(&spectra); }, true},
+        {[] { TSpectrumItem i(nullptr); }, true},    {[&] { TSpectrumItem i(&signals); }, true},
         {[&] { TSpectrumItem i(&spectra); }, false},
     };
     for (const Case& c : cases) {

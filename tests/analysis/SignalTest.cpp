@@ -162,8 +162,10 @@ TEST(SignalBinaryData, CountIsRoundedAndCorruptCountsAreRefused) {
     const Case cases[] = {{1.4, 1, 1}, {0.6, 1, 1}, {2, 1, -1}, {-1, 0, -1}, {1e300, 1, -1}};
     for (const Case& c : cases) {
         TByteWriter w;
-        for (double v : {0.0, 0.0, 0.0, c.Count}) w.Double(v);
-        for (int i = 0; i < c.Records * 4; ++i) w.Double(i);
+        for (double v : {0.0, 0.0, 0.0, c.Count})
+            w.Double(v);
+        for (int i = 0; i < c.Records * 4; ++i)
+            w.Double(i);
         TMarkList marks;
         marks.Add({});
         TByteReader r(w.Bytes());

@@ -166,8 +166,10 @@ TEST(PipeStates, CombinationOfInputStates) {
         int Runs;
     };
     const Case cases[] = {
-        {pipeOK, pipeOK, pipeOK, 1},         {pipeOK, pipeStream, pipeStream, 0},
-        {pipeEnd, pipeStream, pipeEnd, 0},   {pipeBuffer, pipeOK, pipeOK, 1},
+        {pipeOK, pipeOK, pipeOK, 1},
+        {pipeOK, pipeStream, pipeStream, 0},
+        {pipeEnd, pipeStream, pipeEnd, 0},
+        {pipeBuffer, pipeOK, pipeOK, 1},
         {pipeBuffer, pipeBuffer, pipeBuffer, 1},
     };
     for (const Case& c : cases) {
