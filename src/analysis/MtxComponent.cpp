@@ -120,28 +120,48 @@ void TMtxComponent::LoadFromStream(std::istream& stream) {
     }
 
     std::string ownName = FName;
-    ResetToDefaults();
-    for (auto& v : values) {
-        TProperty& p = *v.Prop;
-        if (!p.IsStored()) continue;
-        TByteReader r(v.Payload);
-        switch (p.Kind) {
-        case pkInteger:
-        case pkBoolean:
-            if (p.SetInt) p.SetInt(r.Int64());
-            break;
-        case pkDouble:
-            if (p.SetDouble) p.SetDouble(r.Double());
-            break;
-        case pkString:
-            if (p.SetString) p.SetString(v.Payload);
-            break;
-        case pkBinary:
-            if (p.ReadBinary) p.ReadBinary(r);
-            break;
+    // A value a setter refuses (a negative length, say) must not leave the
+    // component half loaded: keep what it was and put it back on error.
+    std::stringstream snapshot(std::ios::in | std::ios::out | std::ios::binary);
+    SaveToStream(snapshot);
+    try {
+        ResetToDefaults();
+        for (auto& v : values)
+            ApplyValue(*v.Prop, v.Payload);
+    } catch (...) {
+        FName = ownName;
+        if (!FRestoring) {
+            FRestoring = true;
+            try {
+                snapshot.seekg(0);
+                LoadFromStream(snapshot);
+            } catch (...) {
+            }
+            FRestoring = false;
         }
+        throw;
     }
     FName = ownName;
+}
+
+void TMtxComponent::ApplyValue(TProperty& p, const std::string& payload) {
+    if (!p.IsStored()) return;
+    TByteReader r(payload);
+    switch (p.Kind) {
+    case pkInteger:
+    case pkBoolean:
+        if (p.SetInt) p.SetInt(r.Int64());
+        break;
+    case pkDouble:
+        if (p.SetDouble) p.SetDouble(r.Double());
+        break;
+    case pkString:
+        if (p.SetString) p.SetString(payload);
+        break;
+    case pkBinary:
+        if (p.ReadBinary) p.ReadBinary(r);
+        break;
+    }
 }
 
 void TMtxComponent::SaveToFile(const std::string& fileName) const {

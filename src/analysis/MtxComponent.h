@@ -82,7 +82,10 @@ protected:
     void DestroyReferenceList() { FReferenceList.reset(); }
 
 private:
+    void ApplyValue(TProperty& p, const std::string& payload);
+
     std::string FName;
     std::unique_ptr<TReferenceList> FReferenceList;
     bool FTemplateMode = false;
+    bool FRestoring = false;
 };

@@ -1,5 +1,6 @@
 #include "analysis/Signal.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <stdexcept>
 
@@ -106,13 +107,14 @@ void TSignal::DefineProperties(TPropertyList& props) {
         "Length", [this] { return int64_t(Length()); },
         [this](int64_t v) {
             if (v > INT32_MAX) throw std::runtime_error("Value out of range");
-            SetLength(static_cast<int>(v));
+            SetLength(v < 0 ? -1 : static_cast<int>(v));
         });
     props.Boolean(
         "Complex", [this] { return Complex(); }, [this](bool v) { SetComplex(v); }, false);
     props.Integer(
         "ChannelCount", [this] { return int64_t(ChannelCount()); },
-        [this](int64_t v) { SetChannelCount(v > INT32_MAX ? 1 : static_cast<int>(v)); }, 1);
+        [this](int64_t v) { SetChannelCount(v < 1 || v > INT32_MAX ? 1 : static_cast<int>(v)); },
+        1);
     props.Double(
         "SamplingFrequency", [this] { return SamplingFrequency(); },
         [this](double v) { SetSamplingFrequency(v); });

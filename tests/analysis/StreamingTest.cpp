@@ -4,7 +4,8 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <sstream>
 
@@ -84,6 +85,31 @@ TEST(Streaming, CorruptStreamsFailCleanlyAndChangeNothing) {
         EXPECT_EQ(b.Length(), 3);
         EXPECT_TRUE(b.Continuous());
     }
+}
+
+TEST(Streaming, ARefusedValueRestoresTheComponent) {
+    TSignal a;
+    std::string bytes = Save(Fill(a));
+    // Patch the stored Length (name, kind, size, int64) to -1.
+    size_t at = bytes.find("Length");
+    ASSERT_NE(at, std::string::npos);
+    const int64_t bad = -1;
+    std::memcpy(&bytes[at + 6 + 1 + 4], &bad, sizeof bad);
+
+    TSignal b;
+    b.SetLength(3);
+    b.Data()[2] = 4;
+    b.SetSamplingFrequency(10);
+    try {
+        Load(b, bytes);
+        FAIL();
+    } catch (const std::exception& e) {
+        EXPECT_STREQ(e.what(), "Value < 0");
+    }
+    EXPECT_EQ(b.Length(), 3);
+    EXPECT_EQ(b.Data()[2], 4);
+    EXPECT_DOUBLE_EQ(b.SamplingFrequency(), 10);
+    EXPECT_TRUE(b.Continuous());
 }
 
 TEST(Streaming, TemplateModeCarriesSettingsOnly) {
