@@ -1,0 +1,30 @@
+#pragma once
+// TAudioExport: "Save audio to wav". Writes the last capture (capture mode) or
+// the latest block (continuous mode) as a mono PCM WAV file in raw sample
+// units at the recording's bit depth.
+//
+// The writer fills a temporary file beside the target, which replaces the
+// target only when complete; failures throw std::runtime_error and leave an
+// existing file as it was.
+
+#include "app/AppTypes.h"
+#include "vec/Vec.h"
+
+#include <QString>
+
+class TAudioExport {
+public:
+    static constexpr const char* DialogTitle = "Save as PCM wav";
+    static constexpr const char* Filters = "PCM wav (*.wav)";
+
+    struct TData {
+        TRecordingMode RecordingMode = rmCapture;
+        const TVec* RawSignal = nullptr;   // uncut last capture, percent of full scale
+        const TVec* SignalData = nullptr;  // the signal's data, percent of full scale
+        double ScaleFactor = 100.0 / 32767.0;  // raw units -> percent
+        int BitsPerSample = 16;
+        int SamplesPerSec = 44100;
+    };
+
+    static void SaveAudio(const QString& path, const TData& d);
+};

@@ -1,0 +1,25 @@
+#pragma once
+// TAudioFrmServices: what the main window records, ticks and talks through.
+// The program passes the sound system with the simulated hammer, a real
+// clock and the Qt event loop; tests and the headless run pass simulated
+// devices on a virtual clock and a queue they drain themselves. None of the
+// pointers is owned; all must outlive the window.
+
+#include <QString>
+#include <functional>
+
+class TPoster;
+class TTimerService;
+class TWaveInService;
+
+struct TAudioFrmServices {
+    TWaveInService* WaveIn = nullptr;
+    TTimerService* Timers = nullptr;
+    TPoster* Poster = nullptr;
+    // Sounds an alert file synchronously; null keeps the audio player.
+    std::function<void(const QString& path)> PlaySound;
+    // The save dialogs; null shows the real ones. They return false on
+    // Cancel.
+    std::function<bool(QString& fileName, int& filterIndex)> RunSpectrumDialog;
+    std::function<bool(QString& fileName)> RunWavDialog;
+};

@@ -1,0 +1,158 @@
+#include "app/SettingsStore.h"
+
+#include "app/AppPaths.h"
+
+#include <QSettings>
+#include <cstring>
+#include <stdexcept>
+
+namespace {
+QString Key(const char* key) { return QString(TSettingsStore::Section) + '/' + key; }
+} // namespace
+
+TSettingsStore::TSettingsStore(const QString& iniFile) {
+    if (iniFile.isEmpty())
+        FSettings = std::make_unique<QSettings>(QSettings::NativeFormat, QSettings::UserScope,
+                                                Organisation, Application);
+    else
+        FSettings = std::make_unique<QSettings>(iniFile, QSettings::IniFormat);
+}
+
+TSettingsStore::TSettingsStore() : TSettingsStore(TAppPaths::SettingsFile()) {}
+
+TSettingsStore::~TSettingsStore() = default;
+
+QVariant TSettingsStore::Value(const char* key) { return FSettings->value(Key(key)); }
+
+bool TSettingsStore::ReadInteger(const char* key, int32_t& v) {
+    const QVariant q = Value(key);
+    bool ok = false;
+    int32_t r = 0;
+    switch (q.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::UInt:
+    case QMetaType::LongLong:
+    case QMetaType::ULongLong: {
+        const qlonglong x = q.toLongLong(&ok);
+        ok = ok && x >= INT32_MIN && x <= INT32_MAX;
+        r = static_cast<int32_t>(x);
+        break;
+    }
+    case QMetaType::QString:
+        // Text is read as a decimal number, as when a person typed it in.
+        r = q.toString().trimmed().toInt(&ok, 10);
+        break;
+    default: // missing, binary data, lists: not an integer
+        break;
+    }
+    if (ok) v = r;
+    return ok;
+}
+
+bool TSettingsStore::ReadBool(const char* key, bool& v) {
+    int32_t i;
+    if (!ReadInteger(key, i)) return false;
+    v = i != 0;
+    return true;
+}
+
+bool TSettingsStore::ReadFloat(const char* key, double& v) {
+    const QVariant q = Value(key);
+    if (q.typeId() != QMetaType::QByteArray) return false;
+    const QByteArray b = q.toByteArray();
+    if (b.size() != 8) return false;
+    uint64_t u = 0;
+    for (int i = 0; i < 8; ++i) u |= uint64_t(uint8_t(b[i])) << (8 * i);
+    std::memcpy(&v, &u, 8);
+    return true;
+}
+
+void TSettingsStore::WriteInteger(const char* key, int32_t v) {
+    // A key that holds text keeps holding text.
+    if (Value(key).typeId() == QMetaType::QString)
+        FSettings->setValue(Key(key), QString::number(v));
+    else
+        FSettings->setValue(Key(key), v);
+}
+
+void TSettingsStore::WriteBool(const char* key, bool v) {
+    FSettings->setValue(Key(key), QString(v ? "1" : "0"));
+}
+
+void TSettingsStore::WriteFloat(const char* key, double v) {
+    uint64_t u;
+    std::memcpy(&u, &v, 8);
+    QByteArray b(8, '\0');
+    for (int i = 0; i < 8; ++i) b[i] = char((u >> (8 * i)) & 0xFF);
+    FSettings->setValue(Key(key), b);
+}
+
+void TSettingsStore::LoadSettings(TAudioSettings& s) {
+    ReadBool("Maximized", s.Maximized);
+    ReadInteger("width", s.Width);
+    ReadInteger("height", s.Height);
+    ReadInteger("left", s.Left);
+    ReadInteger("top", s.Top);
+    ReadInteger("PanelMainHeight", s.PanelMainHeight);
+    ReadInteger("PanelMainWidth", s.PanelMainWidth);
+    ReadInteger("SpectrumChartAve", s.SpectrumChartAve);
+    ReadInteger("Recording Device", s.RecordingDevice);
+    ReadInteger("FBitsPerSample", s.BitsPerSample);
+    ReadInteger("FSamplesPerSec", s.SamplesPerSec);
+    ReadInteger("FSigLenSamples", s.SigLenSamples);
+    ReadBool("logarithmic", s.Logarithmic);
+    ReadInteger("Zero padding", s.ZeroPadding);
+    ReadFloat("StartFrequency", s.StartFrequency);
+    ReadFloat("EndFrequency", s.EndFrequency);
+    ReadFloat("ForcePosMs", s.ForcePos);  // seconds, despite the name
+    int32_t averaging;
+    if (ReadInteger("Averaging", averaging)) {
+        // The stored codes are 0, 1 and 2 for infinite, finite and none.
+        switch (averaging) {
+        case 0: s.AveragingKind = akLinearInfinite; break;
+        case 2: s.AveragingKind = akNone; break;
+        default: s.AveragingKind = akLinearFinite; break;
+        }
+    }
+    ReadInteger("Num averages", s.MaxAverages);
+    bool autoReset;
+    if (ReadBool("Auto reset", autoReset)) s.ResetMode = autoReset ? rsAuto : rsManual;
+    ReadBool("Audio alerts", s.AudioAlerts);
+    ReadBool("Auto reject", s.AutoReject);
+    s.Sanitize();
+}
+
+void TSettingsStore::SaveSettings(const TAudioSettings& s) {
+    WriteBool("Maximized", s.Maximized);
+    WriteInteger("width", s.Width);
+    WriteInteger("height", s.Height);
+    WriteInteger("left", s.Left);
+    WriteInteger("top", s.Top);
+    WriteInteger("PanelMainHeight", s.PanelMainHeight);
+    WriteInteger("PanelMainWidth", s.PanelMainWidth);
+    WriteInteger("SignalChartForce", s.SignalChartForce);
+    WriteInteger("SpectrumChartAve", s.SpectrumChartAve);
+    WriteInteger("Recording Device", s.RecordingDevice);
+    WriteInteger("FBitsPerSample", s.BitsPerSample);
+    WriteInteger("FSamplesPerSec", s.SamplesPerSec);
+    WriteInteger("FSigLenSamples", s.SigLenSamples);
+    WriteBool("logarithmic", s.Logarithmic);
+    WriteInteger("Zero padding", s.ZeroPadding);
+    WriteFloat("StartFrequency", s.StartFrequency);
+    WriteFloat("EndFrequency", s.EndFrequency);
+    WriteFloat("ForcePosMs", s.ForcePos);
+    switch (s.AveragingKind) {
+    case akLinearInfinite: WriteInteger("Averaging", 0); break;
+    case akLinearFinite: WriteInteger("Averaging", 1); break;
+    case akNone: WriteInteger("Averaging", 2); break;
+    case akPeakHold: break;  // not storable: the key keeps its previous value
+    }
+    WriteInteger("Num averages", s.MaxAverages);
+    WriteBool("Auto reset", s.ResetMode == rsAuto);
+    WriteBool("Audio alerts", s.AudioAlerts);
+    WriteBool("Auto reject", s.AutoReject);
+    FSettings->sync();
+    if (FSettings->status() != QSettings::NoError)
+        throw std::runtime_error(
+            QString("Cannot write the settings to %1").arg(FSettings->fileName()).toStdString());
+}

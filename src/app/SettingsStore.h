@@ -1,0 +1,51 @@
+#pragma once
+// TSettingsStore: reads and writes the main window's section "AudioFrm" of the
+// per-user settings store (organisation "Tarvell Software", application
+// "Harkon"; the operating system's native store unless TAppPaths names an
+// INI file instead).
+//
+// Value types: integers as numbers, Booleans as the text "0" or "1", floats as
+// the 8 raw bytes of a little-endian double. A key that is missing or holds a
+// value of another type counts as missing and leaves the field as it was, so
+// the caller's defaults apply.
+
+#include "app/AudioSettings.h"
+
+#include <QString>
+#include <QVariant>
+#include <memory>
+
+class QSettings;
+
+class TSettingsStore {
+public:
+    static constexpr const char* Organisation = "Tarvell Software";
+    static constexpr const char* Application = "Harkon";
+    static constexpr const char* Section = "AudioFrm";
+
+    // iniFile empty: the native per-user store.
+    explicit TSettingsStore(const QString& iniFile);
+    // The store TAppPaths::SettingsFile() selects.
+    TSettingsStore();
+    ~TSettingsStore();
+
+    // Reads every key into s; missing or mistyped keys keep s's value.
+    // Values no menu produces are then put back to their first-start values.
+    void LoadSettings(TAudioSettings& s);
+    // Writes every key. With Peak hold the "Averaging" key keeps what it held.
+    // Throws std::runtime_error when the store cannot be written.
+    void SaveSettings(const TAudioSettings& s);
+
+    // Typed access, exposed for tests and tools.
+    bool ReadInteger(const char* key, int32_t& v);
+    bool ReadBool(const char* key, bool& v);
+    bool ReadFloat(const char* key, double& v);
+    void WriteInteger(const char* key, int32_t v);
+    void WriteBool(const char* key, bool v);
+    void WriteFloat(const char* key, double v);
+
+private:
+    QVariant Value(const char* key);
+
+    std::unique_ptr<QSettings> FSettings;
+};

@@ -1,0 +1,53 @@
+#include "AppTestUtil.h"
+#include "app/RecordingDeviceFrm.h"
+
+#include <QListWidget>
+#include <QPushButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+const QStringList TwoDevices = {"Line in (USB)", "Simulated hammer"};
+
+TEST(DeviceDialogTest, OpensOnTheStoredDeviceOrTheDefault) {
+    const struct {
+        int32_t Stored;
+        int Row;
+        int32_t Selected;
+    } cases[] = {{1, 2, 1}, {0, 1, 0}, {-1, 0, -1}, {5, 0, -1}, {2, 0, -1}, {-7, 0, -1}};
+    for (const auto& c : cases) {
+        TRecordingDeviceFrm d(TwoDevices);
+        d.SetSelectedDevice(c.Stored);
+        EXPECT_EQ(d.ListBoxDevices->currentRow(), c.Row) << c.Stored;
+        EXPECT_EQ(d.SelectedDevice(), c.Selected) << c.Stored;
+    }
+    TRecordingDeviceFrm d(TwoDevices);
+    ASSERT_EQ(d.ListBoxDevices->count(), 3);
+    EXPECT_EQ(d.ListBoxDevices->item(0)->text(), "Wave mapper (default)");
+    EXPECT_EQ(d.ListBoxDevices->item(2)->text(), "Simulated hammer");
+    EXPECT_EQ(d.windowTitle(), "Sel rec device");
+}
+
+TEST(DeviceDialogTest, OkTakesTheClickedDeviceCancelKeepsTheOld) {
+    int32_t device = -1;
+    WhenModal<TRecordingDeviceFrm>([](TRecordingDeviceFrm* d) {
+        QListWidget* l = d->ListBoxDevices;
+        QTest::mouseClick(l->viewport(), Qt::LeftButton, {},
+                          l->visualItemRect(l->item(2)).center());
+        EXPECT_EQ(d->SelectedDevice(), 1);
+        QTest::mouseClick(d->Button1, Qt::LeftButton);
+    });
+    EXPECT_TRUE(ShowDeviceDialog(nullptr, TwoDevices, device));
+    EXPECT_EQ(device, 1);
+
+    WhenModal<TRecordingDeviceFrm>([](TRecordingDeviceFrm* d) {
+        EXPECT_EQ(d->ListBoxDevices->currentRow(), 2);
+        d->ListBoxDevices->setCurrentRow(0);
+        QTest::mouseClick(d->Button2, Qt::LeftButton);
+    });
+    EXPECT_FALSE(ShowDeviceDialog(nullptr, TwoDevices, device));
+    EXPECT_EQ(device, 1);
+}
+
+} // namespace

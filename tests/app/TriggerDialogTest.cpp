@@ -1,0 +1,202 @@
+#include "AppTestUtil.h"
+#include "app/DataFiles.h"
+#include "app/FrmTriggerSettings.h"
+#include "app/RadioGroup.h"
+#include "app/SpinEdit.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+#include <gtest/gtest.h>
+
+namespace {
+
+TTriggerSettings Levels(int32_t pos, int32_t neg, int32_t delay = 20) {
+    TTriggerSettings s;
+    s.LevelPos = pos;
+    s.LevelNeg = neg;
+    s.DelaySamples = delay;
+    return s;
+}
+
+class TriggerDialogTest : public ::testing::Test {
+protected:
+    QString File() const { return QDir(Dir.path()).filePath("HKTriggerSettings.dat"); }
+    // A shown, active dialog, so that focus moves as it does for the operator.
+    std::unique_ptr<TFrmTriggerSettings> Open(const TTriggerSettings& s, int rate = 44100) {
+        auto d = std::make_unique<TFrmTriggerSettings>(File());
+        d->SetSampleRate(rate);
+        d->SetSettings(s);
+        d->show();
+        d->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(d.get()));
+        return d;
+    }
+    // Types text into a field, replacing its content, then moves the focus on.
+    static void TypeAndLeave(TFrmTriggerSettings& d, TSpinEdit* e, const char* text) {
+        e->setFocus();
+        e->selectAll();
+        QTest::keyClicks(e, text);
+        d.Button2->setFocus();
+    }
+    QTemporaryDir Dir;
+    TMessageLog Log;
+};
+
+TEST_F(TriggerDialogTest, OpensOnTheSignTheLevelsImply) {
+    const struct {
+        int32_t Pos, Neg;
+        int Sign;
+        bool PosOn, NegOn;
+        int PosMin, NegMax;
+    } cases[] = {
+        {10, -100, 0, true, false, 0, 0},
+        {100, -100, 1, false, true, 0, 0},  // both hold: "Negative" wins
+        {100, -40, 1, false, true, 0, 0},
+        {30, -40, 2, true, true, -100, 100},
+        {0, 0, 2, true, true, -100, 100},
+    };
+    for (const auto& c : cases) {
+        TFrmTriggerSettings d(File());
+        d.SetSettings(Levels(c.Pos, c.Neg));
+        EXPECT_EQ(d.RadioGroup1->ItemIndex(), c.Sign) << c.Pos << "/" << c.Neg;
+        EXPECT_EQ(d.SpinEditlevelPos->isEnabled(), c.PosOn) << c.Pos << "/" << c.Neg;
+        EXPECT_EQ(d.SpinEditLevelNeg->isEnabled(), c.NegOn) << c.Pos << "/" << c.Neg;
+        EXPECT_EQ(d.SpinEditlevelPos->MinValue(), c.PosMin) << c.Pos << "/" << c.Neg;
+        EXPECT_EQ(d.SpinEditLevelNeg->MaxValue(), c.NegMax) << c.Pos << "/" << c.Neg;
+        EXPECT_EQ(d.SpinEditlevelPos->text(), QString::number(c.Pos));
+        EXPECT_EQ(d.SpinEditLevelNeg->text(), QString::number(c.Neg));
+        EXPECT_EQ(d.Settings().LevelPos, c.Pos);
+        EXPECT_EQ(d.Settings().LevelNeg, c.Neg);
+    }
+}
+
+TEST_F(TriggerDialogTest, LeavingALevelFieldFixesItsSign) {
+    auto d = Open(Levels(30, -40));
+    ASSERT_EQ(d->RadioGroup1->ItemIndex(), 2);
+    TypeAndLeave(*d, d->SpinEditlevelPos, "-30");
+    EXPECT_EQ(d->SpinEditlevelPos->text(), "30");
+    TypeAndLeave(*d, d->SpinEditLevelNeg, "40");
+    EXPECT_EQ(d->SpinEditLevelNeg->text(), "-40");
+    EXPECT_EQ(d->Settings().LevelPos, 30);
+    EXPECT_EQ(d->Settings().LevelNeg, -40);
+
+    // With "Positive" the field's limits act first: -30 becomes 0.
+    auto p = Open(Levels(10, -100));
+    TypeAndLeave(*p, p->SpinEditlevelPos, "-30");
+    EXPECT_EQ(p->SpinEditlevelPos->text(), "0");
+    TypeAndLeave(*p, p->SpinEditlevelPos, "250");
+    EXPECT_EQ(p->SpinEditlevelPos->text(), "100");
+    EXPECT_EQ(p->Settings().LevelPos, 100);
+}
+
+TEST_F(TriggerDialogTest, SignClicksSetTheOtherLevelToFullScale) {
+    auto d = Open(Levels(30, -40));
+    ClickRadio(d->RadioGroup1->Button(0));
+    EXPECT_EQ(d->Settings().LevelNeg, -100);
+    EXPECT_EQ(d->SpinEditLevelNeg->text(), "-100");
+    EXPECT_FALSE(d->SpinEditLevelNeg->isEnabled());
+    EXPECT_EQ(d->SpinEditlevelPos->MinValue(), 0);
+    ClickRadio(d->RadioGroup1->Button(1));
+    EXPECT_EQ(d->Settings().LevelPos, 100);
+    EXPECT_FALSE(d->SpinEditlevelPos->isEnabled());
+    EXPECT_TRUE(d->SpinEditLevelNeg->isEnabled());
+    EXPECT_EQ(d->SpinEditLevelNeg->MaxValue(), 0);
+    ClickRadio(d->RadioGroup1->Button(2));
+    EXPECT_TRUE(d->SpinEditlevelPos->isEnabled());
+    EXPECT_TRUE(d->SpinEditLevelNeg->isEnabled());
+}
+
+TEST_F(TriggerDialogTest, DelayShowsMilliseconds) {
+    const struct {
+        const char* Typed;
+        int Rate;
+        const char* Shown;
+        double Ms;
+    } cases[] = {
+        {"441", 44100, "10.000000", 10.0},
+        {"30", 44100, "0.680272", 30000.0 / 44100},
+        {"0", 48000, "0.000000", 0.0},
+        {"-48", 48000, "-1.000000", -1.0},
+        {"12345", 11025, "1119.730000", 12345000.0 / 11025},  // 6 significant digits
+        // Beyond the range a 32-bit product could hold.
+        {"3000000", 44100, "68027.200000", 3000000000.0 / 44100},
+    };
+    for (const auto& c : cases) {
+        auto d = Open(Levels(10, -100), c.Rate);
+        d->SpinEditSamples->setFocus();
+        d->SpinEditSamples->selectAll();
+        QTest::keyClicks(d->SpinEditSamples, c.Typed);
+        EXPECT_EQ(d->StaticTextDelay->text(), c.Shown) << c.Typed;
+        EXPECT_EQ(d->Settings().DelaySamples, QString(c.Typed).toInt());
+        EXPECT_DOUBLE_EQ(d->Settings().DelayMs, c.Ms) << c.Typed;
+    }
+    TFrmTriggerSettings d(File());
+    d.SetSampleRate(44100);
+    d.SetSettings(Levels(10, -100, 441));
+    EXPECT_EQ(d.StaticTextDelay->text(), "10.000000");
+}
+
+TEST_F(TriggerDialogTest, MakeDefaultWritesTheFileAndStaysOpen) {
+    TTriggerSettings s = Levels(25, -100, 30);
+    s.AboveLevel = 1234;  // as received, not recomputed
+    s.BelowLevel = -5678;
+    auto d = Open(s);
+    QTest::keyClicks(d->SpinEditSamples, "1");  // delay 301
+    QTest::mouseClick(d->BtnMakeDefault, Qt::LeftButton);
+    EXPECT_TRUE(d->isVisible());
+    const QByteArray b = ReadFileBytes(File());
+    ASSERT_EQ(b.size(), 61);
+    EXPECT_EQ(b.mid(1, 16), QByteArray("FILE VERSION 1.1"));
+    TTriggerSettings r;
+    ASSERT_TRUE(TDataFiles::LoadTriggerSettings(File(), r));
+    EXPECT_EQ(r.DelaySamples, 301);
+    EXPECT_DOUBLE_EQ(r.DelayMs, 301000.0 / 44100);
+    EXPECT_EQ(r.AboveLevel, 1234);
+    EXPECT_EQ(r.BelowLevel, -5678);
+    EXPECT_EQ(r.LevelPos, 25);
+    EXPECT_EQ(r.LevelNeg, -100);
+    EXPECT_TRUE(Log.Texts.isEmpty());
+}
+
+TEST_F(TriggerDialogTest, MakeDefaultFailureIsReportedAndKeepsTheOldFile) {
+    WriteFileBytes(File(), "old");
+    auto d = Open(Levels(25, -100, 30));
+    {
+        TReadOnlyFolder ro(Dir.path());
+        if (!ro.Ok()) GTEST_SKIP() << "cannot make a folder read-only here";
+        QTest::mouseClick(d->BtnMakeDefault, Qt::LeftButton);
+    }
+    ASSERT_EQ(Log.Texts.size(), 1);
+    EXPECT_EQ(Log.Kinds[0], mkError);
+    EXPECT_TRUE(Log.Texts[0].startsWith("Cannot write")) << Log.Texts[0].toStdString();
+    EXPECT_TRUE(d->isVisible());
+    EXPECT_EQ(ReadFileBytes(File()), QByteArray("old"));
+}
+
+TEST_F(TriggerDialogTest, OkHandsBackTheSettingsCancelKeepsThem) {
+    TTriggerSettings s = Levels(10, -100, 20);
+    WhenModal<TFrmTriggerSettings>([](TFrmTriggerSettings* d) {
+        ClickRadio(d->RadioGroup1->Button(1));
+        d->SpinEditLevelNeg->selectAll();
+        QTest::keyClicks(d->SpinEditLevelNeg, "-35");
+        QTest::mouseClick(d->Button1, Qt::LeftButton);
+    });
+    EXPECT_TRUE(ShowTriggerDialog(nullptr, 44100, s, File()));
+    EXPECT_EQ(s.LevelPos, 100);
+    EXPECT_EQ(s.LevelNeg, -35);
+    EXPECT_EQ(s.DelaySamples, 20);
+
+    const TTriggerSettings before = s;
+    WhenModal<TFrmTriggerSettings>([](TFrmTriggerSettings* d) {
+        ClickRadio(d->RadioGroup1->Button(0));
+        QTest::mouseClick(d->Button2, Qt::LeftButton);
+    });
+    EXPECT_FALSE(ShowTriggerDialog(nullptr, 44100, s, File()));
+    EXPECT_EQ(s, before);
+    EXPECT_FALSE(QFile::exists(File()));
+}
+
+} // namespace
