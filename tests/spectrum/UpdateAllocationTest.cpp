@@ -1,0 +1,84 @@
+// Once sizes are stable an analyser update must not touch the heap: counted
+// here by replacing the global allocation functions of this test binary.
+
+#include "spectrum/SpectrumAnalyzer.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <new>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define HK_COUNT_ALLOCATIONS 0 // the sanitizer owns operator new
+#else
+#define HK_COUNT_ALLOCATIONS 1
+#endif
+
+#if HK_COUNT_ALLOCATIONS
+namespace {
+std::atomic<long> gAllocations{0};
+}
+
+void* operator new(std::size_t size) {
+    ++gAllocations;
+    if (void* p = std::malloc(size ? size : 1)) return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+    return operator new(size);
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
+#endif
+
+TEST(SpectrumAnalyzerAllocation, StableUpdatesAllocateNothing) {
+#if !HK_COUNT_ALLOCATIONS
+    GTEST_SKIP() << "allocation counting is off under the address sanitizer";
+#else
+    struct Case {
+        const char* name;
+        TPhaseMode phase;
+        TAveraging averaging;
+        int padding;
+    } cases[] = {
+        {"application setting", pmIgnore, avLinearInf, 1},
+        {"with phase, padded", pm360, avLinearInf, 4},
+        {"peak hold", pm360, avPeakHoldInf, 2},
+        {"complex average", pmIgnore, avCplxLinearInf, 1},
+    };
+    for (const auto& c : cases) {
+        TSignal signal;
+        signal.SetSamplingFrequency(44100);
+        signal.SetLength(8192);
+        for (int i = 0; i < 8192; ++i)
+            signal.Data()[i] = std::sin(0.01 * i) + 0.001 * (i % 7);
+        TSpectrumAnalyzer a;
+        a.SetInput(&signal);
+        a.SetWindow(wtHanning);
+        a.SetLogarithmic(true);
+        a.SetLogType(ltRelative);
+        a.SetPhaseMode(c.phase);
+        a.SetZeroPadding(c.padding);
+        a.Stats().SetAveraging(c.averaging);
+        a.Update(); // sizes everything, makes the transform plan
+        a.Update();
+        long before = gAllocations.load();
+        for (int i = 0; i < 3; ++i)
+            a.Update();
+        EXPECT_EQ(gAllocations.load() - before, 0) << c.name;
+        EXPECT_EQ(a.Stats().Averaged(), 5u) << c.name;
+    }
+#endif
+}
