@@ -1,21 +1,84 @@
-// harkon3: until the window exists, prints its version and the spectrum peak
-// of a generated strike so that the run command shows the core working.
-#include "vec/Vec.h"
+// harkon3: the impulse-hammer spectrum analyser. Opens the main window, or
+// with --headless runs the same window offscreen on the simulated hammer and
+// writes its results into a folder.
+#include "app/AudioFrm.h"
+#include "app/CommandLine.h"
+#include "app/DesktopServices.h"
+#include "app/HeadlessRun.h"
 
-#include <cmath>
+#include <QApplication>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
 
-int main() {
-    const int n = 32768;
-    const double fs = 44100.0, f = 1000.0;
-    TVec x(n);
-    for (int i = 0; i < n; ++i) x[i] = std::sin(2 * M_PI * f * i / fs) * std::exp(-i / 4000.0);
-    TVec spec;
-    spec.FFTFromReal(x);
-    TVec amp;
-    amp.Mag(spec);
-    int k;
-    amp.MaxIdx(k);
-    std::printf("harkon3 %s\npeak of a generated 1000 Hz strike: %.2f Hz\n", HARKON_VERSION, k * fs / n);
+namespace {
+
+bool HasDisplay() {
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if (platform && *platform) return true; // the user chose one
+    const char* x = std::getenv("DISPLAY");
+    const char* w = std::getenv("WAYLAND_DISPLAY");
+    return (x && *x) || (w && *w);
+}
+
+int RunWindow(QApplication& app) {
+    TDesktopServices desktop;
+    TAudioFrm frm(desktop.Services());
+    // The window opens maximised; stored bounds are its restored size.
+    frm.showMaximized();
+    return app.exec();
+}
+
+int RunHeadless(const TCommandLine& cl) {
+    const THeadlessRun::TResult r = THeadlessRun::Run(cl.OutDir);
+    std::printf("Harkon3 headless run: %d captures of the simulated hammer\n", r.Captures);
+    static const char* what[] = {"spectrum (csv)", "spectrum (avC)", "audio (wav)", "window (png)"};
+    for (int i = 0; i < r.Files.size(); ++i)
+        std::printf("  %-15s %s\n", i < 4 ? what[i] : "", qPrintable(r.Files[i]));
+    std::printf("averaged peak frequency: %.2f Hz (%.2f %s)\n", r.PeakFrequency, r.PeakLevel,
+                r.Logarithmic ? "dB" : "% FS");
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    // The platform must be chosen before the application object exists.
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--headless") == 0) qputenv("QT_QPA_PLATFORM", "offscreen");
+    bool wantsWindow = true;
+    for (int i = 1; i < argc; ++i)
+        if (!std::strcmp(argv[i], "--headless") || !std::strcmp(argv[i], "--help") ||
+            !std::strcmp(argv[i], "-h") || !std::strcmp(argv[i], "--version"))
+            wantsWindow = false;
+    if (wantsWindow && !HasDisplay()) {
+        std::fprintf(stderr, "harkon3: no display; run with --headless DIR to analyse without a window\n");
+        return 2;
+    }
+    if (!wantsWindow && !HasDisplay()) qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    QApplication app(argc, argv);
+    QApplication::setApplicationName("Harkon3");
+    QApplication::setApplicationDisplayName("Harkon3");
+    QApplication::setApplicationVersion(HARKON_VERSION);
+    try {
+        const TCommandLine cl = TCommandLine::Parse(app.arguments().mid(1));
+        switch (cl.Mode) {
+        case TCommandLine::cmHelp:
+            std::printf("%s", qPrintable(TCommandLine::Usage()));
+            return 0;
+        case TCommandLine::cmVersion:
+            std::printf("harkon3 %s\n", HARKON_VERSION);
+            return 0;
+        case TCommandLine::cmHeadless:
+            return RunHeadless(cl);
+        case TCommandLine::cmWindow:
+            return RunWindow(app);
+        }
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "harkon3: %s\n", e.what());
+        return 1;
+    }
     return 0;
 }

@@ -27,6 +27,7 @@
 
 #include <QMainWindow>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -80,16 +81,16 @@ public:
     // --- operator commands (what the buttons, menus and keys do) ----------------
     void Start();        // BtnMonitor pressed down
     void StopRecording(); // BtnMonitor released
-    void ClickMonitor(); // toggles BtnMonitor as a click does
-    void ClickReset();   // BtnReset
+    void MonitorClicked(); // START or STOP by BtnMonitor's down state
+    void ClickReset();     // BtnReset, whatever it shows
     void ClickResetAve();
     void KeyDown(int key); // Space and F6; other keys are ignored
     void Tick();           // one main-loop period
     void MarkerDrag();     // SignalMarkerForce moves
     void MarkerEndDrag();  // SignalMarkerForce released
-    void ShowSpectrumMarkerClick();
-    void LogFrequencyClick();
-    void LinearScaleClick();
+    // The check items act on their new check state.
+    void ShowSpectrumMarkerChanged();
+    void LogFrequencyChanged();
     void SelectSampleRateItem(int index);
     void SelectSignalLengthItem(int index);
     void SelectWindow(TSignalWindowType type);
@@ -218,7 +219,7 @@ private:
     void ShutDown();
     // Runs an operator command; an exception shows its message in an error
     // box instead of leaving the event loop.
-    template <typename F> void Guard(F&& f);
+    void Guard(const std::function<void()>& f);
 
     TAudioFrmServices FServices;
     TRecordingMode FRecordingMode = rmCapture;

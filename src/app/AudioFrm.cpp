@@ -1,0 +1,422 @@
+#include "app/AudioFrm.h"
+
+#include "app/AppPaths.h"
+#include "app/AudioSettings.h"
+#include "app/MessageBox.h"
+#include "app/ToolIcons.h"
+#include "charts/AxisScaleTool.h"
+#include "charts/ColorBandTool.h"
+#include "charts/ColorLineTool.h"
+#include "charts/FastLineSeries.h"
+#include "charts/PointSeries.h"
+#include "charts/SignalChart.h"
+#include "charts/SpectrumChart.h"
+#include "charts/SpectrumMarkTool.h"
+
+#include <QActionGroup>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QSplitter>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+const char* ImageProperty = "hkImageIndex";
+} // namespace
+
+TAudioFrm::TAudioFrm(const TAudioFrmServices& services, QWidget* parent)
+    : QMainWindow(parent), AlertPlayer(TAppPaths::AudioPath()), FServices(services) {
+    setObjectName("AudioFrm");
+    setWindowTitle("Spectrum analyser");
+    if (FServices.PlaySound) AlertPlayer.Play = FServices.PlaySound;
+
+    SignalForce.SetName("SignalForce");
+    SignalIn.SetName("SignalIn");
+    SpectrumAnalyzerForce.SetName("SpectrumAnalyzerForce");
+    SignalTimer.SetName("SignalTimer");
+
+    // Recorder: one channel, a ring of twelve buffers, a single trigger on
+    // either level with the pre-trigger delay placed by the user.
+    SignalIn.SetWaveInService(FServices.WaveIn);
+    SignalIn.SetPoster(FServices.Poster);
+    SignalIn.SetChannelCount(1);
+    SignalIn.SetSamplingFrequency(44100);
+    SignalIn.SetNumBuffers(12);
+    SignalIn.SetBufferSize(15996);
+    SignalIn.SetTriggerChannel(chLeft);
+    SignalIn.SetTriggerDelay(30);
+    SignalIn.SetTriggerPosition(tpUser);
+    SignalIn.SetTriggerMode(trAboveBelow);
+    SignalIn.SetTriggering(trSingle);
+    SignalIn.SetWaveDevice(-1);
+    SignalIn.OnStart = [this](TObject*) {
+        if (BtnNumBits) BtnNumBits->setEnabled(false);
+    };
+    SignalIn.OnStop = [this](TObject*) {
+        if (BtnNumBits) BtnNumBits->setEnabled(true);
+    };
+
+    SignalForce.SetLength(32768);
+    SignalForce.SetSamplingFrequency(44100);
+
+    SpectrumAnalyzerForce.SetInput(&SignalForce);
+    SpectrumAnalyzerForce.SetLogarithmic(true);
+    SpectrumAnalyzerForce.SetLogType(ltRelative);
+    SpectrumAnalyzerForce.SetScaleFactor(1);
+    SpectrumAnalyzerForce.SetPhaseUnits(puRad);
+    SpectrumAnalyzerForce.SetPhaseRange(prPiPi);
+    SpectrumAnalyzerForce.SetDCDump(false);
+    SpectrumAnalyzerForce.SetSidelobeAtt(40);
+    SpectrumAnalyzerForce.SetWindow(wtRectangular);
+    SpectrumAnalyzerForce.Stats().SetAverages(10);
+    SpectrumAnalyzerForce.Stats().SetAveraging(avNone);
+    SpectrumAnalyzerForce.Stats().SetCalcLimits(false);
+    SpectrumAnalyzerForce.Stats().SetConfidenceInterval(99);
+
+    SignalTimer.SetTimerService(FServices.Timers);
+    SignalTimer.SetPoster(FServices.Poster);
+    SignalTimer.SetEnabled(false);
+    SignalTimer.SetInterval(100);
+    SignalTimer.SetOnTimer([this](TObject*) { Tick(); });
+
+    BuildWindow();
+    qApp->installEventFilter(this);
+    FormCreate();
+}
+
+TAudioFrm::~TAudioFrm() {
+    qApp->removeEventFilter(this);
+    ShutDown();
+    // The tools and series go before the charts that draw them.
+    AveragedSpectrumMark.reset();
+    ChartTool1.reset();
+    ForceColourBand.reset();
+    SignalMarkerForce.reset();
+    AveragedPointSeries.reset();
+    SeriesAverage.reset();
+    SeriesForce.reset();
+}
+
+void TAudioFrm::ShutDown() {
+    if (FShutDown) return;
+    FShutDown = true;
+    // Nothing may tick or deliver a buffer once what they use is released.
+    SignalTimer.SetEnabled(false);
+    SignalIn.OnStart = nullptr;
+    SignalIn.OnStop = nullptr;
+    try {
+        if (SignalIn.DeviceOpen() || SignalIn.Active()) SignalIn.Stop();
+    } catch (const std::exception&) {
+        // A device that fails while closing has nothing left to deliver.
+    }
+}
+
+void TAudioFrm::BuildWindow() {
+    resize(955, 550);
+    BuildCharts();
+    BuildToolBar();
+    BuildMenus();
+
+    StatusPanel0 = new QLabel(this);
+    StatusPanel0->setObjectName("StatusPanel0");
+    StatusPanel0->setFixedWidth(100);
+    StatusPanel1 = new QLabel("Freq range: 0 to 22050 Hz", this);
+    StatusPanel1->setObjectName("StatusPanel1");
+    StatusPanel1->setFixedWidth(300);
+    statusBar()->setObjectName("StatusBar1");
+    statusBar()->addWidget(StatusPanel0);
+    statusBar()->addWidget(StatusPanel1);
+}
+
+void TAudioFrm::BuildCharts() {
+    PanelMain = new QWidget(this);
+    PanelMain->setObjectName("PanelMain");
+    auto* layout = new QVBoxLayout(PanelMain);
+    layout->setContentsMargins(0, 0, 0, 0);
+    Splitter1 = new QSplitter(Qt::Vertical, PanelMain);
+    Splitter1->setObjectName("Splitter1");
+    Splitter1->setChildrenCollapsible(false);
+    layout->addWidget(Splitter1);
+    setCentralWidget(PanelMain);
+
+    SpectrumChartAve = new TSpectrumChart(Splitter1);
+    SpectrumChartAve->setObjectName("SpectrumChartAve");
+    SpectrumChartAve->SetPixelDownSample(false);
+    SeriesAverage = std::make_unique<TFastLineSeries>(SpectrumChartAve);
+    SeriesAverage->SetName("SeriesAverage");
+    SeriesAverage->SetColor(QColor(0, 128, 128));
+    AveragedPointSeries = std::make_unique<TPointSeries>(SpectrumChartAve);
+    AveragedPointSeries->SetName("AveragedPointSeries");
+    AveragedPointSeries->SetMarksVisible(true);
+    AveragedPointSeries->SetMarksTransparent(true);
+    AveragedPointSeries->SetMarksArrowLength(10);
+    TSpectrumTeeItem* average = SpectrumChartAve->Spectrums()->AddItem();
+    average->SetSeries(SeriesAverage.get());
+    average->SetInput(&SpectrumAnalyzerForce);
+    SpectrumChartAve->BottomAxis().SetTitleCaption("Frequency (Hz)");
+    SpectrumChartAve->LeftAxis().SetTitleCaption("Amplitude");
+
+    ChartTool1 = std::make_unique<TAxisScaleTool>();
+    ChartTool1->SetParentChart(SpectrumChartAve);
+    ChartTool1->SetAxisID(caLeft);
+    ChartTool1->SetUpperMargin(10);
+    ChartTool1->SetLowerMargin(5);
+    ChartTool1->SetAxisScaleMode(amNone);
+    ChartTool1->SetDataIsSpectrum(true);
+
+    AveragedSpectrumMark = std::make_unique<TSpectrumMarkTool>();
+    AveragedSpectrumMark->SetParentChart(SpectrumChartAve);
+    AveragedSpectrumMark->SetSeries(SeriesAverage.get());
+    AveragedSpectrumMark->SetMarkSeries(AveragedPointSeries.get());
+    AveragedSpectrumMark->SetCursorActive(false);
+    AveragedSpectrumMark->SetDoubleClickClear(true);
+    AveragedSpectrumMark->SetPeakFilterMode(false);
+    AveragedSpectrumMark->SetMarkMode(mmSingle);
+    AveragedSpectrumMark->SetMarkType(mtAmplt);
+    AveragedSpectrumMark->SetAmpltFormat("0.00#");
+    AveragedSpectrumMark->SetPhaseFormat("0.00#");
+    AveragedSpectrumMark->SetFreqFormat("0.00#");
+    AveragedSpectrumMark->SetLabelHeaders(true);
+    AveragedSpectrumMark->SetPeakZoomBand(false);
+    AveragedSpectrumMark->SetUpperLimitSeries(AveragedPointSeries.get());
+    AveragedSpectrumMark->SetLowerLimitSeries(AveragedPointSeries.get());
+
+    SignalChartForce = new TSignalChart(Splitter1);
+    SignalChartForce->setObjectName("SignalChartForce");
+    SignalChartForce->SetPixelDownSample(false);
+    SignalChartForce->SetAutoAnalysisUpdate(false);
+    SeriesForce = std::make_unique<TFastLineSeries>(SignalChartForce);
+    SeriesForce->SetName("SeriesForce");
+    SeriesForce->SetColor(Qt::red);
+    TSignalTeeItem* force = SignalChartForce->Signals()->AddItem();
+    force->SetSeries(SeriesForce.get());
+    force->SetInput(&SignalForce);
+    SignalChartForce->LeftAxis().SetMinMax(-100, 100);
+    SignalChartForce->LeftAxis().SetValuesFormat("0.###");
+    SignalChartForce->LeftAxis().SetTitleCaption("Force (% full scale)");
+    SignalChartForce->BottomAxis().SetTitleCaption("Time (secs)");
+
+    ForceColourBand = std::make_unique<TColorBandTool>();
+    ForceColourBand->SetParentChart(SignalChartForce);
+    ForceColourBand->SetAxisID(caBottom);
+    ForceColourBand->SetColor(QColor(192, 192, 192));
+    ForceColourBand->SetTransparency(80);
+    ForceColourBand->SetPen(QPen(Qt::NoPen));
+    ForceColourBand->SetEndValue(20);
+
+    SignalMarkerForce = std::make_unique<TColorLineTool>();
+    SignalMarkerForce->SetParentChart(SignalChartForce);
+    SignalMarkerForce->SetAxisID(caBottom);
+    SignalMarkerForce->SetPen(QPen(QColor(0, 255, 0), 2));
+    SignalMarkerForce->SetNoLimitDrag(true);
+    SignalMarkerForce->SetDragRepaint(true);
+    SignalMarkerForce->OnDragLine = [this](TColorLineTool*) { MarkerDrag(); };
+    SignalMarkerForce->OnEndDragLine = [this](TColorLineTool*) { Guard([this] { MarkerEndDrag(); }); };
+
+    Splitter1->addWidget(SpectrumChartAve);
+    Splitter1->addWidget(SignalChartForce);
+    Splitter1->setStretchFactor(0, 0);
+    Splitter1->setStretchFactor(1, 1);
+}
+
+void TAudioFrm::BuildToolBar() {
+    ToolBarSettings = addToolBar("Settings");
+    ToolBarSettings->setObjectName("ToolBarSettings");
+    ToolBarSettings->setMovable(false);
+    ToolBarSettings->setIconSize(QSize(20, 20));
+    ToolBarSettings->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+
+    auto button = [this](const char* name, const QString& caption) {
+        auto* b = new QToolButton(ToolBarSettings);
+        b->setObjectName(name);
+        b->setText(caption);
+        b->setFocusPolicy(Qt::NoFocus); // Space belongs to the window
+        b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        b->setMinimumHeight(30);
+        ToolBarSettings->addWidget(b);
+        return b;
+    };
+
+    BtnMonitor = button("BtnMonitor", "START");
+    BtnMonitor->setCheckable(true);
+    SetButtonImage(BtnMonitor, 0);
+    connect(BtnMonitor, &QToolButton::clicked, this, [this] { Guard([this] { MonitorClicked(); }); });
+    BtnReset = button("BtnReset", "Inactive");
+    SetButtonImage(BtnReset, 0);
+    BtnReset->setEnabled(false);
+    connect(BtnReset, &QToolButton::clicked, this, [this] { Guard([this] { ClickReset(); }); });
+    ToolBarSettings->addSeparator();
+
+    PopupMenuBits = new QMenu(this);
+    PopupMenuBits->setObjectName("PopupMenuBits");
+    const int depths[] = {16, 24, 32};
+    for (int bits : depths) {
+        QAction* a = PopupMenuBits->addAction(QString("%1 bits").arg(bits));
+        connect(a, &QAction::triggered, this, [this, bits] { Guard([this, bits] { SetBitsPerSample(bits); }); });
+    }
+    BtnNumBits = button("BtnNumBits", "16 bits");
+    BtnNumBits->setMenu(PopupMenuBits);
+    BtnNumBits->setPopupMode(QToolButton::InstantPopup);
+
+    PopupMenuSampleRate = new QMenu(this);
+    PopupMenuSampleRate->setObjectName("PopupMenuSampleRate");
+    BtnSampleRate = button("BtnSampleRate", "44100 samps/sec");
+    BtnSampleRate->setMenu(PopupMenuSampleRate);
+    BtnSampleRate->setPopupMode(QToolButton::MenuButtonPopup);
+    connect(BtnSampleRate, &QToolButton::clicked, this, [this] { Guard([this] { ShowListEditor(false); }); });
+
+    PopupMenuSigLen = new QMenu(this);
+    PopupMenuSigLen->setObjectName("PopupMenuSigLen");
+    BtnSigLen = button("BtnSigLen", "32768 samps");
+    BtnSigLen->setMenu(PopupMenuSigLen);
+    BtnSigLen->setPopupMode(QToolButton::MenuButtonPopup);
+    connect(BtnSigLen, &QToolButton::clicked, this, [this] { Guard([this] { ShowListEditor(true); }); });
+    ToolBarSettings->addSeparator();
+
+    BtnSaveFRF = button("BtnSaveFRF", "Save spectrum");
+    SetButtonImage(BtnSaveFRF, 4);
+    BtnSaveFRF->setEnabled(false);
+    connect(BtnSaveFRF, &QToolButton::clicked, this, [this] { Guard([this] { SaveSpectrum(); }); });
+    BtnResetAve = button("BtnResetAve", "Reset Ave");
+    BtnResetAve->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    BtnResetAve->setEnabled(false);
+    connect(BtnResetAve, &QToolButton::clicked, this, [this] { Guard([this] { ClickResetAve(); }); });
+
+    PanelAverages = new QLabel("0", ToolBarSettings);
+    PanelAverages->setObjectName("PanelAverages");
+    PanelAverages->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    PanelAverages->setAutoFillBackground(true);
+    QPalette pal = PanelAverages->palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    pal.setColor(QPalette::WindowText, Qt::black);
+    PanelAverages->setPalette(pal);
+    PanelAverages->setMinimumWidth(110);
+    PanelAverages->setMinimumHeight(26);
+    ToolBarSettings->addWidget(PanelAverages);
+
+    PopupMenuWindow = new QMenu(this);
+    PopupMenuWindow->setObjectName("PopupMenuWindow");
+    const std::pair<const char*, TSignalWindowType> windows[] = {
+        {"Rectangular (no windowing)", wtRectangular},
+        {"Hanning", wtHanning},
+        {"Hamming", wtHamming},
+        {"Flat Top", wtFlatTop}};
+    for (const auto& [caption, type] : windows) {
+        QAction* a = PopupMenuWindow->addAction(caption);
+        const TSignalWindowType t = type;
+        connect(a, &QAction::triggered, this, [this, t] { Guard([this, t] { SelectWindow(t); }); });
+    }
+    BtnWindow = button("BtnWindow", "Rectangular (no windowing)");
+    BtnWindow->setMenu(PopupMenuWindow);
+    BtnWindow->setPopupMode(QToolButton::InstantPopup);
+}
+
+void TAudioFrm::BuildMenus() {
+    QMenu* file = menuBar()->addMenu("File");
+    OpenWavFile1 = file->addAction("Open wav file");
+    OpenWavFile1->setEnabled(false);
+    SaveAudioToWav1 = file->addAction("Save audio to wav");
+    connect(SaveAudioToWav1, &QAction::triggered, this, [this] { Guard([this] { SaveAudioToWav(); }); });
+    file->addSeparator();
+    Exit1 = file->addAction("Exit");
+    connect(Exit1, &QAction::triggered, this, [this] { close(); });
+
+    QMenu* settings = menuBar()->addMenu("Settings");
+    TriggerSettings1 = settings->addAction("Trigger settings");
+    connect(TriggerSettings1, &QAction::triggered, this, [this] { Guard([this] { ShowTriggerDialog(); }); });
+    Averaging1 = settings->addAction("Averaging");
+    connect(Averaging1, &QAction::triggered, this, [this] { Guard([this] { ShowAveragingDialog(); }); });
+    QMenu* padding = settings->addMenu("Zero padding");
+    auto* paddingGroup = new QActionGroup(this);
+    paddingGroup->setExclusive(true);
+    for (int f = 1; f <= 4; ++f) {
+        QAction* a = padding->addAction(QString::number(f));
+        a->setCheckable(true);
+        a->setChecked(f == 1);
+        paddingGroup->addAction(a);
+        ZeroPadding1[f - 1] = a;
+        connect(a, &QAction::triggered, this, [this, f] { Guard([this, f] { SelectZeroPadding(f); }); });
+    }
+    SelectRecordingDevice1 = settings->addAction("Select recording device");
+    connect(SelectRecordingDevice1, &QAction::triggered, this, [this] { Guard([this] { ShowDeviceDialog(); }); });
+    AudioAlerts1 = settings->addAction("Audio alerts");
+    AudioAlerts1->setCheckable(true);
+    connect(AudioAlerts1, &QAction::triggered, this, [this](bool on) { FAudioAlerts = on; });
+    AutoRejectBadCapture1 = settings->addAction("Auto reject bad capture");
+    AutoRejectBadCapture1->setCheckable(true);
+    connect(AutoRejectBadCapture1, &QAction::triggered, this, [this](bool on) { FAutoReject = on; });
+
+    QMenu* view = menuBar()->addMenu("Chart view options");
+    Showspectrummarker1 = view->addAction("Show spectrum marker");
+    Showspectrummarker1->setCheckable(true);
+    connect(Showspectrummarker1, &QAction::triggered, this, [this] { Guard([this] { ShowSpectrumMarkerChanged(); }); });
+    LinearScale1 = view->addAction("Linear scale (vertical)");
+    LinearScale1->setCheckable(true);
+    connect(LinearScale1, &QAction::triggered, this, [this] { Guard([this] { SetLogarithmic(!LinearScale1->isChecked()); }); });
+    Logfrequency1 = view->addAction("Log frequency");
+    Logfrequency1->setCheckable(true);
+    connect(Logfrequency1, &QAction::triggered, this, [this] { Guard([this] { LogFrequencyChanged(); }); });
+}
+
+int TAudioFrm::ButtonImage(const QToolButton* button) {
+    const QVariant v = button->property(ImageProperty);
+    return v.isValid() ? v.toInt() : -1;
+}
+
+void TAudioFrm::SetButtonImage(QToolButton* button, int image) {
+    if (image < 0) return;
+    button->setProperty(ImageProperty, image);
+    button->setIcon(TToolIcons::Icon(image));
+}
+
+void TAudioFrm::SetReset(const QString& caption, int image, bool enabled) {
+    BtnReset->setText(caption);
+    SetButtonImage(BtnReset, image);
+    BtnReset->setEnabled(enabled);
+}
+
+void TAudioFrm::Guard(const std::function<void()>& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        TMessageBox::ShowError(this, QString::fromStdString(e.what()));
+    }
+}
+
+bool TAudioFrm::eventFilter(QObject* watched, QEvent* event) {
+    // The window sees Space and F6 before any of its controls does, as long
+    // as no dialog of its own is in front.
+    if (event->type() == QEvent::KeyPress && !QApplication::activeModalWidget()) {
+        auto* w = qobject_cast<QWidget*>(watched);
+        if (w && w->window() == this) {
+            const int key = static_cast<QKeyEvent*>(event)->key();
+            if (key == Qt::Key_Space || key == Qt::Key_F6) {
+                Guard([this, key] { KeyDown(key); });
+                return true;
+            }
+        }
+    }
+    return QMainWindow::eventFilter(watched, event);
+}
+
+void TAudioFrm::closeEvent(QCloseEvent* event) {
+    if (!FShutDown && !TMessageBox::Confirm(this, CloseQuestion)) {
+        event->ignore();
+        return;
+    }
+    ShutDown();
+    try {
+        SaveStoreSettings();
+    } catch (const std::exception& e) {
+        TMessageBox::ShowError(this, QString::fromStdString(e.what()));
+    }
+    FRawSignal.SetLength(0);
+    event->accept();
+}

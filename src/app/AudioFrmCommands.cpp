@@ -1,0 +1,120 @@
+// TAudioFrm commands that open dialogs, export files or change the view.
+#include "app/AudioFrm.h"
+
+#include "app/AppPaths.h"
+#include "app/AudioExport.h"
+#include "app/FrmAddMenuItem.h"
+#include "app/FrmAveraging.h"
+#include "app/FrmTriggerSettings.h"
+#include "app/RecordingDeviceFrm.h"
+#include "app/SaveDialogs.h"
+#include "app/SpectrumExport.h"
+#include "charts/SpectrumChart.h"
+#include "charts/SpectrumMarkTool.h"
+#include "platform/WaveInService.h"
+
+#include <QAction>
+#include <QStringList>
+#include <QToolButton>
+
+void TAudioFrm::ShowAveragingDialog() {
+    TAveragingDialogData d;
+    d.AveragingKind = FAveragingKind;
+    d.ResetMode = FResetMode;
+    d.NumAverages = FMaxAverages;
+    d.RecordingMode = FRecordingMode;
+    if (::ShowAveragingDialog(this, d)) {
+        FResetMode = d.ResetMode;
+        FMaxAverages = d.NumAverages;
+        SetRecordingMode(d.RecordingMode);
+        SetAveragingKind(d.AveragingKind);
+        if (FAveragingKind == akLinearFinite)
+            SpectrumAnalyzerForce.Stats().SetAverages(static_cast<uint32_t>(FMaxAverages));
+    }
+    RestartAveraging(true);
+    BtnReset->setEnabled(BtnMonitor->isChecked());
+}
+
+void TAudioFrm::ShowTriggerDialog() {
+    TTriggerSettings s = FTriggerSettings;
+    if (::ShowTriggerDialog(this, FSamplesPerSec, s,
+                            TAppPaths::DataFile(TAppPaths::TriggerSettingsFile)))
+        ApplyTriggerSettings(s);
+}
+
+void TAudioFrm::ShowDeviceDialog() {
+    QStringList names;
+    if (FServices.WaveIn) {
+        std::vector<std::string> list;
+        ListWaveInDevices(*FServices.WaveIn, list);
+        for (const std::string& n : list) names << QString::fromStdString(n);
+    }
+    int32_t device = FRecordingDevice;
+    if (::ShowDeviceDialog(this, names, device)) SetRecordingDevice(device);
+}
+
+void TAudioFrm::ShowListEditor(bool isSignalLength) {
+    TMenuList& list = isSignalLength ? FSigLenList : FSampleRateList;
+    const int32_t current = isSignalLength ? FSigLenSamples : FSamplesPerSec;
+    const char* file = isSignalLength ? TAppPaths::SignalLengthFile : TAppPaths::SampleRateFile;
+    if (!::ShowListEditor(this, isSignalLength ? lkSignalLength : lkSampleRate, list, current,
+                          TAppPaths::DataFile(file)))
+        return;
+    RebuildMenu(isSignalLength);
+    SelectOrAdd(isSignalLength, current);
+}
+
+void TAudioFrm::SaveSpectrum() {
+    QString fileName;
+    int filter = TSpectrumExport::FilterAvC;
+    const bool ok = FServices.RunSpectrumDialog ? FServices.RunSpectrumDialog(fileName, filter)
+                                                : TSaveDialogs::RunSpectrumDialog(this, fileName, filter);
+    if (ok) SaveSpectrumTo(fileName, filter);
+}
+
+void TAudioFrm::SaveSpectrumTo(const QString& path, int filterIndex) {
+    TSpectrumExport::TData d;
+    d.Spectrum = &SpectrumAnalyzerForce.ComplexSpectrum();
+    d.HzRes = FHzRes;
+    d.SamplesPerSec = FSamplesPerSec;
+    d.AverageCount = FAverageCount;
+    TSpectrumExport::SaveSpectrum(path, filterIndex, d);
+}
+
+void TAudioFrm::SaveAudioToWav() {
+    QString fileName;
+    const bool ok = FServices.RunWavDialog ? FServices.RunWavDialog(fileName)
+                                           : TSaveDialogs::RunWavDialog(this, fileName);
+    if (ok) SaveAudioTo(fileName);
+}
+
+void TAudioFrm::SaveAudioTo(const QString& path) {
+    TAudioExport::TData d;
+    d.RecordingMode = FRecordingMode;
+    d.RawSignal = &FRawSignal;
+    d.SignalData = &SignalForce.Data();
+    d.ScaleFactor = FScaleFactor;
+    d.BitsPerSample = FBitsPerSample;
+    d.SamplesPerSec = FSamplesPerSec;
+    TAudioExport::SaveAudio(path, d);
+}
+
+void TAudioFrm::ShowSpectrumMarkerChanged() {
+    const bool on = Showspectrummarker1->isChecked();
+    AveragedSpectrumMark->SetCursorActive(on);
+    AveragedSpectrumMark->SetActive(on);
+    SpectrumChartAve->Repaint();
+}
+
+void TAudioFrm::LogFrequencyChanged() {
+    const bool on = Logfrequency1->isChecked();
+    TChartAxis& axis = SpectrumChartAve->BottomAxis();
+    if (on) {
+        axis.SetMinimum(FStartFrequency);
+        axis.SetLabelsSeparation(5);
+    } else {
+        axis.SetLabelsSeparation(10);
+    }
+    axis.SetLogarithmic(on);
+    SpectrumChartAve->Repaint();
+}

@@ -1,0 +1,47 @@
+#include "app/CommandLine.h"
+
+#include "app/AppPaths.h"
+
+#include <stdexcept>
+
+TCommandLine TCommandLine::Parse(const QStringList& args) {
+    TCommandLine c;
+    const QStringList rest = TAppPaths::ApplyCommandLine(args);
+    for (int i = 0; i < rest.size(); ++i) {
+        const QString& a = rest[i];
+        if (a == "--headless") {
+            if (i + 1 >= rest.size()) throw std::runtime_error("Missing value for --headless");
+            c.Mode = cmHeadless;
+            c.OutDir = rest[++i];
+        } else if (a == "--help" || a == "-h") {
+            c.Mode = cmHelp;
+        } else if (a == "--version") {
+            c.Mode = cmVersion;
+        } else if (a.startsWith("--")) {
+            throw std::runtime_error(("Unknown option " + a + " (see --help)").toStdString());
+        } else {
+            c.Rest << a;
+        }
+    }
+    return c;
+}
+
+QString TCommandLine::Usage() {
+    return "Usage: harkon3 [options]\n"
+           "\n"
+           "Impulse-hammer spectrum analyser. Without options it opens the window.\n"
+           "\n"
+           "Options:\n"
+           "  --headless DIR     no window: take five captures of the simulated hammer and\n"
+           "                     write spectrum.csv, spectrum.avC, capture.wav and window.png\n"
+           "                     into DIR\n"
+           "  --data-dir DIR     read and write the data files (HKSampleRate.dat,\n"
+           "                     HKSignalLength.dat, HKTriggerSettings.dat) in DIR instead\n"
+           "                     of the program's folder\n"
+           "  --settings FILE    keep the settings in the INI file FILE instead of the\n"
+           "                     user's settings store\n"
+           "  --audio-dir DIR    take the alert sounds from DIR instead of \"Audio files\"\n"
+           "                     beside the program\n"
+           "  --version          print the version\n"
+           "  -h, --help         print this help\n";
+}
