@@ -1,0 +1,219 @@
+// End to end through the real audio stack: a PulseAudio server of our own
+// with a null sink, a strike played into the sink with paplay, recorded from
+// the sink's monitor by the PortAudio device (through the ALSA pulse plugin)
+// with TSignalIn and found by CaptureTriggered.
+
+#include "audio/SignalIn.h"
+#include "platform/PortAudioWaveInService.h"
+#include "platform/QueuePoster.h"
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+
+#include <chrono>
+#include <cmath>
+#include <csignal>
+#include <fcntl.h>
+#include <cstdlib>
+#include <filesystem>
+#include <numbers>
+#include <spawn.h>
+#include <string>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+pid_t Spawn(const std::vector<std::string>& args, bool quiet = true) {
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    if (quiet) {
+        posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+    }
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0) pid = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return pid;
+}
+
+int Run(const std::vector<std::string>& args) {
+    pid_t pid = Spawn(args);
+    if (pid < 0) return -1;
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// A PulseAudio server in user mode with its own runtime folder, a null sink
+// as the default sink and that sink's monitor as the default source.
+class PulseServer {
+public:
+    std::string error;
+
+    bool Start() {
+        char dirTemplate[] = "/tmp/hk-pulse-XXXXXX";
+        if (!mkdtemp(dirTemplate)) return Fail("cannot create a runtime folder");
+        FDir = dirTemplate;
+        const std::string socket = FDir + "/native";
+        setenv("XDG_RUNTIME_DIR", FDir.c_str(), 1);
+        setenv("HOME", FDir.c_str(), 1);
+        setenv("PULSE_RUNTIME_PATH", FDir.c_str(), 1);
+        setenv("PULSE_STATE_PATH", FDir.c_str(), 1);
+        setenv("PULSE_SERVER", ("unix:" + socket).c_str(), 1);
+        FPid = Spawn({"pulseaudio", "-n", "--daemonize=no", "--use-pid-file=no",
+                      "--exit-idle-time=-1", "--disallow-exit", "--log-target=stderr",
+                      "-L", "module-native-protocol-unix auth-anonymous=1 socket=" + socket,
+                      "-L", "module-null-sink sink_name=hk_null rate=44100 channels=2"});
+        if (FPid < 0) return Fail("pulseaudio could not be run (is it installed?)");
+        for (int i = 0; i < 100; ++i) {
+            if (Run({"pactl", "info"}) == 0) {
+                if (Run({"pactl", "set-default-sink", "hk_null"}) != 0 ||
+                    Run({"pactl", "set-default-source", "hk_null.monitor"}) != 0)
+                    return Fail("the null sink could not be made the default");
+                return true;
+            }
+            int status;
+            if (waitpid(FPid, &status, WNOHANG) == FPid) {
+                FPid = -1;
+                return Fail("pulseaudio exited at start");
+            }
+            std::this_thread::sleep_for(100ms);
+        }
+        return Fail("pulseaudio did not answer within 10 s");
+    }
+
+    ~PulseServer() {
+        if (FPid > 0) {
+            kill(FPid, SIGTERM);
+            int status;
+            for (int i = 0; i < 50 && waitpid(FPid, &status, WNOHANG) == 0; ++i)
+                std::this_thread::sleep_for(100ms);
+            if (waitpid(FPid, &status, WNOHANG) == 0) {
+                kill(FPid, SIGKILL);
+                waitpid(FPid, &status, 0);
+            }
+        }
+        if (!FDir.empty()) {
+            std::error_code ec;
+            fs::remove_all(FDir, ec);
+        }
+    }
+
+private:
+    bool Fail(const std::string& why) {
+        error = "PulseAudio could not be started: " + why;
+        return false;
+    }
+    std::string FDir;
+    pid_t FPid = -1;
+};
+
+constexpr double Rate = 44100;
+constexpr double StrikeLevel = 0.5; // of full scale
+constexpr double StrikeWidthMs = 2.0;
+
+// Half a second of silence, one half-sine strike, a second of silence.
+void WriteStrikeWav(const std::string& path) {
+    SF_INFO info{};
+    info.samplerate = static_cast<int>(Rate);
+    info.channels = 1;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    const int total = static_cast<int>(1.5 * Rate);
+    const int start = static_cast<int>(0.5 * Rate);
+    const int width = static_cast<int>(StrikeWidthMs / 1000 * Rate);
+    std::vector<short> s(total, 0);
+    for (int k = 0; k < width; ++k)
+        s[start + k] = static_cast<short>(std::lround(StrikeLevel * 32767 * std::sin(std::numbers::pi * k / width)));
+    SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
+    ASSERT_TRUE(f) << sf_strerror(nullptr);
+    sf_writef_short(f, s.data(), total);
+    sf_close(f);
+}
+
+int FindDevice(TWaveInService& service, const std::string& name) {
+    for (int i = 0; i < service.NumDevs(); ++i)
+        if (service.ProductName(i) == name) return i;
+    return TWaveInService::WaveMapper;
+}
+
+void CaptureOneStrike(TPortAudioWaveInService& devices, const std::string& wav, int bits) {
+    SCOPED_TRACE(std::to_string(bits) + "-bit");
+    TQueuePoster poster;
+    TSignalIn in;
+    in.SetName("SignalIn");
+    in.SetWaveInService(&devices);
+    in.SetPoster(&poster);
+    in.SetWaveDevice(FindDevice(devices, "pulse"));
+    in.SetSamplingFrequency(Rate);
+    in.SetQuantization(bits);
+    in.SetNumBuffers(12);
+    in.SetBufferSize(bits / 8 * static_cast<int>(Rate));
+    const double full = std::ldexp(1.0, bits - 1);
+    in.SetTriggering(trSingle);
+    in.SetTriggerMode(trAboveBelow);
+    in.SetTriggerAbove(0.25 * full);
+    in.SetTriggerBelow(-0.25 * full);
+    in.SetTriggerPosition(tpUser);
+    in.SetTriggerDelay(100);
+    int stops = 0;
+    in.OnStop = [&](TObject*) { ++stops; };
+    ASSERT_TRUE(in.Start());
+
+    TSignal force;
+    force.SetLength(8192);
+    auto tick = [&] {
+        poster.WaitAndDrain(100ms);
+        return in.CaptureTriggered(&force, nullptr);
+    };
+    // Audio reaches the monitor about a second after the stream starts.
+    for (int i = 0; i < 12; ++i) ASSERT_FALSE(tick()) << "a capture from silence";
+    pid_t player = Spawn({"paplay", wav});
+    ASSERT_GT(player, 0) << "paplay could not be run";
+    int captures = 0;
+    for (int i = 0; i < 80 && captures == 0; ++i) captures += tick();
+    for (int i = 0; i < 10; ++i) captures += tick(); // halted until re-armed
+    int status = 0;
+    waitpid(player, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "paplay failed";
+    EXPECT_GT(in.DoneBuffers(), 0) << "the device returned no buffer";
+    in.Stop();
+    for (int i = 0; i < 20 && stops == 0; ++i) poster.WaitAndDrain(50ms);
+    EXPECT_EQ(stops, 1);
+    ASSERT_EQ(captures, 1);
+
+    // The trigger sample sits at index delay + 1, the peak just after it.
+    const TVec& x = force.Data();
+    EXPECT_GT(x[101], 0.25 * full);
+    EXPECT_LE(x[100], 0.25 * full);
+    int peak;
+    const double top = x.MaxIdx(peak);
+    EXPECT_GE(peak, 101);
+    EXPECT_LE(peak, 101 + static_cast<int>(StrikeWidthMs / 1000 * Rate / 2) + 2);
+    EXPECT_NEAR(top / full, StrikeLevel, 0.05 * StrikeLevel) << "peak " << top;
+    EXPECT_LT(std::abs(x[0]), 0.01 * full) << "silence before the strike";
+}
+
+TEST(EndToEnd, StrikeThroughPulseAudioIsCapturedOnce) {
+    PulseServer pulse;
+    ASSERT_TRUE(pulse.Start()) << pulse.error;
+    const std::string wav = (fs::temp_directory_path() / "hk_e2e_strike.wav").string();
+    WriteStrikeWav(wav);
+    TPortAudioWaveInService devices;
+    ASSERT_EQ(devices.InitError(), 0) << devices.ErrorText(devices.InitError());
+    ASSERT_GT(devices.NumDevs(), 0) << "no input device through the ALSA pulse plugin";
+    for (int bits : {16, 24}) CaptureOneStrike(devices, wav, bits);
+    fs::remove(wav);
+}
+
+} // namespace
