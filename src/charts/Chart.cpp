@@ -115,6 +115,8 @@ void TChart::DoBeforeDraw()
 {
     FDrawing = true;
     FRepaintQueued = false;
+    // A hidden widget gets no resize events; draw at its current size anyway.
+    if (viewport() != rect()) setViewport(rect());
     // Tools may add or remove tools or series while handling the event.
     const std::vector<TChartTool*> tools = FTools;
     for (TChartTool* t : tools)

@@ -96,14 +96,15 @@ int TChartAxis::IAxisSize() const
 
 void TChartAxis::ApplyTicker()
 {
-    // Point labels of a series on this axis replace the value labels.
-    if (FLabelStyle != talValue && FChart) {
+    // Point labels belong to the x positions: on a horizontal axis they
+    // replace the value labels.
+    if (FLabelStyle != talValue && FChart && Horizontal()) {
         QMap<double, QString> ticks;
         for (int i = 0; i < FChart->SeriesCount(); ++i) {
             TChartSeries* s = FChart->Series(i);
             if (!s->Visible() || !s->HasLabels()) continue;
-            if ((Horizontal() ? s->GetHorizAxis() : s->GetVertAxis()) != this) continue;
-            const std::vector<double>& v = Horizontal() ? s->XValues() : s->YValues();
+            if (s->GetHorizAxis() != this) continue;
+            const std::vector<double>& v = s->XValues();
             for (int k = 0; k < s->Count(); ++k) {
                 QString label = s->Labels()[k];
                 if (label.isEmpty()) continue;

@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <memory>
+
+#include "ChartTestData.h"
+#include "charts/FastLineSeries.h"
+#include "charts/PointSeries.h"
+#include "charts/SignalChart.h"
+#include "charts/SpectrumChart.h"
+#include "charts/SpectrumMarkTool.h"
+#include "spectrum/SpectrumAnalyzer.h"
+
+namespace {
+// A spectrum chart set up as the main window's, with peaks at 50, 1000 and
+// 1100 Hz on 4096 lines.
+struct MarkToolFixture : ::testing::Test {
+    void SetUp() override
+    {
+        chart.resize(1000, 400);
+        FillPeaks(spectrum, 4096, {{50, 5}, {1000, 9}, {1100, 7}});
+        TSpectrumTeeItem* item = chart.Spectrums()->AddItem();
+        item->SetSeries(&line);
+        item->SetInput(&spectrum);
+        chart.UpdateAllItems();
+        chart.BottomAxis().SetTitleCaption("Frequency (Hz)");
+        tool.SetParentChart(&chart);
+        tool.SetSeries(&line);
+        tool.SetMarkSeries(&points);
+        tool.SetCursorActive(false);
+        chart.OnAfterMarkPeak = [this](TObject* sender) {
+            EXPECT_EQ(sender, static_cast<TObject*>(&tool));
+            ++afterMarkPeak;
+        };
+        chart.Draw();
+        chart.Draw();  // the layout settles once the axes know their length
+    }
+    int Px(double f) { return int(chart.BottomAxis().CalcPosValue(f) + 0.5); }
+    void Click(int x, TShiftState extra = 0)
+    {
+        chart.MouseMove(0, x, 200);
+        chart.MouseDown(mbLeft, ssLeft | extra, x, 200);
+        chart.MouseUp(mbLeft, 0, x, 200);
+    }
+    TSpectrumChart chart;
+    TFastLineSeries line{&chart};
+    TPointSeries points{&chart};
+    TSpectrumAnalyzer spectrum;
+    TSpectrumMarkTool tool;
+    int afterMarkPeak = 0;
+};
+}  // namespace
+
+TEST_F(MarkToolFixture, OnlySpectrumChartsTakeTheTool)
+{
+    TSignalChart other;
+    TSpectrumMarkTool t;
+    try {
+        t.SetParentChart(&other);
+        FAIL();
+    } catch (const std::exception& e) {
+        EXPECT_STREQ(e.what(), "TSpectrumChart type required!");
+    }
+    EXPECT_EQ(t.ParentChart(), nullptr);
+    EXPECT_EQ(tool.FindSpectrum(), &spectrum);
+}
+
+TEST_F(MarkToolFixture, ClickCommitsDragDoesNotDoubleClickClears)
+{
+    tool.SetCursorActive(true);
+    Click(Px(1001));
+    EXPECT_EQ(MarkFreqs(spectrum), std::vector<double>{1000});
+    EXPECT_EQ(afterMarkPeak, 1);
+
+    const int x = Px(1100);
+    chart.MouseMove(0, x, 200);
+    chart.MouseDown(mbLeft, ssLeft, x, 200);
+    chart.MouseUp(mbLeft, 0, x + 10, 200);
+    EXPECT_EQ(spectrum.Marks().Count(), 1) << "a drag commits nothing";
+
+    // The first click of a double click toggles its mark on, the second clears.
+    Click(x);
+    EXPECT_EQ(spectrum.Marks().Count(), 2);
+    Click(x, ssDouble);
+    EXPECT_EQ(spectrum.Marks().Count(), 0);
+    EXPECT_EQ(afterMarkPeak, 3);
+
+    // With the cursor off clicks mark nothing.
+    tool.SetCursorActive(false);
+    Click(Px(1001));
+    EXPECT_EQ(spectrum.Marks().Count(), 0);
+}
+
+TEST_F(MarkToolFixture, CursorChangesAxesAndRestoresThemWhenNoMarksRemain)
+{
+    TChartAxis& bottom = chart.BottomAxis();
+    TChartAxis& left = chart.LeftAxis();
+    bottom.SetLabelsSeparation(15);
+    bottom.SetGridVisible(false);
+    tool.SetCursorActive(true);
+    EXPECT_EQ(bottom.LabelsSeparation(), 0);
+    EXPECT_TRUE(bottom.GridVisible());
+    EXPECT_FALSE(left.GridVisible());
+    EXPECT_FALSE(bottom.MinorTicksVisible());
+
+    Click(Px(1001));
+    tool.SetCursorActive(false);
+    EXPECT_EQ(bottom.LabelsSeparation(), 0) << "committed marks keep the cursor's axes";
+    EXPECT_FALSE(left.GridVisible());
+    EXPECT_EQ(points.Count(), 0) << "no tentative marks with the cursor off";
+
+    chart.Draw();  // committed marks are shown again before each draw
+    EXPECT_EQ(points.Count(), 1);
+    tool.SetCursorActive(true);
+    Click(Px(1001), ssDouble);
+    tool.SetCursorActive(false);
+    EXPECT_EQ(bottom.LabelsSeparation(), 15);
+    EXPECT_FALSE(bottom.GridVisible());
+    EXPECT_TRUE(left.GridVisible());
+    EXPECT_TRUE(bottom.MinorTicksVisible());
+}
+
+TEST_F(MarkToolFixture, CommittedMarksShowTextsAndShiftTheAxisTitle)
+{
+    tool.SetCursorActive(true);
+    Click(Px(1001));
+    Click(Px(51));
+    tool.SetCursorActive(false);
+    chart.Draw();
+    ASSERT_EQ(points.Count(), 2);
+    EXPECT_EQ(points.Labels()[0], "50.00");
+    EXPECT_EQ(points.Labels()[1], "\r1000.00");
+    EXPECT_EQ(points.MarkText(0), "5.00");
+    EXPECT_EQ(points.MarkText(1), "9.00");
+    EXPECT_EQ(chart.BottomAxis().TitleCaption(), "\rFrequency (Hz)");
+    EXPECT_LT(chart.BottomAxis().TitleSize(), 0);
+    // The frequency axis shows the marks' labels.
+    auto ticker = chart.xAxis->ticker().dynamicCast<QCPAxisTickerText>();
+    ASSERT_TRUE(ticker);
+    EXPECT_EQ(ticker->ticks().value(1000.0), "\n1000.00");
+
+    tool.ClearMarks();
+    EXPECT_EQ(chart.BottomAxis().TitleCaption(), "Frequency (Hz)");
+    EXPECT_EQ(chart.BottomAxis().TitleSize(), 0);
+    EXPECT_EQ(tool.MarkCount(), 0);
+}
+
+TEST_F(MarkToolFixture, CursorFollowsPointerBeforeEachDraw)
+{
+    tool.SetCursorActive(true);
+    chart.MouseMove(0, Px(1099), 200);
+    chart.Draw();
+    ASSERT_EQ(points.Count(), 1);
+    EXPECT_EQ(points.XValues()[0], 1100.0);
+    EXPECT_EQ(chart.Series(chart.SeriesCount() - 1), &points) << "marks are drawn on top";
+    // New data under a still pointer: the candidate follows it.
+    FillPeaks(spectrum, 4096, {{1102, 9}});
+    chart.UpdateAllItems();
+    chart.Draw();
+    ASSERT_EQ(points.Count(), 1);
+    EXPECT_EQ(points.XValues()[0], 1102.0);
+}
+
+TEST_F(MarkToolFixture, DestroyedMarkSeriesDetachesTheTool)
+{
+    auto extra = std::make_unique<TPointSeries>(&chart);
+    tool.SetMarkSeries(extra.get());
+    extra.reset();
+    EXPECT_EQ(tool.MarkSeries(), nullptr);
+    tool.SetCursorActive(true);
+    EXPECT_NO_THROW(Click(Px(1001)));
+    EXPECT_EQ(spectrum.Marks().Count(), 0) << "without a mark series the mouse is ignored";
+    chart.Draw();
+}
