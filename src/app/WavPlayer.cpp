@@ -33,7 +33,10 @@ bool TWavPlayer::PlayFile(const std::string& path) {
     sf_close(file);
     if (samples.empty()) return false;
 
-    TPaSession session;
+    // Starting the audio library probes every host API, which takes far
+    // longer than an alert; one session kept for the program's life makes
+    // only the first alert pay for it.
+    static TPaSession session;
     if (!session.Ok()) return false;
     PaStream* stream = nullptr;
     if (Pa_OpenDefaultStream(&stream, 0, info.channels, paFloat32, info.samplerate,
