@@ -12,6 +12,8 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
+#include <memory>
 #include <csignal>
 #include <fcntl.h>
 #include <cstdlib>
@@ -202,6 +204,31 @@ void CaptureOneStrike(TPortAudioWaveInService& devices, const std::string& wav, 
     EXPECT_LE(peak, 101 + static_cast<int>(StrikeWidthMs / 1000 * Rate / 2) + 2);
     EXPECT_NEAR(top / full, StrikeLevel, 0.05 * StrikeLevel) << "peak " << top;
     EXPECT_LT(std::abs(x[0]), 0.01 * full) << "silence before the strike";
+}
+
+// The audio library's back ends keep some memory for the process's life, so
+// tests that start it stay out of the sanitizer run.
+TEST(PortAudioWaveInService, EnumeratesQuietlyAndRejectsBadIdentifiers) {
+    // Whatever the back ends print while probing must not reach stderr.
+    FILE* captured = std::tmpfile();
+    ASSERT_TRUE(captured);
+    const int saved = dup(2);
+    dup2(fileno(captured), 2);
+    auto service = std::make_unique<TPortAudioWaveInService>();
+    std::fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+    std::fseek(captured, 0, SEEK_END);
+    EXPECT_EQ(std::ftell(captured), 0) << "device probing printed to stderr";
+    std::fclose(captured);
+    TPortAudioWaveInService& pa = *service;
+    TQueuePoster poster;
+    std::unique_ptr<TWaveIn> dev;
+    EXPECT_EQ(pa.Open(dev, pa.NumDevs(), {1, 44100, 16}, poster, [](TWaveHeader*) {}),
+              pa.InitError() ? pa.InitError() : wrBadDeviceId);
+    EXPECT_FALSE(dev);
+    for (int i = 0; i < pa.NumDevs(); ++i) EXPECT_FALSE(pa.ProductName(i).empty());
+    EXPECT_FALSE(pa.ErrorText(-9996).empty()); // a library error code has the library's text
 }
 
 TEST(EndToEnd, StrikeThroughPulseAudioIsCapturedOnce) {

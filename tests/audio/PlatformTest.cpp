@@ -3,7 +3,6 @@
 
 #include "platform/ClockTimerService.h"
 #include "platform/CombinedWaveInService.h"
-#include "platform/PortAudioWaveInService.h"
 #include "platform/QueuePoster.h"
 #include "platform/RealClock.h"
 #include "platform/SimulatedWaveInService.h"
@@ -326,17 +325,6 @@ TEST(ClockTimer, RealClockTicksArriveOnTheTimerThread) {
     for (int i = 0; i < 400 && ticks < 3; ++i) poster.WaitAndDrain(std::chrono::milliseconds(50));
     timer.reset();
     EXPECT_GE(ticks, 3);
-}
-
-TEST(PortAudioWaveInService, EnumeratesQuietlyAndRejectsBadIdentifiers) {
-    TPortAudioWaveInService pa;
-    TQueuePoster poster;
-    std::unique_ptr<TWaveIn> dev;
-    EXPECT_EQ(pa.Open(dev, pa.NumDevs(), {1, 44100, 16}, poster, [](TWaveHeader*) {}),
-              pa.InitError() ? pa.InitError() : wrBadDeviceId);
-    EXPECT_FALSE(dev);
-    for (int i = 0; i < pa.NumDevs(); ++i) EXPECT_FALSE(pa.ProductName(i).empty());
-    EXPECT_FALSE(pa.ErrorText(-9996).empty()); // a library error code has the library's text
 }
 
 } // namespace
