@@ -59,7 +59,10 @@ TFrmAveraging::TFrmAveraging(QWidget* parent) : QDialog(parent) {
     SpinEditNumAves->OnChange = [this] {
         if (!SpinEditNumAves->text().isEmpty()) FNumAverages = SpinEditNumAves->Value();
     };
-    connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
+    connect(Button1, &QPushButton::clicked, this, [this] {
+        SpinEditNumAves->CheckRange();
+        accept();
+    });
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 }
 

@@ -45,6 +45,7 @@ TFrmTriggerSettings::TFrmTriggerSettings(const QString& triggerFile, QWidget* pa
     BtnMakeDefault->setAutoDefault(false);
     Button1 = new QPushButton("OK", this);
     Button1->setObjectName("Button1");
+    Button1->setDefault(true);
     Button2 = new QPushButton("CANCEL", this);
     Button2->setObjectName("Button2");
 
@@ -81,7 +82,10 @@ TFrmTriggerSettings::TFrmTriggerSettings(const QString& triggerFile, QWidget* pa
             SpinEditLevelNeg->SetValue(-SpinEditLevelNeg->Value());
     };
     connect(BtnMakeDefault, &QPushButton::clicked, this, [this] { MakeDefault(); });
-    connect(Button1, &QPushButton::clicked, this, &QDialog::accept);
+    connect(Button1, &QPushButton::clicked, this, [this] {
+        for (TSpinEdit* e : {SpinEditSamples, SpinEditlevelPos, SpinEditLevelNeg}) e->CheckRange();
+        accept();
+    });
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
 }
 

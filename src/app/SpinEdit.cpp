@@ -42,9 +42,13 @@ void TSpinEdit::keyPressEvent(QKeyEvent* e) {
     QLineEdit::keyPressEvent(e);
 }
 
-void TSpinEdit::focusOutEvent(QFocusEvent* e) {
+void TSpinEdit::CheckRange() {
     const int v = Value();
     if (Checked(v) != v) SetValue(v);
-    QLineEdit::focusOutEvent(e);
     if (OnExit) OnExit();
+}
+
+void TSpinEdit::focusOutEvent(QFocusEvent* e) {
+    QLineEdit::focusOutEvent(e);
+    CheckRange();
 }

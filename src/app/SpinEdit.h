@@ -25,6 +25,11 @@ public:
     // Only the digits 0-9 and backspace may be typed.
     void SetDigitsOnly(bool on) { FDigitsOnly = on; }
 
+    // What leaving the field does: bring the value into range, then OnExit.
+    // Dialogs also run it on OK, which Enter can press without the focus
+    // ever leaving the field.
+    void CheckRange();
+
     std::function<void()> OnChange;  // every change of the text
     std::function<void()> OnExit;    // after the focus-out range check
 

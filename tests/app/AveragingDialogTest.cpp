@@ -125,4 +125,16 @@ TEST_F(AveragingDialogTest, OkReturnsTheEditedValuesCancelNothing) {
     EXPECT_TRUE(Log.Texts.isEmpty());
 }
 
+TEST_F(AveragingDialogTest, EnterInTheNumberFieldStillKeepsTheRange) {
+    TAveragingDialogData d{akLinearFinite, rsManual, 10, rmCapture};
+    WhenModal<TFrmAveraging>([](TFrmAveraging* dlg) {
+        dlg->SpinEditNumAves->setFocus();
+        dlg->SpinEditNumAves->selectAll();
+        QTest::keyClicks(dlg->SpinEditNumAves, "250");
+        QTest::keyClick(dlg->SpinEditNumAves, Qt::Key_Return);  // presses OK
+    });
+    ASSERT_TRUE(ShowAveragingDialog(nullptr, d));
+    EXPECT_EQ(d.NumAverages, 100);
+}
+
 } // namespace

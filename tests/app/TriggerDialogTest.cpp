@@ -199,4 +199,19 @@ TEST_F(TriggerDialogTest, OkHandsBackTheSettingsCancelKeepsThem) {
     EXPECT_FALSE(QFile::exists(File()));
 }
 
+// Enter presses OK while the focus stays in the field; the level must still
+// get its sign fixed, or a "Both" trigger would fire on every sample.
+TEST_F(TriggerDialogTest, EnterInALevelFieldStillFixesTheSign) {
+    TTriggerSettings s = Levels(30, -40);
+    WhenModal<TFrmTriggerSettings>([](TFrmTriggerSettings* d) {
+        d->SpinEditlevelPos->setFocus();
+        d->SpinEditlevelPos->selectAll();
+        QTest::keyClicks(d->SpinEditlevelPos, "-25");
+        QTest::keyClick(d->SpinEditlevelPos, Qt::Key_Return);
+    });
+    ASSERT_TRUE(ShowTriggerDialog(nullptr, 44100, s, File()));
+    EXPECT_EQ(s.LevelPos, 25);
+    EXPECT_EQ(s.LevelNeg, -40);
+}
+
 } // namespace
