@@ -27,6 +27,9 @@ TChart::TChart(QWidget* parent) : QCustomPlot(parent)
     setBackground(Qt::white);
     setMouseTracking(true);
     setNoAntialiasingOnDrag(true);
+    // One polyline per graph: faster, and long runs of sub-pixel detail do
+    // not drop out of the line.
+    setPlottingHint(QCP::phFastPolylines, true);
     // Bands sit between the background and the grid, behind everything else.
     addLayer(QStringLiteral("band"), layer(QStringLiteral("grid")), QCustomPlot::limBelow);
     for (QCPAxis* a : {xAxis, yAxis}) {

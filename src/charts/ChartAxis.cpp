@@ -69,13 +69,24 @@ bool TChartAxis::CalcMinMax(double& min, double& max) const
     return true;
 }
 
+double TChartAxis::MarksHeadroom(double lo, double hi) const
+{
+    // Callouts stand above their points: keep the highest one inside.
+    if (Horizontal() || !FChart || !(hi > lo)) return 0.0;
+    for (int i = 0; i < FChart->SeriesCount(); ++i) {
+        TChartSeries* s = FChart->Series(i);
+        if (s->Visible() && s->MarksVisible() && s->Count() > 0 && s->GetVertAxis() == this) return 0.08 * (hi - lo);
+    }
+    return 0.0;
+}
+
 void TChartAxis::AdjustMaxMin()
 {
     if (!FAutomaticMinimum && !FAutomaticMaximum) return;
     double lo, hi;
     if (!CalcMinMax(lo, hi)) return;
     if (FAutomaticMinimum) FMinimum = lo;
-    if (FAutomaticMaximum) FMaximum = hi;
+    if (FAutomaticMaximum) FMaximum = hi + MarksHeadroom(lo, hi);
 }
 
 double TChartAxis::CalcPosValue(double value) const

@@ -77,6 +77,7 @@ public:
 
 private:
     void ApplyTicker();
+    double MarksHeadroom(double lo, double hi) const;
 
     TChart* FChart;
     int FIndex;
