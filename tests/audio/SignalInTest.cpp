@@ -3,6 +3,7 @@
 
 #include "AudioRig.h"
 
+#include "platform/RealClock.h"
 #include "platform/WaveInService.h"
 
 #include <gtest/gtest.h>
@@ -328,6 +329,57 @@ TEST(SignalIn, HandsEachBufferToItsConsumer) {
     EXPECT_EQ(firsts, (std::vector<double>{0, 1000, 2000, 3000}));
     EXPECT_FALSE(rig.in.Active()) << "the ring ran dry";
     EXPECT_EQ(rig.stops, 1);
+}
+
+TEST(SignalIn, PausedRequeuesWithoutHandingOn) {
+    AudioRig rig;
+    rig.devices.AddDevice(CleanStrikes(0, 0, 0));
+    rig.Configure(10000, 16, 1, 3, 1000);
+    int handed = 0;
+    rig.in.OnBufferFilled = [&](TObject*) { return ++handed > 0; };
+    ASSERT_TRUE(rig.in.Start());
+    rig.in.SetPaused(true);
+    rig.Advance(500);
+    EXPECT_EQ(handed, 0);
+    EXPECT_EQ(rig.in.DoneBuffers(), 5);
+    EXPECT_EQ(rig.in.QueuedBuffers(), 3);
+    rig.in.SetPaused(false);
+    rig.Advance(200);
+    EXPECT_EQ(handed, 2);
+}
+
+TEST(SignalIn, AConsumerErrorEndsTheRecordingOnce) {
+    AudioRig rig;
+    rig.devices.AddDevice(CleanStrikes(0, 0, 0));
+    rig.Configure(10000, 16, 1, 4, 1000);
+    rig.in.OnBufferFilled = [](TObject*) -> bool { throw std::runtime_error("consumer failed"); };
+    ASSERT_TRUE(rig.in.Start());
+    rig.clock.AdvanceMs(150);
+    EXPECT_THROW(rig.poster.Drain(), std::runtime_error) << "passed on to the message loop";
+    EXPECT_FALSE(rig.in.DeviceOpen());
+    EXPECT_FALSE(rig.in.Active());
+    EXPECT_EQ(rig.stops, 1);
+    rig.Advance(500); // the closed device's buffers come back
+    EXPECT_EQ(rig.stops, 1);
+}
+
+TEST(SignalIn, RecordsInRealTimeOnTheRealClock) {
+    TRealClock clock;
+    TQueuePoster poster;
+    TSimulatedWaveInService devices(clock);
+    devices.AddDevice(CleanStrikes(0.5, 10, 20));
+    TSignalIn in;
+    in.SetWaveInService(&devices);
+    in.SetPoster(&poster);
+    in.SetSamplingFrequency(10000);
+    in.SetBufferSize(1000); // 50 ms a buffer
+    ASSERT_TRUE(in.Start());
+    for (int i = 0; i < 200 && in.DoneBuffers() < 4; ++i) poster.WaitAndDrain(std::chrono::milliseconds(20));
+    EXPECT_GE(in.DoneBuffers(), 4);
+    EXPECT_EQ(in.QueuedBuffers(), 4);
+    in.Stop();
+    poster.Drain();
+    EXPECT_FALSE(in.Active());
 }
 
 TEST(SignalIn, FailuresCarryTheirMessages) {
