@@ -23,6 +23,13 @@ void TColorBandTool::SetParentChart(TChart* chart)
     }
 }
 
+void TColorBandTool::SetActive(bool v)
+{
+    // An inactive tool gets no drawing events; hide it here.
+    TAxisTool::SetActive(v);
+    Place();
+}
+
 void TColorBandTool::SetStartValue(double v)
 {
     if (v == FStartValue) return;

@@ -15,6 +15,7 @@ public:
     ~TColorBandTool() override;
 
     void SetParentChart(TChart* chart) override;
+    void SetActive(bool v) override;
     QString Description() const override { return QStringLiteral("Color band"); }
 
     double StartValue() const { return FStartValue; }

@@ -30,6 +30,13 @@ void TColorLineTool::SetParentChart(TChart* chart)
     }
 }
 
+void TColorLineTool::SetActive(bool v)
+{
+    // An inactive tool gets no drawing events; hide it here.
+    TAxisTool::SetActive(v);
+    Place();
+}
+
 void TColorLineTool::SetValue(double v)
 {
     if (v == FValue) return;

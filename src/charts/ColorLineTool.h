@@ -16,6 +16,7 @@ public:
     ~TColorLineTool() override;
 
     void SetParentChart(TChart* chart) override;
+    void SetActive(bool v) override;
     QString Description() const override { return QStringLiteral("Color line"); }
 
     double Value() const { return FValue; }

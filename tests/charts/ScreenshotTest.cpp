@@ -138,4 +138,17 @@ TEST(Screenshot, BothChartsWithMarkerBandAndMarks)
         << "force window marker";
     EXPECT_GT(CountPixels(bottom, [](QColor c) { return c.red() == c.blue() && c.red() == c.green() && c.red() > 235 && c.red() < 250; }), 10000)
         << "shaded band";
+
+    // Log frequency: the axis cannot start at 0 Hz, so it starts at the
+    // first line; with the marks cleared it shows decade labels.
+    mark.SetCursorActive(false);
+    mark.ClearMarks();
+    spectrumChart.BottomAxis().SetMinimum(0);
+    spectrumChart.BottomAxis().SetLabelsSeparation(5);
+    spectrumChart.BottomAxis().SetLogarithmic(true);
+    spectrumChart.Draw();
+    spectrumChart.Draw();
+    EXPECT_DOUBLE_EQ(spectrumChart.xAxis->range().lower, analyzer.HzRes());
+    EXPECT_TRUE(spectrumChart.xAxis->ticker().dynamicCast<QCPAxisTickerLog>());
+    ASSERT_TRUE(spectrumChart.grab().save("charts_log.png"));
 }
