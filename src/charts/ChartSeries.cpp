@@ -121,13 +121,19 @@ void TChartSeries::PushData()
 {
     if (!FGraph || !FModified) return;
     FModified = false;
-    QVector<QCPGraphData> data(int(FX.size()));
+    const int n = int(FX.size());
     bool sorted = true;
-    for (int i = 0; i < data.size(); ++i) {
-        data[i] = QCPGraphData(FX[i], FY[i]);
-        if (i > 0 && FX[i] < FX[i - 1]) sorted = false;
+    for (int i = 1; i < n && sorted; ++i) sorted = FX[i] >= FX[i - 1];
+    QSharedPointer<QCPGraphDataContainer> data = FGraph->data();
+    if (data->size() == n && sorted) {
+        // Same length as last time: overwrite in place, no allocation.
+        auto it = data->begin();
+        for (int i = 0; i < n; ++i, ++it) *it = QCPGraphData(FX[i], FY[i]);
+        return;
     }
-    FGraph->data()->set(data, sorted);
+    QVector<QCPGraphData> points(n);
+    for (int i = 0; i < n; ++i) points[i] = QCPGraphData(FX[i], FY[i]);
+    data->set(points, sorted);
 }
 
 void TChartSeries::Refresh()

@@ -6,6 +6,8 @@
 #include "ChartTestData.h"
 #include "analysis/Signal.h"
 #include "analysis/SignalList.h"
+#include <qcustomplot.h>
+
 #include "charts/FastLineSeries.h"
 #include "charts/SignalChart.h"
 #include "charts/SpectrumChart.h"
@@ -43,6 +45,12 @@ TEST_F(SignalChartFixture, InputUpdateRefillsSeriesWithOnePointPerSample)
     ASSERT_EQ(series->Count(), 32768);
     EXPECT_DOUBLE_EQ(series->XValues().back(), 32767.0 / 44100);
     EXPECT_EQ(series->YValues()[1234], 1234.0);
+    // A refill of the same length reaches the drawn graph too.
+    signal.Data().Ramp(0, 2);
+    signal.Update();
+    ASSERT_EQ(series->Graph()->data()->size(), 32768);
+    EXPECT_EQ(series->Graph()->data()->at(1234)->value, 2468.0);
+    EXPECT_DOUBLE_EQ(series->Graph()->data()->at(32767)->key, 32767.0 / 44100);
 }
 
 TEST_F(SignalChartFixture, AutoUpdateOffLeavesSeriesUntilExplicitRefresh)
