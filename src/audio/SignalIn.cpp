@@ -220,11 +220,13 @@ int TSignalIn::CloseDevice() {
     FPaused = false;
     int r = wrNoError;
     if (FWaveIn) {
-        for (int i = 0; i < NumBuffers(); ++i) FWaveIn->UnprepareHeader(FHeaders[i]);
         // Buffers still queued come back after the device is gone; the
         // caller raises OnStop itself.
         DetachSession(false);
+        // Reset first: once the device has let go of every header, nothing
+        // else writes them while they are unprepared.
         FWaveIn->Reset();
+        for (int i = 0; i < NumBuffers(); ++i) FWaveIn->UnprepareHeader(FHeaders[i]);
         r = FWaveIn->Close();
         FWaveIn.reset();
     }

@@ -95,7 +95,8 @@ void TPortAudioWaveIn::Capture(const uint8_t* input, unsigned long frames) {
         h->BytesRecorded += static_cast<int>(n * ba);
         input += n * ba;
         frames -= n;
-        FPosition.fetch_add(static_cast<int64_t>(n), std::memory_order_relaxed);
+        // Release: whoever reads the position may read every frame before it.
+        FPosition.fetch_add(static_cast<int64_t>(n), std::memory_order_release);
         if (h->BytesRecorded + ba > capacity) {
             FQueued.Pop();
             FDone.Push(h);
@@ -157,7 +158,7 @@ int TPortAudioWaveIn::Reset() {
 }
 
 int TPortAudioWaveIn::GetPosition(int64_t& frames) {
-    frames = FPosition.load(std::memory_order_relaxed);
+    frames = FPosition.load(std::memory_order_acquire);
     return wrNoError;
 }
 
