@@ -151,9 +151,9 @@ void TSpectrum::SpectrumFromComplex(const TVec& z) {
     SpectrumFromComplexScaled(z, 1.0);
 }
 
-void TSpectrum::SpectrumFromComplexScaled(const TVec& z, double scale) {
+double TSpectrum::SpectrumFromComplexScaled(const TVec& z, double scale) {
     FAmplt.Size(z.Length(), false);
-    KernelScaledMagnitude(FAmplt.Values(), z.Values(), z.Length(), scale);
+    double mx = KernelScaledMagnitude(FAmplt.Values(), z.Values(), z.Length(), scale);
     switch (FPhaseMode) {
     case pmIgnore:
         FPhase.SetLength(0);
@@ -169,6 +169,7 @@ void TSpectrum::SpectrumFromComplexScaled(const TVec& z, double scale) {
         ComputeGroupDelay();
         break;
     }
+    return mx;
 }
 
 void TSpectrum::PowerFromComplex(const TVec& z) {
@@ -258,12 +259,18 @@ void TSpectrum::PeakFilter(int) {
 }
 
 void TSpectrum::CopySpectrum(const TSpectrum& source) {
-    if (&source == this) return;
-    FAmplt.Copy(source.FAmplt);
+    CopySpectrumMax(source);
+}
+
+double TSpectrum::CopySpectrumMax(const TSpectrum& source) {
+    if (&source == this) return KernelMax(FAmplt.Values(), FAmplt.Length());
+    FAmplt.Size(source.FAmplt.Length(), false);
+    double mx = KernelCopyMax(FAmplt.Values(), source.FAmplt.Values(), source.FAmplt.Length());
     SetZeroPadding(source.FZeroPadding);
     SetStartFrequency(source.FStartFrequency);
     SetSamplingFrequency(source.FSamplingFrequency);
     if (FPhaseMode != pmIgnore) FPhase.Copy(source.FPhase);
+    return mx;
 }
 
 void TSpectrum::AddSpectrum(const TSpectrum& other) {
@@ -345,6 +352,25 @@ double TSpectrum::ConvertToDecibel(bool normalize, double reference, double span
         x[i] = std::log(v) / lnD;
     }
     return floor;
+}
+
+void TSpectrum::DecibelWithStatistics(bool normalize, double reference, double span) {
+    if (reference <= 0 || FAmplt.Length() == 0) {
+        ConvertToDecibel(normalize, reference, span, 10);
+        UpdateStatistics();
+        return;
+    }
+    double floor = normalize ? -span : 20 * std::log10(reference) - span;
+    TKernelExtremes a = KernelDecibel(FAmplt.Values(), FAmplt.Length(), normalize ? reference : 1.0,
+                                      std::pow(10.0, floor / 20));
+    FAmpltMax = a.Max;
+    FAmpltMin = a.Min;
+    FAmpltMaxIndex = a.MaxIndex;
+    if (FPhaseMode != pmIgnore) {
+        TKernelExtremes p = KernelExtremes(FPhase.Values(), FPhase.Length());
+        FPhaseMin = p.Min;
+        FPhaseMax = p.Max;
+    }
 }
 
 void TSpectrum::UpdateStatistics() {

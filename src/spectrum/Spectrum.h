@@ -132,8 +132,14 @@ protected:
     virtual bool AmpltStored() const { return StoresData(); }
     // Nearest line of freq, kept within 0..count-1 (0 when HzRes <= 0).
     int LineIndex(double freq, int count) const;
-    // SpectrumFromComplex with Amplt multiplied by scale in the same pass.
-    void SpectrumFromComplexScaled(const TVec& z, double scale);
+    // SpectrumFromComplex with Amplt multiplied by scale in the same pass;
+    // returns the largest amplitude (-inf when there is none).
+    double SpectrumFromComplexScaled(const TVec& z, double scale);
+    // CopySpectrum, returning the largest amplitude copied (-inf: none).
+    double CopySpectrumMax(const TSpectrum& source);
+    // ConvertToDecibel with base 10 followed by UpdateStatistics, sharing
+    // the pass over the amplitudes.
+    void DecibelWithStatistics(bool normalize, double reference, double span);
 
 private:
     void PhaseFromComplexValues(const TVec& z);

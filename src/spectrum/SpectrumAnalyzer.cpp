@@ -332,14 +332,19 @@ void TSpectrumAnalyzer::ApplyIntegration() {
 }
 
 void TSpectrumAnalyzer::FormSpectrum() {
+    // The magnitude pass finds the largest line on the way; it stays the
+    // largest only while nothing else touches the amplitudes.
+    double mx;
     switch (FSpectrumType) {
     case spAmplt:
-        SpectrumFromComplexScaled(FComplexSpectrum, FAmpltScale);
+        mx = SpectrumFromComplexScaled(FComplexSpectrum, FAmpltScale);
         ApplyIntegration();
+        if (Integration() == inNone) FAmpltMaxHint = mx;
         break;
     case spRMS:
-        SpectrumFromComplexScaled(FComplexSpectrum, 0.7071067811865476 * FAmpltScale);
+        mx = SpectrumFromComplexScaled(FComplexSpectrum, 0.7071067811865476 * FAmpltScale);
         ApplyIntegration();
+        if (Integration() == inNone) FAmpltMaxHint = mx;
         break;
     case spPower:
         SpectrumFromComplexScaled(FComplexSpectrum, FAmpltScale);
@@ -347,8 +352,9 @@ void TSpectrumAnalyzer::FormSpectrum() {
         Amplt().Sqr();
         break;
     case spPeakPeak:
-        SpectrumFromComplexScaled(FComplexSpectrum, 2 * FAmpltScale);
+        mx = SpectrumFromComplexScaled(FComplexSpectrum, 2 * FAmpltScale);
         ApplyIntegration();
+        if (Integration() == inNone) FAmpltMaxHint = mx;
         break;
     case spComplex:
         FComplexSpectrum.Scale(FAmpltScale);
@@ -413,17 +419,19 @@ TPipeState TSpectrumAnalyzer::InternalUpdate() {
     if (rotation) in->Data().Rotate(-rotation);
 
     if (OnBeforeSpectrumType) OnBeforeSpectrumType(this);
+    FAmpltMaxHint = kNoHint;
     FormSpectrum();
     if (FSpectrumType != spComplex && PhaseMode() == pm360 && FUnwrapPhase)
         throw std::runtime_error("Phase unwrapping (RunningPhase) is not implemented");
 
+    if (OnBeforeAverage || OnAfterAverage) FAmpltMaxHint = kNoHint; // they may edit Amplt
     if (OnBeforeAverage) OnBeforeAverage(this);
     FStats->Accumulate(*this);
     if (OnAfterAverage) OnAfterAverage(this);
 
     if (av != avNone) {
         if (!FStats->Recursive()) return pipeOK;
-        if (!IsComplexAveraging(av)) CopySpectrum(FStats->AveragedSpectrum());
+        if (!IsComplexAveraging(av)) FAmpltMaxHint = CopySpectrumMax(FStats->AveragedSpectrum());
     }
     Finish();
     return pipeOK;
@@ -438,18 +446,24 @@ void TSpectrumAnalyzer::Finish() {
     Peaks().SetAxis(SamplingFrequency(), HzRes());
     ApplyPhaseRange();
     TakeDescriptor();
+    if (OnPeaksUpdate || OnBandsUpdate) FAmpltMaxHint = kNoHint;
     RunPeaks();
     RunBands();
-    if (Logarithmic()) {
-        if (FSpectrumType == spPower) Amplt().Sqrt();
-        if (FSpectrumType != spComplex) {
-            FLogReference = KernelMax(Amplt().Values(), Amplt().Length());
-            ConvertToDecibel(LogType() == ltAbsolute, FLogReference, LogSpanDB(), 10);
-            for (int i = 0; i < Marks().Count(); ++i) {
-                TMarkRecord* m = Marks()[i];
-                m->Amplt = LogAmpltAt(m->Freq);
-            }
+    if (Logarithmic() && FSpectrumType != spComplex) {
+        if (FSpectrumType == spPower) {
+            Amplt().Sqrt();
+            // sqrt is correctly rounded and monotonic: the largest root is
+            // the root of the largest value.
+            FAmpltMaxHint = std::sqrt(FAmpltMaxHint);
         }
+        FLogReference =
+            FAmpltMaxHint > kNoHint ? FAmpltMaxHint : KernelMax(Amplt().Values(), Amplt().Length());
+        DecibelWithStatistics(LogType() == ltAbsolute, FLogReference, LogSpanDB());
+        for (int i = 0; i < Marks().Count(); ++i) {
+            TMarkRecord* m = Marks()[i];
+            m->Amplt = LogAmpltAt(m->Freq);
+        }
+        return;
     }
     UpdateStatistics();
 }
@@ -460,13 +474,14 @@ void TSpectrumAnalyzer::Refresh() {
         Execute();
         return;
     }
+    FAmpltMaxHint = kNoHint;
     if (IsComplexAveraging(av)) {
         if (FComplexAverage) {
             FComplexSpectrum.Copy(*FComplexAverage);
             FormSpectrum();
         }
     } else {
-        CopySpectrum(FStats->AveragedSpectrum());
+        FAmpltMaxHint = CopySpectrumMax(FStats->AveragedSpectrum());
     }
     Finish();
     NotifyDependents();

@@ -23,6 +23,7 @@
 #include "spectrum/SpectrumStats.h"
 #include "spectrum/Windows.h"
 
+#include <limits>
 #include <memory>
 
 enum TSpectrumType { spAmplt, spRMS, spPower, spPeakPeak, spComplex };
@@ -142,6 +143,10 @@ private:
     void Finish(); // steps after averaging: range, peaks, bands, dB, statistics
     void ReleaseAuxiliary();
 
+    // Largest amplitude when a pass that wrote Amplt found it on the way;
+    // kNoHint (-inf) when unknown.
+    static constexpr double kNoHint = -std::numeric_limits<double>::infinity();
+    double FAmpltMaxHint = kNoHint;
     bool FWindowValid = false;
     double FAmpltScale = 1;
     int FFFTLength = 0;

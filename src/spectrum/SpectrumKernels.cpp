@@ -10,7 +10,7 @@
 // library dispatches the same way, so a plain SSE2 build would leave our
 // loops at half the width of the transform they accompany.
 #if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define HK_CLONES __attribute__((target_clones("arch=x86-64-v3", "default")))
+#define HK_CLONES __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
 #else
 #define HK_CLONES
 #endif
@@ -44,7 +44,7 @@ constexpr double kDbPerNeper = 8.685889638065035;      // 20/ln(10)
 // whose remainder is below 1e-17 relative. The whole thing is branch free so
 // the loops around it vectorise; values that are not positive normals are
 // redone by the caller with std::log10.
-inline double DecibelCore(double x) {
+[[gnu::always_inline]] inline double DecibelCore(double x) {
     uint64_t b = Bits(x);
     uint64_t e = (b + kShift) >> 52; // biased exponent of the reduced value
     double m = FromBits(b - (e << 52) + (uint64_t(1023) << 52));
@@ -103,12 +103,28 @@ HK_CLONES void KernelWindowedCopy(double* __restrict dst, const double* __restri
     if (total > len) std::memset(dst + len, 0, sizeof(double) * (total - len));
 }
 
-HK_CLONES void KernelScaledMagnitude(double* __restrict amp, const double* __restrict z, int n,
-                                     double scale) {
+HK_CLONES double KernelScaledMagnitude(double* __restrict amp, const double* __restrict z, int n,
+                                       double scale) {
+    double mx = -std::numeric_limits<double>::infinity();
+#pragma omp simd reduction(max : mx)
     for (int i = 0; i < n; ++i) {
         double re = z[2 * i], im = z[2 * i + 1];
-        amp[i] = std::sqrt(re * re + im * im) * scale;
+        double a = std::sqrt(re * re + im * im) * scale;
+        amp[i] = a;
+        mx = a > mx ? a : mx;
     }
+    return mx;
+}
+
+HK_CLONES double KernelCopyMax(double* __restrict dst, const double* __restrict src, int n) {
+    double mx = -std::numeric_limits<double>::infinity();
+#pragma omp simd reduction(max : mx)
+    for (int i = 0; i < n; ++i) {
+        double a = src[i];
+        dst[i] = a;
+        mx = a > mx ? a : mx;
+    }
+    return mx;
 }
 
 HK_CLONES void KernelRunningMean(double* __restrict acc, const double* __restrict x, int n,
@@ -119,13 +135,14 @@ HK_CLONES void KernelRunningMean(double* __restrict acc, const double* __restric
 
 HK_CLONES double KernelMax(const double* x, int n) {
     double mx = -std::numeric_limits<double>::infinity();
-    bool any = false;
-#pragma omp simd reduction(max : mx) reduction(| : any)
-    for (int i = 0; i < n; ++i) {
+#pragma omp simd reduction(max : mx)
+    for (int i = 0; i < n; ++i)
         mx = x[i] > mx ? x[i] : mx;
-        any |= x[i] == x[i];
-    }
-    return any ? mx : kNaN;
+    if (mx != -std::numeric_limits<double>::infinity()) return mx;
+    // Empty, all NaN, or all -inf: tell them apart.
+    for (int i = 0; i < n; ++i)
+        if (x[i] == x[i]) return mx;
+    return kNaN;
 }
 
 HK_CLONES TKernelExtremes KernelExtremes(const double* x, int n) {
@@ -146,12 +163,13 @@ HK_CLONES TKernelExtremes KernelExtremes(const double* x, int n) {
 
 namespace {
 
-// One block of KernelDecibel: results go to tmp first, so a block holding a
-// value the fast path cannot take (zero, subnormal, infinite, NaN) can be
-// redone from the untouched input.
+// One block of KernelDecibel. Values the fast path cannot take (zero,
+// subnormal, infinite, NaN) are rare and go through std::log10.
 template <bool Divide>
-inline void DecibelBlock(double* __restrict x, double* __restrict tmp, int n, double divisor,
-                         double floor) {
+[[gnu::always_inline]] inline void DecibelBlock(double* __restrict x, int n, double divisor,
+                                                double floor, double& mx, double& mn) {
+    // A cheap check pass over the block (it stays in L1) decides whether the
+    // fast path covers every value; otherwise the block goes the careful way.
     int odd = 0;
 #pragma omp simd reduction(| : odd)
     for (int i = 0; i < n; ++i) {
@@ -159,32 +177,53 @@ inline void DecibelBlock(double* __restrict x, double* __restrict tmp, int n, do
         if constexpr (Divide) v = v / divisor;
         v = v < floor ? floor : v;
         odd |= IsPositiveNormal(v) ^ 1;
-        tmp[i] = DecibelCore(v);
     }
+    double hi = mx, lo = mn;
     if (!odd) {
-        std::memcpy(x, tmp, sizeof(double) * n);
-        return;
+#pragma omp simd reduction(max : hi) reduction(min : lo)
+        for (int i = 0; i < n; ++i) {
+            double v = x[i];
+            if constexpr (Divide) v = v / divisor;
+            v = v < floor ? floor : v;
+            double d = DecibelCore(v);
+            x[i] = d;
+            hi = d > hi ? d : hi;
+            lo = d < lo ? d : lo;
+        }
+    } else {
+        for (int i = 0; i < n; ++i) {
+            double v = x[i];
+            if constexpr (Divide) v = v / divisor;
+            v = v < floor ? floor : v;
+            double d = IsPositiveNormal(v) ? DecibelCore(v) : 20 * std::log10(v);
+            x[i] = d;
+            hi = d > hi ? d : hi;
+            lo = d < lo ? d : lo;
+        }
     }
-    for (int i = 0; i < n; ++i) {
-        double v = x[i];
-        if constexpr (Divide) v = v / divisor;
-        v = v < floor ? floor : v;
-        x[i] = IsPositiveNormal(v) ? tmp[i] : 20 * std::log10(v);
-    }
+    mx = hi;
+    mn = lo;
 }
 
 } // namespace
 
-HK_CLONES void KernelDecibel(double* x, int n, double divisor, double floor) {
-    constexpr int kBlock = 512;
-    alignas(64) double tmp[kBlock];
+HK_CLONES TKernelExtremes KernelDecibel(double* x, int n, double divisor, double floor) {
+    if (n <= 0) return {kNaN, kNaN, -1};
+    constexpr int kBlock = 1024;
+    double mx = -std::numeric_limits<double>::infinity();
+    double mn = std::numeric_limits<double>::infinity();
     for (int i = 0; i < n; i += kBlock) {
         int len = n - i < kBlock ? n - i : kBlock;
         if (divisor == 1.0)
-            DecibelBlock<false>(x + i, tmp, len, divisor, floor);
+            DecibelBlock<false>(x + i, len, divisor, floor, mx, mn);
         else
-            DecibelBlock<true>(x + i, tmp, len, divisor, floor);
+            DecibelBlock<true>(x + i, len, divisor, floor, mx, mn);
     }
+    int index = 0;
+    while (index < n && !(x[index] == mx))
+        ++index;
+    if (index == n) return {kNaN, kNaN, 0}; // every value NaN
+    return {mx, mn, index};
 }
 
 double FastDecibel(double x) {

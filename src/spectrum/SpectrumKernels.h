@@ -13,7 +13,11 @@ void KernelWindowedCopy(double* dst, const double* src, const double* window, in
                         double offset, int total);
 
 // amp[i] = sqrt(re^2 + im^2) * scale for n interleaved complex values z.
-void KernelScaledMagnitude(double* amp, const double* z, int n, double scale);
+// Returns the largest amp[i] (NaNs ignored; -inf when there is none).
+double KernelScaledMagnitude(double* amp, const double* z, int n, double scale);
+
+// dst[i] = src[i]; returns the largest value as KernelScaledMagnitude does.
+double KernelCopyMax(double* dst, const double* src, int n);
 
 // acc[i] = (acc[i] * keep + x[i]) * inv: one step of a running mean.
 void KernelRunningMean(double* acc, const double* x, int n, double keep, double inv);
@@ -30,8 +34,9 @@ TKernelExtremes KernelExtremes(const double* x, int n);
 double KernelMax(const double* x, int n);
 
 // x[i] := 20*log10(max(x[i] / divisor, floor)) in place (NaN stays NaN).
-// divisor 1 skips the division.
-void KernelDecibel(double* x, int n, double divisor, double floor);
+// divisor 1 skips the division. Returns the extremes of the result, as
+// KernelExtremes would.
+TKernelExtremes KernelDecibel(double* x, int n, double divisor, double floor);
 
 // 20*log10(x) for one value, by the same method as KernelDecibel.
 double FastDecibel(double x);

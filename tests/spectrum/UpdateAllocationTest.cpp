@@ -21,6 +21,10 @@ namespace {
 std::atomic<long> gAllocations{0};
 }
 
+// The replacements pair malloc with free; GCC cannot see that through
+// inlining and would warn about a new/free mismatch.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t size) {
     ++gAllocations;
     if (void* p = std::malloc(size ? size : 1)) return p;
