@@ -60,7 +60,8 @@ void BM_CaptureTickScanNothing(benchmark::State& state) {
         bool got = rig.in.CaptureTriggered(&force, nullptr);
         benchmark::DoNotOptimize(got);
     }
-    state.counters["x_realtime"] = benchmark::Counter(0.1 * state.iterations(), benchmark::Counter::kIsRate);
+    state.counters["x_realtime"] =
+        benchmark::Counter(0.1 * state.iterations(), benchmark::Counter::kIsRate);
 }
 
 void BM_CaptureTickDeliver65536(benchmark::State& state) {

@@ -111,7 +111,9 @@ int64_t TAudioSignal::RingFrames() const {
     return static_cast<int64_t>(FNumBuffers) * FramesPerBuffer();
 }
 
-void TAudioSignal::UpdatePosition() { FPosition = ReadPosition(); }
+void TAudioSignal::UpdatePosition() {
+    FPosition = ReadPosition();
+}
 
 void TAudioSignal::DecodeBuffer(const uint8_t* src, TVec& dst, int len, int index, int srcIndex) {
     if (len == 0) return;
@@ -124,11 +126,20 @@ void TAudioSignal::DecodeBuffer(const uint8_t* src, TVec& dst, int len, int inde
     const int at = index * ch;
     const size_t offset = static_cast<size_t>(srcIndex) * ch * (FQuantization / 8);
     switch (FQuantization) {
-    case 8: dst.LoadUInt8(src + offset, count, at); break;
-    case 16: dst.LoadInt16(reinterpret_cast<const int16_t*>(src + offset), count, at); break;
-    case 24: dst.LoadInt24(src + offset, count, at); break;
-    case 32: dst.LoadInt32(reinterpret_cast<const int32_t*>(src + offset), count, at); break;
-    default: break; // not a recorded format: left as it is
+    case 8:
+        dst.LoadUInt8(src + offset, count, at);
+        break;
+    case 16:
+        dst.LoadInt16(reinterpret_cast<const int16_t*>(src + offset), count, at);
+        break;
+    case 24:
+        dst.LoadInt24(src + offset, count, at);
+        break;
+    case 32:
+        dst.LoadInt32(reinterpret_cast<const int32_t*>(src + offset), count, at);
+        break;
+    default:
+        break; // not a recorded format: left as it is
     }
 }
 
@@ -161,7 +172,8 @@ void TAudioSignal::CopyFromRing(TVec& dst) {
                 DecodeBuffer(FBufferData[e], dst, fpb, static_cast<int>(r - fpb), 0);
                 r -= fpb;
             } else {
-                DecodeBuffer(FBufferData[e], dst, static_cast<int>(r), 0, static_cast<int>(fpb - r));
+                DecodeBuffer(FBufferData[e], dst, static_cast<int>(r), 0,
+                             static_cast<int>(fpb - r));
                 r = 0;
             }
         }
@@ -221,7 +233,10 @@ void TAudioSignal::DefineProperties(TPropertyList& props) {
     TSignal::DefineProperties(props);
     props.Integer(
         "NumBuffers", [this] { return int64_t(NumBuffers()); },
-        [this](int64_t v) { SetNumBuffers(static_cast<int>(std::clamp<int64_t>(v, 2, MaxBuffers))); }, 4);
+        [this](int64_t v) {
+            SetNumBuffers(static_cast<int>(std::clamp<int64_t>(v, 2, MaxBuffers)));
+        },
+        4);
     props.Integer(
         "BufferSize", [this] { return int64_t(BufferSize()); },
         [this](int64_t v) { SetBufferSize(static_cast<int>(std::clamp<int64_t>(v, 0, 1 << 30))); },
@@ -232,7 +247,9 @@ void TAudioSignal::DefineProperties(TPropertyList& props) {
         16);
     props.Integer(
         "WaveDevice", [this] { return int64_t(WaveDevice()); },
-        [this](int64_t v) { SetWaveDevice(static_cast<int>(std::clamp<int64_t>(v, -1, INT32_MAX))); },
+        [this](int64_t v) {
+            SetWaveDevice(static_cast<int>(std::clamp<int64_t>(v, -1, INT32_MAX)));
+        },
         -1);
     props.Integer(
         "MonitorAggressiveness", [this] { return int64_t(MonitorAggressiveness()); },

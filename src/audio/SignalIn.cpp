@@ -7,7 +7,9 @@
 #include <cmath>
 #include <stdexcept>
 
-TSignalIn::TSignalIn() { SetUsesInputs(false); }
+TSignalIn::TSignalIn() {
+    SetUsesInputs(false);
+}
 
 TSignalIn::~TSignalIn() {
     // No events into an owner that is tearing down.
@@ -19,7 +21,8 @@ TSignalIn::~TSignalIn() {
 void ListWaveInDevices(TWaveInService& service, std::vector<std::string>& list) {
     list.clear();
     const int n = service.NumDevs();
-    for (int i = 0; i < n; ++i) list.push_back(service.ProductName(i));
+    for (int i = 0; i < n; ++i)
+        list.push_back(service.ProductName(i));
 }
 
 void TSignalIn::RaiseWaveError(int result, const std::string& prefix) {
@@ -93,7 +96,8 @@ bool TSignalIn::StartDevice() {
         RaiseWaveError(r, "Error starting wave record: ");
     }
     SetActiveState(true);
-    for (int i = 0; i < NumBuffers(); ++i) AddBuffer();
+    for (int i = 0; i < NumBuffers(); ++i)
+        AddBuffer();
     return true;
 }
 
@@ -226,7 +230,8 @@ int TSignalIn::CloseDevice() {
         // Reset first: once the device has let go of every header, nothing
         // else writes them while they are unprepared.
         FWaveIn->Reset();
-        for (int i = 0; i < NumBuffers(); ++i) FWaveIn->UnprepareHeader(FHeaders[i]);
+        for (int i = 0; i < NumBuffers(); ++i)
+            FWaveIn->UnprepareHeader(FHeaders[i]);
         r = FWaveIn->Close();
         FWaveIn.reset();
     }
@@ -238,7 +243,9 @@ int64_t TSignalIn::ReadPosition() {
     int64_t p = 0;
     if (Active() && FWaveIn && FWaveIn->GetPosition(p) != wrNoError) p = 0;
     if (!Active()) p = 0;
-    if (p != 0) p += static_cast<int64_t>(std::trunc(MonitorAggressiveness() * SamplingFrequency() / 1000.0));
+    if (p != 0)
+        p += static_cast<int64_t>(
+            std::trunc(MonitorAggressiveness() * SamplingFrequency() / 1000.0));
     return std::max<int64_t>(p, 0);
 }
 
@@ -262,12 +269,16 @@ void TSignalIn::DefineProperties(TPropertyList& props) {
         [this](TTriggerPosition v) { SetTriggerPosition(v); });
     props.Integer(
         "TriggerDelay", [this] { return int64_t(TriggerDelay()); },
-        [this](int64_t v) { SetTriggerDelay(static_cast<int>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX))); });
+        [this](int64_t v) {
+            SetTriggerDelay(static_cast<int>(std::clamp<int64_t>(v, INT32_MIN, INT32_MAX)));
+        });
     props.Enum<TChannel>(
         "TriggerChannel", [this] { return TriggerChannel(); },
         [this](TChannel v) { SetTriggerChannel(v); });
     props.Double(
-        "TriggerAbove", [this] { return TriggerAbove(); }, [this](double v) { SetTriggerAbove(v); });
+        "TriggerAbove", [this] { return TriggerAbove(); },
+        [this](double v) { SetTriggerAbove(v); });
     props.Double(
-        "TriggerBelow", [this] { return TriggerBelow(); }, [this](double v) { SetTriggerBelow(v); });
+        "TriggerBelow", [this] { return TriggerBelow(); },
+        [this](double v) { SetTriggerBelow(v); });
 }

@@ -9,16 +9,20 @@
 bool TSignalIn::FindPeak(const TVec& x, int& i) {
     if (x.Complex()) throw std::runtime_error("Src.Complex = True");
     const int n = x.Length();
-    while (i < n - 1 && x[i + 1] <= x[i]) ++i;
-    while (i < n - 1 && x[i + 1] >= x[i]) ++i;
+    while (i < n - 1 && x[i + 1] <= x[i])
+        ++i;
+    while (i < n - 1 && x[i + 1] >= x[i])
+        ++i;
     return i != n - 1;
 }
 
 bool TSignalIn::FindValley(const TVec& x, int& i) {
     if (x.Complex()) throw std::runtime_error("Src.Complex = True");
     const int n = x.Length();
-    while (i < n - 1 && x[i + 1] >= x[i]) ++i;
-    while (i < n - 1 && x[i + 1] <= x[i]) ++i;
+    while (i < n - 1 && x[i + 1] >= x[i])
+        ++i;
+    while (i < n - 1 && x[i + 1] <= x[i])
+        ++i;
     return i != n - 1;
 }
 
@@ -28,7 +32,8 @@ void WriteChannel(const TVec& block, int channels, int ch, int frames, TSignal& 
     if (ch >= channels) throw std::runtime_error("Phase >= Factor");
     TVec& d = out.Data();
     if (frames > d.Length()) frames = d.Length(); // never past the output's end
-    for (int j = 0; j < frames; ++j) d[j] = block[j * channels + ch];
+    for (int j = 0; j < frames; ++j)
+        d[j] = block[j * channels + ch];
 }
 } // namespace
 
@@ -77,7 +82,9 @@ bool TSignalIn::CaptureTriggered(TSignal* left, TSignal* right) {
             else
                 found = cur <= B || cur >= A;
             break;
-        case trAboveBelow: found = cur > A || cur < B; break;
+        case trAboveBelow:
+            found = cur > A || cur < B;
+            break;
         case trPeak:
             if (cur > A) found = FindPeak(x, i);
             if (x[i] < B) found = FindValley(x, i);
@@ -92,10 +99,18 @@ bool TSignalIn::CaptureTriggered(TSignal* left, TSignal* right) {
         const int64_t idx = FTriggerIndex;
         int64_t e = 0;
         switch (FTriggerPosition) {
-        case tpAfter: e = idx - 1; break;
-        case tpBefore: e = idx - L + 1; break;
-        case tpCenter: e = idx - L / 2; break;
-        case tpUser: e = idx - FTriggerDelay - 1; break;
+        case tpAfter:
+            e = idx - 1;
+            break;
+        case tpBefore:
+            e = idx - L + 1;
+            break;
+        case tpCenter:
+            e = idx - L / 2;
+            break;
+        case tpUser:
+            e = idx - FTriggerDelay - 1;
+            break;
         }
         const int64_t start = c + e;
         const int64_t g = P - start;

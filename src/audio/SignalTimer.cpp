@@ -33,7 +33,8 @@ void TSignalTimer::SetFrequency(double value) {
     FFrequency = value;
     double interval = value > 0 ? std::nearbyint(1000.0 / value) : 0.0;
     // A vanishing frequency would need a period beyond any timer: idle instead.
-    FInterval = std::isfinite(interval) && interval <= INT32_MAX ? static_cast<uint32_t>(interval) : 0;
+    FInterval =
+        std::isfinite(interval) && interval <= INT32_MAX ? static_cast<uint32_t>(interval) : 0;
     RestartTimer();
 }
 
@@ -51,7 +52,8 @@ void TSignalTimer::SetOnTimer(TNotifyEvent handler) {
 }
 
 void TSignalTimer::KillTimer() {
-    if (FService && FRequestedResolution >= 0) FService->EndPeriod(static_cast<int>(FRequestedResolution));
+    if (FService && FRequestedResolution >= 0)
+        FService->EndPeriod(static_cast<int>(FRequestedResolution));
     FRequestedResolution = -1;
     FTimer.reset(); // returns once no tick can run any more
 }
@@ -103,11 +105,15 @@ void TSignalTimer::DefineProperties(TPropertyList& props) {
         "Frequency", [this] { return Frequency(); }, [this](double v) { SetFrequency(v); });
     props.Integer(
         "Interval", [this] { return int64_t(Interval()); },
-        [this](int64_t v) { SetInterval(static_cast<uint32_t>(std::clamp<int64_t>(v, 0, INT32_MAX))); },
+        [this](int64_t v) {
+            SetInterval(static_cast<uint32_t>(std::clamp<int64_t>(v, 0, INT32_MAX)));
+        },
         1000);
     props.Integer(
         "Resolution", [this] { return int64_t(Resolution()); },
-        [this](int64_t v) { SetResolution(static_cast<uint32_t>(std::clamp<int64_t>(v, 0, INT32_MAX))); },
+        [this](int64_t v) {
+            SetResolution(static_cast<uint32_t>(std::clamp<int64_t>(v, 0, INT32_MAX)));
+        },
         10);
     props.Boolean(
         "InThread", [this] { return InThread(); }, [this](bool v) { SetInThread(v); }, false);

@@ -11,9 +11,9 @@ struct TWaveFormatRecord {
     static constexpr uint16_t TagExtensible = 0xFFFE;
     static constexpr uint32_t SpeakerFrontLeftRight = 3;
     // 00000001-0000-0010-8000-00AA00389B71, in its byte order on disk.
-    static constexpr std::array<uint8_t, 16> SubFormatPcm = {
-        0x01, 0x00, 0x00, 0x00, 0x00, 0x00, 0x10, 0x00,
-        0x80, 0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+    static constexpr std::array<uint8_t, 16> SubFormatPcm = {0x01, 0x00, 0x00, 0x00, 0x00, 0x00,
+                                                             0x10, 0x00, 0x80, 0x00, 0x00, 0xAA,
+                                                             0x00, 0x38, 0x9B, 0x71};
 
     uint16_t FormatTag = TagPcm;
     uint16_t Channels = 1;

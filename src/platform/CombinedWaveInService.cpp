@@ -2,7 +2,8 @@
 
 int TCombinedWaveInService::NumDevs() {
     int n = 0;
-    for (auto* s : FServices) n += s->NumDevs();
+    for (auto* s : FServices)
+        n += s->NumDevs();
     return n;
 }
 
@@ -26,7 +27,8 @@ int TCombinedWaveInService::Open(std::unique_ptr<TWaveIn>& out, int id, const TW
     out.reset();
     if (id == WaveMapper) {
         for (auto* s : FServices)
-            if (s->NumDevs() > 0) return s->Open(out, WaveMapper, format, poster, std::move(notify));
+            if (s->NumDevs() > 0)
+                return s->Open(out, WaveMapper, format, poster, std::move(notify));
         return wrNoDriver;
     }
     TWaveInService* s = Locate(id);

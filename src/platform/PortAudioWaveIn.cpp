@@ -29,8 +29,7 @@ TWaveHeader* TPortAudioWaveIn::TRing::Pop() {
     return item;
 }
 
-TPortAudioWaveIn::TPortAudioWaveIn(TPoster& poster, TWaveInNotify notify,
-                                   const TWaveFormat& format)
+TPortAudioWaveIn::TPortAudioWaveIn(TPoster& poster, TWaveInNotify notify, const TWaveFormat& format)
     : FPoster(poster), FNotify(std::move(notify)), FFormat(format) {
     // Keeps the library up while this stream exists, whoever else ends it.
     TStderrSilencer quiet;
@@ -50,11 +49,20 @@ TPortAudioWaveIn::~TPortAudioWaveIn() {
 int TPortAudioWaveIn::OpenStream(int paDevice) {
     PaSampleFormat sf;
     switch (FFormat.BitsPerSample) {
-    case 8: sf = paUInt8; break;
-    case 16: sf = paInt16; break;
-    case 24: sf = paInt24; break;
-    case 32: sf = paInt32; break;
-    default: return wrBadFormat;
+    case 8:
+        sf = paUInt8;
+        break;
+    case 16:
+        sf = paInt16;
+        break;
+    case 24:
+        sf = paInt24;
+        break;
+    case 32:
+        sf = paInt32;
+        break;
+    default:
+        return wrBadFormat;
     }
     const PaDeviceInfo* info = Pa_GetDeviceInfo(paDevice);
     if (!info) return wrBadDeviceId;
@@ -79,7 +87,9 @@ int TPortAudioWaveIn::OpenStream(int paDevice) {
 
 int TPortAudioWaveIn::Callback(const void* input, void*, unsigned long frames,
                                const PaStreamCallbackTimeInfo*, unsigned long, void* userData) {
-    if (input) static_cast<TPortAudioWaveIn*>(userData)->Capture(static_cast<const uint8_t*>(input), frames);
+    if (input)
+        static_cast<TPortAudioWaveIn*>(userData)->Capture(static_cast<const uint8_t*>(input),
+                                                          frames);
     return paContinue;
 }
 
@@ -115,7 +125,8 @@ void TPortAudioWaveIn::Notifier() {
         FSignal.acquire();
         if (FQuit.load()) return;
         std::lock_guard<std::mutex> lock(FDoneMutex);
-        while (TWaveHeader* h = FDone.Pop()) PostDone(h);
+        while (TWaveHeader* h = FDone.Pop())
+            PostDone(h);
     }
 }
 
@@ -151,8 +162,10 @@ int TPortAudioWaveIn::Reset() {
     if (FStream && FStarted) Pa_AbortStream(FStream); // returns once the callback has stopped
     FStarted = false;
     std::lock_guard<std::mutex> lock(FDoneMutex);
-    while (TWaveHeader* h = FDone.Pop()) PostDone(h);
-    while (TWaveHeader* h = FQueued.Pop()) PostDone(h);
+    while (TWaveHeader* h = FDone.Pop())
+        PostDone(h);
+    while (TWaveHeader* h = FQueued.Pop())
+        PostDone(h);
     FPosition.store(0);
     return wrNoError;
 }

@@ -39,8 +39,9 @@ private:
         TWaveHeader* Pop();
     };
 
-    static int Callback(const void* input, void* output, unsigned long frames, const PaStreamCallbackTimeInfo* timeInfo,
-                        unsigned long statusFlags, void* userData);
+    static int Callback(const void* input, void* output, unsigned long frames,
+                        const PaStreamCallbackTimeInfo* timeInfo, unsigned long statusFlags,
+                        void* userData);
     void Capture(const uint8_t* input, unsigned long frames);
     void Notifier();
     void PostDone(TWaveHeader* h);

@@ -26,9 +26,8 @@ std::string TPortAudioWaveInService::ProductName(int id) {
     return info && info->name ? info->name : "";
 }
 
-int TPortAudioWaveInService::Open(std::unique_ptr<TWaveIn>& out, int id,
-                                  const TWaveFormat& format, TPoster& poster,
-                                  TWaveInNotify notify) {
+int TPortAudioWaveInService::Open(std::unique_ptr<TWaveIn>& out, int id, const TWaveFormat& format,
+                                  TPoster& poster, TWaveInNotify notify) {
     out.reset();
     if (FInitError != paNoError) return FInitError;
     int paDevice;

@@ -47,12 +47,16 @@ TRealClock::~TRealClock() {
     std::vector<TClockListener*> all;
     {
         std::lock_guard<std::mutex> lock(FMutex);
-        for (auto& p : FPumps) all.push_back(p.first);
+        for (auto& p : FPumps)
+            all.push_back(p.first);
     }
-    for (auto* l : all) Detach(l);
+    for (auto* l : all)
+        Detach(l);
 }
 
-int64_t TRealClock::NowNs() const { return SteadyNs(); }
+int64_t TRealClock::NowNs() const {
+    return SteadyNs();
+}
 
 void TRealClock::Attach(TClockListener* listener) {
     std::lock_guard<std::mutex> lock(FMutex);

@@ -11,8 +11,8 @@
 TSimulatedWaveIn::TSimulatedWaveIn(TClock& clock, TPoster& poster, TWaveInNotify notify,
                                    const TWaveFormat& format, const TSimulation& simulation,
                                    std::vector<float> fileSamples, int fileChannels)
-    : FClock(clock), FPoster(poster), FNotify(std::move(notify)), FFormat(format),
-      FSim(simulation), FFile(std::move(fileSamples)), FFileChannels(fileChannels),
+    : FClock(clock), FPoster(poster), FNotify(std::move(notify)), FFormat(format), FSim(simulation),
+      FFile(std::move(fileSamples)), FFileChannels(fileChannels),
       FFileFrames(fileChannels > 0 ? static_cast<int64_t>(FFile.size()) / fileChannels : 0),
       FRandom(simulation.Seed ? simulation.Seed : 1) {
     FClock.Attach(this);
@@ -50,7 +50,8 @@ int TSimulatedWaveIn::Start() {
 
 int TSimulatedWaveIn::Reset() {
     std::lock_guard<std::mutex> lock(FMutex);
-    while (!FQueue.empty()) Complete(FQueue.front());
+    while (!FQueue.empty())
+        Complete(FQueue.front());
     FStarted = false;
     FPosition = 0;
     return wrNoError;
@@ -176,7 +177,9 @@ void TSimulatedWaveIn::StoreFrame(TWaveHeader& h, int64_t k) {
         s = std::min(full - 1.0, std::max(-full, s)); // clipping
         int64_t i = static_cast<int64_t>(s);
         switch (bits) {
-        case 8: *p++ = static_cast<uint8_t>(i + 128); break;
+        case 8:
+            *p++ = static_cast<uint8_t>(i + 128);
+            break;
         case 16: {
             int16_t x = static_cast<int16_t>(i);
             std::memcpy(p, &x, 2);

@@ -14,9 +14,8 @@ std::string TSimulatedWaveInService::ProductName(int id) {
     return FDevices[id].Name;
 }
 
-int TSimulatedWaveInService::Open(std::unique_ptr<TWaveIn>& out, int id,
-                                  const TWaveFormat& format, TPoster& poster,
-                                  TWaveInNotify notify) {
+int TSimulatedWaveInService::Open(std::unique_ptr<TWaveIn>& out, int id, const TWaveFormat& format,
+                                  TPoster& poster, TWaveInNotify notify) {
     out.reset();
     if (id == WaveMapper) id = 0;
     if (id < 0 || id >= NumDevs()) return NumDevs() == 0 ? wrNoDriver : wrBadDeviceId;

@@ -17,8 +17,7 @@ void TVirtualClock::Attach(TClockListener* listener) {
 
 void TVirtualClock::Detach(TClockListener* listener) {
     std::lock_guard<std::mutex> lock(FMutex);
-    FListeners.erase(std::remove(FListeners.begin(), FListeners.end(), listener),
-                     FListeners.end());
+    FListeners.erase(std::remove(FListeners.begin(), FListeners.end(), listener), FListeners.end());
 }
 
 void TVirtualClock::Advance(int64_t ns) {
@@ -38,7 +37,8 @@ void TVirtualClock::Advance(int64_t ns) {
         }
         if (now >= target) return;
         int64_t next = target;
-        for (auto* l : listeners) next = std::min(next, l->NextEventNs());
+        for (auto* l : listeners)
+            next = std::min(next, l->NextEventNs());
         next = std::max(next, now + 1);
         {
             std::lock_guard<std::mutex> lock(FMutex);

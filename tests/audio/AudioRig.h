@@ -33,7 +33,8 @@ struct AudioRig {
         in.OnStart = [this](TObject*) { ++starts; };
     }
     // The application's layout: 12 buffers of one second each.
-    void Configure(double rate, int bits, int channels = 1, int buffers = 12, int bufferFrames = -1) {
+    void Configure(double rate, int bits, int channels = 1, int buffers = 12,
+                   int bufferFrames = -1) {
         in.SetSamplingFrequency(rate);
         in.SetChannelCount(channels);
         in.SetQuantization(bits);
@@ -55,7 +56,8 @@ struct AudioRig {
 };
 
 // Strikes without noise, so expected samples follow from the formula alone.
-inline TSimulation CleanStrikes(double amplitude, double firstMs, double intervalMs, double widthMs = 2) {
+inline TSimulation CleanStrikes(double amplitude, double firstMs, double intervalMs,
+                                double widthMs = 2) {
     TSimulation s;
     s.NoiseLevel = 0;
     s.Amplitude = amplitude;
@@ -77,7 +79,8 @@ inline double StrikeSample(const TSimulation& s, double rate, int64_t k, double 
 // A 16-bit mono WAV file of the given samples, replayed once as line input.
 struct WavSource {
     std::string path;
-    explicit WavSource(const std::vector<int16_t>& samples, const std::string& name = "hk_rig.wav") {
+    explicit WavSource(const std::vector<int16_t>& samples,
+                       const std::string& name = "hk_rig.wav") {
         path = (std::filesystem::temp_directory_path() / name).string();
         SF_INFO info{};
         info.samplerate = 44100;

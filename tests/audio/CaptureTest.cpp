@@ -112,7 +112,8 @@ TEST(CaptureTriggered, AutoRetriggersOnTheNextFrameWhileAboveTheLevel) {
     const int64_t first = rig.in.ScanPosition(0);
     ASSERT_TRUE(rig.in.CaptureTriggered(&b, nullptr)) << "no new audio needed";
     EXPECT_EQ(rig.in.ScanPosition(0), first + 1);
-    for (int j = 0; j < 63; ++j) ASSERT_EQ(b.Data()[j], a.Data()[j + 1]) << j;
+    for (int j = 0; j < 63; ++j)
+        ASSERT_EQ(b.Data()[j], a.Data()[j + 1]) << j;
 }
 
 // Triggering on a few samples of known values (a WAV replayed as line
@@ -164,14 +165,20 @@ TEST(CaptureTriggered, TriggerModes) {
         ASSERT_TRUE(got);
         // tpAfter: the block starts one frame before the trigger frame.
         EXPECT_EQ(rig.in.ScanPosition(0), c.trigger);
-        for (int j = 0; j < 8; ++j) EXPECT_EQ(out.Data()[j], samples[c.trigger - 1 + j]) << j;
+        for (int j = 0; j < 8; ++j)
+            EXPECT_EQ(out.Data()[j], samples[c.trigger - 1 + j]) << j;
     }
 }
 
 TEST(CaptureTriggered, PlacementOfTheBlock) {
-    struct Case { TTriggerPosition pos; int delay; int triggerIndex; };
+    struct Case {
+        TTriggerPosition pos;
+        int delay;
+        int triggerIndex;
+    };
     const int L = 100;
-    const Case cases[] = {{tpAfter, 0, 1}, {tpBefore, 0, L - 1}, {tpCenter, 0, L / 2}, {tpUser, 10, 11}};
+    const Case cases[] = {
+        {tpAfter, 0, 1}, {tpBefore, 0, L - 1}, {tpCenter, 0, L / 2}, {tpUser, 10, 11}};
     std::vector<int16_t> samples(3000, 0);
     samples[1500] = 5000;
     WavSource wav(samples);
@@ -257,7 +264,11 @@ TEST(CaptureTriggered, RestartsTheScanAfterARingOverrun) {
 
 TEST(CaptureTriggered, ChannelsAndOutputs) {
     // Stereo: the right channel carries the strike at half the level.
-    struct Case { TChannel ch; bool left, right; double refGain; };
+    struct Case {
+        TChannel ch;
+        bool left, right;
+        double refGain;
+    };
     const Case cases[] = {
         {chLeft, true, false, 1.0},
         {chRight, true, true, 0.5},
@@ -279,7 +290,8 @@ TEST(CaptureTriggered, ChannelsAndOutputs) {
         TSignal left, right;
         left.SetLength(256);
         right.SetLength(256);
-        ASSERT_GT(TickUntilCapture(rig, c.left ? &left : nullptr, c.right ? &right : nullptr, 10), 0);
+        ASSERT_GT(TickUntilCapture(rig, c.left ? &left : nullptr, c.right ? &right : nullptr, 10),
+                  0);
         TSignal& ref = c.ch == chLeft ? (c.left ? left : right) : right;
         // The block ends at the trigger sample of the trigger channel, so
         // with half the level the right channel triggers later.
@@ -296,7 +308,8 @@ TEST(CaptureTriggered, ChannelsAndOutputs) {
 
 TEST(CaptureTriggered, NoTriggerCopiesTheLatestFramesEveryCall) {
     std::vector<int16_t> ramp(20000);
-    for (int i = 0; i < 20000; ++i) ramp[i] = static_cast<int16_t>(i);
+    for (int i = 0; i < 20000; ++i)
+        ramp[i] = static_cast<int16_t>(i);
     WavSource wav(ramp);
     AudioRig rig;
     rig.devices.AddDevice(wav.Simulation()); // the mono file feeds both channels
@@ -358,7 +371,14 @@ TEST(CaptureTriggered, NoNewFramesMovesNothing) {
 }
 
 TEST(FindPeak, ScansToTheTurningPoint) {
-    struct Case { std::vector<double> x; int from; bool peak; int peakEnd; bool valley; int valleyEnd; };
+    struct Case {
+        std::vector<double> x;
+        int from;
+        bool peak;
+        int peakEnd;
+        bool valley;
+        int valleyEnd;
+    };
     const Case cases[] = {
         {{0, 1, 3, 2, 1}, 1, true, 2, false, 4},
         {{0, 1, 2, 3}, 1, false, 3, false, 3},
@@ -367,7 +387,8 @@ TEST(FindPeak, ScansToTheTurningPoint) {
     };
     for (const Case& c : cases) {
         TVec x(static_cast<int>(c.x.size()));
-        for (size_t k = 0; k < c.x.size(); ++k) x[static_cast<int>(k)] = c.x[k];
+        for (size_t k = 0; k < c.x.size(); ++k)
+            x[static_cast<int>(k)] = c.x[k];
         int i = c.from;
         EXPECT_EQ(TSignalIn::FindPeak(x, i), c.peak);
         EXPECT_EQ(i, c.peakEnd);

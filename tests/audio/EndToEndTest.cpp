@@ -12,12 +12,12 @@
 
 #include <chrono>
 #include <cmath>
-#include <cstdio>
-#include <memory>
 #include <csignal>
-#include <fcntl.h>
+#include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
+#include <memory>
 #include <numbers>
 #include <spawn.h>
 #include <string>
@@ -35,7 +35,8 @@ using namespace std::chrono_literals;
 
 pid_t Spawn(const std::vector<std::string>& args, bool quiet = true) {
     std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    for (auto& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -74,9 +75,9 @@ public:
         setenv("PULSE_STATE_PATH", FDir.c_str(), 1);
         setenv("PULSE_SERVER", ("unix:" + socket).c_str(), 1);
         FPid = Spawn({"pulseaudio", "-n", "--daemonize=no", "--use-pid-file=no",
-                      "--exit-idle-time=-1", "--disallow-exit", "--log-target=stderr",
-                      "-L", "module-native-protocol-unix auth-anonymous=1 socket=" + socket,
-                      "-L", "module-null-sink sink_name=hk_null rate=44100 channels=2"});
+                      "--exit-idle-time=-1", "--disallow-exit", "--log-target=stderr", "-L",
+                      "module-native-protocol-unix auth-anonymous=1 socket=" + socket, "-L",
+                      "module-null-sink sink_name=hk_null rate=44100 channels=2"});
         if (FPid < 0) return Fail("pulseaudio could not be run (is it installed?)");
         for (int i = 0; i < 100; ++i) {
             if (Run({"pactl", "info"}) == 0) {
@@ -136,7 +137,8 @@ void WriteStrikeWav(const std::string& path) {
     const int width = static_cast<int>(StrikeWidthMs / 1000 * Rate);
     std::vector<short> s(total, 0);
     for (int k = 0; k < width; ++k)
-        s[start + k] = static_cast<short>(std::lround(StrikeLevel * 32767 * std::sin(std::numbers::pi * k / width)));
+        s[start + k] = static_cast<short>(
+            std::lround(StrikeLevel * 32767 * std::sin(std::numbers::pi * k / width)));
     SNDFILE* f = sf_open(path.c_str(), SFM_WRITE, &info);
     ASSERT_TRUE(f) << sf_strerror(nullptr);
     sf_writef_short(f, s.data(), total);
@@ -179,18 +181,22 @@ void CaptureOneStrike(TPortAudioWaveInService& devices, const std::string& wav, 
         return in.CaptureTriggered(&force, nullptr);
     };
     // Audio reaches the monitor about a second after the stream starts.
-    for (int i = 0; i < 12; ++i) ASSERT_FALSE(tick()) << "a capture from silence";
+    for (int i = 0; i < 12; ++i)
+        ASSERT_FALSE(tick()) << "a capture from silence";
     pid_t player = Spawn({"paplay", wav});
     ASSERT_GT(player, 0) << "paplay could not be run";
     int captures = 0;
-    for (int i = 0; i < 80 && captures == 0; ++i) captures += tick();
-    for (int i = 0; i < 10; ++i) captures += tick(); // halted until re-armed
+    for (int i = 0; i < 80 && captures == 0; ++i)
+        captures += tick();
+    for (int i = 0; i < 10; ++i)
+        captures += tick(); // halted until re-armed
     int status = 0;
     waitpid(player, &status, 0);
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "paplay failed";
     EXPECT_GT(in.DoneBuffers(), 0) << "the device returned no buffer";
     in.Stop();
-    for (int i = 0; i < 20 && stops == 0; ++i) poster.WaitAndDrain(50ms);
+    for (int i = 0; i < 20 && stops == 0; ++i)
+        poster.WaitAndDrain(50ms);
     EXPECT_EQ(stops, 1);
     ASSERT_EQ(captures, 1);
 
@@ -227,7 +233,8 @@ TEST(PortAudioWaveInService, EnumeratesQuietlyAndRejectsBadIdentifiers) {
     EXPECT_EQ(pa.Open(dev, pa.NumDevs(), {1, 44100, 16}, poster, [](TWaveHeader*) {}),
               pa.InitError() ? pa.InitError() : wrBadDeviceId);
     EXPECT_FALSE(dev);
-    for (int i = 0; i < pa.NumDevs(); ++i) EXPECT_FALSE(pa.ProductName(i).empty());
+    for (int i = 0; i < pa.NumDevs(); ++i)
+        EXPECT_FALSE(pa.ProductName(i).empty());
     EXPECT_FALSE(pa.ErrorText(-9996).empty()); // a library error code has the library's text
 }
 
@@ -239,7 +246,8 @@ TEST(EndToEnd, StrikeThroughPulseAudioIsCapturedOnce) {
     TPortAudioWaveInService devices;
     ASSERT_EQ(devices.InitError(), 0) << devices.ErrorText(devices.InitError());
     ASSERT_GT(devices.NumDevs(), 0) << "no input device through the ALSA pulse plugin";
-    for (int bits : {16, 24}) CaptureOneStrike(devices, wav, bits);
+    for (int bits : {16, 24})
+        CaptureOneStrike(devices, wav, bits);
     fs::remove(wav);
 }
 

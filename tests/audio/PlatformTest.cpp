@@ -62,7 +62,8 @@ struct SimRig {
             headers[i].Data = storage[i].data();
             headers[i].BufferLength = bytes;
         }
-        int r = service.Open(dev, id, fmt, poster, [this](TWaveHeader* h) { returned.push_back(h); });
+        int r =
+            service.Open(dev, id, fmt, poster, [this](TWaveHeader* h) { returned.push_back(h); });
         if (r) return r;
         for (auto& h : headers) {
             EXPECT_EQ(dev->PrepareHeader(h), wrNoError);
@@ -87,7 +88,8 @@ TEST(SimulatedWaveIn, FillsQueuedBuffersInOrderAndLosesFramesWithoutBuffers) {
     SimRig rig;
     rig.service.AddDevice(Quiet());
     ASSERT_EQ(rig.Open({1, 1000, 16}, 3, 200), wrNoError); // 100 frames a buffer
-    for (auto& h : rig.headers) ASSERT_EQ(rig.dev->AddBuffer(h), wrNoError);
+    for (auto& h : rig.headers)
+        ASSERT_EQ(rig.dev->AddBuffer(h), wrNoError);
     ASSERT_EQ(rig.dev->Start(), wrNoError);
 
     rig.clock.AdvanceMs(250);
@@ -140,17 +142,32 @@ double Sample(const SimRig& rig, const TWaveFormat& f, int frameBytes, int k, in
     const int fpb = frameBytes / ba;
     const uint8_t* p = rig.storage[k / fpb].data() + (k % fpb) * ba + ch * (f.BitsPerSample / 8);
     switch (f.BitsPerSample) {
-    case 8: return p[0] - 128.0;
-    case 16: { int16_t v; std::memcpy(&v, p, 2); return v; }
-    case 24: return static_cast<int32_t>(static_cast<uint32_t>(p[0]) << 8 | static_cast<uint32_t>(p[1]) << 16 |
-                                         static_cast<uint32_t>(p[2]) << 24) / 256;
-    default: { int32_t v; std::memcpy(&v, p, 4); return v; }
+    case 8:
+        return p[0] - 128.0;
+    case 16: {
+        int16_t v;
+        std::memcpy(&v, p, 2);
+        return v;
+    }
+    case 24:
+        return static_cast<int32_t>(static_cast<uint32_t>(p[0]) << 8 |
+                                    static_cast<uint32_t>(p[1]) << 16 |
+                                    static_cast<uint32_t>(p[2]) << 24) /
+               256;
+    default: {
+        int32_t v;
+        std::memcpy(&v, p, 4);
+        return v;
+    }
     }
 }
 
 TEST(SimulatedWaveIn, StrikesAreHalfSinesAtEveryBitDepth) {
     // 10 kHz, strike at 10 ms, width 4 ms (40 frames), peak at frame 120.
-    struct Case { int bits; double full; };
+    struct Case {
+        int bits;
+        double full;
+    };
     for (Case c : {Case{8, 128}, Case{16, 32768}, Case{24, 8388608}, Case{32, 2147483648.0}}) {
         SCOPED_TRACE(c.bits);
         SimRig rig;
@@ -164,14 +181,19 @@ TEST(SimulatedWaveIn, StrikesAreHalfSinesAtEveryBitDepth) {
         TWaveFormat f{2, 10000, c.bits};
         const int bytes = 100 * f.BlockAlign();
         ASSERT_EQ(rig.Open(f, 2, bytes), wrNoError);
-        for (auto& h : rig.headers) rig.dev->AddBuffer(h);
+        for (auto& h : rig.headers)
+            rig.dev->AddBuffer(h);
         rig.dev->Start();
         rig.clock.AdvanceMs(20);
         for (int k : {99, 100, 110, 120, 130, 139, 140}) {
             double x = (k - 100) / 40.0;
-            double want = (x >= 0 && x < 1) ? std::nearbyint(0.5 * c.full * std::sin(std::numbers::pi * x)) : 0;
+            double want = (x >= 0 && x < 1)
+                              ? std::nearbyint(0.5 * c.full * std::sin(std::numbers::pi * x))
+                              : 0;
             EXPECT_EQ(Sample(rig, f, bytes, k, 0), want) << "frame " << k;
-            double right = (x >= 0 && x < 1) ? std::nearbyint(0.125 * c.full * std::sin(std::numbers::pi * x)) : 0;
+            double right = (x >= 0 && x < 1)
+                               ? std::nearbyint(0.125 * c.full * std::sin(std::numbers::pi * x))
+                               : 0;
             EXPECT_EQ(Sample(rig, f, bytes, k, 1), right) << "frame " << k;
         }
     }
@@ -212,11 +234,13 @@ TEST(SimulatedWaveIn, NoiseIsSmallAndReproducible) {
         rig.dev->AddBuffer(rig.headers[0]);
         rig.dev->Start();
         rig.clock.AdvanceMs(100);
-        for (int k = 0; k < 100; ++k) run.push_back(Sample(rig, f, 200, k, 0));
+        for (int k = 0; k < 100; ++k)
+            run.push_back(Sample(rig, f, 200, k, 0));
     }
     EXPECT_EQ(runs[0], runs[1]);
     double peak = 0;
-    for (double v : runs[0]) peak = std::max(peak, std::abs(v));
+    for (double v : runs[0])
+        peak = std::max(peak, std::abs(v));
     EXPECT_LE(peak, 33); // 0.001 of full scale
     EXPECT_GT(peak, 0);
 }
@@ -230,7 +254,8 @@ TEST(SimulatedWaveIn, ReplaysAWavFileAsLineInput) {
     SNDFILE* w = sf_open(path.c_str(), SFM_WRITE, &info);
     ASSERT_TRUE(w);
     std::vector<short> ramp(10);
-    for (int i = 0; i < 10; ++i) ramp[i] = static_cast<short>(i * 1000);
+    for (int i = 0; i < 10; ++i)
+        ramp[i] = static_cast<short>(i * 1000);
     sf_writef_short(w, ramp.data(), 10);
     sf_close(w);
 
@@ -322,7 +347,8 @@ TEST(ClockTimer, RealClockTicksArriveOnTheTimerThread) {
     TClockTimerService timers(clock);
     int ticks = 0;
     auto timer = timers.Create(5, 1, [&] { poster.Post([&] { ++ticks; }); });
-    for (int i = 0; i < 400 && ticks < 3; ++i) poster.WaitAndDrain(std::chrono::milliseconds(50));
+    for (int i = 0; i < 400 && ticks < 3; ++i)
+        poster.WaitAndDrain(std::chrono::milliseconds(50));
     timer.reset();
     EXPECT_GE(ticks, 3);
 }

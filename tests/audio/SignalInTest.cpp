@@ -13,13 +13,12 @@
 namespace {
 
 TEST(SignalInFormat, BufferSizeIsRoundedDownToWholeFrames) {
-    struct Case { int bits, channels, request, requested, effective; };
+    struct Case {
+        int bits, channels, request, requested, effective;
+    };
     const Case cases[] = {
-        {16, 1, 15996, 15996, 15996},
-        {24, 2, 15996, 15996, 15996},
-        {32, 2, 15996, 15996, 15992},
-        {16, 1, 100, 512, 512},
-        {24, 1, 8191, 8191, 8190},
+        {16, 1, 15996, 15996, 15996}, {24, 2, 15996, 15996, 15996}, {32, 2, 15996, 15996, 15992},
+        {16, 1, 100, 512, 512},       {24, 1, 8191, 8191, 8190},
     };
     for (const Case& c : cases) {
         TSignalIn in;
@@ -27,7 +26,8 @@ TEST(SignalInFormat, BufferSizeIsRoundedDownToWholeFrames) {
         in.SetChannelCount(c.channels);
         in.SetBufferSize(c.request);
         EXPECT_EQ(in.RequestedBufferSize(), c.requested) << c.bits << "-bit x" << c.channels;
-        EXPECT_EQ(in.BufferSize(), c.effective) << c.bits << "-bit x" << c.channels << " from " << c.request;
+        EXPECT_EQ(in.BufferSize(), c.effective)
+            << c.bits << "-bit x" << c.channels << " from " << c.request;
     }
 }
 
@@ -206,7 +206,8 @@ TEST(SignalIn, FormatWritersAreIgnoredWhileActive) {
 TEST(SignalIn, CopyFromRingBeforeTheRingWraps) {
     // Ramp 0, 1, 2, ... so every frame shows where it came from.
     std::vector<int16_t> ramp(30000);
-    for (int i = 0; i < 30000; ++i) ramp[i] = static_cast<int16_t>(i);
+    for (int i = 0; i < 30000; ++i)
+        ramp[i] = static_cast<int16_t>(i);
     WavSource wav(ramp);
     AudioRig rig;
     rig.devices.AddDevice(wav.Simulation());
@@ -220,8 +221,10 @@ TEST(SignalIn, CopyFromRingBeforeTheRingWraps) {
     TVec dst(32768);
     dst.SetVal(7);
     rig.in.CopyFromRing(dst);
-    for (int j : {0, 1, 5000, 9999}) EXPECT_EQ(dst[j], j) << j;
-    for (int j : {10000, 20000, 32767}) EXPECT_EQ(dst[j], 0) << j;
+    for (int j : {0, 1, 5000, 9999})
+        EXPECT_EQ(dst[j], j) << j;
+    for (int j : {10000, 20000, 32767})
+        EXPECT_EQ(dst[j], 0) << j;
 
     // Later, across a buffer boundary: the frames just before the position.
     rig.Advance(1000);
@@ -239,7 +242,8 @@ TEST(SignalIn, CopyFromRingBeforeTheRingWraps) {
 TEST(SignalIn, CopyFromRingAfterWrapReadsAcrossTheRingEnd) {
     // Periodic ramp: frame k holds k mod 20000.
     std::vector<int16_t> ramp(20000);
-    for (int i = 0; i < 20000; ++i) ramp[i] = static_cast<int16_t>(i);
+    for (int i = 0; i < 20000; ++i)
+        ramp[i] = static_cast<int16_t>(i);
     WavSource wav(ramp);
     AudioRig rig;
     TSimulation s = wav.Simulation();
@@ -254,7 +258,8 @@ TEST(SignalIn, CopyFromRingAfterWrapReadsAcrossTheRingEnd) {
     auto frame = [](int64_t k) { return static_cast<double>(k % 20000); };
     TVec dst(5000);
     rig.in.CopyFromRing(dst);
-    for (int j : {0, 549, 550, 1549, 1550, 4999}) EXPECT_EQ(dst[j], frame(p - 5000 + j)) << j;
+    for (int j : {0, 549, 550, 1549, 1550, 4999})
+        EXPECT_EQ(dst[j], frame(p - 5000 + j)) << j;
     // More than the ring holds: zeroed, the ring's frames at the start.
     TVec tooMany(12000);
     tooMany.SetVal(5);
@@ -282,8 +287,9 @@ TEST(SignalIn, DecodesEveryBitDepthAndChannel) {
         rig.in.CopyLatest(&left, &right);
         const double scale = std::ldexp(1.0, bits - 16);
         for (int j = 0; j < 5; ++j) {
-            double want = std::max(std::ldexp(-1.0, bits - 1),
-                                   std::min(std::ldexp(1.0, bits - 1) - 1, std::nearbyint(samples[j] * scale)));
+            double want =
+                std::max(std::ldexp(-1.0, bits - 1), std::min(std::ldexp(1.0, bits - 1) - 1,
+                                                              std::nearbyint(samples[j] * scale)));
             EXPECT_EQ(left.Data()[j], want) << j;
             EXPECT_EQ(right.Data()[j], want) << j;
         }
@@ -312,7 +318,8 @@ TEST(SignalIn, DecodeBufferChecksItsRanges) {
 
 TEST(SignalIn, HandsEachBufferToItsConsumer) {
     std::vector<int16_t> ramp(10000);
-    for (int i = 0; i < 10000; ++i) ramp[i] = static_cast<int16_t>(i);
+    for (int i = 0; i < 10000; ++i)
+        ramp[i] = static_cast<int16_t>(i);
     WavSource wav(ramp);
     AudioRig rig;
     rig.devices.AddDevice(wav.Simulation());
@@ -374,7 +381,8 @@ TEST(SignalIn, RecordsInRealTimeOnTheRealClock) {
     in.SetSamplingFrequency(10000);
     in.SetBufferSize(1000); // 50 ms a buffer
     ASSERT_TRUE(in.Start());
-    for (int i = 0; i < 200 && in.DoneBuffers() < 4; ++i) poster.WaitAndDrain(std::chrono::milliseconds(20));
+    for (int i = 0; i < 200 && in.DoneBuffers() < 4; ++i)
+        poster.WaitAndDrain(std::chrono::milliseconds(20));
     EXPECT_GE(in.DoneBuffers(), 4);
     EXPECT_EQ(in.QueuedBuffers(), 4);
     in.Stop();
@@ -429,7 +437,9 @@ struct FailingService : TWaveInService {
         std::unique_ptr<TWaveIn> d;
         FailingService* s;
         int adds = 0;
-        int PrepareHeader(TWaveHeader& h) override { return s->failPrepare ? s->failPrepare : d->PrepareHeader(h); }
+        int PrepareHeader(TWaveHeader& h) override {
+            return s->failPrepare ? s->failPrepare : d->PrepareHeader(h);
+        }
         int AddBuffer(TWaveHeader& h) override {
             if (s->failAddAfter >= 0 && adds++ >= s->failAddAfter) return wrNoMem;
             return d->AddBuffer(h);
@@ -441,7 +451,8 @@ struct FailingService : TWaveInService {
     };
     int NumDevs() override { return 1; }
     std::string ProductName(int) override { return "failing"; }
-    int Open(std::unique_ptr<TWaveIn>& out, int id, const TWaveFormat& f, TPoster& p, TWaveInNotify n) override {
+    int Open(std::unique_ptr<TWaveIn>& out, int id, const TWaveFormat& f, TPoster& p,
+             TWaveInNotify n) override {
         auto dev = std::make_unique<Dev>();
         dev->s = this;
         int r = inner->Open(dev->d, id, f, p, std::move(n));

@@ -1,8 +1,8 @@
 // The signal timer on a virtual clock, and on a counting timer service where
 // what matters is when timers are created.
 
-#include "audio/OutOfResources.h"
 #include "audio/SignalTimer.h"
+#include "audio/OutOfResources.h"
 #include "platform/ClockTimerService.h"
 #include "platform/QueuePoster.h"
 #include "platform/VirtualClock.h"
@@ -29,16 +29,16 @@ struct CountingTimers : TTimerService {
 };
 
 TEST(SignalTimer, IntervalAndFrequencyFollowEachOther) {
-    struct Case { bool writeInterval; double value; uint32_t interval; double frequency; };
+    struct Case {
+        bool writeInterval;
+        double value;
+        uint32_t interval;
+        double frequency;
+    };
     const Case cases[] = {
-        {true, 100, 100, 10},
-        {true, 3, 3, 333},
-        {true, 400, 400, 2},    // 2.5 rounds to even
-        {false, 3, 333, 3},     // Frequency keeps the value written
-        {false, 2.5, 400, 2.5},
-        {false, 0.3, 3333, 0.3},
-        {true, 0, 0, 0},
-        {false, 0, 0, 0},
+        {true, 100, 100, 10},   {true, 3, 3, 333},       {true, 400, 400, 2}, // 2.5 rounds to even
+        {false, 3, 333, 3}, // Frequency keeps the value written
+        {false, 2.5, 400, 2.5}, {false, 0.3, 3333, 0.3}, {true, 0, 0, 0},     {false, 0, 0, 0},
     };
     for (const Case& c : cases) {
         TSignalTimer t;
@@ -46,8 +46,10 @@ TEST(SignalTimer, IntervalAndFrequencyFollowEachOther) {
             t.SetInterval(static_cast<uint32_t>(c.value));
         else
             t.SetFrequency(c.value);
-        EXPECT_EQ(t.Interval(), c.interval) << (c.writeInterval ? "Interval " : "Frequency ") << c.value;
-        EXPECT_EQ(t.Frequency(), c.frequency) << (c.writeInterval ? "Interval " : "Frequency ") << c.value;
+        EXPECT_EQ(t.Interval(), c.interval)
+            << (c.writeInterval ? "Interval " : "Frequency ") << c.value;
+        EXPECT_EQ(t.Frequency(), c.frequency)
+            << (c.writeInterval ? "Interval " : "Frequency ") << c.value;
     }
     TSignalTimer t;
     EXPECT_EQ(t.Interval(), 1000u);
