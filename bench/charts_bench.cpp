@@ -23,8 +23,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double Median(std::vector<double>& v)
-{
+double Median(std::vector<double>& v) {
     if (v.empty()) return 0;
     std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
     return v[v.size() / 2];
@@ -35,8 +34,7 @@ struct ChartPair {
     TChart spectrum, signal;
     TFastLineSeries spectrumLine{&spectrum}, signalLine{&signal};
 
-    ChartPair(int lines, int samples)
-    {
+    ChartPair(int lines, int samples) {
         spectrum.resize(1600, 450);
         signal.resize(1600, 450);
         spectrumLine.SetColor(QColor(0, 128, 128));
@@ -51,26 +49,26 @@ struct ChartPair {
         const double hz = 22050.0 / lines;
         for (int k = 0; k < lines; ++k) {
             const double f = k * hz;
-            spectrumLine.AddXY(f, -60 + 20 * std::exp(-std::pow((f - 2500) / 200, 2)) + 3 * noise(rng));
+            spectrumLine.AddXY(f, -60 + 20 * std::exp(-std::pow((f - 2500) / 200, 2)) +
+                                      3 * noise(rng));
         }
         const double dt = 1.0 / 44100 * (65536.0 / samples);
         for (int i = 0; i < samples; ++i) {
             const double t = i * dt;
-            signalLine.AddXY(t, 60 * std::exp(-t / 0.05) * std::sin(2 * M_PI * 2500 * t) + noise(rng));
+            signalLine.AddXY(t,
+                             60 * std::exp(-t / 0.05) * std::sin(2 * M_PI * 2500 * t) + noise(rng));
         }
         spectrumLine.Refresh();
         signalLine.Refresh();
         Replot();
     }
-    void Replot()
-    {
+    void Replot() {
         spectrum.Draw();
         signal.Draw();
     }
 };
 
-void BM_ChartReplot(benchmark::State& state)
-{
+void BM_ChartReplot(benchmark::State& state) {
     ChartPair full(131072, 65536);
     ChartPair small(1024, 1024);
     std::vector<double> longMs, shortMs;
@@ -90,10 +88,9 @@ void BM_ChartReplot(benchmark::State& state)
 }
 BENCHMARK(BM_ChartReplot)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-}  // namespace
+} // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);

@@ -4,29 +4,25 @@
 #include "charts/SpectrumMarkTool.h"
 #include "spectrum/CustomSpectrumAnalyzer.h"
 
-void TAxisScaleTool::SetAxisScaleMode(TAxisScaleMode v)
-{
+void TAxisScaleTool::SetAxisScaleMode(TAxisScaleMode v) {
     if (v == FScaler.AxisScaleMode()) return;
     FScaler.SetAxisScaleMode(v);
     RepaintChart();
 }
 
-void TAxisScaleTool::SetUpperMargin(int percent)
-{
+void TAxisScaleTool::SetUpperMargin(int percent) {
     if (percent == FScaler.UpperMargin()) return;
     FScaler.SetUpperMargin(percent);
     RepaintChart();
 }
 
-void TAxisScaleTool::SetLowerMargin(int percent)
-{
+void TAxisScaleTool::SetLowerMargin(int percent) {
     if (percent == FScaler.LowerMargin()) return;
     FScaler.SetLowerMargin(percent);
     RepaintChart();
 }
 
-bool TAxisScaleTool::SpectrumLogarithmic() const
-{
+bool TAxisScaleTool::SpectrumLogarithmic() const {
     auto* chart = dynamic_cast<TSpectrumChart*>(FChart);
     if (!FScaler.DataIsSpectrum() || !chart) return false;
     bool log = false;
@@ -36,8 +32,7 @@ bool TAxisScaleTool::SpectrumLogarithmic() const
     return log;
 }
 
-void TAxisScaleTool::ChartEvent(TChartToolEvent event)
-{
+void TAxisScaleTool::ChartEvent(TChartToolEvent event) {
     if (event != cteBeforeDraw) return;
     TChartAxis* axis = Axis();
     if (!axis || FChart->Zoomed()) return;

@@ -25,7 +25,8 @@ public:
 
     // Data range with margins (percent of the data's own range, a zero range
     // counting as 1); a linear spectrum keeps zero at the bottom.
-    void TargetRange(double dataMin, double dataMax, bool logarithmic, double& lower, double& upper) const;
+    void TargetRange(double dataMin, double dataMax, bool logarithmic, double& lower,
+                     double& upper) const;
 
     // What one draw does to the axis. ApplyMin / ApplyMax say which sides
     // change; an automatic side never does.

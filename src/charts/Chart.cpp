@@ -1,5 +1,6 @@
 #include "charts/Chart.h"
 
+#include <QMessageBox>
 #include <QRubberBand>
 #include <QTimer>
 #include <algorithm>
@@ -11,10 +12,9 @@
 namespace {
 // A drag shorter than this is a click, not a zoom rectangle.
 constexpr int MinZoomPixels = 4;
-}  // namespace
+} // namespace
 
-TChart::TChart(QWidget* parent) : QCustomPlot(parent)
-{
+TChart::TChart(QWidget* parent) : QCustomPlot(parent) {
     FAxes[caBottom] = std::make_unique<TChartAxis>(this, caBottom, xAxis);
     FAxes[caTop] = std::make_unique<TChartAxis>(this, caTop, xAxis2);
     FAxes[caLeft] = std::make_unique<TChartAxis>(this, caLeft, yAxis);
@@ -40,41 +40,38 @@ TChart::TChart(QWidget* parent) : QCustomPlot(parent)
     connect(this, &QCustomPlot::afterReplot, this, &TChart::DoAfterDraw);
 }
 
-TChart::~TChart()
-{
+TChart::~TChart() {
     // Series and tools outlive nothing of ours: the plot deletes its graphs.
-    for (TChartSeries* s : FSeries) s->ChartDestroyed();
-    for (TChartTool* t : FTools) t->ChartDestroyed();
+    for (TChartSeries* s : FSeries)
+        s->ChartDestroyed();
+    for (TChartTool* t : FTools)
+        t->ChartDestroyed();
     FSeries.clear();
     FTools.clear();
 }
 
-int TChart::SeriesIndex(const TChartSeries* s) const
-{
+int TChart::SeriesIndex(const TChartSeries* s) const {
     auto it = std::find(FSeries.begin(), FSeries.end(), s);
     return it == FSeries.end() ? -1 : int(it - FSeries.begin());
 }
 
-void TChart::InsertSeries(TChartSeries* s)
-{
+void TChart::InsertSeries(TChartSeries* s) {
     if (SeriesIndex(s) < 0) FSeries.push_back(s);
 }
 
-void TChart::RemoveSeries(TChartSeries* s)
-{
+void TChart::RemoveSeries(TChartSeries* s) {
     const int i = SeriesIndex(s);
     if (i < 0) return;
     FSeries.erase(FSeries.begin() + i);
     Notification(s);
 }
 
-void TChart::Notification(TChartSeries* removed)
-{
-    for (TChartTool* t : FTools) t->SeriesRemoved(removed);
+void TChart::Notification(TChartSeries* removed) {
+    for (TChartTool* t : FTools)
+        t->SeriesRemoved(removed);
 }
 
-void TChart::MoveSeriesToEnd(TChartSeries* s)
-{
+void TChart::MoveSeriesToEnd(TChartSeries* s) {
     const int i = SeriesIndex(s);
     if (i < 0) return;
     FSeries.erase(FSeries.begin() + i);
@@ -83,24 +80,20 @@ void TChart::MoveSeriesToEnd(TChartSeries* s)
     if (s->Graph()) s->Graph()->setLayer(s->Graph()->layer());
 }
 
-void TChart::InsertTool(TChartTool* t)
-{
+void TChart::InsertTool(TChartTool* t) {
     if (std::find(FTools.begin(), FTools.end(), t) == FTools.end()) FTools.push_back(t);
 }
 
-void TChart::RemoveTool(TChartTool* t)
-{
+void TChart::RemoveTool(TChartTool* t) {
     FTools.erase(std::remove(FTools.begin(), FTools.end(), t), FTools.end());
     if (FMouseTool == t) FMouseTool = nullptr;
 }
 
-void TChart::SendToolEvent(TChartTool* t, TChartToolEvent event)
-{
+void TChart::SendToolEvent(TChartTool* t, TChartToolEvent event) {
     if (t && t->Active()) t->ChartEvent(event);
 }
 
-void TChart::Repaint()
-{
+void TChart::Repaint() {
     if (FDrawing || FRepaintQueued) return;
     FRepaintQueued = true;
     QTimer::singleShot(0, this, [this] {
@@ -108,42 +101,56 @@ void TChart::Repaint()
     });
 }
 
-void TChart::Draw()
-{
+void TChart::Draw() {
     FRepaintQueued = false;
     replot(QCustomPlot::rpImmediateRefresh);
 }
 
-void TChart::DoBeforeDraw()
-{
+void TChart::DoBeforeDraw() {
     FDrawing = true;
     FRepaintQueued = false;
     // A hidden widget gets no resize events; draw at its current size anyway.
     if (viewport() != rect()) setViewport(rect());
-    // Tools may add or remove tools or series while handling the event.
+    // Tools may add or remove tools or series while handling the event. An
+    // error must not leave the drawing half done (or the chart stuck in
+    // its drawing state), so it is only logged here.
     const std::vector<TChartTool*> tools = FTools;
     for (TChartTool* t : tools)
-        if (std::find(FTools.begin(), FTools.end(), t) != FTools.end()) SendToolEvent(t, cteBeforeDraw);
-    if (OnBeforeDraw) OnBeforeDraw(this);
-    for (TChartSeries* s : FSeries) s->BeforePlot();
+        if (std::find(FTools.begin(), FTools.end(), t) != FTools.end()) {
+            try {
+                SendToolEvent(t, cteBeforeDraw);
+            } catch (const std::exception& e) {
+                qWarning("chart tool: %s", e.what());
+            }
+        }
+    try {
+        if (OnBeforeDraw) OnBeforeDraw(this);
+    } catch (const std::exception& e) {
+        qWarning("chart: %s", e.what());
+    }
+    for (TChartSeries* s : FSeries)
+        s->BeforePlot();
     for (auto& a : FAxes) {
         a->AdjustMaxMin();
         a->ApplyToPlot();
     }
 }
 
-void TChart::DoAfterDraw()
-{
+void TChart::DoAfterDraw() {
     const std::vector<TChartTool*> tools = FTools;
-    for (TChartTool* t : tools)
-        if (std::find(FTools.begin(), FTools.end(), t) != FTools.end()) SendToolEvent(t, cteAfterDraw);
-    if (OnAfterDraw) OnAfterDraw(this);
+    try {
+        for (TChartTool* t : tools)
+            if (std::find(FTools.begin(), FTools.end(), t) != FTools.end())
+                SendToolEvent(t, cteAfterDraw);
+        if (OnAfterDraw) OnAfterDraw(this);
+    } catch (const std::exception& e) {
+        qWarning("chart: %s", e.what());
+    }
     ++FDrawCount;
     FDrawing = false;
 }
 
-void TChart::ZoomRect(const QRect& pixels)
-{
+void TChart::ZoomRect(const QRect& pixels) {
     const QRect r = pixels.normalized();
     if (!FZoomed) {
         for (int i = 0; i < 4; ++i) {
@@ -163,8 +170,7 @@ void TChart::ZoomRect(const QRect& pixels)
     Repaint();
 }
 
-void TChart::UndoZoom()
-{
+void TChart::UndoZoom() {
     if (!FZoomed) return;
     for (int i = 0; i < 4; ++i) {
         TChartAxis& a = *FAxes[i];
@@ -178,20 +184,17 @@ void TChart::UndoZoom()
     Repaint();
 }
 
-bool TChart::MousePosition(QPoint& pos) const
-{
+bool TChart::MousePosition(QPoint& pos) const {
     pos = FMousePos;
     return FMouseKnown;
 }
 
-void TChart::SetMousePosition(const QPoint& pos)
-{
+void TChart::SetMousePosition(const QPoint& pos) {
     FMousePos = pos;
     FMouseKnown = true;
 }
 
-TShiftState TChart::ShiftOf(const QMouseEvent* e)
-{
+TShiftState TChart::ShiftOf(const QMouseEvent* e) {
     TShiftState s = 0;
     const Qt::KeyboardModifiers m = e->modifiers();
     if (m & Qt::ShiftModifier) s |= ssShift;
@@ -204,30 +207,31 @@ TShiftState TChart::ShiftOf(const QMouseEvent* e)
     return s;
 }
 
-TMouseButton TChart::ButtonOf(const QMouseEvent* e)
-{
+TMouseButton TChart::ButtonOf(const QMouseEvent* e) {
     switch (e->button()) {
-    case Qt::RightButton: return mbRight;
-    case Qt::MiddleButton: return mbMiddle;
-    default: return mbLeft;
+    case Qt::RightButton:
+        return mbRight;
+    case Qt::MiddleButton:
+        return mbMiddle;
+    default:
+        return mbLeft;
     }
 }
 
-void TChart::MouseDown(TMouseButton button, TShiftState shift, int x, int y)
-{
+void TChart::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
     SetMousePosition(QPoint(x, y));
     FMouseTool = nullptr;
     const std::vector<TChartTool*> tools = FTools;
     for (TChartTool* t : tools)
-        if (t->Active() && t->ChartMouseEvent(cmeDown, button, shift, x, y) && !FMouseTool) FMouseTool = t;
+        if (t->Active() && t->ChartMouseEvent(cmeDown, button, shift, x, y) && !FMouseTool)
+            FMouseTool = t;
     if (!FMouseTool && button == mbLeft && !(shift & ssDouble)) {
         FZooming = true;
         FZoomStart = QPoint(x, y);
     }
 }
 
-void TChart::MouseMove(TShiftState shift, int x, int y)
-{
+void TChart::MouseMove(TShiftState shift, int x, int y) {
     SetMousePosition(QPoint(x, y));
     const std::vector<TChartTool*> tools = FTools;
     for (TChartTool* t : tools)
@@ -239,16 +243,17 @@ void TChart::MouseMove(TShiftState shift, int x, int y)
     }
 }
 
-void TChart::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
-{
+void TChart::MouseUp(TMouseButton button, TShiftState shift, int x, int y) {
     SetMousePosition(QPoint(x, y));
+    // The zoom state ends here even if a tool fails below.
+    const bool zooming = FZooming && button == mbLeft;
+    if (button == mbLeft) FZooming = false;
+    if (FRubberBand) FRubberBand->hide();
     const std::vector<TChartTool*> tools = FTools;
     for (TChartTool* t : tools)
         if (t->Active()) t->ChartMouseEvent(cmeUp, button, shift, x, y);
     FMouseTool = nullptr;
-    if (FRubberBand) FRubberBand->hide();
-    if (!FZooming || button != mbLeft) return;
-    FZooming = false;
+    if (!zooming) return;
     const int dx = x - FZoomStart.x(), dy = y - FZoomStart.y();
     if (std::abs(dx) < MinZoomPixels && std::abs(dy) < MinZoomPixels) return;
     if (dx > 0 && dy > 0)
@@ -257,28 +262,41 @@ void TChart::MouseUp(TMouseButton button, TShiftState shift, int x, int y)
         UndoZoom();
 }
 
-void TChart::mousePressEvent(QMouseEvent* e)
-{
-    MouseDown(ButtonOf(e), ShiftOf(e), int(e->position().x()), int(e->position().y()));
+template <class F> void TChart::Guarded(F&& f) {
+    // Errors must not leave a Qt event handler.
+    try {
+        f();
+    } catch (const std::exception& e) {
+        if (OnError)
+            OnError(this, e);
+        else
+            QMessageBox::critical(this, QString(), QString::fromStdString(e.what()));
+    }
 }
 
-void TChart::mouseDoubleClickEvent(QMouseEvent* e)
-{
-    MouseDown(ButtonOf(e), ShiftOf(e) | ssDouble, int(e->position().x()), int(e->position().y()));
+void TChart::mousePressEvent(QMouseEvent* e) {
+    Guarded([&] {
+        MouseDown(ButtonOf(e), ShiftOf(e), int(e->position().x()), int(e->position().y()));
+    });
 }
 
-void TChart::mouseMoveEvent(QMouseEvent* e)
-{
-    MouseMove(ShiftOf(e), int(e->position().x()), int(e->position().y()));
+void TChart::mouseDoubleClickEvent(QMouseEvent* e) {
+    Guarded([&] {
+        MouseDown(ButtonOf(e), ShiftOf(e) | ssDouble, int(e->position().x()),
+                  int(e->position().y()));
+    });
 }
 
-void TChart::mouseReleaseEvent(QMouseEvent* e)
-{
-    MouseUp(ButtonOf(e), ShiftOf(e), int(e->position().x()), int(e->position().y()));
+void TChart::mouseMoveEvent(QMouseEvent* e) {
+    Guarded([&] { MouseMove(ShiftOf(e), int(e->position().x()), int(e->position().y())); });
 }
 
-void TChart::wheelEvent(QWheelEvent* e)
-{
+void TChart::mouseReleaseEvent(QMouseEvent* e) {
+    Guarded(
+        [&] { MouseUp(ButtonOf(e), ShiftOf(e), int(e->position().x()), int(e->position().y())); });
+}
+
+void TChart::wheelEvent(QWheelEvent* e) {
     // The chart zooms only with the rectangle.
     e->ignore();
 }

@@ -9,6 +9,7 @@
 #include <qcustomplot.h>
 
 #include <array>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -43,8 +44,8 @@ public:
     TChartAxis& RightAxis() { return *FAxes[caRight]; }
 
     // Drawing.
-    void Repaint();      // queued draw; ignored while drawing
-    void Draw();         // draw now
+    void Repaint(); // queued draw; ignored while drawing
+    void Draw();    // draw now
     bool Drawing() const { return FDrawing; }
     int DrawCount() const { return FDrawCount; }
 
@@ -66,6 +67,9 @@ public:
     std::function<void(TChart*)> OnAfterDraw;
     std::function<void(TChart*)> OnZoom;
     std::function<void(TChart*)> OnUndoZoom;
+    // An error escaping a mouse handler of a tool (for example a peak filter
+    // the spectrum does not support). Without a handler a message box shows it.
+    std::function<void(TChart*, const std::exception&)> OnError;
 
     // Registration (called by series and tools).
     void InsertSeries(TChartSeries* s);
@@ -86,6 +90,7 @@ protected:
     void wheelEvent(QWheelEvent* e) override;
 
 private:
+    template <class F> void Guarded(F&& f);
     void DoBeforeDraw();
     void DoAfterDraw();
     static TShiftState ShiftOf(const QMouseEvent* e);

@@ -11,27 +11,25 @@
 #include "charts/ChartSeries.h"
 #include "charts/NumberText.h"
 
-double TAxisTicker::getTickStep(const QCPRange& range)
-{
+double TAxisTicker::getTickStep(const QCPRange& range) {
     FStep = QCPAxisTicker::getTickStep(range);
     return FStep;
 }
 
-QString TAxisTicker::getTickLabel(double tick, const QLocale& locale, QChar formatChar, int precision)
-{
+QString TAxisTicker::getTickLabel(double tick, const QLocale& locale, QChar formatChar,
+                                  int precision) {
     if (FPattern.isEmpty()) return QCPAxisTicker::getTickLabel(tick, locale, formatChar, precision);
     // Ticks are computed by repeated addition; keep -0.000 out of the labels.
     if (std::fabs(tick) < FStep * 1e-9) tick = 0.0;
     return FormatPattern(FPattern.toStdString(), tick);
 }
 
-TChartAxis::TChartAxis(TChart* chart, int index, QCPAxis* axis) : FChart(chart), FIndex(index), FAxis(axis)
-{
+TChartAxis::TChartAxis(TChart* chart, int index, QCPAxis* axis)
+    : FChart(chart), FIndex(index), FAxis(axis) {
     FTitleFont = axis ? axis->labelFont() : QFont();
 }
 
-void TChartAxis::SetMinMax(double a, double b)
-{
+void TChartAxis::SetMinMax(double a, double b) {
     double lo = std::min(a, b), hi = std::max(a, b);
     // A zero span cannot be drawn: widen it a little around the value.
     const double minSpan = std::max(std::fabs(lo), 1.0) * 1e-10;
@@ -44,8 +42,7 @@ void TChartAxis::SetMinMax(double a, double b)
     FAutomaticMinimum = FAutomaticMaximum = false;
 }
 
-bool TChartAxis::CalcMinMax(double& min, double& max) const
-{
+bool TChartAxis::CalcMinMax(double& min, double& max) const {
     min = std::numeric_limits<double>::infinity();
     max = -min;
     if (!FChart) return false;
@@ -69,19 +66,18 @@ bool TChartAxis::CalcMinMax(double& min, double& max) const
     return true;
 }
 
-double TChartAxis::MarksHeadroom(double lo, double hi) const
-{
+double TChartAxis::MarksHeadroom(double lo, double hi) const {
     // Callouts stand above their points: keep the highest one inside.
     if (Horizontal() || !FChart || !(hi > lo)) return 0.0;
     for (int i = 0; i < FChart->SeriesCount(); ++i) {
         TChartSeries* s = FChart->Series(i);
-        if (s->Visible() && s->MarksVisible() && s->Count() > 0 && s->GetVertAxis() == this) return 0.08 * (hi - lo);
+        if (s->Visible() && s->MarksVisible() && s->Count() > 0 && s->GetVertAxis() == this)
+            return 0.08 * (hi - lo);
     }
     return 0.0;
 }
 
-void TChartAxis::AdjustMaxMin()
-{
+void TChartAxis::AdjustMaxMin() {
     if (!FAutomaticMinimum && !FAutomaticMaximum) return;
     double lo, hi;
     if (!CalcMinMax(lo, hi)) return;
@@ -89,24 +85,20 @@ void TChartAxis::AdjustMaxMin()
     if (FAutomaticMaximum) FMaximum = hi + MarksHeadroom(lo, hi);
 }
 
-double TChartAxis::CalcPosValue(double value) const
-{
+double TChartAxis::CalcPosValue(double value) const {
     return FAxis ? FAxis->coordToPixel(value) : 0.0;
 }
 
-double TChartAxis::CalcPosPoint(double pixel) const
-{
+double TChartAxis::CalcPosPoint(double pixel) const {
     return FAxis ? FAxis->pixelToCoord(pixel) : 0.0;
 }
 
-int TChartAxis::IAxisSize() const
-{
+int TChartAxis::IAxisSize() const {
     if (!FAxis || !FAxis->axisRect()) return 0;
     return Horizontal() ? FAxis->axisRect()->width() : FAxis->axisRect()->height();
 }
 
-void TChartAxis::ApplyTicker()
-{
+void TChartAxis::ApplyTicker() {
     // Point labels belong to the x positions: on a horizontal axis they
     // replace the value labels.
     if (FLabelStyle != talValue && FChart && Horizontal()) {
@@ -132,7 +124,8 @@ void TChartAxis::ApplyTicker()
     }
     // Enough room per label for the widest text plus the separation.
     const QFontMetrics fm(FAxis->tickLabelFont());
-    const int labelPx = Horizontal() ? fm.horizontalAdvance(QStringLiteral("-00000.00")) : fm.height() * 2;
+    const int labelPx =
+        Horizontal() ? fm.horizontalAdvance(QStringLiteral("-00000.00")) : fm.height() * 2;
     const int room = std::max(1, int(labelPx * (1.0 + FLabelsSeparation / 100.0)));
     const int count = std::clamp(IAxisSize() / room, 2, 12);
     if (FLogarithmic) {
@@ -150,8 +143,7 @@ void TChartAxis::ApplyTicker()
     FAxis->setTicker(lin);
 }
 
-void TChartAxis::ApplyToPlot()
-{
+void TChartAxis::ApplyToPlot() {
     if (!FAxis) return;
     FAxis->setVisible(FVisible);
     FAxis->setScaleType(FLogarithmic ? QCPAxis::stLogarithmic : QCPAxis::stLinear);
@@ -178,7 +170,8 @@ void TChartAxis::ApplyToPlot()
     QString caption = FTitleCaption;
     // The drawing axis makes room for multi-row labels itself, so a leading
     // blank row only shifts the title visually; drop it here.
-    while (caption.startsWith(QLatin1Char('\r'))) caption.remove(0, 1);
+    while (caption.startsWith(QLatin1Char('\r')))
+        caption.remove(0, 1);
     FAxis->setLabel(caption);
     FAxis->setLabelFont(FTitleFont);
     ApplyTicker();

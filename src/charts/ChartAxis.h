@@ -16,7 +16,9 @@ public:
     TChartAxis(TChart* chart, int index, QCPAxis* axis);
 
     int Index() const { return FIndex; }
-    bool Horizontal() const { return FIndex == caBottom || FIndex == caTop || FIndex == caDepthTop; }
+    bool Horizontal() const {
+        return FIndex == caBottom || FIndex == caTop || FIndex == caDepthTop;
+    }
     TChart* ParentChart() const { return FChart; }
     QCPAxis* PlotAxis() const { return FAxis; }
 

@@ -7,14 +7,12 @@
 #include "charts/Chart.h"
 #include "charts/ChartAxis.h"
 
-TChartSeries::~TChartSeries()
-{
+TChartSeries::~TChartSeries() {
     // Derived parts are gone already; only the chart's registration is left.
     SetParentChart(nullptr);
 }
 
-void TChartSeries::SetParentChart(TChart* chart)
-{
+void TChartSeries::SetParentChart(TChart* chart) {
     if (chart == FChart) return;
     if (FChart) {
         TChart* old = FChart;
@@ -37,78 +35,66 @@ void TChartSeries::SetParentChart(TChart* chart)
     }
 }
 
-void TChartSeries::ChartDestroyed()
-{
+void TChartSeries::ChartDestroyed() {
     // The chart deletes its graphs and items itself.
     FMarkItems.clear();
     FGraph = nullptr;
     FChart = nullptr;
 }
 
-void TChartSeries::SetTitle(const QString& v)
-{
+void TChartSeries::SetTitle(const QString& v) {
     FTitle = v;
     if (FGraph) FGraph->setName(v);
 }
 
-void TChartSeries::SetColor(const QColor& c)
-{
+void TChartSeries::SetColor(const QColor& c) {
     FColor = c;
     if (FGraph) ConfigureGraph();
 }
 
-void TChartSeries::SetVisible(bool v)
-{
+void TChartSeries::SetVisible(bool v) {
     FVisible = v;
     if (FGraph) FGraph->setVisible(v);
 }
 
-void TChartSeries::SetHorizAxis(THorizAxis a)
-{
+void TChartSeries::SetHorizAxis(THorizAxis a) {
     FHorizAxis = a;
     UpdateAxes();
 }
 
-void TChartSeries::SetVertAxis(TVertAxis a)
-{
+void TChartSeries::SetVertAxis(TVertAxis a) {
     FVertAxis = a;
     UpdateAxes();
 }
 
-TChartAxis* TChartSeries::GetHorizAxis() const
-{
+TChartAxis* TChartSeries::GetHorizAxis() const {
     return FChart ? &FChart->Axis(FHorizAxis == aTopAxis ? caTop : caBottom) : nullptr;
 }
 
-TChartAxis* TChartSeries::GetVertAxis() const
-{
+TChartAxis* TChartSeries::GetVertAxis() const {
     return FChart ? &FChart->Axis(FVertAxis == aRightAxis ? caRight : caLeft) : nullptr;
 }
 
-void TChartSeries::UpdateAxes()
-{
+void TChartSeries::UpdateAxes() {
     if (!FGraph) return;
     FGraph->setKeyAxis(GetHorizAxis()->PlotAxis());
     FGraph->setValueAxis(GetVertAxis()->PlotAxis());
 }
 
-bool TChartSeries::HasLabels() const
-{
+bool TChartSeries::HasLabels() const {
     for (const QString& s : FLabels)
         if (!s.isEmpty()) return true;
     return false;
 }
 
-void TChartSeries::Clear()
-{
+void TChartSeries::Clear() {
     FX.clear();
     FY.clear();
     FLabels.clear();
     FModified = true;
 }
 
-int TChartSeries::AddXY(double x, double y, const QString& label)
-{
+int TChartSeries::AddXY(double x, double y, const QString& label) {
     if (!label.isEmpty() && FLabels.size() < FX.size()) FLabels.resize(FX.size());
     FX.push_back(x);
     FY.push_back(y);
@@ -117,51 +103,49 @@ int TChartSeries::AddXY(double x, double y, const QString& label)
     return int(FX.size()) - 1;
 }
 
-void TChartSeries::PushData()
-{
+void TChartSeries::PushData() {
     if (!FGraph || !FModified) return;
     FModified = false;
     const int n = int(FX.size());
     bool sorted = true;
-    for (int i = 1; i < n && sorted; ++i) sorted = FX[i] >= FX[i - 1];
+    for (int i = 1; i < n && sorted; ++i)
+        sorted = FX[i] >= FX[i - 1];
     QSharedPointer<QCPGraphDataContainer> data = FGraph->data();
     if (data->size() == n && sorted) {
         // Same length as last time: overwrite in place, no allocation.
         auto it = data->begin();
-        for (int i = 0; i < n; ++i, ++it) *it = QCPGraphData(FX[i], FY[i]);
+        for (int i = 0; i < n; ++i, ++it)
+            *it = QCPGraphData(FX[i], FY[i]);
         return;
     }
     QVector<QCPGraphData> points(n);
-    for (int i = 0; i < n; ++i) points[i] = QCPGraphData(FX[i], FY[i]);
+    for (int i = 0; i < n; ++i)
+        points[i] = QCPGraphData(FX[i], FY[i]);
     data->set(points, sorted);
 }
 
-void TChartSeries::Refresh()
-{
+void TChartSeries::Refresh() {
     PushData();
 }
 
-void TChartSeries::Repaint()
-{
+void TChartSeries::Repaint() {
     if (FChart) FChart->Repaint();
 }
 
-QString TChartSeries::MarkText(int index)
-{
+QString TChartSeries::MarkText(int index) {
     QString text = QString::number(FY[index], 'g', 15);
     if (OnGetMarkText) OnGetMarkText(this, index, text);
     return text;
 }
 
-void TChartSeries::ClearMarkItems()
-{
+void TChartSeries::ClearMarkItems() {
     if (FChart)
-        for (QCPItemText* item : FMarkItems) FChart->removeItem(item);
+        for (QCPItemText* item : FMarkItems)
+            FChart->removeItem(item);
     FMarkItems.clear();
 }
 
-void TChartSeries::BeforePlot()
-{
+void TChartSeries::BeforePlot() {
     UpdateAxes();
     PushData();
     ClearMarkItems();

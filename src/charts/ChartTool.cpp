@@ -2,33 +2,28 @@
 
 #include "charts/Chart.h"
 
-TChartTool::~TChartTool()
-{
+TChartTool::~TChartTool() {
     DetachFromChart();
 }
 
-void TChartTool::SetActive(bool v)
-{
+void TChartTool::SetActive(bool v) {
     if (v == FActive) return;
     FActive = v;
     RepaintChart();
 }
 
-void TChartTool::SetParentChart(TChart* chart)
-{
+void TChartTool::SetParentChart(TChart* chart) {
     if (chart == FChart) return;
     DetachFromChart();
     FChart = chart;
     if (chart) chart->InsertTool(this);
 }
 
-void TChartTool::DetachFromChart()
-{
+void TChartTool::DetachFromChart() {
     if (FChart) FChart->RemoveTool(this);
     FChart = nullptr;
 }
 
-void TChartTool::RepaintChart()
-{
+void TChartTool::RepaintChart() {
     if (FChart) FChart->Repaint();
 }

@@ -25,7 +25,9 @@ public:
     // Drawing events of the parent chart.
     virtual void ChartEvent(TChartToolEvent) {}
     // Mouse events; returning true keeps the mouse for this tool (no zoom).
-    virtual bool ChartMouseEvent(TChartMouseEvent, TMouseButton, TShiftState, int, int) { return false; }
+    virtual bool ChartMouseEvent(TChartMouseEvent, TMouseButton, TShiftState, int, int) {
+        return false;
+    }
     // A series of the chart is being destroyed.
     virtual void SeriesRemoved(TChartSeries*) {}
     // The chart is being destroyed.

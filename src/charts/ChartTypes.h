@@ -3,7 +3,14 @@
 // tool events and the enumerations of the signal and spectrum charts.
 
 // Axes by index, as charts store them.
-enum TChartAxisIndex { caBottom = 0, caTop = 1, caLeft = 2, caRight = 3, caDepth = 4, caDepthTop = 5 };
+enum TChartAxisIndex {
+    caBottom = 0,
+    caTop = 1,
+    caLeft = 2,
+    caRight = 3,
+    caDepth = 4,
+    caDepthTop = 5
+};
 
 enum THorizAxis { aBottomAxis, aTopAxis };
 enum TVertAxis { aLeftAxis, aRightAxis };

@@ -4,13 +4,11 @@
 
 #include <algorithm>
 
-TColorBandTool::~TColorBandTool()
-{
+TColorBandTool::~TColorBandTool() {
     SetParentChart(nullptr);
 }
 
-void TColorBandTool::SetParentChart(TChart* chart)
-{
+void TColorBandTool::SetParentChart(TChart* chart) {
     if (chart == FChart) return;
     if (FChart && FItem) FChart->removeItem(FItem);
     FItem = nullptr;
@@ -23,52 +21,45 @@ void TColorBandTool::SetParentChart(TChart* chart)
     }
 }
 
-void TColorBandTool::SetActive(bool v)
-{
+void TColorBandTool::SetActive(bool v) {
     // An inactive tool gets no drawing events; hide it here.
     TAxisTool::SetActive(v);
     Place();
 }
 
-void TColorBandTool::SetStartValue(double v)
-{
+void TColorBandTool::SetStartValue(double v) {
     if (v == FStartValue) return;
     FStartValue = v;
     Place();
     RepaintChart();
 }
 
-void TColorBandTool::SetEndValue(double v)
-{
+void TColorBandTool::SetEndValue(double v) {
     if (v == FEndValue) return;
     FEndValue = v;
     Place();
     RepaintChart();
 }
 
-void TColorBandTool::SetColor(const QColor& c)
-{
+void TColorBandTool::SetColor(const QColor& c) {
     FColor = c;
     Place();
     RepaintChart();
 }
 
-void TColorBandTool::SetTransparency(int percent)
-{
+void TColorBandTool::SetTransparency(int percent) {
     FTransparency = std::clamp(percent, 0, 100);
     Place();
     RepaintChart();
 }
 
-void TColorBandTool::SetPen(const QPen& p)
-{
+void TColorBandTool::SetPen(const QPen& p) {
     FPen = p;
     Place();
     RepaintChart();
 }
 
-void TColorBandTool::Place()
-{
+void TColorBandTool::Place() {
     TChartAxis* axis = Axis();
     if (!FItem || !axis || !axis->PlotAxis()) return;
     FItem->setVisible(FActive);
@@ -98,7 +89,6 @@ void TColorBandTool::Place()
     }
 }
 
-void TColorBandTool::ChartEvent(TChartToolEvent event)
-{
+void TColorBandTool::ChartEvent(TChartToolEvent event) {
     if (event == cteBeforeDraw) Place();
 }

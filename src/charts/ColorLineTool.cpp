@@ -8,15 +8,13 @@
 namespace {
 // How close to the line (pixels) a press grabs it.
 constexpr int GrabPixels = 3;
-}  // namespace
+} // namespace
 
-TColorLineTool::~TColorLineTool()
-{
+TColorLineTool::~TColorLineTool() {
     SetParentChart(nullptr);
 }
 
-void TColorLineTool::SetParentChart(TChart* chart)
-{
+void TColorLineTool::SetParentChart(TChart* chart) {
     if (chart == FChart) return;
     if (FChart && FItem) FChart->removeItem(FItem);
     FItem = nullptr;
@@ -30,30 +28,26 @@ void TColorLineTool::SetParentChart(TChart* chart)
     }
 }
 
-void TColorLineTool::SetActive(bool v)
-{
+void TColorLineTool::SetActive(bool v) {
     // An inactive tool gets no drawing events; hide it here.
     TAxisTool::SetActive(v);
     Place();
 }
 
-void TColorLineTool::SetValue(double v)
-{
+void TColorLineTool::SetValue(double v) {
     if (v == FValue) return;
     FValue = v;
     Place();
     RepaintChart();
 }
 
-void TColorLineTool::SetPen(const QPen& p)
-{
+void TColorLineTool::SetPen(const QPen& p) {
     FPen = p;
     if (FItem) FItem->setPen(p);
     RepaintChart();
 }
 
-void TColorLineTool::Place()
-{
+void TColorLineTool::Place() {
     TChartAxis* axis = Axis();
     if (!FItem || !axis || !axis->PlotAxis()) return;
     FItem->setVisible(FActive);
@@ -79,13 +73,11 @@ void TColorLineTool::Place()
     }
 }
 
-void TColorLineTool::ChartEvent(TChartToolEvent event)
-{
+void TColorLineTool::ChartEvent(TChartToolEvent event) {
     if (event == cteBeforeDraw) Place();
 }
 
-bool TColorLineTool::Hit(int x, int y) const
-{
+bool TColorLineTool::Hit(int x, int y) const {
     TChartAxis* axis = Axis();
     if (!axis || !axis->PlotAxis()) return false;
     const QRect r = axis->PlotAxis()->axisRect()->rect();
@@ -94,8 +86,8 @@ bool TColorLineTool::Hit(int x, int y) const
     return std::fabs((axis->Horizontal() ? x : y) - pos) <= GrabPixels;
 }
 
-bool TColorLineTool::ChartMouseEvent(TChartMouseEvent kind, TMouseButton button, TShiftState, int x, int y)
-{
+bool TColorLineTool::ChartMouseEvent(TChartMouseEvent kind, TMouseButton button, TShiftState, int x,
+                                     int y) {
     TChartAxis* axis = Axis();
     if (!axis) return false;
     switch (kind) {
@@ -106,7 +98,8 @@ bool TColorLineTool::ChartMouseEvent(TChartMouseEvent kind, TMouseButton button,
         return true;
     case cmeMove: {
         if (!FDragging) {
-            if (FChart) FChart->setCursor(Hit(x, y) && FAllowDrag ? Qt::SizeHorCursor : Qt::ArrowCursor);
+            if (FChart)
+                FChart->setCursor(Hit(x, y) && FAllowDrag ? Qt::SizeHorCursor : Qt::ArrowCursor);
             return false;
         }
         double v = axis->CalcPosPoint(axis->Horizontal() ? x : y);

@@ -37,7 +37,8 @@ public:
     std::function<void(TColorLineTool*)> OnEndDragLine;
 
     void ChartEvent(TChartToolEvent event) override;
-    bool ChartMouseEvent(TChartMouseEvent kind, TMouseButton button, TShiftState shift, int x, int y) override;
+    bool ChartMouseEvent(TChartMouseEvent kind, TMouseButton button, TShiftState shift, int x,
+                         int y) override;
 
 private:
     bool Hit(int x, int y) const;

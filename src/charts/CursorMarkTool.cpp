@@ -3,26 +3,25 @@
 #include "charts/Chart.h"
 #include "charts/ChartSeries.h"
 
-TCursorMarkTool::~TCursorMarkTool()
-{
+TCursorMarkTool::~TCursorMarkTool() {
     if (FMarkSeries) FMarkSeries->OnGetMarkText = nullptr;
 }
 
-void TCursorMarkTool::SetMarkSeries(TChartSeries* s)
-{
+void TCursorMarkTool::SetMarkSeries(TChartSeries* s) {
     if (FMarkSeries) FMarkSeries->OnGetMarkText = nullptr;
     FMarkSeries = s;
-    if (s) s->OnGetMarkText = [this](TChartSeries*, int index, QString& text) { GetMarkText(index, text); };
+    if (s)
+        s->OnGetMarkText = [this](TChartSeries*, int index, QString& text) {
+            GetMarkText(index, text);
+        };
 }
 
-void TCursorMarkTool::SeriesRemoved(TChartSeries* s)
-{
+void TCursorMarkTool::SeriesRemoved(TChartSeries* s) {
     TSeriesTool::SeriesRemoved(s);
     if (s == FMarkSeries) FMarkSeries = nullptr;
 }
 
-void TCursorMarkTool::SetCursorActive(bool v)
-{
+void TCursorMarkTool::SetCursorActive(bool v) {
     if (v != FCursorActive) {
         FCursorActive = v;
         RepaintChart();
@@ -52,8 +51,7 @@ void TCursorMarkTool::SetCursorActive(bool v)
     }
 }
 
-void TCursorMarkTool::RestoreAxisSettings()
-{
+void TCursorMarkTool::RestoreAxisSettings() {
     if (MarkCount() != 0 || !FChart) return;
     TChartAxis& bottom = FChart->BottomAxis();
     TChartAxis& left = FChart->LeftAxis();
@@ -63,20 +61,25 @@ void TCursorMarkTool::RestoreAxisSettings()
     bottom.SetMinorTicksVisible(FSavedMinorTicks >= 0 ? FSavedMinorTicks != 0 : true);
 }
 
-void TCursorMarkTool::CursorMouseDown(TMouseButton, TShiftState shift, int x, int y)
-{
+void TCursorMarkTool::CursorMouseDown(TMouseButton, TShiftState shift, int x, int y) {
     FDownShift = shift;
     FDownX = x;
     FDownY = y;
 }
 
-bool TCursorMarkTool::ChartMouseEvent(TChartMouseEvent kind, TMouseButton button, TShiftState shift, int x, int y)
-{
+bool TCursorMarkTool::ChartMouseEvent(TChartMouseEvent kind, TMouseButton button, TShiftState shift,
+                                      int x, int y) {
     if (!FMarkSeries || !FSeries) return false;
     switch (kind) {
-    case cmeDown: CursorMouseDown(button, shift, x, y); break;
-    case cmeMove: CursorMouseMove(shift, x, y); break;
-    case cmeUp: CursorMouseUp(button, shift, x, y); break;
+    case cmeDown:
+        CursorMouseDown(button, shift, x, y);
+        break;
+    case cmeMove:
+        CursorMouseMove(shift, x, y);
+        break;
+    case cmeUp:
+        CursorMouseUp(button, shift, x, y);
+        break;
     }
     // The chart may still zoom: a drag is never a click for the marks.
     return false;

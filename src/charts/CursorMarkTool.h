@@ -31,7 +31,8 @@ public:
     // committed marks are still shown.
     void RestoreAxisSettings();
 
-    bool ChartMouseEvent(TChartMouseEvent kind, TMouseButton button, TShiftState shift, int x, int y) override;
+    bool ChartMouseEvent(TChartMouseEvent kind, TMouseButton button, TShiftState shift, int x,
+                         int y) override;
     void SeriesRemoved(TChartSeries* s) override;
 
 protected:

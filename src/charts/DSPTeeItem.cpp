@@ -7,26 +7,22 @@
 
 TDSPTeeItem::TDSPTeeItem(TMtxCollection* collection) : TMtxConnectItem(collection) {}
 
-TDSPTeeItem::~TDSPTeeItem()
-{
+TDSPTeeItem::~TDSPTeeItem() {
     SetInput(nullptr);
     SetInputs(nullptr);
 }
 
-TAnalysisChart* TDSPTeeItem::Chart() const
-{
+TAnalysisChart* TDSPTeeItem::Chart() const {
     auto* c = dynamic_cast<TTeeCollection*>(Collection());
     return c ? c->Chart() : nullptr;
 }
 
-QString TDSPTeeItem::SeriesName()
-{
+QString TDSPTeeItem::SeriesName() {
     if (FSeries) FSeriesName = FSeries->Name();
     return FSeriesName;
 }
 
-void TDSPTeeItem::SetSeriesName(const QString& name)
-{
+void TDSPTeeItem::SetSeriesName(const QString& name) {
     FSeriesName = name;
     if (FSeries) {
         FSeries->SetName(name);
@@ -41,8 +37,7 @@ void TDSPTeeItem::SetSeriesName(const QString& name)
         }
 }
 
-void TDSPTeeItem::Link(TObject*, TReferenceList* list)
-{
+void TDSPTeeItem::Link(TObject*, TReferenceList* list) {
     // Raised when the watched object dies: forget it (its side tears the
     // entries down itself).
     list->AddReference(ReferenceList(), [this](TObject* dying) {
@@ -54,18 +49,15 @@ void TDSPTeeItem::Link(TObject*, TReferenceList* list)
     });
 }
 
-void TDSPTeeItem::Unlink(TReferenceList* list)
-{
+void TDSPTeeItem::Unlink(TReferenceList* list) {
     list->RemoveReference(ReferenceList());
 }
 
-TAnalysis* TDSPTeeItem::Element(int index) const
-{
+TAnalysis* TDSPTeeItem::Element(int index) const {
     return FInputs && index >= 0 && index < FInputs->Count() ? FInputs->Items(index) : nullptr;
 }
 
-void TDSPTeeItem::SetInput(TAnalysis* value)
-{
+void TDSPTeeItem::SetInput(TAnalysis* value) {
     if (value == FInput) return;
     if (FInput) Unlink(FInput->ReferenceList());
     if (value && FInputs) {
@@ -79,8 +71,7 @@ void TDSPTeeItem::SetInput(TAnalysis* value)
     if (value) Link(value, value->ReferenceList());
 }
 
-void TDSPTeeItem::SetInputs(TAnalysisList* value)
-{
+void TDSPTeeItem::SetInputs(TAnalysisList* value) {
     if (value == FInputs) return;
     if (FInputs) {
         if (TAnalysis* e = Element(FInputsItemIndex)) Unlink(e->ReferenceList());
@@ -97,21 +88,18 @@ void TDSPTeeItem::SetInputs(TAnalysisList* value)
     if (TAnalysis* e = Element(FInputsItemIndex)) Link(e, e->ReferenceList());
 }
 
-void TDSPTeeItem::SetInputsItemIndex(int index)
-{
+void TDSPTeeItem::SetInputsItemIndex(int index) {
     if (index == FInputsItemIndex) return;
     if (TAnalysis* e = Element(FInputsItemIndex)) Unlink(e->ReferenceList());
     FInputsItemIndex = index;
     if (TAnalysis* e = Element(index)) Link(e, e->ReferenceList());
 }
 
-TAnalysis* TDSPTeeItem::Source() const
-{
+TAnalysis* TDSPTeeItem::Source() const {
     return FInput ? FInput : Element(FInputsItemIndex);
 }
 
-void TDSPTeeItem::Assign(const TMtxCollectionItem& source)
-{
+void TDSPTeeItem::Assign(const TMtxCollectionItem& source) {
     if (auto* s = dynamic_cast<const TDSPTeeItem*>(&source)) {
         SetInputsItemIndex(s->FInputsItemIndex);
         FSeries = s->FSeries;

@@ -2,18 +2,15 @@
 
 #include <qcustomplot.h>
 
-TFastLineSeries::TFastLineSeries(TChart* chart)
-{
+TFastLineSeries::TFastLineSeries(TChart* chart) {
     if (chart) SetParentChart(chart);
 }
 
-TFastLineSeries::~TFastLineSeries()
-{
+TFastLineSeries::~TFastLineSeries() {
     SetParentChart(nullptr);
 }
 
-void TFastLineSeries::ConfigureGraph()
-{
+void TFastLineSeries::ConfigureGraph() {
     QPen pen(FColor);
     pen.setWidth(1);
     pen.setCosmetic(true);

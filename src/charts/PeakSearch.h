@@ -9,8 +9,8 @@ int ClimbToPeak(const double* amplt, int length, int k);
 // [axisMin, axisMax] over axisPixels pixels: within about 1.5 pixels of k
 // when zoomed out, else the local maximum reached by climbing. A NaN result
 // line gives 0.
-int FindPeakLine(const double* amplt, int length, int k, double axisMin, double axisMax, double hzRes,
-                 int axisPixels);
+int FindPeakLine(const double* amplt, int length, int k, double axisMin, double axisMax,
+                 double hzRes, int axisPixels);
 
 // Half-width in lines of that search window.
 int PeakSearchHalfWidth(int length, double axisMin, double axisMax, double hzRes, int axisPixels);

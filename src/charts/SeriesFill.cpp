@@ -2,16 +2,14 @@
 
 #include <cmath>
 
-int DownSampleChunk(int n, int widthPixels)
-{
+int DownSampleChunk(int n, int widthPixels) {
     if (widthPixels <= 0 || n / 3.0 <= widthPixels) return 0;
     const int c = n / (3 * widthPixels);
     return c <= 2 ? 0 : c;
 }
 
-void FillSeriesPoints(const double* y, int n, double x0, double dx, bool pixelDownSample, int widthPixels,
-                      std::vector<double>& xs, std::vector<double>& ys)
-{
+void FillSeriesPoints(const double* y, int n, double x0, double dx, bool pixelDownSample,
+                      int widthPixels, std::vector<double>& xs, std::vector<double>& ys) {
     const int c = pixelDownSample ? DownSampleChunk(n, widthPixels) : 0;
     if (c > 0) {
         const int chunks = n / c + (n % c != 0 ? 1 : 0);

@@ -13,5 +13,5 @@
 int DownSampleChunk(int n, int widthPixels);
 
 // Fill xs and ys (resized to fit) from y[0..n).
-void FillSeriesPoints(const double* y, int n, double x0, double dx, bool pixelDownSample, int widthPixels,
-                      std::vector<double>& xs, std::vector<double>& ys);
+void FillSeriesPoints(const double* y, int n, double x0, double dx, bool pixelDownSample,
+                      int widthPixels, std::vector<double>& xs, std::vector<double>& ys);

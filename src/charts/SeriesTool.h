@@ -8,8 +8,7 @@ class TSeriesTool : public TChartTool {
 public:
     TChartSeries* Series() const { return FSeries; }
     virtual void SetSeries(TChartSeries* s) { FSeries = s; }
-    void SeriesRemoved(TChartSeries* s) override
-    {
+    void SeriesRemoved(TChartSeries* s) override {
         if (s == FSeries) FSeries = nullptr;
     }
 

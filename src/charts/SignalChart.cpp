@@ -4,20 +4,17 @@
 #include "charts/ChartSeries.h"
 #include "vec/Vec.h"
 
-TSignalChart::TSignalChart(QWidget* parent) : TAnalysisChart(parent)
-{
+TSignalChart::TSignalChart(QWidget* parent) : TAnalysisChart(parent) {
     FSignals = std::make_unique<TSignalTeeCollection>(this);
     FSignals->SetOnInputUpdate([this](TObject* sender) { InputUpdate(sender); });
 }
 
-TSignalChart::~TSignalChart()
-{
+TSignalChart::~TSignalChart() {
     // Items unlink from their inputs before the chart part goes.
     FSignals.reset();
 }
 
-void TSignalChart::InternalUpdateItem(int index)
-{
+void TSignalChart::InternalUpdateItem(int index) {
     if (index < 0 || index > ItemCount() - 1) return;
     TSignalTeeItem* item = FSignals->Items(index);
     TChartSeries* series = item->Series();
@@ -30,9 +27,15 @@ void TSignalChart::InternalUpdateItem(int index)
     } else {
         TVec part;
         switch (FComplexSignalPart) {
-        case cspReal: part.RealPart(data); break;
-        case cspImaginary: part.ImagPart(data); break;
-        case cspMagnitude: part.Mag(data); break;
+        case cspReal:
+            part.RealPart(data);
+            break;
+        case cspImaginary:
+            part.ImagPart(data);
+            break;
+        case cspMagnitude:
+            part.Mag(data);
+            break;
         }
         FillSeries(series, part, signal->StartTime(), signal->Dt());
     }

@@ -11,5 +11,7 @@ public:
     TSignalTeeItem* AddItem() { return static_cast<TSignalTeeItem*>(Add()); }
 
 protected:
-    std::unique_ptr<TMtxCollectionItem> CreateItem() override { return std::make_unique<TSignalTeeItem>(this); }
+    std::unique_ptr<TMtxCollectionItem> CreateItem() override {
+        return std::make_unique<TSignalTeeItem>(this);
+    }
 };

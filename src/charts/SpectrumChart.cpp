@@ -3,29 +3,26 @@
 #include "charts/ChartSeries.h"
 #include "spectrum/Spectrum.h"
 
-TSpectrumChart::TSpectrumChart(QWidget* parent) : TAnalysisChart(parent)
-{
+TSpectrumChart::TSpectrumChart(QWidget* parent) : TAnalysisChart(parent) {
     FSpectrums = std::make_unique<TSpectrumTeeCollection>(this);
     FSpectrums->SetOnInputUpdate([this](TObject* sender) { InputUpdate(sender); });
     FSpectrumPart = sppAmplt;
 }
 
-TSpectrumChart::~TSpectrumChart()
-{
+TSpectrumChart::~TSpectrumChart() {
     FSpectrums.reset();
 }
 
-void TSpectrumChart::SetSpectrumPart(TSpectrumPart v)
-{
+void TSpectrumChart::SetSpectrumPart(TSpectrumPart v) {
     if (v != sppAmplt && v != sppPhase) v = sppAmplt;
     if (v == FSpectrumPart) return;
     FSpectrumPart = v;
-    for (int i = 0; i < ItemCount(); ++i) InternalUpdateItem(i);
+    for (int i = 0; i < ItemCount(); ++i)
+        InternalUpdateItem(i);
     if (OnSpectrumMode) OnSpectrumMode(this);
 }
 
-void TSpectrumChart::InternalUpdateItem(int index)
-{
+void TSpectrumChart::InternalUpdateItem(int index) {
     if (index < 0 || index > ItemCount() - 1) return;
     TSpectrumTeeItem* item = FSpectrums->Items(index);
     // A spectrum item without a series takes the chart's series of its index.

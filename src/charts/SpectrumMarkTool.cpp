@@ -15,21 +15,17 @@
 class TSpectrumMarkTool::TSeriesPoints : public TMarkPoints {
 public:
     explicit TSeriesPoints(TSpectrumMarkTool* tool) : FTool(tool) {}
-    void ClearPoints() override
-    {
+    void ClearPoints() override {
         if (TChartSeries* s = FTool->MarkSeries()) s->Clear();
     }
-    void AddPoint(double x, double y, const std::string& label) override
-    {
+    void AddPoint(double x, double y, const std::string& label) override {
         if (TChartSeries* s = FTool->MarkSeries()) s->AddXY(x, y, QString::fromStdString(label));
     }
-    bool HasY(double y) const override
-    {
+    bool HasY(double y) const override {
         TChartSeries* s = FTool->MarkSeries();
         return s && std::find(s->YValues().begin(), s->YValues().end(), y) != s->YValues().end();
     }
-    void SortByX() override
-    {
+    void SortByX() override {
         TChartSeries* s = FTool->MarkSeries();
         if (!s) return;
         std::vector<int> order(s->Count());
@@ -51,85 +47,73 @@ private:
     TSpectrumMarkTool* FTool;
 };
 
-TSpectrumMarkTool::TSpectrumMarkTool() : FPoints(std::make_unique<TSeriesPoints>(this))
-{
+TSpectrumMarkTool::TSpectrumMarkTool() : FPoints(std::make_unique<TSeriesPoints>(this)) {
     FMarker.OnMarksShown = [this](bool hasMarks) { TitleShift(hasMarks); };
 }
 
-TSpectrumMarkTool::~TSpectrumMarkTool()
-{
+TSpectrumMarkTool::~TSpectrumMarkTool() {
     SetParentChart(nullptr);
 }
 
-void TSpectrumMarkTool::SetParentChart(TChart* chart)
-{
-    if (chart && !dynamic_cast<TSpectrumChart*>(chart)) throw std::runtime_error("TSpectrumChart type required!");
+void TSpectrumMarkTool::SetParentChart(TChart* chart) {
+    if (chart && !dynamic_cast<TSpectrumChart*>(chart))
+        throw std::runtime_error("TSpectrumChart type required!");
     TCursorMarkTool::SetParentChart(chart);
 }
 
-TSpectrumChart* TSpectrumMarkTool::SpectrumChart() const
-{
+TSpectrumChart* TSpectrumMarkTool::SpectrumChart() const {
     return static_cast<TSpectrumChart*>(FChart);
 }
 
-void TSpectrumMarkTool::SetMarkSeries(TChartSeries* s)
-{
+void TSpectrumMarkTool::SetMarkSeries(TChartSeries* s) {
     TCursorMarkTool::SetMarkSeries(s);
     FMarker.Points = s ? FPoints.get() : nullptr;
 }
 
-void TSpectrumMarkTool::SeriesRemoved(TChartSeries* s)
-{
+void TSpectrumMarkTool::SeriesRemoved(TChartSeries* s) {
     TCursorMarkTool::SeriesRemoved(s);
     if (!FMarkSeries) FMarker.Points = nullptr;
     if (s == FLowerLimitSeries) FLowerLimitSeries = nullptr;
     if (s == FUpperLimitSeries) FUpperLimitSeries = nullptr;
 }
 
-void TSpectrumMarkTool::SetMarkMode(TSpectrumMarkMode v)
-{
+void TSpectrumMarkTool::SetMarkMode(TSpectrumMarkMode v) {
     if (v == FMarker.MarkMode) return;
     FMarker.MarkMode = v;
     RepaintChart();
 }
 
-void TSpectrumMarkTool::SetMarkType(TSpectrumMarkType v)
-{
+void TSpectrumMarkTool::SetMarkType(TSpectrumMarkType v) {
     if (v == FMarker.MarkType) return;
     FMarker.MarkType = v;
     RepaintChart();
 }
 
-void TSpectrumMarkTool::SetAmpltFormat(const QString& v)
-{
+void TSpectrumMarkTool::SetAmpltFormat(const QString& v) {
     if (v.toStdString() == FMarker.AmpltFormat) return;
     FMarker.AmpltFormat = v.toStdString();
     RepaintChart();
 }
 
-void TSpectrumMarkTool::SetPhaseFormat(const QString& v)
-{
+void TSpectrumMarkTool::SetPhaseFormat(const QString& v) {
     if (v.toStdString() == FMarker.PhaseFormat) return;
     FMarker.PhaseFormat = v.toStdString();
     RepaintChart();
 }
 
-void TSpectrumMarkTool::SetFreqFormat(const QString& v)
-{
+void TSpectrumMarkTool::SetFreqFormat(const QString& v) {
     if (v.toStdString() == FMarker.FreqFormat) return;
     FMarker.FreqFormat = v.toStdString();
     RepaintChart();
 }
 
-void TSpectrumMarkTool::SetLabelHeaders(bool v)
-{
+void TSpectrumMarkTool::SetLabelHeaders(bool v) {
     if (v == FMarker.LabelHeaders) return;
     FMarker.LabelHeaders = v;
     RepaintChart();
 }
 
-TSpectrum* TSpectrumMarkTool::FindSpectrum() const
-{
+TSpectrum* TSpectrumMarkTool::FindSpectrum() const {
     TSpectrumChart* chart = SpectrumChart();
     if (!chart || !FSeries) return nullptr;
     for (int i = 0; i < chart->ItemCount(); ++i) {
@@ -140,39 +124,33 @@ TSpectrum* TSpectrumMarkTool::FindSpectrum() const
     return nullptr;
 }
 
-void TSpectrumMarkTool::Prepare()
-{
+void TSpectrumMarkTool::Prepare() {
     if (TSpectrumChart* chart = SpectrumChart()) FMarker.Part = chart->SpectrumPart();
     FMarker.DecimalSeparator = QString(QLocale().decimalPoint()).toStdString();
 }
 
-void TSpectrumMarkTool::ShowSpectrumMarks(TSpectrum& s)
-{
+void TSpectrumMarkTool::ShowSpectrumMarks(TSpectrum& s) {
     if (!FMarkSeries || !FSeries) return;
     Prepare();
     FMarker.ShowSpectrumMarks(s);
 }
 
-void TSpectrumMarkTool::ShowCandidate(TSpectrum& s, double freq)
-{
+void TSpectrumMarkTool::ShowCandidate(TSpectrum& s, double freq) {
     Prepare();
     FMarker.ShowCandidate(s, freq);
 }
 
-void TSpectrumMarkTool::CommitMark(TSpectrum& s, bool toggle)
-{
+void TSpectrumMarkTool::CommitMark(TSpectrum& s, bool toggle) {
     Prepare();
     FMarker.CommitMark(s, toggle);
 }
 
-void TSpectrumMarkTool::ClearDisplayed()
-{
+void TSpectrumMarkTool::ClearDisplayed() {
     FMarker.ClearDisplayed();
     if (FMarkSeries && FMarkSeries->Count() > 0) FMarkSeries->Clear();
 }
 
-void TSpectrumMarkTool::TitleShift(bool apply)
-{
+void TSpectrumMarkTool::TitleShift(bool apply) {
     if (!FSeries || !FSeries->GetHorizAxis()) return;
     TChartAxis* axis = FSeries->GetHorizAxis();
     QString caption = axis->TitleCaption();
@@ -188,26 +166,22 @@ void TSpectrumMarkTool::TitleShift(bool apply)
     }
 }
 
-void TSpectrumMarkTool::RaiseAfterMarkPeak()
-{
+void TSpectrumMarkTool::RaiseAfterMarkPeak() {
     if (TSpectrumChart* chart = SpectrumChart())
         if (chart->OnAfterMarkPeak) chart->OnAfterMarkPeak(this);
 }
 
-void TSpectrumMarkTool::ClearMarks()
-{
+void TSpectrumMarkTool::ClearMarks() {
     FMarker.ClearMarks(FindSpectrum());
     if (FMarkSeries) FMarkSeries->Clear();
 }
 
-int TSpectrumMarkTool::MarkCount() const
-{
+int TSpectrumMarkTool::MarkCount() const {
     TSpectrum* s = FindSpectrum();
     return s ? s->Marks().Count() : 0;
 }
 
-void TSpectrumMarkTool::CursorMouseMove(TShiftState shift, int, int)
-{
+void TSpectrumMarkTool::CursorMouseMove(TShiftState shift, int, int) {
     if (shift & (ssLeft | ssRight | ssMiddle)) return;
     if (!FCursorActive) return;
     TSpectrum* s = FindSpectrum();
@@ -225,8 +199,7 @@ void TSpectrumMarkTool::CursorMouseMove(TShiftState shift, int, int)
     if (FMarkSeries) FMarkSeries->Repaint();
 }
 
-void TSpectrumMarkTool::CursorMouseUp(TMouseButton button, TShiftState, int x, int y)
-{
+void TSpectrumMarkTool::CursorMouseUp(TMouseButton button, TShiftState, int x, int y) {
     // A drag (or a zoom rectangle) is not a click.
     if (x != FDownX || y != FDownY) return;
     if (!FCursorActive || button != mbLeft) return;
@@ -245,15 +218,13 @@ void TSpectrumMarkTool::CursorMouseUp(TMouseButton button, TShiftState, int x, i
     RepaintChart();
 }
 
-void TSpectrumMarkTool::GetMarkText(int index, QString& text)
-{
+void TSpectrumMarkTool::GetMarkText(int index, QString& text) {
     std::string t;
     Prepare();
     if (FMarker.GetMarkText(index, t)) text = QString::fromStdString(t);
 }
 
-void TSpectrumMarkTool::ChartEvent(TChartToolEvent event)
-{
+void TSpectrumMarkTool::ChartEvent(TChartToolEvent event) {
     if (event != cteBeforeDraw || !FChart) return;
     if (FMarkSeries && FSeries) {
         // Drawn on the same axes as the spectrum, on top of it.

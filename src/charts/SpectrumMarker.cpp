@@ -8,25 +8,21 @@
 #include "spectrum/SpectrumAnalyzer.h"
 #include "vec/NumberPattern.h"
 
-double TSpectrumMarker::AmpltOf(TSpectrum& s, double freq)
-{
+double TSpectrumMarker::AmpltOf(TSpectrum& s, double freq) {
     auto* a = dynamic_cast<TSpectrumAnalyzer*>(&s);
     return a && a->Logarithmic() ? a->LogAmpltAt(freq) : s.AmpltAt(freq);
 }
 
-std::string TSpectrumMarker::Format(double value, const std::string& pattern) const
-{
+std::string TSpectrumMarker::Format(double value, const std::string& pattern) const {
     return FormatNumber(value, pattern, DecimalSeparator);
 }
 
-void TSpectrumMarker::ClearDisplayed()
-{
+void TSpectrumMarker::ClearDisplayed() {
     if (Points) Points->ClearPoints();
     FDisplayed.clear();
 }
 
-void TSpectrumMarker::AddMarkPoint(const TMarkRecord& r, const std::string& label)
-{
+void TSpectrumMarker::AddMarkPoint(const TMarkRecord& r, const std::string& label) {
     const double y = Part == sppPhase ? r.Phase : r.Amplt;
     // A point that cannot be drawn is left out, and so is its record, so
     // that point i keeps the callout of record i.
@@ -35,8 +31,7 @@ void TSpectrumMarker::AddMarkPoint(const TMarkRecord& r, const std::string& labe
     FDisplayed.push_back(r);
 }
 
-void TSpectrumMarker::ShowCandidate(TSpectrum& s, double freq)
-{
+void TSpectrumMarker::ShowCandidate(TSpectrum& s, double freq) {
     TMarkRecord r;
     r.Freq = freq;
     if (freq < s.StartFrequency() || freq > s.StopFrequency()) return;
@@ -47,8 +42,7 @@ void TSpectrumMarker::ShowCandidate(TSpectrum& s, double freq)
     AddMarkPoint(r, Format(freq, FreqFormat));
 }
 
-void TSpectrumMarker::ShowSpectrumMarks(TSpectrum& s)
-{
+void TSpectrumMarker::ShowSpectrumMarks(TSpectrum& s) {
     if (!Points) return;
     ClearDisplayed();
     TMarkList& marks = s.Marks();
@@ -63,13 +57,13 @@ void TSpectrumMarker::ShowSpectrumMarks(TSpectrum& s)
     if (OnMarksShown) OnMarksShown(marks.Count() > 0);
 }
 
-void TSpectrumMarker::MoveTo(TSpectrum& s, double f, const TMarkAxisView& view)
-{
+void TSpectrumMarker::MoveTo(TSpectrum& s, double f, const TMarkAxisView& view) {
     const double start = s.StartFrequency(), hz = s.HzRes();
     double q = hz > 0 ? std::trunc((f - start) / hz) : 0.0;
     // Line 0 (DC) is never a target.
     int k = q < 1 || !std::isfinite(q) ? 1 : q > s.Length() ? s.Length() : int(q);
-    k = FindPeakLine(s.Amplt().Values(), s.Amplt().Length(), k, view.Minimum, view.Maximum, hz, view.Pixels);
+    k = FindPeakLine(s.Amplt().Values(), s.Amplt().Length(), k, view.Minimum, view.Maximum, hz,
+                     view.Pixels);
     ShowSpectrumMarks(s);
     const double lineFreq = k * hz + start;
     const double p = s.PeakFrequency(lineFreq);
@@ -80,7 +74,8 @@ void TSpectrumMarker::MoveTo(TSpectrum& s, double f, const TMarkAxisView& view)
         FReference = -1;
         break;
     case mmHarmonic:
-        for (int n = 1; n <= s.Harmonics(); ++n) ShowCandidate(s, n * p);
+        for (int n = 1; n <= s.Harmonics(); ++n)
+            ShowCandidate(s, n * p);
         FCurrent.Freq = p;
         FReference = -1;
         break;
@@ -115,8 +110,7 @@ void TSpectrumMarker::MoveTo(TSpectrum& s, double f, const TMarkAxisView& view)
     if (Points) Points->SortByX();
 }
 
-void TSpectrumMarker::CommitMark(TSpectrum& s, bool toggle)
-{
+void TSpectrumMarker::CommitMark(TSpectrum& s, bool toggle) {
     const double m = FCurrent.Freq;
     TMarkList& marks = s.Marks();
     int found = -1;
@@ -147,12 +141,13 @@ void TSpectrumMarker::CommitMark(TSpectrum& s, bool toggle)
     }
 }
 
-bool TSpectrumMarker::Click(TSpectrum& s)
-{
+bool TSpectrumMarker::Click(TSpectrum& s) {
     double m = FCurrent.Freq;
     switch (MarkMode) {
     case mmSingle:
-    case mmFreeStyle: CommitMark(s, true); break;
+    case mmFreeStyle:
+        CommitMark(s, true);
+        break;
     case mmHarmonic: {
         const double q = s.PeakFrequency(m);
         for (int n = 1; n <= s.Harmonics(); ++n) {
@@ -189,16 +184,14 @@ bool TSpectrumMarker::Click(TSpectrum& s)
     return FReference == -1;
 }
 
-void TSpectrumMarker::ClearMarks(TSpectrum* s)
-{
+void TSpectrumMarker::ClearMarks(TSpectrum* s) {
     if (s) s->Marks().Clear();
     FReference = -1;
     ClearDisplayed();
     if (OnMarksShown) OnMarksShown(false);
 }
 
-bool TSpectrumMarker::GetMarkText(int index, std::string& text) const
-{
+bool TSpectrumMarker::GetMarkText(int index, std::string& text) const {
     if (index < 0 || index >= int(FDisplayed.size())) return false;
     const TMarkRecord& r = FDisplayed[index];
     if (Part == sppPhase) {
@@ -206,8 +199,12 @@ bool TSpectrumMarker::GetMarkText(int index, std::string& text) const
         return true;
     }
     switch (MarkType) {
-    case mtAmplt: text = Format(r.Amplt, AmpltFormat); break;
-    case mtPhase: text = (LabelHeaders ? "P=" : "") + Format(r.Phase, PhaseFormat); break;
+    case mtAmplt:
+        text = Format(r.Amplt, AmpltFormat);
+        break;
+    case mtPhase:
+        text = (LabelHeaders ? "P=" : "") + Format(r.Phase, PhaseFormat);
+        break;
     case mtAmpltPhase:
         text = (LabelHeaders ? "A=" : "") + Format(r.Amplt, AmpltFormat) + ChartLineSeparator +
                (LabelHeaders ? "P=" : "") + Format(r.Phase, PhaseFormat);

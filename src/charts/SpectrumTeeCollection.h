@@ -11,5 +11,7 @@ public:
     TSpectrumTeeItem* AddItem() { return static_cast<TSpectrumTeeItem*>(Add()); }
 
 protected:
-    std::unique_ptr<TMtxCollectionItem> CreateItem() override { return std::make_unique<TSpectrumTeeItem>(this); }
+    std::unique_ptr<TMtxCollectionItem> CreateItem() override {
+        return std::make_unique<TSpectrumTeeItem>(this);
+    }
 };

@@ -2,4 +2,5 @@
 
 #include "charts/AnalysisChart.h"
 
-TTeeCollection::TTeeCollection(TAnalysisChart* chart) : TConnectorsCollection(chart), FChart(chart) {}
+TTeeCollection::TTeeCollection(TAnalysisChart* chart)
+    : TConnectorsCollection(chart), FChart(chart) {}

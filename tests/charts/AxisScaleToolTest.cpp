@@ -13,8 +13,7 @@
 
 namespace {
 struct AxisScaleFixture : ::testing::Test {
-    void SetUp() override
-    {
+    void SetUp() override {
         chart.resize(600, 400);
         tool.SetParentChart(&chart);
         tool.SetAxisID(caLeft);
@@ -22,14 +21,13 @@ struct AxisScaleFixture : ::testing::Test {
         tool.SetLowerMargin(5);
         chart.LeftAxis().SetMinMax(-7, 7);
     }
-    void Data(double lo, double hi)
-    {
+    void Data(double lo, double hi) {
         line.Clear();
-        for (int i = 0; i <= 10; ++i) line.AddXY(i, lo + (hi - lo) * (i % 2));
+        for (int i = 0; i <= 10; ++i)
+            line.AddXY(i, lo + (hi - lo) * (i % 2));
         line.Refresh();
     }
-    void ExpectRange(double lo, double hi)
-    {
+    void ExpectRange(double lo, double hi) {
         EXPECT_NEAR(chart.LeftAxis().Minimum(), lo, 1e-12);
         EXPECT_NEAR(chart.LeftAxis().Maximum(), hi, 1e-12);
     }
@@ -37,13 +35,12 @@ struct AxisScaleFixture : ::testing::Test {
     TFastLineSeries line{&chart};
     TAxisScaleTool tool;
 };
-}  // namespace
+} // namespace
 
-TEST_F(AxisScaleFixture, ModesSetTheAxisBeforeEachDraw)
-{
+TEST_F(AxisScaleFixture, ModesSetTheAxisBeforeEachDraw) {
     Data(0, 2);
     chart.Draw();
-    ExpectRange(-7, 7);  // amNone leaves the axis alone
+    ExpectRange(-7, 7); // amNone leaves the axis alone
     tool.SetAxisScaleMode(amAuto);
     chart.Draw();
     ExpectRange(-0.1, 2.2);
@@ -63,8 +60,7 @@ TEST_F(AxisScaleFixture, ModesSetTheAxisBeforeEachDraw)
     EXPECT_EQ(chart.LeftAxis().Minimum(), zoomMin);
 }
 
-TEST_F(AxisScaleFixture, AutomaticAxisKeepsFollowingTheData)
-{
+TEST_F(AxisScaleFixture, AutomaticAxisKeepsFollowingTheData) {
     chart.LeftAxis().SetAutomatic(true);
     for (TAxisScaleMode mode : {amAuto, amPeakHold}) {
         tool.SetAxisScaleMode(mode);
@@ -84,16 +80,14 @@ TEST_F(AxisScaleFixture, AutomaticAxisKeepsFollowingTheData)
 namespace {
 struct CountingMarkTool : TSpectrumMarkTool {
     int BeforeDraws = 0;
-    void ChartEvent(TChartToolEvent e) override
-    {
+    void ChartEvent(TChartToolEvent e) override {
         if (e == cteBeforeDraw) ++BeforeDraws;
         TSpectrumMarkTool::ChartEvent(e);
     }
 };
-}  // namespace
+} // namespace
 
-TEST(AxisScaleSpectrum, LinearFloorAndDecibelSwitch)
-{
+TEST(AxisScaleSpectrum, LinearFloorAndDecibelSwitch) {
     TSpectrumChart chart;
     chart.resize(600, 400);
     TFastLineSeries line(&chart);
@@ -101,7 +95,8 @@ TEST(AxisScaleSpectrum, LinearFloorAndDecibelSwitch)
     TSignal signal;
     signal.SetLength(256);
     signal.SetSamplingFrequency(256);
-    for (int i = 0; i < 256; ++i) signal.Data()[i] = 1.0 + 2.0 * std::cos(2 * M_PI * 32 * i / 256.0);
+    for (int i = 0; i < 256; ++i)
+        signal.Data()[i] = 1.0 + 2.0 * std::cos(2 * M_PI * 32 * i / 256.0);
     TSpectrumAnalyzer analyzer;
     analyzer.SetInput(&signal);
     TSpectrumTeeItem* item = chart.Spectrums()->AddItem();
@@ -125,7 +120,8 @@ TEST(AxisScaleSpectrum, LinearFloorAndDecibelSwitch)
     chart.Draw();
     double lo, hi;
     chart.LeftAxis().CalcMinMax(lo, hi);
-    EXPECT_NEAR(chart.LeftAxis().Minimum(), -0.05 * (hi - lo), 1e-9) << "a linear spectrum starts at zero";
+    EXPECT_NEAR(chart.LeftAxis().Minimum(), -0.05 * (hi - lo), 1e-9)
+        << "a linear spectrum starts at zero";
     EXPECT_EQ(mark.BeforeDraws, 1);
 
     analyzer.SetLogarithmic(true);

@@ -4,19 +4,17 @@
 
 #include "charts/AxisScaler.h"
 
-TEST(AxisScaler, AutoModeTargetsWithMargins)
-{
+TEST(AxisScaler, AutoModeTargetsWithMargins) {
     struct Case {
         double dataMin, dataMax;
         bool spectrum, log;
         double lower, upper;
     };
     const Case cases[] = {
-        {0, 2, false, false, -0.1, 2.2},
-        {0, 2, true, false, -0.1, 2.2},
-        {1, 2, true, false, -0.05, 2.1},   // range from the data, floor moved to 0
-        {1, 2, true, true, 0.95, 2.1},     // a dB axis keeps its own minimum
-        {3, 3, false, false, 2.95, 3.1},   // constant data counts as range 1
+        {0, 2, false, false, -0.1, 2.2}, {0, 2, true, false, -0.1, 2.2},
+        {1, 2, true, false, -0.05, 2.1}, // range from the data, floor moved to 0
+        {1, 2, true, true, 0.95, 2.1},   // a dB axis keeps its own minimum
+        {3, 3, false, false, 2.95, 3.1}, // constant data counts as range 1
     };
     for (const Case& c : cases) {
         TAxisScaler s;
@@ -31,8 +29,7 @@ TEST(AxisScaler, AutoModeTargetsWithMargins)
     }
 }
 
-TEST(AxisScaler, PeakHoldKeepsWidestRangeAndResets)
-{
+TEST(AxisScaler, PeakHoldKeepsWidestRangeAndResets) {
     TAxisScaler s;
     s.SetAxisScaleMode(amPeakHold);
     s.SetUpperMargin(10);
@@ -58,8 +55,7 @@ TEST(AxisScaler, PeakHoldKeepsWidestRangeAndResets)
     EXPECT_LT(s.HeldMinimum(), std::numeric_limits<double>::max());
 }
 
-TEST(AxisScaler, AutomaticSidesAreNeverSet)
-{
+TEST(AxisScaler, AutomaticSidesAreNeverSet) {
     // One automatic side in peak hold: only the fixed side is held and set,
     // so the start values never reach the axis.
     TAxisScaler s;

@@ -13,29 +13,27 @@
 namespace {
 // A chart 600x400 with a line from (0,0) to (10,5).
 struct ChartFixture : ::testing::Test {
-    void SetUp() override
-    {
+    void SetUp() override {
         chart.resize(600, 400);
         line = std::make_unique<TFastLineSeries>(&chart);
-        for (int i = 0; i <= 10; ++i) line->AddXY(i, i / 2.0);
+        for (int i = 0; i <= 10; ++i)
+            line->AddXY(i, i / 2.0);
         line->Refresh();
         chart.Draw();
-        QCoreApplication::processEvents();  // nothing queued is left over
+        QCoreApplication::processEvents(); // nothing queued is left over
     }
     TChart chart;
     std::unique_ptr<TFastLineSeries> line;
 };
 
 struct RepaintingTool : TChartTool {
-    void ChartEvent(TChartToolEvent e) override
-    {
+    void ChartEvent(TChartToolEvent e) override {
         if (e == cteBeforeDraw) ParentChart()->Repaint();
     }
 };
-}  // namespace
+} // namespace
 
-TEST_F(ChartFixture, AutomaticAxesFollowDataAndConvertPixels)
-{
+TEST_F(ChartFixture, AutomaticAxesFollowDataAndConvertPixels) {
     EXPECT_EQ(chart.BottomAxis().Minimum(), 0.0);
     EXPECT_EQ(chart.BottomAxis().Maximum(), 10.0);
     EXPECT_EQ(chart.LeftAxis().Maximum(), 5.0);
@@ -53,8 +51,7 @@ TEST_F(ChartFixture, AutomaticAxesFollowDataAndConvertPixels)
     EXPECT_GT(x.Maximum(), x.Minimum());
 }
 
-TEST_F(ChartFixture, RepaintRequestsWhileDrawingAreIgnored)
-{
+TEST_F(ChartFixture, RepaintRequestsWhileDrawingAreIgnored) {
     RepaintingTool tool;
     tool.SetParentChart(&chart);
     const int before = chart.DrawCount();
@@ -70,18 +67,18 @@ TEST_F(ChartFixture, RepaintRequestsWhileDrawingAreIgnored)
     EXPECT_EQ(chart.DrawCount(), before + 2);
 }
 
-TEST_F(ChartFixture, RectangleZoomsAndReverseDragUndoes)
-{
+TEST_F(ChartFixture, RectangleZoomsAndReverseDragUndoes) {
     TChartAxis& x = chart.BottomAxis();
     const int x1 = int(x.CalcPosValue(2)), x2 = int(x.CalcPosValue(6));
-    const int y1 = int(chart.LeftAxis().CalcPosValue(4)), y2 = int(chart.LeftAxis().CalcPosValue(1));
+    const int y1 = int(chart.LeftAxis().CalcPosValue(4)),
+              y2 = int(chart.LeftAxis().CalcPosValue(1));
     chart.MouseDown(mbLeft, ssLeft, x1, y1);
     chart.MouseMove(ssLeft, x2, y2);
     chart.MouseUp(mbLeft, 0, x2, y2);
     EXPECT_TRUE(chart.Zoomed());
     EXPECT_NEAR(x.Minimum(), 2, 0.05);
     EXPECT_NEAR(x.Maximum(), 6, 0.05);
-    chart.Draw();  // a zoomed axis keeps its range through draws
+    chart.Draw(); // a zoomed axis keeps its range through draws
     EXPECT_NEAR(x.Maximum(), 6, 0.05);
 
     // A click (no drag) changes nothing.
@@ -97,8 +94,7 @@ TEST_F(ChartFixture, RectangleZoomsAndReverseDragUndoes)
     EXPECT_EQ(x.Maximum(), 10.0);
 }
 
-TEST_F(ChartFixture, ColourLineDragsWithinOrPastTheAxis)
-{
+TEST_F(ChartFixture, ColourLineDragsWithinOrPastTheAxis) {
     for (bool noLimit : {false, true}) {
         TColorLineTool marker;
         marker.SetParentChart(&chart);
@@ -126,8 +122,7 @@ TEST_F(ChartFixture, ColourLineDragsWithinOrPastTheAxis)
     }
 }
 
-TEST_F(ChartFixture, DestroyedSeriesLeavesToolsAndChart)
-{
+TEST_F(ChartFixture, DestroyedSeriesLeavesToolsAndChart) {
     TSeriesTool tool;
     tool.SetParentChart(&chart);
     tool.SetSeries(line.get());
@@ -138,11 +133,10 @@ TEST_F(ChartFixture, DestroyedSeriesLeavesToolsAndChart)
     line.reset();
     EXPECT_EQ(tool.Series(), nullptr);
     EXPECT_EQ(chart.SeriesCount(), 1);
-    chart.Draw();  // still draws
+    chart.Draw(); // still draws
 }
 
-TEST(ChartLifetime, ChartMayGoBeforeItsSeriesAndTools)
-{
+TEST(ChartLifetime, ChartMayGoBeforeItsSeriesAndTools) {
     auto chart = std::make_unique<TChart>();
     TFastLineSeries line(chart.get());
     TColorBandTool band;

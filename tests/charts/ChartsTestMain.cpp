@@ -4,8 +4,7 @@
 #include <QApplication>
 #include <QLocale>
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     // Texts are checked with "." as the decimal separator.
     QLocale::setDefault(QLocale::c());

@@ -6,11 +6,10 @@
 #include "charts/PeakSearch.h"
 
 // 1000 lines at 1 Hz over 500 pixels: two lines per pixel, half-width 3.
-TEST(PeakSearch, WindowCoversThreeLinesEachSideWhenZoomedOut)
-{
+TEST(PeakSearch, WindowCoversThreeLinesEachSideWhenZoomedOut) {
     EXPECT_EQ(PeakSearchHalfWidth(1000, 0, 1000, 1.0, 500), 3);
     EXPECT_EQ(PeakSearchHalfWidth(1000, 0, 1000, 1.0, 2000), 0);
-    EXPECT_EQ(PeakSearchHalfWidth(1000, 0, 1000, 1.0, 1000), 2);  // 1.5 rounds to 2
+    EXPECT_EQ(PeakSearchHalfWidth(1000, 0, 1000, 1.0, 1000), 2); // 1.5 rounds to 2
     EXPECT_EQ(PeakSearchHalfWidth(1000, 0, 1000, 1.0, 0), 0);
 
     // Pointer at 100.7 Hz: k = 100, the window is lines 97..102.
@@ -20,7 +19,8 @@ TEST(PeakSearch, WindowCoversThreeLinesEachSideWhenZoomedOut)
     const Case cases[] = {{97, 97}, {102, 102}, {100, 100}, {96, -1}, {103, -1}};
     for (const Case& c : cases) {
         std::vector<double> a(1000, 1.0);
-        for (int i = 0; i < 1000; ++i) a[i] = 1.0 + 0.001 * (i % 3);
+        for (int i = 0; i < 1000; ++i)
+            a[i] = 1.0 + 0.001 * (i % 3);
         a[c.peakLine] = 10.0;
         const int k = int(std::trunc(100.7));
         const int line = FindPeakLine(a.data(), 1000, k, 0, 1000, 1.0, 500);
@@ -31,12 +31,13 @@ TEST(PeakSearch, WindowCoversThreeLinesEachSideWhenZoomedOut)
     }
 }
 
-TEST(PeakSearch, ClimbDecidesWhenZoomedIn)
-{
+TEST(PeakSearch, ClimbDecidesWhenZoomedIn) {
     // A slope rising to a local maximum at 130, a bigger peak at 90.
     std::vector<double> a(1000, 0.0);
-    for (int i = 100; i <= 130; ++i) a[i] = i - 99;
-    for (int i = 131; i < 160; ++i) a[i] = 160 - i;
+    for (int i = 100; i <= 130; ++i)
+        a[i] = i - 99;
+    for (int i = 131; i < 160; ++i)
+        a[i] = 160 - i;
     a[90] = 1000;
     EXPECT_EQ(FindPeakLine(a.data(), 1000, 110, 0, 1000, 1.0, 2000), 130);
     EXPECT_EQ(ClimbToPeak(a.data(), 1000, 150), 130);
@@ -44,8 +45,7 @@ TEST(PeakSearch, ClimbDecidesWhenZoomedIn)
     EXPECT_EQ(ClimbToPeak(a.data(), 1000, 5000), 999);
 }
 
-TEST(PeakSearch, FirstIndexWinsTiesAndNaNGivesLineZero)
-{
+TEST(PeakSearch, FirstIndexWinsTiesAndNaNGivesLineZero) {
     std::vector<double> a(1000, 1.0);
     a[98] = a[101] = 5.0;
     EXPECT_EQ(FindPeakLine(a.data(), 1000, 100, 0, 1000, 1.0, 500), 98);

@@ -20,8 +20,7 @@
 namespace {
 // A hammer strike at 10 ms on a structure with modes at 2500 and 6800 Hz, in
 // percent of full scale.
-void Strike(TSignal& s)
-{
+void Strike(TSignal& s) {
     s.SetLength(32768);
     s.SetSamplingFrequency(44100);
     for (int i = 0; i < s.Length(); ++i) {
@@ -36,18 +35,16 @@ void Strike(TSignal& s)
     }
 }
 
-template <class Test>
-int CountPixels(const QImage& img, Test test)
-{
+template <class Test> int CountPixels(const QImage& img, Test test) {
     int n = 0;
     for (int y = 0; y < img.height(); ++y)
-        for (int x = 0; x < img.width(); ++x) n += test(img.pixelColor(x, y)) ? 1 : 0;
+        for (int x = 0; x < img.width(); ++x)
+            n += test(img.pixelColor(x, y)) ? 1 : 0;
     return n;
 }
-}  // namespace
+} // namespace
 
-TEST(Screenshot, BothChartsWithMarkerBandAndMarks)
-{
+TEST(Screenshot, BothChartsWithMarkerBandAndMarks) {
     TSignal signal;
     Strike(signal);
     TSpectrumAnalyzer analyzer;
@@ -98,7 +95,7 @@ TEST(Screenshot, BothChartsWithMarkerBandAndMarks)
     marker.SetNoLimitDrag(true);
     marker.SetValue(0.05);
 
-    analyzer.Update();  // pulls the signal: both charts refill
+    analyzer.Update(); // pulls the signal: both charts refill
     ASSERT_EQ(force.Count(), 32768);
     ASSERT_EQ(average.Count(), analyzer.Length());
     spectrumChart.Draw();
@@ -130,13 +127,26 @@ TEST(Screenshot, BothChartsWithMarkerBandAndMarks)
     p.end();
     ASSERT_TRUE(both.save("charts.png"));
 
-    EXPECT_GT(CountPixels(top, [](QColor c) { return c.red() < 60 && c.green() > 90 && c.blue() > 90; }), 500)
+    EXPECT_GT(
+        CountPixels(top, [](QColor c) { return c.red() < 60 && c.green() > 90 && c.blue() > 90; }),
+        500)
         << "spectrum line";
-    EXPECT_GT(CountPixels(bottom, [](QColor c) { return c.red() > 200 && c.green() < 60 && c.blue() < 60; }), 300)
+    EXPECT_GT(
+        CountPixels(bottom,
+                    [](QColor c) { return c.red() > 200 && c.green() < 60 && c.blue() < 60; }),
+        300)
         << "force line";
-    EXPECT_GT(CountPixels(bottom, [](QColor c) { return c.green() > 180 && c.red() < 120 && c.blue() < 120; }), 100)
+    EXPECT_GT(
+        CountPixels(bottom,
+                    [](QColor c) { return c.green() > 180 && c.red() < 120 && c.blue() < 120; }),
+        100)
         << "force window marker";
-    EXPECT_GT(CountPixels(bottom, [](QColor c) { return c.red() == c.blue() && c.red() == c.green() && c.red() > 235 && c.red() < 250; }), 10000)
+    EXPECT_GT(CountPixels(bottom,
+                          [](QColor c) {
+                              return c.red() == c.blue() && c.red() == c.green() && c.red() > 235 &&
+                                     c.red() < 250;
+                          }),
+              10000)
         << "shaded band";
 
     // Log frequency: the axis cannot start at 0 Hz, so it starts at the

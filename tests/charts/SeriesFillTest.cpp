@@ -6,22 +6,24 @@
 #include "charts/SeriesFill.h"
 
 namespace {
-std::vector<double> Ramp(int n)
-{
+std::vector<double> Ramp(int n) {
     std::vector<double> y(n);
-    for (int i = 0; i < n; ++i) y[i] = std::sin(0.37 * i) * (1 + i % 7);
+    for (int i = 0; i < n; ++i)
+        y[i] = std::sin(0.37 * i) * (1 + i % 7);
     return y;
 }
-}  // namespace
+} // namespace
 
-TEST(SeriesFill, DownSampleOnlyWhenChunksExceedTwoValues)
-{
+TEST(SeriesFill, DownSampleOnlyWhenChunksExceedTwoValues) {
     struct Case {
         int n, width, chunk, points;
     };
     // 4000 values on 500 px: c = 2, drawn whole. 10000: c = 6, 1667 chunks
     // (the last holding 4 values), two points each.
-    const Case cases[] = {{4000, 500, 0, 4000}, {10000, 500, 6, 3334}, {1500, 500, 0, 1500}, {1501, 500, 0, 1501},
+    const Case cases[] = {{4000, 500, 0, 4000},
+                          {10000, 500, 6, 3334},
+                          {1500, 500, 0, 1500},
+                          {1501, 500, 0, 1501},
                           {100000, 500, 66, 2 * (100000 / 66 + 1)}};
     for (const Case& c : cases) {
         const std::vector<double> y = Ramp(c.n);
@@ -33,11 +35,10 @@ TEST(SeriesFill, DownSampleOnlyWhenChunksExceedTwoValues)
     }
 }
 
-TEST(SeriesFill, ChunksGiveMaximumThenMinimumAtChunkPosition)
-{
+TEST(SeriesFill, ChunksGiveMaximumThenMinimumAtChunkPosition) {
     const int n = 10000;
     std::vector<double> y = Ramp(n);
-    y[6 * 100 + 2] = 50.0;   // inside chunk 100
+    y[6 * 100 + 2] = 50.0; // inside chunk 100
     y[6 * 100 + 5] = -50.0;
     std::vector<double> xs, ys;
     const double x0 = 2.0, dx = 0.5;
@@ -49,13 +50,13 @@ TEST(SeriesFill, ChunksGiveMaximumThenMinimumAtChunkPosition)
     EXPECT_EQ(ys[201], -50.0);
     // The last chunk holds values 9996..9999.
     double hi = -1e9, lo = 1e9;
-    for (int i = 9996; i < n; ++i) hi = std::max(hi, y[i]), lo = std::min(lo, y[i]);
+    for (int i = 9996; i < n; ++i)
+        hi = std::max(hi, y[i]), lo = std::min(lo, y[i]);
     EXPECT_EQ(ys[3332], hi);
     EXPECT_EQ(ys[3333], lo);
 }
 
-TEST(SeriesFill, NonFiniteValuesAreSkippedAndPositionsKept)
-{
+TEST(SeriesFill, NonFiniteValuesAreSkippedAndPositionsKept) {
     std::vector<double> y{0, 1, 2, 3, 4, NAN, 6, INFINITY, 8, -INFINITY};
     std::vector<double> xs(99, 7.0), ys;
     const double dx = 0.25;
@@ -68,8 +69,7 @@ TEST(SeriesFill, NonFiniteValuesAreSkippedAndPositionsKept)
     }
 }
 
-TEST(SeriesFill, OnePointPerValueWithoutDownSampling)
-{
+TEST(SeriesFill, OnePointPerValueWithoutDownSampling) {
     // 32768 samples at 44100 Hz; spectrum lines at 0.67291259765625 Hz.
     const int n = 32768;
     std::vector<double> y(n, 1.0), xs, ys;
@@ -78,5 +78,6 @@ TEST(SeriesFill, OnePointPerValueWithoutDownSampling)
     EXPECT_DOUBLE_EQ(xs.back(), 32767.0 / 44100);
     const double hz = 0.67291259765625;
     FillSeriesPoints(y.data(), n, 0.0, hz, false, 500, xs, ys);
-    for (int k : {0, 1, 1000, n - 1}) EXPECT_EQ(xs[k], k * hz) << "line " << k;
+    for (int k : {0, 1, 1000, n - 1})
+        EXPECT_EQ(xs[k], k * hz) << "line " << k;
 }

@@ -14,8 +14,7 @@
 
 namespace {
 struct SignalChartFixture : ::testing::Test {
-    void SetUp() override
-    {
+    void SetUp() override {
         chart.resize(500, 300);
         series = std::make_unique<TFastLineSeries>(&chart);
         series->SetName("SeriesForce");
@@ -23,20 +22,19 @@ struct SignalChartFixture : ::testing::Test {
         item->SetSeriesName("SeriesForce");
         item->SetInput(&signal);
     }
-    void Fill(const std::vector<double>& v)
-    {
+    void Fill(const std::vector<double>& v) {
         signal.SetLength(int(v.size()));
-        for (std::size_t i = 0; i < v.size(); ++i) signal.Data()[int(i)] = v[i];
+        for (std::size_t i = 0; i < v.size(); ++i)
+            signal.Data()[int(i)] = v[i];
     }
     TSignalChart chart;
     std::unique_ptr<TFastLineSeries> series;
     TSignalTeeItem* item = nullptr;
     TSignal signal;
 };
-}  // namespace
+} // namespace
 
-TEST_F(SignalChartFixture, InputUpdateRefillsSeriesWithOnePointPerSample)
-{
+TEST_F(SignalChartFixture, InputUpdateRefillsSeriesWithOnePointPerSample) {
     EXPECT_EQ(item->Series(), series.get()) << "bound by name";
     signal.SetLength(32768);
     signal.SetSamplingFrequency(44100);
@@ -53,8 +51,7 @@ TEST_F(SignalChartFixture, InputUpdateRefillsSeriesWithOnePointPerSample)
     EXPECT_DOUBLE_EQ(series->Graph()->data()->at(32767)->key, 32767.0 / 44100);
 }
 
-TEST_F(SignalChartFixture, AutoUpdateOffLeavesSeriesUntilExplicitRefresh)
-{
+TEST_F(SignalChartFixture, AutoUpdateOffLeavesSeriesUntilExplicitRefresh) {
     chart.SetAutoAnalysisUpdate(false);
     Fill({1, 2, 3});
     signal.Update();
@@ -63,8 +60,7 @@ TEST_F(SignalChartFixture, AutoUpdateOffLeavesSeriesUntilExplicitRefresh)
     EXPECT_EQ(series->Count(), 3);
 }
 
-TEST_F(SignalChartFixture, NonFiniteSamplesLeaveGapsAtTheirPlace)
-{
+TEST_F(SignalChartFixture, NonFiniteSamplesLeaveGapsAtTheirPlace) {
     Fill({0, 1, 2, 3, 4, NAN, 6, 7, 8, 9});
     signal.SetSamplingFrequency(4);
     signal.Update();
@@ -72,8 +68,7 @@ TEST_F(SignalChartFixture, NonFiniteSamplesLeaveGapsAtTheirPlace)
     EXPECT_DOUBLE_EQ(series->XValues()[5], 6 * 0.25);
 }
 
-TEST_F(SignalChartFixture, PixelDownSampleFollowsChartWidth)
-{
+TEST_F(SignalChartFixture, PixelDownSampleFollowsChartWidth) {
     chart.SetPixelDownSample(true);
     ASSERT_EQ(chart.width(), 500);
     for (auto [n, points] : {std::pair{4000, 4000}, std::pair{10000, 3334}}) {
@@ -84,17 +79,17 @@ TEST_F(SignalChartFixture, PixelDownSampleFollowsChartWidth)
     }
 }
 
-TEST_F(SignalChartFixture, ComplexSignalsDrawTheChosenPart)
-{
+TEST_F(SignalChartFixture, ComplexSignalsDrawTheChosenPart) {
     signal.SetLength(4);
-    signal.SetComplex(true);  // 2 complex values
+    signal.SetComplex(true); // 2 complex values
     signal.Data().C(0) = TCplx(3, 4);
     signal.Data().C(1) = TCplx(-1, 2);
     struct Case {
         TComplexSignalPart part;
         double y0, y1;
     };
-    for (const Case& c : {Case{cspReal, 3, -1}, Case{cspImaginary, 4, 2}, Case{cspMagnitude, 5, std::sqrt(5.0)}}) {
+    for (const Case& c :
+         {Case{cspReal, 3, -1}, Case{cspImaginary, 4, 2}, Case{cspMagnitude, 5, std::sqrt(5.0)}}) {
         chart.SetComplexSignalPart(c.part);
         chart.UpdateItem(0);
         ASSERT_EQ(series->Count(), 2);
@@ -114,8 +109,7 @@ TEST_F(SignalChartFixture, ComplexSignalsDrawTheChosenPart)
         std::exception);
 }
 
-TEST_F(SignalChartFixture, DestroyedSeriesOrInputLeavesTheItemEmpty)
-{
+TEST_F(SignalChartFixture, DestroyedSeriesOrInputLeavesTheItemEmpty) {
     series.reset();
     EXPECT_EQ(item->Series(), nullptr);
     Fill({1, 2});
@@ -128,8 +122,7 @@ TEST_F(SignalChartFixture, DestroyedSeriesOrInputLeavesTheItemEmpty)
     EXPECT_NO_THROW(chart.UpdateAllItems());
 }
 
-TEST_F(SignalChartFixture, ListElementIsDrawnOnlyWhenTheIndexIsValid)
-{
+TEST_F(SignalChartFixture, ListElementIsDrawnOnlyWhenTheIndexIsValid) {
     TSignalList list;
     list.SetCount(2);
     list.Items(1)->SetLength(7);
@@ -146,8 +139,7 @@ TEST_F(SignalChartFixture, ListElementIsDrawnOnlyWhenTheIndexIsValid)
     EXPECT_EQ(item->InputsItemIndex(), -1);
 }
 
-TEST(ChartItems, ItemsBelongToTheirOwnCollectionKind)
-{
+TEST(ChartItems, ItemsBelongToTheirOwnCollectionKind) {
     TSignalChart signalChart;
     TSpectrumChart spectra;
     try {
@@ -164,13 +156,12 @@ TEST(ChartItems, ItemsBelongToTheirOwnCollectionKind)
     }
 }
 
-TEST(SpectrumChartBinding, SpectrumPartRedrawsAtOnceAndAutoBindsSeries)
-{
+TEST(SpectrumChartBinding, SpectrumPartRedrawsAtOnceAndAutoBindsSeries) {
     TSpectrumChart chart;
     TFastLineSeries series(&chart);
     TSpectrum spectrum;
     FillPeaks(spectrum, 16384, {{100, 3}});
-    spectrum.SetSamplingFrequency(22050);  // HzRes 0.67291259765625
+    spectrum.SetSamplingFrequency(22050); // HzRes 0.67291259765625
     chart.SetAutoAnalysisUpdate(false);
     chart.Spectrums()->AddItem()->SetInput(&spectrum);
     int modes = 0;
@@ -187,7 +178,7 @@ TEST(SpectrumChartBinding, SpectrumPartRedrawsAtOnceAndAutoBindsSeries)
     ASSERT_EQ(series.Count(), 16384);
     EXPECT_EQ(series.XValues()[1000], 1000 * 0.67291259765625);
     EXPECT_EQ(series.YValues()[1000], spectrum.Phase()[1000]);
-    chart.SetSpectrumPart(TSpectrumPart(7));  // unknown values mean amplitude
+    chart.SetSpectrumPart(TSpectrumPart(7)); // unknown values mean amplitude
     EXPECT_EQ(chart.SpectrumPart(), sppAmplt);
     EXPECT_EQ(series.YValues()[100], 3.0);
 }

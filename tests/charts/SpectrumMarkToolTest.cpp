@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QMouseEvent>
 #include <memory>
 
 #include "ChartTestData.h"
@@ -15,8 +16,7 @@ namespace {
 // A spectrum chart set up as the main window's, with peaks at 50, 1000 and
 // 1100 Hz on 4096 lines.
 struct MarkToolFixture : ::testing::Test {
-    void SetUp() override
-    {
+    void SetUp() override {
         chart.resize(1000, 400);
         FillPeaks(spectrum, 4096, {{50, 5}, {1000, 9}, {1100, 7}});
         TSpectrumTeeItem* item = chart.Spectrums()->AddItem();
@@ -33,11 +33,10 @@ struct MarkToolFixture : ::testing::Test {
             ++afterMarkPeak;
         };
         chart.Draw();
-        chart.Draw();  // the layout settles once the axes know their length
+        chart.Draw(); // the layout settles once the axes know their length
     }
     int Px(double f) { return int(chart.BottomAxis().CalcPosValue(f) + 0.5); }
-    void Click(int x, TShiftState extra = 0)
-    {
+    void Click(int x, TShiftState extra = 0) {
         chart.MouseMove(0, x, 200);
         chart.MouseDown(mbLeft, ssLeft | extra, x, 200);
         chart.MouseUp(mbLeft, 0, x, 200);
@@ -49,10 +48,9 @@ struct MarkToolFixture : ::testing::Test {
     TSpectrumMarkTool tool;
     int afterMarkPeak = 0;
 };
-}  // namespace
+} // namespace
 
-TEST_F(MarkToolFixture, OnlySpectrumChartsTakeTheTool)
-{
+TEST_F(MarkToolFixture, OnlySpectrumChartsTakeTheTool) {
     TSignalChart other;
     TSpectrumMarkTool t;
     try {
@@ -65,8 +63,7 @@ TEST_F(MarkToolFixture, OnlySpectrumChartsTakeTheTool)
     EXPECT_EQ(tool.FindSpectrum(), &spectrum);
 }
 
-TEST_F(MarkToolFixture, ClickCommitsDragDoesNotDoubleClickClears)
-{
+TEST_F(MarkToolFixture, ClickCommitsDragDoesNotDoubleClickClears) {
     tool.SetCursorActive(true);
     Click(Px(1001));
     EXPECT_EQ(MarkFreqs(spectrum), std::vector<double>{1000});
@@ -91,8 +88,7 @@ TEST_F(MarkToolFixture, ClickCommitsDragDoesNotDoubleClickClears)
     EXPECT_EQ(spectrum.Marks().Count(), 0);
 }
 
-TEST_F(MarkToolFixture, CursorChangesAxesAndRestoresThemWhenNoMarksRemain)
-{
+TEST_F(MarkToolFixture, CursorChangesAxesAndRestoresThemWhenNoMarksRemain) {
     TChartAxis& bottom = chart.BottomAxis();
     TChartAxis& left = chart.LeftAxis();
     bottom.SetLabelsSeparation(15);
@@ -109,7 +105,7 @@ TEST_F(MarkToolFixture, CursorChangesAxesAndRestoresThemWhenNoMarksRemain)
     EXPECT_FALSE(left.GridVisible());
     EXPECT_EQ(points.Count(), 0) << "no tentative marks with the cursor off";
 
-    chart.Draw();  // committed marks are shown again before each draw
+    chart.Draw(); // committed marks are shown again before each draw
     EXPECT_EQ(points.Count(), 1);
     tool.SetCursorActive(true);
     Click(Px(1001), ssDouble);
@@ -120,8 +116,7 @@ TEST_F(MarkToolFixture, CursorChangesAxesAndRestoresThemWhenNoMarksRemain)
     EXPECT_TRUE(bottom.MinorTicksVisible());
 }
 
-TEST_F(MarkToolFixture, CommittedMarksShowTextsAndShiftTheAxisTitle)
-{
+TEST_F(MarkToolFixture, CommittedMarksShowTextsAndShiftTheAxisTitle) {
     tool.SetCursorActive(true);
     Click(Px(1001));
     Click(Px(51));
@@ -145,8 +140,7 @@ TEST_F(MarkToolFixture, CommittedMarksShowTextsAndShiftTheAxisTitle)
     EXPECT_EQ(tool.MarkCount(), 0);
 }
 
-TEST_F(MarkToolFixture, CursorFollowsPointerBeforeEachDraw)
-{
+TEST_F(MarkToolFixture, CursorFollowsPointerBeforeEachDraw) {
     tool.SetCursorActive(true);
     chart.MouseMove(0, Px(1099), 200);
     chart.Draw();
@@ -161,8 +155,7 @@ TEST_F(MarkToolFixture, CursorFollowsPointerBeforeEachDraw)
     EXPECT_EQ(points.XValues()[0], 1102.0);
 }
 
-TEST_F(MarkToolFixture, DestroyedMarkSeriesDetachesTheTool)
-{
+TEST_F(MarkToolFixture, DestroyedMarkSeriesDetachesTheTool) {
     auto extra = std::make_unique<TPointSeries>(&chart);
     tool.SetMarkSeries(extra.get());
     extra.reset();
@@ -171,4 +164,40 @@ TEST_F(MarkToolFixture, DestroyedMarkSeriesDetachesTheTool)
     EXPECT_NO_THROW(Click(Px(1001)));
     EXPECT_EQ(spectrum.Marks().Count(), 0) << "without a mark series the mouse is ignored";
     chart.Draw();
+}
+
+TEST(MarkToolErrors, UnsupportedPeakFilterReportsAndLeavesNoMark) {
+    // Through real mouse events: the error is reported, never thrown out of
+    // the event handler, and the mark it was for is not left behind.
+    TSpectrumChart chart;
+    chart.resize(800, 300);
+    TFastLineSeries line(&chart);
+    TPointSeries points(&chart);
+    TSpectrum spectrum; // a plain spectrum has no peak filter
+    FillPeaks(spectrum, 1024, {{300, 4}});
+    TSpectrumTeeItem* item = chart.Spectrums()->AddItem();
+    item->SetSeries(&line);
+    item->SetInput(&spectrum);
+    chart.UpdateAllItems();
+    TSpectrumMarkTool tool;
+    tool.SetParentChart(&chart);
+    tool.SetSeries(&line);
+    tool.SetMarkSeries(&points);
+    tool.SetPeakFilterMode(true);
+    std::string error;
+    chart.OnError = [&](TChart*, const std::exception& e) { error = e.what(); };
+    chart.Draw();
+    chart.Draw();
+    const QPointF at(chart.BottomAxis().CalcPosValue(300), 150);
+    QMouseEvent move(QEvent::MouseMove, at, at, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QMouseEvent press(QEvent::MouseButtonPress, at, at, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, at, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QCoreApplication::sendEvent(&chart, &move);
+    QCoreApplication::sendEvent(&chart, &press);
+    QCoreApplication::sendEvent(&chart, &release);
+    EXPECT_EQ(error, "Peak filter method not supported!");
+    EXPECT_EQ(spectrum.Marks().Count(), 0);
+    EXPECT_FALSE(chart.Zoomed());
 }

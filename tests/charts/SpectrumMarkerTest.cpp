@@ -8,26 +8,23 @@ using Freqs = std::vector<double>;
 
 // 4096 lines at 1 Hz, zoomed in far enough that the climb decides.
 struct MarkerFixture : ::testing::Test {
-    void SetUp() override
-    {
+    void SetUp() override {
         FillPeaks(spectrum, 4096, {{50, 5}, {100, 4}, {900, 2}, {1000, 9}, {1100, 7}, {2100, 3}});
         marker.Points = &points;
     }
     // Pointer near a frequency, then a click there.
-    bool ClickAt(double f)
-    {
+    bool ClickAt(double f) {
         marker.MoveTo(spectrum, f, view);
         return marker.Click(spectrum);
     }
-    TSpectrumAnalyzer spectrum;  // its peak frequency climbs to the local maximum
+    TSpectrumAnalyzer spectrum; // its peak frequency climbs to the local maximum
     TSpectrumMarker marker;
     TPointRecorder points;
     TMarkAxisView view{0, 4096, 8192};
 };
-}  // namespace
+} // namespace
 
-TEST_F(MarkerFixture, SingleMarkSnapsToPeakAndTogglesOff)
-{
+TEST_F(MarkerFixture, SingleMarkSnapsToPeakAndTogglesOff) {
     marker.MoveTo(spectrum, 1002.6, view);
     ASSERT_EQ(points.Points.size(), 1u);
     EXPECT_EQ(points.Points[0].X, 1000.0);
@@ -44,16 +41,14 @@ TEST_F(MarkerFixture, SingleMarkSnapsToPeakAndTogglesOff)
     EXPECT_TRUE(spectrum.Marks().Count() == 0);
 }
 
-TEST_F(MarkerFixture, LineZeroIsNeverTheStartingLine)
-{
+TEST_F(MarkerFixture, LineZeroIsNeverTheStartingLine) {
     // Equal lines 0 and 1: starting at 0 would stay there.
     spectrum.Amplt()[0] = spectrum.Amplt()[1] = 5;
     marker.MoveTo(spectrum, 0.4, view);
     EXPECT_EQ(marker.CurrentMark().Freq, 1.0);
 }
 
-TEST_F(MarkerFixture, HarmonicsUpToStopFrequencyWithoutToggling)
-{
+TEST_F(MarkerFixture, HarmonicsUpToStopFrequencyWithoutToggling) {
     FillPeaks(spectrum, 400, {{50, 5}});
     spectrum.SetHarmonics(10);
     marker.MarkMode = mmHarmonic;
@@ -63,8 +58,7 @@ TEST_F(MarkerFixture, HarmonicsUpToStopFrequencyWithoutToggling)
     EXPECT_EQ(spectrum.Marks().Count(), 8);
 }
 
-TEST_F(MarkerFixture, SideBandAndModesPairs)
-{
+TEST_F(MarkerFixture, SideBandAndModesPairs) {
     struct Case {
         TSpectrumMarkMode mode;
         Freqs expect;
@@ -85,16 +79,15 @@ TEST_F(MarkerFixture, SideBandAndModesPairs)
     }
 }
 
-TEST_F(MarkerFixture, FreeStyleMarksThePointerLine)
-{
+TEST_F(MarkerFixture, FreeStyleMarksThePointerLine) {
     marker.MarkMode = mmFreeStyle;
     ClickAt(1003.9);
     EXPECT_EQ(MarkFreqs(spectrum), Freqs{1003});
 }
 
-TEST_F(MarkerFixture, CommittedMarksAlternateLabelRows)
-{
-    for (double f : {1100.0, 50.0, 1000.0}) ClickAt(f);
+TEST_F(MarkerFixture, CommittedMarksAlternateLabelRows) {
+    for (double f : {1100.0, 50.0, 1000.0})
+        ClickAt(f);
     marker.ShowSpectrumMarks(spectrum);
     ASSERT_EQ(points.Points.size(), 3u);
     EXPECT_EQ(points.Points[0].Label, "50.00");
@@ -110,8 +103,7 @@ TEST_F(MarkerFixture, CommittedMarksAlternateLabelRows)
     EXPECT_TRUE(points.Points.empty());
 }
 
-TEST_F(MarkerFixture, MarkTextsFollowTypeAndPattern)
-{
+TEST_F(MarkerFixture, MarkTextsFollowTypeAndPattern) {
     TMarkRecord r;
     r.Freq = 123.4;
     r.Amplt = 12.3456;
@@ -156,9 +148,8 @@ TEST_F(MarkerFixture, MarkTextsFollowTypeAndPattern)
     EXPECT_EQ(text, "12,346");
 }
 
-TEST_F(MarkerFixture, OutOfBandAndNonFiniteAreNotMarked)
-{
-    marker.SetCurrentFreq(5000);  // above the stop frequency
+TEST_F(MarkerFixture, OutOfBandAndNonFiniteAreNotMarked) {
+    marker.SetCurrentFreq(5000); // above the stop frequency
     marker.CommitMark(spectrum, true);
     EXPECT_EQ(spectrum.Marks().Count(), 0);
     marker.ShowCandidate(spectrum, -1);
