@@ -1,9 +1,10 @@
 // harkon3: the impulse-hammer spectrum analyser. Opens the main window, or
 // with --headless runs the same window offscreen on the simulated hammer and
-// writes its results into a folder.
+// writes its results into a folder; "analyse" runs a WAV file through it.
 #include "app/AudioFrm.h"
 #include "app/CommandLine.h"
 #include "app/DesktopServices.h"
+#include "app/BatchAnalyse.h"
 #include "app/HeadlessRun.h"
 
 #include <QApplication>
@@ -11,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <iostream>
 
 namespace {
 
@@ -46,11 +48,13 @@ int RunHeadless(const TCommandLine& cl) {
 int main(int argc, char** argv) {
     // The platform must be chosen before the application object exists.
     for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--headless") == 0) qputenv("QT_QPA_PLATFORM", "offscreen");
+        if (std::strcmp(argv[i], "--headless") == 0 || std::strcmp(argv[i], "analyse") == 0)
+            qputenv("QT_QPA_PLATFORM", "offscreen");
     bool wantsWindow = true;
     for (int i = 1; i < argc; ++i)
         if (!std::strcmp(argv[i], "--headless") || !std::strcmp(argv[i], "--help") ||
-            !std::strcmp(argv[i], "-h") || !std::strcmp(argv[i], "--version"))
+            !std::strcmp(argv[i], "-h") || !std::strcmp(argv[i], "--version") ||
+            !std::strcmp(argv[i], "analyse"))
             wantsWindow = false;
     if (wantsWindow && !HasDisplay()) {
         std::fprintf(stderr, "harkon3: no display; run with --headless DIR to analyse without a window\n");
@@ -73,6 +77,8 @@ int main(int argc, char** argv) {
             return 0;
         case TCommandLine::cmHeadless:
             return RunHeadless(cl);
+        case TCommandLine::cmAnalyse:
+            return TBatchAnalyse::Main(cl.Rest, std::cout, std::cerr);
         case TCommandLine::cmWindow:
             return RunWindow(app);
         }

@@ -321,9 +321,11 @@ void TAudioFrm::BuildToolBar() {
 void TAudioFrm::BuildMenus() {
     QMenu* file = menuBar()->addMenu("File");
     OpenWavFile1 = file->addAction("Open wav file");
-    OpenWavFile1->setEnabled(false);
+    connect(OpenWavFile1, &QAction::triggered, this, [this] { Guard([this] { OpenWavFile(); }); });
     SaveAudioToWav1 = file->addAction("Save audio to wav");
     connect(SaveAudioToWav1, &QAction::triggered, this, [this] { Guard([this] { SaveAudioToWav(); }); });
+    SaveAveragedSpectrum1 = file->addAction("Save averaged spectrum");
+    connect(SaveAveragedSpectrum1, &QAction::triggered, this, [this] { Guard([this] { SaveAveragedSpectrum(); }); });
     file->addSeparator();
     Exit1 = file->addAction("Exit");
     connect(Exit1, &QAction::triggered, this, [this] { close(); });

@@ -104,6 +104,19 @@ public:
     // The exports without their dialogs. filterIndex: 1 ".avC", 2 ".csv".
     void SaveSpectrumTo(const QString& path, int filterIndex);
     void SaveAudioTo(const QString& path);
+    // "Open wav file": a recording run through the capture path as line
+    // input (AudioFrmWavFile.cpp, WavFileRun.h).
+    void OpenWavFile();
+    // "Save averaged spectrum": the spectrum as the chart shows it, one
+    // "frequency,amplitude" row per line.
+    void SaveAveragedSpectrum();
+    void SaveAveragedSpectrumTo(const QString& path);
+    // SetSampleRate, with the sample-rate button showing the rate (added to
+    // the list when it is not there).
+    void SelectSampleRate(int rate);
+    // Raised for every processed capture, after the clip test, the analysis
+    // and the count, before the recorder is re-armed.
+    std::function<void()> OnCaptureProcessed;
 
     // --- state, for the settings, the exports and tests ----------------------------
     TRecordingMode RecordingMode() const { return FRecordingMode; }
@@ -137,6 +150,7 @@ public:
     bool AutoReject() const { return FAutoReject; }
     const TMenuList& SigLenList() const { return FSigLenList; }
     const TMenuList& SampleRateList() const { return FSampleRateList; }
+    const TAudioFrmServices& Services() const { return FServices; }
     // The settings as the store would receive them now.
     TAudioSettings CurrentSettings() const;
 
@@ -177,6 +191,7 @@ public:
     QMenu* PopupMenuWindow = nullptr;
     QAction* OpenWavFile1 = nullptr;
     QAction* SaveAudioToWav1 = nullptr;
+    QAction* SaveAveragedSpectrum1 = nullptr;
     QAction* Exit1 = nullptr;
     QAction* TriggerSettings1 = nullptr;
     QAction* Averaging1 = nullptr;

@@ -302,6 +302,7 @@ void TAudioFrm::ProcessCapture() {
         LineCountCheck();
     }
     SetAverageCount(SpectrumAnalyzerForce.Stats().Averaged());
+    if (OnCaptureProcessed) OnCaptureProcessed();
 
     const bool reachedMax = int64_t(FAverageCount) >= FMaxAverages;
     switch (FAveragingKind) {

@@ -22,4 +22,8 @@ struct TAudioFrmServices {
     // Cancel.
     std::function<bool(QString& fileName, int& filterIndex)> RunSpectrumDialog;
     std::function<bool(QString& fileName)> RunWavDialog;
+    // The open dialog of "Open wav file" and the save dialog of "Save
+    // averaged spectrum"; null shows the real ones, false on Cancel.
+    std::function<bool(QString& fileName)> RunOpenWavDialog;
+    std::function<bool(QString& fileName)> RunAveragedSpectrumDialog;
 };

@@ -7,6 +7,12 @@
 TCommandLine TCommandLine::Parse(const QStringList& args) {
     TCommandLine c;
     const QStringList rest = TAppPaths::ApplyCommandLine(args);
+    if (!rest.isEmpty() && rest[0] == "analyse") {
+        // The batch command parses its own options.
+        c.Mode = cmAnalyse;
+        c.Rest = rest.mid(1);
+        return c;
+    }
     for (int i = 0; i < rest.size(); ++i) {
         const QString& a = rest[i];
         if (a == "--headless") {
@@ -28,8 +34,10 @@ TCommandLine TCommandLine::Parse(const QStringList& args) {
 
 QString TCommandLine::Usage() {
     return "Usage: harkon3 [options]\n"
+           "       harkon3 analyse INPUT.wav [options]   (see harkon3 analyse --help)\n"
            "\n"
-           "Impulse-hammer spectrum analyser. Without options it opens the window.\n"
+           "Impulse-hammer spectrum analyser. Without options it opens the window;\n"
+           "\"analyse\" runs a recorded WAV file through the analysis without one.\n"
            "\n"
            "Options:\n"
            "  --headless DIR     no window: take five captures of the simulated hammer and\n"

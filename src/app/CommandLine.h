@@ -9,11 +9,11 @@
 
 class TCommandLine {
 public:
-    enum TMode { cmWindow, cmHeadless, cmHelp, cmVersion };
+    enum TMode { cmWindow, cmHeadless, cmHelp, cmVersion, cmAnalyse };
 
     TMode Mode = cmWindow;
     QString OutDir;    // cmHeadless: where the files go
-    QStringList Rest;  // arguments no mode took (Qt's own, for example)
+    QStringList Rest;  // arguments no mode took (Qt's own, for example); cmAnalyse: its arguments
 
     // args without the program name. Throws std::runtime_error with the
     // message for the user on a missing value or an unknown option.

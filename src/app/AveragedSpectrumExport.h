@@ -1,0 +1,25 @@
+#pragma once
+// TAveragedSpectrumExport: "Save averaged spectrum" and --spectrum-csv. The
+// amplitudes as the spectrum chart shows them (dB with the logarithmic
+// scale), one "frequency,amplitude" row per spectral line, CR LF after each.
+// Numbers use "." whatever the locale and the shortest digits that read back
+// to the same double, so nothing is lost. Lines the chart leaves out (an
+// infinite or undefined level) are left out here too.
+//
+// Written through a temporary file beside the target: a failed save leaves
+// an existing file as it was. Failures throw std::runtime_error.
+
+#include "vec/Vec.h"
+
+#include <QByteArray>
+#include <QString>
+
+class TAveragedSpectrumExport {
+public:
+    static constexpr const char* DialogTitle = "Save averaged spectrum";
+    static constexpr const char* Filters = "Comma separated text (*.csv)";
+
+    // Line k of amplt lies at startFrequency + k * hzRes.
+    static QByteArray CsvBytes(const TVec& amplt, double startFrequency, double hzRes);
+    static void Save(const QString& path, const TVec& amplt, double startFrequency, double hzRes);
+};

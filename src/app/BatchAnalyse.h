@@ -1,0 +1,49 @@
+#pragma once
+// TBatchAnalyse: "harkon3 analyse INPUT.wav [options]". The main window runs
+// offscreen from the built-in start-up defaults (never the user's settings
+// store or data files, and it writes neither), takes the sample rate from the
+// file and its bit depth when 16, 24 or 32-bit, applies the options, feeds the
+// file through the capture path (TWavFileRun) and prints one line per capture
+// and the number of averages. The requested files are written exactly as the
+// window's exports write them, and only when the whole run succeeded.
+//
+// Exit status: 0 done, 2 bad usage (the usage text follows the message),
+// 1 any other failure (one line: unreadable, not a WAV file, empty, truncated,
+// no capture found, a file that cannot be written).
+
+#include "app/AppTypes.h"
+#include "spectrum/Windows.h"
+
+#include <QString>
+#include <QStringList>
+#include <iosfwd>
+#include <optional>
+#include <stdexcept>
+
+class TUsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class TBatchAnalyse {
+public:
+    struct TOptions {
+        QString Input;
+        bool Help = false;
+        std::optional<int> Length, Bits, ZeroPadding, Averages, LevelPos, LevelNeg, Delay;
+        std::optional<TSignalWindowType> Window;
+        std::optional<TAveragingKind> Averaging;
+        std::optional<double> ForceWindow; // s
+        bool AutoReject = false;
+        bool Linear = false;
+        QString Csv, AvC, Wav, SpectrumCsv; // empty: not written
+    };
+
+    // args: what follows "analyse". Throws TUsageError.
+    static TOptions Parse(const QStringList& args);
+    static QString Usage();
+    // The whole command; returns the exit status.
+    static int Main(const QStringList& args, std::ostream& out, std::ostream& err);
+    // Runs parsed options; throws TUsageError or std::runtime_error.
+    static void Run(const TOptions& o, std::ostream& out, std::ostream& err);
+};
