@@ -1,11 +1,8 @@
-// The typed binding items.
 #include <stdexcept>
 
 #include "analysis/Signal.h"
 #include "analysis/SignalList.h"
 #include "charts/SignalTeeCollection.h"
-#include "charts/SpectrumTeeCollection.h"
-#include "spectrum/Spectrum.h"
 
 TSignalTeeItem::TSignalTeeItem(TMtxCollection* collection) : TDSPTeeItem(collection) {
     if (!dynamic_cast<TSignalTeeCollection*>(collection))
@@ -26,17 +23,4 @@ TSignalList* TSignalTeeItem::Inputs() const {
 
 void TSignalTeeItem::SetInputs(TSignalList* value) {
     TDSPTeeItem::SetInputs(value);
-}
-
-TSpectrumTeeItem::TSpectrumTeeItem(TMtxCollection* collection) : TDSPTeeItem(collection) {
-    if (!dynamic_cast<TSpectrumTeeCollection*>(collection))
-        throw std::runtime_error("Collection = nil!");
-}
-
-TSpectrum* TSpectrumTeeItem::Input() const {
-    return dynamic_cast<TSpectrum*>(TDSPTeeItem::Input());
-}
-
-void TSpectrumTeeItem::SetInput(TSpectrum* value) {
-    TDSPTeeItem::SetInput(value);
 }
