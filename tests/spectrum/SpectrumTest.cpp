@@ -324,6 +324,23 @@ TEST(SpectrumKernels, FastDecibelMatchesLog10) {
     }
     EXPECT_LT(worst, 2e-15);
     EXPECT_EQ(FastDecibel(1.0), 0.0);
+
+    // The vector loop (the variant this CPU runs) to the same accuracy, and
+    // its extremes.
+    std::vector<double> x;
+    for (double e = -300; e <= 300; e += 0.07)
+        x.push_back(std::pow(10.0, e));
+    std::vector<double> db = x;
+    TKernelExtremes ex = KernelDecibel(db.data(), int(db.size()), 1.0, 0.0);
+    double vecWorst = 0;
+    for (size_t i = 0; i < x.size(); ++i) {
+        double ref = 20 * std::log10(x[i]);
+        vecWorst = std::max(vecWorst, std::fabs(db[i] - ref) / std::max(1.0, std::fabs(ref)));
+    }
+    EXPECT_LT(vecWorst, 2e-15);
+    EXPECT_EQ(ex.MaxIndex, int(x.size()) - 1);
+    EXPECT_EQ(ex.Max, db.back());
+    EXPECT_EQ(ex.Min, db.front());
 }
 
 TEST(SpectrumKernels, DecibelOfSpecialValues) {
