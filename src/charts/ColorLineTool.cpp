@@ -80,7 +80,10 @@ void TColorLineTool::ChartEvent(TChartToolEvent event) {
 bool TColorLineTool::Hit(int x, int y) const {
     TChartAxis* axis = Axis();
     if (!axis || !axis->PlotAxis()) return false;
-    const QRect r = axis->PlotAxis()->axisRect()->rect();
+    // A line standing on the edge of the plot (a marker at the end of the
+    // data) must still be grabbable from just outside it.
+    QRect r = axis->PlotAxis()->axisRect()->rect();
+    r = axis->Horizontal() ? r.adjusted(-GrabPixels, 0, GrabPixels, 0) : r.adjusted(0, -GrabPixels, 0, GrabPixels);
     if (!r.contains(x, y)) return false;
     const double pos = axis->CalcPosValue(FValue);
     return std::fabs((axis->Horizontal() ? x : y) - pos) <= GrabPixels;
