@@ -1,0 +1,96 @@
+#pragma once
+// The real main window on a simulated hammer and a virtual clock, with its
+// data files and settings in a scratch folder, message boxes answered and
+// alert sounds recorded instead of played.
+
+#include "AppTestUtil.h"
+#include "app/AppPaths.h"
+#include "app/AudioFrm.h"
+#include "platform/ClockTimerService.h"
+#include "platform/QueuePoster.h"
+#include "platform/SimulatedWaveInService.h"
+#include "platform/VirtualClock.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QToolButton>
+#include <functional>
+#include <memory>
+
+// Clean strikes of half full scale: the first 500 ms after START, then one
+// every two seconds.
+inline TSimulation Strikes(double amplitude = 0.5) {
+    TSimulation s;
+    s.NoiseLevel = 0;
+    s.Amplitude = amplitude;
+    s.FirstStrikeMs = 500;
+    s.IntervalMs = 2000;
+    return s;
+}
+
+struct FrmRig {
+    QTemporaryDir dir;
+    TVirtualClock clock;
+    TQueuePoster poster;
+    TSimulatedWaveInService devices{clock};
+    TClockTimerService timers{clock};
+    QStringList played;   // file names of the alerts sounded
+    int spectrumDialogs = 0;
+    TMessageLog messages; // answers OK
+    std::unique_ptr<TAudioFrm> frm;
+
+    explicit FrmRig(const TSimulation& sim = Strikes()) {
+        devices.AddDevice(sim);
+        TAppPaths::SetDataFolder(dir.path());
+        TAppPaths::SetSettingsFile(dir.filePath("harkon.ini"));
+    }
+    ~FrmRig() {
+        frm.reset();
+        TAppPaths::SetDataFolder(QString());
+        TAppPaths::SetSettingsFile(QString());
+    }
+    QString File(const char* name) const { return dir.filePath(name); }
+    // Settings as the store holds them, in section "AudioFrm".
+    std::unique_ptr<QSettings> Store() const {
+        auto s = std::make_unique<QSettings>(dir.filePath("harkon.ini"), QSettings::IniFormat);
+        s->beginGroup("AudioFrm");
+        return s;
+    }
+
+    TAudioFrm& Create() {
+        TAudioFrmServices s;
+        s.WaveIn = &devices;
+        s.Timers = &timers;
+        s.Poster = &poster;
+        s.PlaySound = [this](const QString& path) { played << QFileInfo(path).fileName(); };
+        s.RunSpectrumDialog = [this](QString&, int&) {
+            ++spectrumDialogs;
+            return false;
+        };
+        frm = std::make_unique<TAudioFrm>(s);
+        return *frm;
+    }
+
+    // Runs the clock in 10 ms steps, with the posted work after each, until
+    // done() holds or maxMs have passed; returns done().
+    bool AdvanceUntil(const std::function<bool()>& done, double maxMs = 6000) {
+        for (double t = 0; t < maxMs && !done(); t += 10) {
+            clock.Advance(10'000'000);
+            poster.Drain();
+        }
+        QCoreApplication::processEvents();
+        return done();
+    }
+    void Advance(double ms) {
+        AdvanceUntil([] { return false; }, ms);
+    }
+    // Waits for the next processed capture: the count moves on, or the
+    // window stops its timer to wait for the operator.
+    bool NextCapture(double maxMs = 6000) {
+        const uint32_t count = frm->AverageCount();
+        return AdvanceUntil(
+            [&] { return frm->AverageCount() != count || !frm->SignalTimer.Enabled(); }, maxMs);
+    }
+};
