@@ -1,0 +1,539 @@
+// Recorded WAV files through the main window's capture path: the batch
+// command, "Open wav file", and the averaged-spectrum export.
+#include "AppTestUtil.h"
+#include "app/AppPaths.h"
+#include "app/AudioFrm.h"
+#include "app/AudioSettings.h"
+#include "app/AveragedSpectrumExport.h"
+#include "app/BatchAnalyse.h"
+#include "app/DataFiles.h"
+#include "app/SettingsStore.h"
+#include "app/WavFileRun.h"
+#include "platform/ClockTimerService.h"
+#include "platform/QueuePoster.h"
+#include "platform/SimulatedWaveIn.h"
+#include "platform/SimulatedWaveInService.h"
+#include "platform/VirtualClock.h"
+
+#include <QAction>
+#include <QCoreApplication>
+#include <QDir>
+#include <QLabel>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QToolButton>
+#include <clocale>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <numbers>
+#include <sndfile.h>
+#include <sstream>
+
+namespace {
+
+constexpr int Fs = 44100;
+// First sample of a capture of a 2 ms half-sine of half full scale at t:
+// it passes the 10 % level when sin(pi t / 2 ms) > 0.2, 5.65 samples in, so
+// the 6th sample triggers; the block starts the 20-sample delay and one more
+// before it.
+double BlockStart(double strikeS) {
+    return (std::ceil(strikeS * Fs) + 6 - 21) / Fs;
+}
+
+struct TStrike {
+    double TimeS;
+    double Amplitude; // fraction of full scale; above 1 clips
+};
+
+// Frames of fractions of full scale, channels interleaved; strikes on
+// channel 0 only unless otherChannel says otherwise.
+std::vector<double> Strikes(double seconds, std::initializer_list<TStrike> strikes,
+                            int channels = 1) {
+    std::vector<double> x(size_t(seconds * Fs) * channels, 0.0);
+    const double w = 0.002;
+    for (const TStrike& s : strikes)
+        for (int64_t k = int64_t(std::ceil(s.TimeS * Fs)); k < int64_t((s.TimeS + w) * Fs) + 1;
+             ++k) {
+            const double t = double(k) / Fs - s.TimeS;
+            if (t >= 0 && t < w && size_t(k * channels) < x.size())
+                x[k * channels] += s.Amplitude * std::sin(std::numbers::pi * t / w);
+        }
+    return x;
+}
+
+// Writes fractions of full scale at the subtype's resolution, rounding and
+// clipping as an A/D converter would.
+void WriteWav(const QString& path, const std::vector<double>& x, int channels = 1,
+              int subtype = SF_FORMAT_PCM_16, int major = SF_FORMAT_WAV) {
+    SF_INFO info{};
+    info.samplerate = Fs;
+    info.channels = channels;
+    info.format = major | subtype;
+    SNDFILE* f = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
+    ASSERT_NE(f, nullptr) << sf_strerror(nullptr);
+    const sf_count_t frames = sf_count_t(x.size()) / channels;
+    if (subtype == SF_FORMAT_FLOAT) {
+        std::vector<float> v(x.begin(), x.end());
+        sf_writef_float(f, v.data(), frames);
+    } else {
+        // libsndfile takes the top bits of a 32-bit int for every PCM width.
+        const int bits = subtype == SF_FORMAT_PCM_16 ? 16 : subtype == SF_FORMAT_PCM_24 ? 24 : 32;
+        const double full = std::ldexp(1.0, bits - 1);
+        std::vector<int> v(x.size());
+        for (size_t i = 0; i < x.size(); ++i) {
+            const double s = std::clamp(std::nearbyint(x[i] * full), -full, full - 1);
+            v[i] = int(int64_t(s) * (int64_t(1) << (32 - bits)));
+        }
+        sf_writef_int(f, v.data(), frames);
+    }
+    sf_close(f);
+}
+
+struct TLine {
+    int Index;
+    double Start, Peak;
+    bool Clipped, Counted;
+};
+
+std::vector<TLine> CaptureLines(const std::string& out) {
+    static const QRegularExpression re(
+        R"(^capture (\d+)  start (\S+) s  peak (\S+) %FS  clipped (yes|no)  counted (yes|no)$)");
+    std::vector<TLine> lines;
+    for (const QString& l : QString::fromStdString(out).split('\n')) {
+        const auto m = re.match(l);
+        if (m.hasMatch())
+            lines.push_back({m.captured(1).toInt(), m.captured(2).toDouble(),
+                             m.captured(3).toDouble(), m.captured(4) == "yes",
+                             m.captured(5) == "yes"});
+    }
+    return lines;
+}
+
+struct TBatch {
+    int Rc;
+    std::string Out, Err;
+};
+
+TBatch Analyse(const QStringList& args) {
+    std::ostringstream out, err;
+    const int rc = TBatchAnalyse::Main(args, out, err);
+    return {rc, out.str(), err.str()};
+}
+
+// The main window from its first-start settings on simulated devices and a
+// virtual clock; the data files and the store live in a scratch folder.
+struct TWindowRig {
+    QTemporaryDir Dir;
+    TVirtualClock Clock;
+    TQueuePoster Poster;
+    TSimulatedWaveInService Devices{Clock};
+    TClockTimerService Timers{Clock};
+    TMessageLog Messages;
+    QString OpenPath; // what the open dialog answers; empty = Cancel
+    std::unique_ptr<TAudioFrm> Frm;
+
+    explicit TWindowRig(const TSimulation& sim = TSimulation{}) {
+        Devices.AddDevice(sim);
+        TAppPaths::SetDataFolder(Dir.path());
+        TAppPaths::SetSettingsFile(Dir.filePath("harkon.ini"));
+        TAudioFrmServices s;
+        s.WaveIn = &Devices;
+        s.Timers = &Timers;
+        s.Poster = &Poster;
+        s.PlaySound = [](const QString&) {};
+        s.RunOpenWavDialog = [this](QString& path) {
+            path = OpenPath;
+            return !path.isEmpty();
+        };
+        Frm = std::make_unique<TAudioFrm>(s);
+    }
+    ~TWindowRig() {
+        Frm.reset();
+        TAppPaths::SetDataFolder(QString());
+        TAppPaths::SetSettingsFile(QString());
+    }
+};
+
+// Strikes as the simulated hammer makes them: half full scale, 2 ms, the
+// first 500 ms after START, then every two seconds.
+TSimulation Hammer() {
+    TSimulation s;
+    s.NoiseLevel = 0;
+    s.Amplitude = 0.5;
+    s.FirstStrikeMs = 500;
+    s.IntervalMs = 2000;
+    return s;
+}
+
+class WavRun : public ::testing::Test {
+protected:
+    QTemporaryDir Dir;
+    QString Path(const QString& name) const { return Dir.filePath(name); }
+    // Five strikes of the simulated hammer, 9 s: the last capture runs past
+    // the end of the file.
+    QString FiveStrikes() {
+        const QString p = Path("five.wav");
+        if (QFile::exists(p)) return p;
+        std::vector<double> x;
+        for (double t : {0.5, 2.5, 4.5, 6.5, 8.5}) {
+            const auto s = Strikes(9.0, {{t, 0.5}});
+            x.resize(s.size());
+            for (size_t i = 0; i < s.size(); ++i)
+                x[i] += s[i];
+        }
+        WriteWav(p, x);
+        return p;
+    }
+};
+
+TEST_F(WavRun, FiveStrikesGiveFiveCapturesAndTheLiveSpectrum) {
+    // Live: the operator starts the simulated hammer and resets after each
+    // of five strikes.
+    QByteArray live;
+    {
+        TWindowRig rig(Hammer());
+        TAudioFrm& f = *rig.Frm;
+        f.BtnMonitor->click();
+        for (int step = 0; step < 1200 && f.AverageCount() < 5; ++step) {
+            rig.Clock.Advance(10'000'000);
+            rig.Poster.Drain();
+            if (f.BtnReset->isEnabled() && f.BtnReset->text() == "RESET") f.BtnReset->click();
+        }
+        ASSERT_EQ(f.AverageCount(), 5u);
+        f.BtnMonitor->click();
+        rig.Poster.Drain();
+        f.SaveSpectrumTo(Path("live.csv"), 2);
+        live = ReadFileBytes(Path("live.csv"));
+        ASSERT_FALSE(live.isEmpty());
+    }
+
+    const TBatch b =
+        Analyse({FiveStrikes(), "--csv", Path("batch.csv"), "--spectrum-csv", Path("avg.csv")});
+    ASSERT_EQ(b.Rc, 0) << b.Err;
+    const auto lines = CaptureLines(b.Out);
+    ASSERT_EQ(lines.size(), 5u) << b.Out;
+    for (int i = 0; i < 5; ++i) {
+        const double expected = BlockStart(0.5 + 2 * i);
+        EXPECT_EQ(lines[i].Index, i + 1);
+        EXPECT_NEAR(lines[i].Start, expected, 1e-6) << "capture " << i + 1;
+        EXPECT_NEAR(lines[i].Peak, 16384 * 100.0 / 32767, 1e-3);
+        EXPECT_FALSE(lines[i].Clipped);
+        EXPECT_TRUE(lines[i].Counted);
+    }
+    EXPECT_NE(b.Out.find("\naverages 5\n"), std::string::npos) << b.Out;
+    EXPECT_EQ(ReadFileBytes(Path("batch.csv")), live);
+
+    // The window's "Open wav file" gives the same captures and average.
+    TWindowRig rig;
+    TAudioFrm& f = *rig.Frm;
+    rig.OpenPath = FiveStrikes();
+    f.OpenWavFile1->trigger();
+    EXPECT_TRUE(rig.Messages.Texts.isEmpty()) << rig.Messages.Texts.join("; ").toStdString();
+    EXPECT_EQ(f.AverageCount(), 5u);
+    EXPECT_EQ(f.PanelAverages->text(), " Averages: 5 ");
+    EXPECT_TRUE(f.BtnSaveFRF->isEnabled());
+    f.SaveSpectrumTo(Path("window.csv"), 2);
+    EXPECT_EQ(ReadFileBytes(Path("window.csv")), live);
+    f.SaveAveragedSpectrumTo(Path("window-avg.csv"));
+    EXPECT_EQ(ReadFileBytes(Path("window-avg.csv")), ReadFileBytes(Path("avg.csv")));
+    // Idle again, on its own device and reset mode.
+    EXPECT_FALSE(f.BtnMonitor->isChecked());
+    EXPECT_EQ(f.SignalIn.WaveInService(), &rig.Devices);
+    EXPECT_EQ(f.ResetMode(), rsManual);
+    EXPECT_FALSE(f.SignalTimer.Enabled());
+}
+
+TEST_F(WavRun, EveryTriggerIsUsedWhateverTheAveraging) {
+    struct Case {
+        QStringList Args;
+        std::vector<bool> Counted;
+        int Averages;
+    } cases[] = {
+        {{}, {true, true, true, true, true}, 5},
+        {{"--averaging", "linear-finite", "--averages", "3"}, {true, true, true, false, false}, 3},
+        {{"--averaging", "linear"}, {true, true, true, true, true}, 5},
+        {{"--averaging", "none"}, {true, true, true, true, true}, 0},
+    };
+    for (const Case& c : cases) {
+        const TBatch b = Analyse(QStringList{FiveStrikes()} + c.Args);
+        SCOPED_TRACE(c.Args.join(' ').toStdString());
+        ASSERT_EQ(b.Rc, 0) << b.Err;
+        const auto lines = CaptureLines(b.Out);
+        ASSERT_EQ(lines.size(), c.Counted.size()) << b.Out;
+        for (size_t i = 0; i < lines.size(); ++i)
+            EXPECT_EQ(lines[i].Counted, c.Counted[i]) << "capture " << i + 1;
+        EXPECT_NE(b.Out.find("averages " + std::to_string(c.Averages) + "\n"), std::string::npos)
+            << b.Out;
+    }
+}
+
+TEST_F(WavRun, ClippedStrikeIsReportedAndRejectedOnlyWithAutoReject) {
+    const QString p = Path("clip.wav");
+    WriteWav(p, Strikes(5.0, {{0.5, 0.5}, {2.5, 1.2}, {4.0, 0.5}}));
+    for (bool reject : {false, true}) {
+        SCOPED_TRACE(reject ? "auto reject" : "no auto reject");
+        const TBatch b = Analyse(reject ? QStringList{p, "--auto-reject"} : QStringList{p});
+        ASSERT_EQ(b.Rc, 0) << b.Err;
+        const auto lines = CaptureLines(b.Out);
+        ASSERT_EQ(lines.size(), 3u) << b.Out;
+        EXPECT_FALSE(lines[0].Clipped);
+        EXPECT_TRUE(lines[1].Clipped);
+        EXPECT_NEAR(lines[1].Peak, 100.0, 1e-9);
+        EXPECT_EQ(lines[1].Counted, !reject);
+        EXPECT_TRUE(lines[2].Counted);
+        EXPECT_NE(b.Out.find(reject ? "averages 2\n" : "averages 3\n"), std::string::npos) << b.Out;
+    }
+}
+
+TEST_F(WavRun, FormatsAndChannels) {
+    // The trigger channel is the first; the bit depth follows the file, so a
+    // strike of half full scale reads 50 % in every format.
+    struct Case {
+        int Subtype;
+        int Channels;
+        double Peak;
+    } cases[] = {
+        {SF_FORMAT_PCM_16, 1, 16384 * 100.0 / 32767},
+        {SF_FORMAT_PCM_24, 2, 50.0},
+        {SF_FORMAT_PCM_32, 1, 50.0},
+        {SF_FORMAT_FLOAT, 3, 50.0},
+        {SF_FORMAT_PCM_U8, 1, 6300.0 / 128}, // libsndfile truncates 0.49999 to 63/128
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Subtype);
+        // The other channels carry a bigger strike at another time, which
+        // must not trigger.
+        auto x = Strikes(3.0, {{0.5, 0.5}}, c.Channels);
+        const auto other = Strikes(3.0, {{1.5, 0.9}});
+        for (int ch = 1; ch < c.Channels; ++ch)
+            for (size_t k = 0; k < other.size(); ++k)
+                x[k * c.Channels + ch] = other[k];
+        const QString p = Path(QString("format-%1.wav").arg(c.Subtype));
+        WriteWav(p, x, c.Channels, c.Subtype);
+        const TBatch b = Analyse({p});
+        ASSERT_EQ(b.Rc, 0) << b.Err;
+        const auto lines = CaptureLines(b.Out);
+        ASSERT_EQ(lines.size(), 1u) << b.Out;
+        EXPECT_NEAR(lines[0].Start, BlockStart(0.5), 1.5 / Fs);
+        EXPECT_NEAR(lines[0].Peak, c.Peak, 1e-3);
+    }
+}
+
+TEST_F(WavRun, StrikeAtTheEndOfTheFileCompletesItsCapture) {
+    const QString p = Path("late.wav");
+    WriteWav(p, Strikes(1.0, {{0.99, 0.5}}));
+    const TBatch b = Analyse({p, "--length", "65536"});
+    ASSERT_EQ(b.Rc, 0) << b.Err;
+    const auto lines = CaptureLines(b.Out);
+    ASSERT_EQ(lines.size(), 1u) << b.Out;
+    EXPECT_NEAR(lines[0].Start, BlockStart(0.99), 1e-6);
+}
+
+TEST_F(WavRun, BadInputsFailWithOneLineAndWriteNothing) {
+    WriteFileBytes(Path("empty.wav"), QByteArray());
+    WriteFileBytes(Path("text.wav"), "These are my notes on the bridge test.\n");
+    WriteWav(Path("noframes.wav"), {});
+    WriteWav(Path("quiet.wav"), Strikes(2.0, {{0.5, 0.05}}));
+    WriteWav(Path("aiff.wav"), Strikes(2.0, {{0.5, 0.5}}), 1, SF_FORMAT_PCM_16, SF_FORMAT_AIFF);
+    WriteWav(Path("truncated.wav"), Strikes(2.0, {{0.5, 0.5}}));
+    QFile(Path("truncated.wav")).resize(QFile(Path("truncated.wav")).size() / 2);
+    QDir(Dir.path()).mkdir("folder.wav");
+
+    const struct {
+        const char* File;
+        const char* Message;
+    } cases[] = {
+        {"missing.wav", "no such file"},   {"empty.wav", "is empty"},
+        {"text.wav", "is not a WAV file"}, {"aiff.wav", "is not a WAV file"},
+        {"truncated.wav", "is truncated"}, {"noframes.wav", "holds no audio"},
+        {"quiet.wav", "No capture found"}, {"folder.wav", "is a folder"},
+    };
+    QTemporaryDir outDir;
+    const QString o = outDir.path();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.File);
+        const TBatch b = Analyse({Path(c.File), "--csv", o + "/a.csv", "--avc", o + "/a.avC",
+                                  "--wav", o + "/a.wav", "--spectrum-csv", o + "/s.csv"});
+        EXPECT_EQ(b.Rc, 1);
+        EXPECT_EQ(b.Out, "");
+        EXPECT_EQ(std::count(b.Err.begin(), b.Err.end(), '\n'), 1) << b.Err;
+        EXPECT_EQ(b.Err.rfind("harkon3: ", 0), 0u) << b.Err;
+        EXPECT_NE(b.Err.find(c.Message), std::string::npos) << b.Err;
+        EXPECT_TRUE(QDir(o).isEmpty()) << QDir(o).entryList().join(' ').toStdString();
+    }
+}
+
+TEST_F(WavRun, BadUsageShowsTheUsageWithStatus2) {
+    const QString in = FiveStrikes();
+    const QStringList cases[] = {
+        {},
+        {in, "--bogus"},
+        {in, "--bits", "20"},
+        {in, "--zero-padding", "5"},
+        {in, "--window", "blackman"},
+        {in, "--averaging", "median"},
+        {in, "--level-pos", "150"},
+        {in, "--length"},
+        {in, "other.wav"},
+        {in, "--wav", in},
+        {in, "--csv", Path("x.csv"), "--spectrum-csv", Path("x.csv")},
+        {in, "--length", "1048576"}, // longer than the recorder holds at 44100/s
+    };
+    for (const QStringList& args : cases) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        const TBatch b = Analyse(args);
+        EXPECT_EQ(b.Rc, 2);
+        EXPECT_NE(b.Err.find("Usage: harkon3 analyse INPUT.wav"), std::string::npos) << b.Err;
+        EXPECT_EQ(b.Out, "");
+    }
+    EXPECT_FALSE(QFile::exists(Path("x.csv")));
+    const TBatch help = Analyse({"--help"});
+    EXPECT_EQ(help.Rc, 0);
+    EXPECT_EQ(help.Out.rfind("Usage: harkon3 analyse", 0), 0u);
+}
+
+TEST_F(WavRun, OptionsReachTheCapturePath) {
+    const QString in = FiveStrikes();
+    // A later trigger level and a longer delay move the block start; the
+    // force window at 0 s leaves nothing of the capture, so the spectrum is
+    // empty (all lines the same).
+    const TBatch b = Analyse({in, "--level-pos", "40", "--delay", "100", "--averages", "2",
+                              "--force-window", "0", "--linear", "--spectrum-csv", Path("s.csv")});
+    ASSERT_EQ(b.Rc, 0) << b.Err;
+    const auto lines = CaptureLines(b.Out);
+    ASSERT_EQ(lines.size(), 5u);
+    // 40 % of full scale: sin(pi t / 2 ms) > 0.8 from 26.03 samples in.
+    EXPECT_NEAR(lines[0].Start, (std::ceil(0.5 * Fs) + 27 - 101) / Fs, 1e-6);
+    EXPECT_EQ(lines[2].Counted, false);
+    const QList<QByteArray> rows = ReadFileBytes(Path("s.csv")).split('\n');
+    ASSERT_GT(rows.size(), 16384);
+    EXPECT_EQ(rows[0], "0,0\r");
+    EXPECT_EQ(rows[1000], "1345.8251953125,0\r");
+}
+
+TEST_F(WavRun, LeavesTheUsersSettingsAndDataFilesAlone) {
+    // A user whose store and trigger file would change the result.
+    QTemporaryDir user;
+    TAppPaths::SetDataFolder(user.path());
+    TAppPaths::SetSettingsFile(user.filePath("harkon.ini"));
+    TTriggerSettings t = TTriggerSettings::StartDefaults();
+    t.DelaySamples = 300;
+    TDataFiles::SaveTriggerSettings(TAppPaths::DataFile(TAppPaths::TriggerSettingsFile), t);
+    TAudioSettings s;
+    s.MaxAverages = 2;
+    s.SigLenSamples = 4096;
+    TSettingsStore().SaveSettings(s);
+    const QStringList before = QDir(user.path()).entryList(QDir::Files);
+    const QByteArray ini = ReadFileBytes(user.filePath("harkon.ini"));
+
+    const TBatch b = Analyse({FiveStrikes()});
+    ASSERT_EQ(b.Rc, 0) << b.Err;
+    const auto lines = CaptureLines(b.Out);
+    ASSERT_EQ(lines.size(), 5u);
+    EXPECT_NEAR(lines[0].Start, BlockStart(0.5), 1e-6);
+    EXPECT_NE(b.Out.find("averages 5\n"), std::string::npos);
+    EXPECT_EQ(QDir(user.path()).entryList(QDir::Files), before);
+    EXPECT_EQ(ReadFileBytes(user.filePath("harkon.ini")), ini);
+    EXPECT_EQ(TAppPaths::SettingsFile(), user.filePath("harkon.ini"));
+    TAppPaths::SetDataFolder(QString());
+    TAppPaths::SetSettingsFile(QString());
+}
+
+TEST_F(WavRun, AFailedWriteLeavesNoneOfTheOutputs) {
+    QTemporaryDir ok, locked;
+    TReadOnlyFolder readOnly(locked.path());
+    if (!readOnly.Ok()) GTEST_SKIP() << "cannot make a folder read-only here";
+    const TBatch b =
+        Analyse({FiveStrikes(), "--csv", ok.filePath("a.csv"), "--wav", locked.filePath("a.wav")});
+    EXPECT_EQ(b.Rc, 1);
+    EXPECT_NE(b.Err.find("a.wav"), std::string::npos) << b.Err;
+    EXPECT_TRUE(QDir(ok.path()).isEmpty()) << QDir(ok.path()).entryList().join(' ').toStdString();
+}
+
+TEST(AveragedSpectrumExport, ReadsBackExactlyWhateverTheLocale) {
+    TVec a;
+    a.SetLength(5);
+    a[0] = 0.1;
+    a[1] = -1.0 / 3.0;
+    a[2] = -INFINITY; // left out, as the chart leaves it out
+    a[3] = 1e-300;
+    a[4] = -123456.78901234567;
+    const char* old = std::setlocale(LC_NUMERIC, nullptr);
+    const std::string saved = old ? old : "C";
+    std::setlocale(LC_NUMERIC, "de_DE.UTF-8"); // a decimal comma, where installed
+    const QByteArray bytes = TAveragedSpectrumExport::CsvBytes(a, 10.0, 0.1);
+    std::setlocale(LC_NUMERIC, saved.c_str());
+
+    const QList<QByteArray> rows = bytes.split('\n');
+    ASSERT_EQ(rows.size(), 5); // four rows and the empty piece after the last CR LF
+    const int lines[] = {0, 1, 3, 4};
+    for (int r = 0; r < 4; ++r) {
+        ASSERT_TRUE(rows[r].endsWith('\r'));
+        const QList<QByteArray> f = rows[r].chopped(1).split(',');
+        ASSERT_EQ(f.size(), 2) << rows[r].toStdString();
+        const int k = lines[r];
+        EXPECT_EQ(std::strtod(f[0].constData(), nullptr), 10.0 + k * 0.1) << f[0].toStdString();
+        EXPECT_EQ(std::strtod(f[1].constData(), nullptr), a[k]) << f[1].toStdString();
+    }
+}
+
+TEST_F(WavRun, WindowReportsABadFileAndACancelledRunKeepsWhatItHas) {
+    TWindowRig rig;
+    TAudioFrm& f = *rig.Frm;
+    rig.OpenPath = Path("missing.wav");
+    f.OpenWavFile1->trigger();
+    ASSERT_EQ(rig.Messages.Texts.size(), 1);
+    EXPECT_EQ(rig.Messages.Kinds[0], mkError);
+    EXPECT_TRUE(rig.Messages.Texts[0].contains("no such file"));
+
+    // Cancelled after the second capture: two captures, the window idle and
+    // back on its own device.
+    TWavFileRun run(f);
+    int seen = 0;
+    run.OnCapture = [&](const TCaptureReport&) { ++seen; };
+    run.OnProgress = [&](double) { return seen < 2; };
+    const TWavFileRun::TResult r = run.Run(TWavFileInfo::Read(FiveStrikes()), 16);
+    EXPECT_TRUE(r.Cancelled);
+    EXPECT_EQ(r.Captures.size(), 2u);
+    EXPECT_EQ(f.AverageCount(), 2u);
+    EXPECT_FALSE(f.BtnMonitor->isChecked());
+    EXPECT_EQ(f.SignalIn.WaveInService(), &rig.Devices);
+
+    // The window records live again afterwards.
+    TSimulation& sim = rig.Devices.Simulation(0);
+    sim = Hammer();
+    f.BtnMonitor->click();
+    for (int step = 0; step < 300 && !f.BtnReset->text().startsWith("RESET"); ++step) {
+        rig.Clock.Advance(10'000'000);
+        rig.Poster.Drain();
+    }
+    EXPECT_EQ(f.AverageCount(), 3u);
+    f.BtnMonitor->click();
+    rig.Poster.Drain();
+}
+
+TEST(HarkonExecutable, HelpVersionAndAnalyse) {
+    const QString exe = QCoreApplication::applicationDirPath() + "/harkon3";
+    if (!QFile::exists(exe)) GTEST_SKIP() << "harkon3 is not built beside the tests";
+    auto run = [&](const QStringList& args, QByteArray* out = nullptr) {
+        QProcess p;
+        p.start(exe, args);
+        p.waitForFinished(60000);
+        if (out) *out = p.readAllStandardOutput();
+        return p.exitCode();
+    };
+    QByteArray out;
+    EXPECT_EQ(run({"--help"}, &out), 0);
+    EXPECT_TRUE(out.contains("harkon3 analyse INPUT.wav"));
+    EXPECT_EQ(run({"--version"}, &out), 0);
+    EXPECT_TRUE(out.startsWith("harkon3 "));
+    EXPECT_EQ(run({"analyse"}), 2);
+    QTemporaryDir dir;
+    WriteWav(dir.filePath("one.wav"), Strikes(1.0, {{0.25, 0.5}}));
+    EXPECT_EQ(run({"analyse", dir.filePath("one.wav"), "--avc", dir.filePath("one.avC")}, &out), 0);
+    EXPECT_TRUE(out.contains("capture 1  start ")) << out.toStdString();
+    EXPECT_TRUE(out.endsWith("averages 1\n")) << out.toStdString();
+    EXPECT_TRUE(QFile::exists(dir.filePath("one.avC")));
+}
+
+} // namespace
