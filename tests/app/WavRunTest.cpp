@@ -130,6 +130,7 @@ struct TWindowRig {
     TClockTimerService Timers{Clock};
     TMessageLog Messages;
     QString OpenPath; // what the open dialog answers; empty = Cancel
+    QString SavePath; // what the averaged-spectrum dialog answers
     std::unique_ptr<TAudioFrm> Frm;
 
     explicit TWindowRig(const TSimulation& sim = TSimulation{}) {
@@ -143,6 +144,10 @@ struct TWindowRig {
         s.PlaySound = [](const QString&) {};
         s.RunOpenWavDialog = [this](QString& path) {
             path = OpenPath;
+            return !path.isEmpty();
+        };
+        s.RunAveragedSpectrumDialog = [this](QString& path) {
+            path = SavePath;
             return !path.isEmpty();
         };
         Frm = std::make_unique<TAudioFrm>(s);
@@ -234,7 +239,8 @@ TEST_F(WavRun, FiveStrikesGiveFiveCapturesAndTheLiveSpectrum) {
     EXPECT_TRUE(f.BtnSaveFRF->isEnabled());
     f.SaveSpectrumTo(Path("window.csv"), 2);
     EXPECT_EQ(ReadFileBytes(Path("window.csv")), live);
-    f.SaveAveragedSpectrumTo(Path("window-avg.csv"));
+    rig.SavePath = Path("window-avg"); // the dialog adds no extension
+    f.SaveAveragedSpectrum1->trigger();
     EXPECT_EQ(ReadFileBytes(Path("window-avg.csv")), ReadFileBytes(Path("avg.csv")));
     // Idle again, on its own device and reset mode.
     EXPECT_FALSE(f.BtnMonitor->isChecked());
