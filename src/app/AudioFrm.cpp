@@ -26,6 +26,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace {
 const char* ImageProperty = "hkImageIndex";
@@ -406,6 +407,17 @@ bool TAudioFrm::eventFilter(QObject* watched, QEvent* event) {
         }
     }
     return QMainWindow::eventFilter(watched, event);
+}
+
+void TAudioFrm::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (FShown) return;
+    // The stored height of the spectrum chart needs the real size of the
+    // window, known only now.
+    FShown = true;
+    const int total = Splitter1->height();
+    const int top = std::clamp(FSpectrumChartHeight, 50, std::max(50, total - 50));
+    Splitter1->setSizes({top, std::max(1, total - top)});
 }
 
 void TAudioFrm::closeEvent(QCloseEvent* event) {

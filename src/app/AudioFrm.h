@@ -209,6 +209,7 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -217,6 +218,7 @@ private:
     void BuildToolBar();
     void BuildMenus();
     void SetButtonImage(QToolButton* button, int image);
+    void ShowAmplitudeUnits(); // the spectrum axis title follows the dB switch
     void SetReset(const QString& caption, int image, bool enabled); // image -1: unchanged
     void FormCreate();
     void LoadDataFiles();
@@ -264,4 +266,7 @@ private:
     bool FAudioAlerts = false;
     bool FAutoReject = false;
     bool FShutDown = false;
+    bool FInTick = false;
+    int FSpectrumChartHeight = 243; // applied to the splitter once laid out
+    bool FShown = false;
 };

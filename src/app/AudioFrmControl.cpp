@@ -8,6 +8,7 @@
 #include "charts/ColorLineTool.h"
 #include "charts/FastLineSeries.h"
 #include "charts/SignalChart.h"
+#include "charts/SpectrumChart.h"
 
 #include <QLabel>
 #include <QToolButton>
@@ -137,7 +138,12 @@ void TAudioFrm::SetRecordingMode(TRecordingMode mode) {
 void TAudioFrm::SetLogarithmic(bool on) {
     FLogarithmic = on;
     SpectrumAnalyzerForce.SetLogarithmic(on);
+    ShowAmplitudeUnits();
     AnalyseForceWindow(false);
+}
+
+void TAudioFrm::ShowAmplitudeUnits() {
+    SpectrumChartAve->LeftAxis().SetTitleCaption(FLogarithmic ? "Amplitude (dB)" : "Amplitude");
 }
 
 void TAudioFrm::SelectWindow(TSignalWindowType type) {
@@ -344,7 +350,14 @@ void TAudioFrm::FinishFiniteAveraging() {
 }
 
 void TAudioFrm::Tick() {
-    if (FShutDown) return;
+    // A message box shown from a tick runs a nested event loop; the ticks
+    // queued meanwhile are skipped rather than run inside this one.
+    if (FShutDown || FInTick) return;
+    struct TTickScope {
+        bool& Flag;
+        explicit TTickScope(bool& f) : Flag(f) { Flag = true; }
+        ~TTickScope() { Flag = false; }
+    } scope(FInTick);
     if (FRecordingMode == rmCapture) {
         if (SignalIn.CaptureTriggered(&SignalForce, nullptr)) ProcessCapture();
     } else {

@@ -84,7 +84,7 @@ void TAudioFrm::LoadStoreSettings(double& forcePos, TAveragingKind& kind) {
     TSettingsStore().LoadSettings(s);
 
     if (!s.Maximized) setGeometry(s.Left, s.Top, s.Width, s.Height);
-    Splitter1->setSizes({s.SpectrumChartAve, std::max(1, height() - s.SpectrumChartAve)});
+    FSpectrumChartHeight = s.SpectrumChartAve;
     SetRecordingDevice(s.RecordingDevice);
     FBitsPerSample = static_cast<uint16_t>(s.BitsPerSample);
     FSamplesPerSec = s.SamplesPerSec;
@@ -92,6 +92,7 @@ void TAudioFrm::LoadStoreSettings(double& forcePos, TAveragingKind& kind) {
     FLogarithmic = s.Logarithmic;
     SpectrumAnalyzerForce.SetLogarithmic(s.Logarithmic);
     LinearScale1->setChecked(!s.Logarithmic);
+    ShowAmplitudeUnits();
     FZeroPadding = s.ZeroPadding;
     FStartFrequency = s.StartFrequency;
     FEndFrequency = s.EndFrequency;
@@ -115,8 +116,8 @@ TAudioSettings TAudioFrm::CurrentSettings() const {
     s.Top = g.top();
     s.PanelMainHeight = PanelMain->height();
     s.PanelMainWidth = PanelMain->width();
-    s.SignalChartForce = Splitter1->sizes().value(1, 0);
-    s.SpectrumChartAve = Splitter1->sizes().value(0, 243);
+    s.SpectrumChartAve = FShown ? Splitter1->sizes().value(0, FSpectrumChartHeight) : FSpectrumChartHeight;
+    s.SignalChartForce = FShown ? Splitter1->sizes().value(1, 0) : SignalChartForce->height();
     s.RecordingDevice = FRecordingDevice;
     s.BitsPerSample = FBitsPerSample;
     s.SamplesPerSec = FSamplesPerSec;
