@@ -46,6 +46,8 @@ TWavFileRun::TResult TWavFileRun::Run(const TWavFileInfo& file, int bits) {
         TPoster* OwnPoster;
         TTimerService* OwnTimers;
         ~TRestore() {
+            // First: what the hook refers to is gone by now.
+            Frm.OnCaptureProcessed = nullptr;
             try {
                 if (Frm.BtnMonitor->isChecked()) Frm.StopRecording();
             } catch (const std::exception&) {
@@ -56,7 +58,6 @@ TWavFileRun::TResult TWavFileRun::Run(const TWavFileInfo& file, int bits) {
                 Poster.Drain(); // buffers the stopped device handed back
             } catch (const std::exception&) {
             }
-            Frm.OnCaptureProcessed = nullptr;
             Frm.SignalIn.SetWaveInService(WaveIn);
             Frm.SignalIn.SetPoster(OwnPoster);
             Frm.SignalIn.SetWaveDevice(Frm.RecordingDevice());
