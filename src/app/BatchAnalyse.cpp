@@ -14,10 +14,12 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <cmath>
 #include <filesystem>
+#include <functional>
 #include <ostream>
 #include <vector>
 
