@@ -3,6 +3,7 @@
 // clipped captures, continuous mode and the force-window marker.
 #include "FrmRig.h"
 
+#include "app/DesktopServices.h"
 #include "app/FrmAveraging.h"
 #include "app/HeadlessRun.h"
 #include "charts/ColorBandTool.h"
@@ -356,4 +357,30 @@ TEST(HeadlessRun, WritesTheSpectrumTheAudioAndAPicture) {
     // A short pulse is strongest at the bottom of the spectrum.
     EXPECT_LT(r.PeakFrequency, 100.0);
     EXPECT_TRUE(std::isfinite(r.PeakLevel));
+}
+
+// The program's own services: real time, the Qt event loop, and on a machine
+// without a capture device the simulated hammer as the default device.
+TEST(DesktopServices, StartRecordsTheSimulatedHammerWithoutASoundCard) {
+    TDesktopServices desktop;
+    TAudioFrmServices services = desktop.Services();
+    if (services.WaveIn->NumDevs() > 1 || services.WaveIn->ProductName(0) != "Simulated hammer")
+        GTEST_SKIP() << "this machine has a capture device of its own";
+    QTemporaryDir dir;
+    TAppPaths::SetDataFolder(dir.path());
+    TAppPaths::SetSettingsFile(dir.filePath("harkon.ini"));
+    TMessageLog messages;
+    services.PlaySound = [](const QString&) {};
+    {
+        TAudioFrm f(services);
+        f.BtnMonitor->click();
+        EXPECT_TRUE(messages.Texts.isEmpty()) << messages.Texts.join("|").toStdString();
+        // The first strike comes 500 ms after START, the capture 0.74 s later.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return f.AverageCount() == 1; }, 5000));
+        EXPECT_EQ(f.BtnReset->text(), "RESET");
+        EXPECT_NEAR(f.RawSignal().Max(), 50.0, 0.1);
+        f.BtnMonitor->click();
+    }
+    TAppPaths::SetDataFolder(QString());
+    TAppPaths::SetSettingsFile(QString());
 }

@@ -3,6 +3,9 @@
 #include "FrmRig.h"
 
 #include "app/DataFiles.h"
+#include "app/FrmAddMenuItem.h"
+#include "app/FrmTriggerSettings.h"
+#include "app/RecordingDeviceFrm.h"
 #include "app/FrmAveraging.h"
 #include "app/SettingsStore.h"
 #include "app/SpinEdit.h"
@@ -11,6 +14,9 @@
 
 #include <QAction>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
 #include <QMenu>
 #include <QMenuBar>
 #include <QtEndian>
@@ -357,4 +363,61 @@ TEST(AudioFrmStart, BitDepthSetsTheClipLevels) {
     }
     EXPECT_DOUBLE_EQ(f.ScaleFactor(), 100 / 2147483647.0);
     EXPECT_EQ(f.SignalIn.BufferSize(), 4 * 44100);
+}
+
+// Each dialog opens from its command, starts from the window's values and
+// hands its result back.
+TEST(AudioFrmStart, DialogsOpenFromTheirCommandsAndApply) {
+    FrmRig rig;
+    TAudioFrm& f = rig.Create();
+
+    // Deleting the current length from its list: the length comes back.
+    WhenModal<TFrmAddMenuItem>([](TFrmAddMenuItem* d) {
+        EXPECT_EQ(d->windowTitle(), "Signal length");
+        d->ListBox1->setCurrentRow(2); // 32768
+        d->BtnDelete->click();
+        d->EditValue->setText("4096");
+        d->BtnAdd->click();
+        d->ButtonOK->click();
+    });
+    f.BtnSigLen->click();
+    EXPECT_EQ(MenuTexts(f.PopupMenuSigLen),
+              QStringList({"4096 samps", "8192 samps", "16384 samps", "32768 samps", "65536 samps"}));
+    EXPECT_EQ(f.BtnSigLen->text(), "32768 samps");
+    EXPECT_EQ(f.SigLenSamples(), 32768);
+
+    // Cancel leaves the list as it was.
+    WhenModal<TFrmAddMenuItem>([](TFrmAddMenuItem* d) {
+        EXPECT_EQ(d->windowTitle(), "Sample rate");
+        d->EditValue->setText("96000");
+        d->BtnAdd->click();
+        d->ButtonCancel->click();
+    });
+    f.BtnSampleRate->click();
+    EXPECT_EQ(f.SampleRateList().Count(), 4);
+
+    WhenModal<TFrmTriggerSettings>([](TFrmTriggerSettings* d) {
+        EXPECT_EQ(d->Settings().DelaySamples, 20);
+        TTriggerSettings s = d->Settings();
+        s.DelaySamples = 441;
+        s.LevelPos = 100;
+        s.LevelNeg = -30;
+        d->SetSettings(s);
+        d->Button1->click();
+    });
+    f.TriggerSettings1->trigger();
+    EXPECT_EQ(f.SignalIn.TriggerDelay(), 441);
+    EXPECT_EQ(f.SignalIn.TriggerAbove(), 32767.0);
+    EXPECT_EQ(f.SignalIn.TriggerBelow(), std::nearbyint(0.3 * -32768));
+
+    WhenModal<TRecordingDeviceFrm>([](TRecordingDeviceFrm* d) {
+        ASSERT_EQ(d->ListBoxDevices->count(), 2);
+        EXPECT_EQ(d->ListBoxDevices->item(0)->text(), "Wave mapper (default)");
+        EXPECT_EQ(d->ListBoxDevices->item(1)->text(), "Simulated hammer");
+        d->SetSelectedDevice(0);
+        d->Button1->click();
+    });
+    f.SelectRecordingDevice1->trigger();
+    EXPECT_EQ(f.RecordingDevice(), 0);
+    EXPECT_EQ(f.SignalIn.WaveDevice(), 0);
 }
