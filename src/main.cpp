@@ -10,7 +10,6 @@
 #include <QApplication>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <exception>
 #include <iostream>
 
@@ -46,45 +45,53 @@ int RunHeadless(const TCommandLine& cl) {
 } // namespace
 
 int main(int argc, char** argv) {
-    // The platform must be chosen before the application object exists.
-    for (int i = 1; i < argc; ++i)
-        if (std::strcmp(argv[i], "--headless") == 0 || std::strcmp(argv[i], "analyse") == 0)
-            qputenv("QT_QPA_PLATFORM", "offscreen");
-    bool wantsWindow = true;
-    for (int i = 1; i < argc; ++i)
-        if (!std::strcmp(argv[i], "--headless") || !std::strcmp(argv[i], "--help") ||
-            !std::strcmp(argv[i], "-h") || !std::strcmp(argv[i], "--version") ||
-            !std::strcmp(argv[i], "analyse"))
-            wantsWindow = false;
-    if (wantsWindow && !HasDisplay()) {
-        std::fprintf(stderr, "harkon3: no display; run with --headless DIR to analyse without a window\n");
+    // The command line decides the platform, which must be chosen before the
+    // application object exists.
+    QStringList args;
+    for (int i = 1; i < argc; ++i) args << QString::fromLocal8Bit(argv[i]);
+    TCommandLine cl;
+    try {
+        cl = TCommandLine::Parse(args);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "harkon3: %s\n", e.what());
         return 2;
     }
-    if (!wantsWindow && !HasDisplay()) qputenv("QT_QPA_PLATFORM", "offscreen");
+    switch (cl.Mode) {
+    case TCommandLine::cmHelp:
+        std::printf("%s", qPrintable(TCommandLine::Usage()));
+        return 0;
+    case TCommandLine::cmVersion:
+        std::printf("harkon3 %s\n", HARKON_VERSION);
+        return 0;
+    case TCommandLine::cmWindow:
+        if (!HasDisplay()) {
+            std::fprintf(stderr, "harkon3: no display; run with --headless DIR to analyse without a window\n");
+            return 2;
+        }
+        break;
+    case TCommandLine::cmHeadless:
+    case TCommandLine::cmAnalyse:
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        break;
+    }
 
     QApplication app(argc, argv);
     QApplication::setApplicationName("Harkon3");
     QApplication::setApplicationDisplayName("Harkon3");
     QApplication::setApplicationVersion(HARKON_VERSION);
     try {
-        const TCommandLine cl = TCommandLine::Parse(app.arguments().mid(1));
         switch (cl.Mode) {
-        case TCommandLine::cmHelp:
-            std::printf("%s", qPrintable(TCommandLine::Usage()));
-            return 0;
-        case TCommandLine::cmVersion:
-            std::printf("harkon3 %s\n", HARKON_VERSION);
-            return 0;
         case TCommandLine::cmHeadless:
             return RunHeadless(cl);
         case TCommandLine::cmAnalyse:
             return TBatchAnalyse::Main(cl.Rest, std::cout, std::cerr);
         case TCommandLine::cmWindow:
             return RunWindow(app);
+        default:
+            return 0;
         }
     } catch (const std::exception& e) {
         std::fprintf(stderr, "harkon3: %s\n", e.what());
         return 1;
     }
-    return 0;
 }
