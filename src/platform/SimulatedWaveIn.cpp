@@ -10,7 +10,7 @@
 
 TSimulatedWaveIn::TSimulatedWaveIn(TClock& clock, TPoster& poster, TWaveInNotify notify,
                                    const TWaveFormat& format, const TSimulation& simulation,
-                                   std::vector<float> fileSamples, int fileChannels)
+                                   std::vector<int32_t> fileSamples, int fileChannels)
     : FClock(clock), FPoster(poster), FNotify(std::move(notify)), FFormat(format), FSim(simulation),
       FFile(std::move(fileSamples)), FFileChannels(fileChannels),
       FFileFrames(fileChannels > 0 ? static_cast<int64_t>(FFile.size()) / fileChannels : 0),
@@ -138,7 +138,7 @@ double TSimulatedWaveIn::Value(int64_t k, int ch) {
     if (FFileFrames > 0) {
         if (FSim.Loop || k < FFileFrames) {
             int64_t f = k % FFileFrames;
-            v = FFile[f * FFileChannels + std::min(ch, FFileChannels - 1)];
+            v = FFile[f * FFileChannels + std::min(ch, FFileChannels - 1)] / 2147483648.0;
         }
     } else {
         const double t = static_cast<double>(k) / FFormat.SamplesPerSec;

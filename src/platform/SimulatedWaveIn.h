@@ -7,6 +7,7 @@
 #include "platform/Simulation.h"
 #include "platform/WaveIn.h"
 
+#include <cstdint>
 #include <deque>
 #include <mutex>
 #include <vector>
@@ -18,7 +19,7 @@ class TSimulatedWaveIn : public TWaveIn, public TClockListener {
 public:
     TSimulatedWaveIn(TClock& clock, TPoster& poster, TWaveInNotify notify,
                      const TWaveFormat& format, const TSimulation& simulation,
-                     std::vector<float> fileSamples, int fileChannels);
+                     std::vector<int32_t> fileSamples, int fileChannels);
     ~TSimulatedWaveIn() override;
 
     int AddBuffer(TWaveHeader& header) override;
@@ -45,7 +46,7 @@ private:
     TWaveInNotify FNotify;
     TWaveFormat FFormat;
     TSimulation FSim;
-    std::vector<float> FFile;
+    std::vector<int32_t> FFile;  // full scale 2^31
     int FFileChannels;
     int64_t FFileFrames;
 

@@ -287,6 +287,53 @@ TEST(SimulatedWaveIn, ReplaysAWavFileAsLineInput) {
     EXPECT_NE(WaveInErrorText(wrSourceError).find("cannot be read"), std::string::npos);
 }
 
+TEST(SimulatedWaveIn, ReplaysEveryBitOfWideAndFloatFiles) {
+    // A 32-bit file keeps its low bits, and a float file is scaled to full
+    // scale by value (not by its own peak).
+    struct Case {
+        int Subtype;
+        std::vector<double> Written;
+        std::vector<double> Read; // raw 32-bit samples
+    } cases[] = {
+        {SF_FORMAT_PCM_32, {305419897.0, -7.0, 2147483647.0}, {305419897.0, -7.0, 2147483647.0}},
+        {SF_FORMAT_FLOAT, {0.25, -0.5, 1.5}, {536870912.0, -1073741824.0, 2147483647.0}},
+    };
+    auto path = std::filesystem::temp_directory_path() / "hk_sim_wide.wav";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Subtype);
+        SF_INFO info{};
+        info.samplerate = 1000;
+        info.channels = 1;
+        info.format = SF_FORMAT_WAV | c.Subtype;
+        SNDFILE* w = sf_open(path.c_str(), SFM_WRITE, &info);
+        ASSERT_TRUE(w);
+        if (c.Subtype == SF_FORMAT_PCM_32) {
+            std::vector<int> v(c.Written.begin(), c.Written.end());
+            sf_writef_int(w, v.data(), static_cast<sf_count_t>(v.size()));
+        } else {
+            sf_command(w, SFC_SET_CLIPPING, nullptr, SF_FALSE);
+            sf_writef_double(w, c.Written.data(), static_cast<sf_count_t>(c.Written.size()));
+        }
+        sf_close(w);
+        SimRig rig;
+        TSimulation s = Quiet();
+        s.WavFile = path.string();
+        s.Loop = false;
+        rig.service.AddDevice(s);
+        TWaveFormat f{1, 1000, 32};
+        ASSERT_EQ(rig.Open(f, 1, 10 * 4), wrNoError);
+        rig.dev->AddBuffer(rig.headers[0]);
+        rig.dev->Start();
+        rig.clock.AdvanceMs(10);
+        for (size_t k = 0; k < c.Read.size(); ++k) {
+            // The device clips one step below positive full scale.
+            double want = std::min(c.Read[k], 2147483647.0);
+            EXPECT_EQ(Sample(rig, f, 10 * 4, static_cast<int>(k), 0), want) << k;
+        }
+    }
+    std::filesystem::remove(path);
+}
+
 TEST(CombinedWaveInService, ListsServicesInOrderAndMapsIdentifiers) {
     TVirtualClock clock;
     TQueuePoster poster;
