@@ -15,6 +15,10 @@ std::atomic<bool> gCounting{false};
 std::atomic<int> gAllocations{0};
 } // namespace
 
+// The replacements pair malloc with free; GCC cannot see that through
+// inlining and would warn about a new/free mismatch.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
 void* operator new(std::size_t n) {
     if (gCounting) ++gAllocations;
     if (void* p = std::malloc(n ? n : 1)) return p;
