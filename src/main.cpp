@@ -42,6 +42,11 @@ int RunHeadless(const TCommandLine& cl) {
     return 0;
 }
 
+void QuietQtNotes(QtMsgType type, const QMessageLogContext&, const QString& msg) {
+    if (type == QtCriticalMsg || type == QtFatalMsg)
+        std::fprintf(stderr, "harkon3: %s\n", qPrintable(msg));
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -72,6 +77,9 @@ int main(int argc, char** argv) {
     case TCommandLine::cmHeadless:
     case TCommandLine::cmAnalyse:
         qputenv("QT_QPA_PLATFORM", "offscreen");
+        // Without a screen the offscreen platform chats about what it cannot
+        // do; those notes mean nothing to someone reading the results.
+        qInstallMessageHandler(QuietQtNotes);
         break;
     }
 

@@ -32,11 +32,11 @@ THeadlessRun::TResult THeadlessRun::Run(const QString& outDir, int captures) {
     services.PlaySound = [](const QString&) {}; // nobody listens
 
     // Nobody answers either: messages go to the error stream, questions
-    // are confirmed.
+    // (the close confirmation) are confirmed without a word.
     struct TAnswerMessages {
         TAnswerMessages() {
-            TMessageBox::SetHandler([](TMessageKind, const QString& text) {
-                std::fprintf(stderr, "harkon3: %s\n", qPrintable(text));
+            TMessageBox::SetHandler([](TMessageKind kind, const QString& text) {
+                if (kind != mkQuestion) std::fprintf(stderr, "harkon3: %s\n", qPrintable(text));
                 return true;
             });
         }
