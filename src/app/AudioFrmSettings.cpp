@@ -5,6 +5,7 @@
 #include "app/AppPaths.h"
 #include "app/AudioSettings.h"
 #include "app/DataFiles.h"
+#include "app/MessageBox.h"
 #include "app/SettingsStore.h"
 #include "charts/ColorBandTool.h"
 #include "charts/ColorLineTool.h"
@@ -174,14 +175,45 @@ void TAudioFrm::SelectOrAdd(bool isSignalLength, int value) {
     ShowListItem(isSignalLength, index);
 }
 
+namespace {
+
+// The list editor accepts any positive number; a rate or length the recorder
+// cannot hold is refused here, with the reason, and the setting stays.
+QString AcquisitionProblem(int rate, int samples) {
+    if (rate > TAudioSettings::MaxSamplesPerSec)
+        return QString("%1 samps/sec is more than the %2 samps/sec a recording can take.")
+            .arg(rate)
+            .arg(TAudioSettings::MaxSamplesPerSec);
+    if (samples < 2) return QString("A capture needs at least 2 samples.");
+    if (int64_t(samples) > int64_t(TAudioSettings::MaxCaptureSeconds) * rate)
+        return QString("%1 samps at %2 samps/sec last %3 s; a capture can hold at most %4 s.")
+            .arg(samples)
+            .arg(rate)
+            .arg(double(samples) / rate, 0, 'f', 1)
+            .arg(TAudioSettings::MaxCaptureSeconds);
+    return {};
+}
+
+} // namespace
+
 void TAudioFrm::SelectSampleRateItem(int index) {
     if (index < 0 || index >= FSampleRateList.Count()) return;
+    const QString problem = AcquisitionProblem(FSampleRateList[index].Value, FSigLenSamples);
+    if (!problem.isEmpty()) {
+        TMessageBox::ShowError(this, problem);
+        return;
+    }
     SetSampleRate(FSampleRateList[index].Value);
     ShowListItem(false, index);
 }
 
 void TAudioFrm::SelectSignalLengthItem(int index) {
     if (index < 0 || index >= FSigLenList.Count()) return;
+    const QString problem = AcquisitionProblem(FSamplesPerSec, FSigLenList[index].Value);
+    if (!problem.isEmpty()) {
+        TMessageBox::ShowError(this, problem);
+        return;
+    }
     SetSignalLength(FSigLenList[index].Value);
     ShowListItem(true, index);
 }

@@ -131,6 +131,38 @@ TEST(AudioFrmStart, ListFileIsSortedIntoTheMenuAndTheCurrentLengthAdded) {
     EXPECT_EQ(f.StatusPanel0->text(), "Hz res: 10.767");
 }
 
+// The list editor takes any positive number; choosing a rate or length the
+// recorder cannot hold is refused with the reason and changes nothing.
+TEST(AudioFrmStart, MenuEntriesTheRecorderCannotHoldAreRefused) {
+    FrmRig rig;
+    WriteFileBytes(rig.File("HKSignalLength.dat"),
+                   DataHeader("FILE VERSION 1.0") + Int32Bytes({3, 1, 32768, 524288}));
+    WriteFileBytes(rig.File("HKSampleRate.dat"),
+                   DataHeader("FILE VERSION 1.0") + Int32Bytes({3, 4000, 44100, 1000000}));
+    TAudioFrm& f = rig.Create();
+    struct Case {
+        QMenu* Menu;
+        int Item;
+        const char* Reason;
+    } cases[] = {
+        {f.PopupMenuSigLen, 0, "at least 2 samples"},
+        {f.PopupMenuSigLen, 2, "524288 samps at 44100 samps/sec last 11.9 s"},
+        {f.PopupMenuSampleRate, 0, "32768 samps at 4000 samps/sec last 8.2 s"},
+        {f.PopupMenuSampleRate, 2, "1000000 samps/sec is more than"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Reason);
+        rig.messages.Texts.clear();
+        c.Menu->actions()[c.Item]->trigger();
+        ASSERT_EQ(rig.messages.Texts.size(), 1);
+        EXPECT_TRUE(rig.messages.Texts[0].contains(c.Reason)) << rig.messages.Texts[0].toStdString();
+        EXPECT_EQ(f.SigLenSamples(), 32768);
+        EXPECT_EQ(f.SignalIn.SamplingFrequency(), 44100);
+        EXPECT_EQ(f.BtnSigLen->text(), "32768 samps");
+        EXPECT_EQ(f.BtnSampleRate->text(), "44100 samps/sec");
+    }
+}
+
 // Damaged files and keys of the wrong type count as missing; values no menu
 // produces fall back to their defaults. Either way the start completes.
 TEST(AudioFrmStart, DamagedFilesAndOddSettingsFallBackToDefaults) {
