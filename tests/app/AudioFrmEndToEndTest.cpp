@@ -3,7 +3,7 @@
 // played into the sink with paplay becomes one capture, and the count and
 // the spectrum move on.
 #include "AppTestUtil.h"
-#include "PulseServer.h"
+#include "common/PulseServer.h"
 #include "app/AppPaths.h"
 #include "app/AudioFrm.h"
 #include "platform/ClockTimerService.h"

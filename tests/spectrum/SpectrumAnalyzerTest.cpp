@@ -1,4 +1,5 @@
 #include "spectrum/SpectrumAnalyzer.h"
+#include "common/ErrorOf.h"
 
 #include <gtest/gtest.h>
 
@@ -36,15 +37,6 @@ struct Fixture {
     }
     double Line(int k) { return analyzer.Amplt()[k]; }
 };
-
-template <class F> std::string ErrorOf(F f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
 
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "spectrum/Spectrum.h"
+#include "common/ErrorOf.h"
 
 #include "analysis/ByteStream.h"
 #include "spectrum/SpectrumKernels.h"
@@ -20,15 +21,6 @@ void Fill(TVec& v, const std::vector<double>& values) {
     v.Size(static_cast<int>(values.size()), false);
     for (size_t i = 0; i < values.size(); ++i)
         v[static_cast<int>(i)] = values[i];
-}
-
-template <class F> std::string ErrorOf(F f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "(no error)";
 }
 
 } // namespace

@@ -1,3 +1,4 @@
+#include "common/ErrorOf.h"
 #include "vec/Vec.h"
 
 #include <gtest/gtest.h>
@@ -6,19 +7,6 @@
 #include <limits>
 #include <stdexcept>
 #include <string>
-
-namespace {
-
-std::string ErrorOf(const std::function<void()>& f) {
-    try {
-        f();
-    } catch (const std::exception& e) {
-        return e.what();
-    }
-    return "(no error)";
-}
-
-} // namespace
 
 TEST(Vec, ErrorTexts) {
     TVec a(4), b;
