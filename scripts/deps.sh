@@ -6,7 +6,7 @@ set -euo pipefail
 
 want=(cmake ninja-build g++ pkg-config
       libfftw3-dev qt6-base-dev libqcustomplot-dev portaudio19-dev libsndfile1-dev
-      libasound2-plugins)
+      libasound2-plugins fonts-dejavu-core)
 case "${1:-build}" in
   run)  want+=(xvfb xauth) ;;
   test) want+=(libgtest-dev libgmock-dev libbenchmark-dev
@@ -28,4 +28,4 @@ if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
 # A stale package index makes installs fail with 404s; refresh once per run.
 $SUDO apt-get update -qq
-$SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+$SUDO apt-get install -y -qq "${missing[@]}"
