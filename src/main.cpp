@@ -7,7 +7,11 @@
 #include "app/BatchAnalyse.h"
 #include "app/HeadlessRun.h"
 
+#include "vec/FFT.h"
+
 #include <QApplication>
+#include <algorithm>
+#include <vector>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -42,6 +46,24 @@ int RunHeadless(const TCommandLine& cl) {
     return 0;
 }
 
+// Transform lengths the analyser uses with the built-in lists: the next
+// power of two of each block length times a zero padding of 1 to 4.
+int LearnFFT() {
+    std::vector<int> lengths;
+    for (int block = 1024; block <= 65536; block *= 2)
+        for (int pad = 1; pad <= 4; ++pad) lengths.push_back(block * pad);
+    std::sort(lengths.begin(), lengths.end());
+    lengths.erase(std::unique(lengths.begin(), lengths.end()), lengths.end());
+    std::printf("Measuring transform plans for %zu lengths...\n", lengths.size());
+    std::fflush(stdout);
+    if (!FFTLearn(lengths)) {
+        std::fprintf(stderr, "harkon3: cannot write %s\n", FFTWisdomFile().c_str());
+        return 1;
+    }
+    std::printf("Plans kept in %s\n", FFTWisdomFile().c_str());
+    return 0;
+}
+
 void QuietQtNotes(QtMsgType type, const QMessageLogContext&, const QString& msg) {
     if (type == QtCriticalMsg || type == QtFatalMsg)
         std::fprintf(stderr, "harkon3: %s\n", qPrintable(msg));
@@ -68,6 +90,8 @@ int main(int argc, char** argv) {
     case TCommandLine::cmVersion:
         std::printf("harkon3 %s\n", HARKON_VERSION);
         return 0;
+    case TCommandLine::cmLearnFFT:
+        return LearnFFT();
     case TCommandLine::cmWindow:
         if (!HasDisplay()) {
             std::fprintf(stderr, "harkon3: no display; run with --headless DIR to analyse without a window\n");

@@ -23,6 +23,8 @@ TCommandLine TCommandLine::Parse(const QStringList& args) {
             c.Mode = cmHelp;
         } else if (a == "--version") {
             c.Mode = cmVersion;
+        } else if (a == "--learn-fft") {
+            c.Mode = cmLearnFFT;
         } else if (a.startsWith("--")) {
             throw std::runtime_error(("Unknown option " + a + " (see --help)").toStdString());
         } else {
@@ -50,6 +52,9 @@ QString TCommandLine::Usage() {
            "                     user's settings store\n"
            "  --audio-dir DIR    take the alert sounds from DIR instead of \"Audio files\"\n"
            "                     beside the program\n"
+           "  --learn-fft        measure the fastest transform plans for every block length\n"
+           "                     the menus offer (takes a minute) and keep them in\n"
+           "                     ~/.cache/harkon3, where every later run finds them\n"
            "  --version          print the version\n"
            "  -h, --help         print this help\n";
 }

@@ -9,7 +9,7 @@
 
 class TCommandLine {
 public:
-    enum TMode { cmWindow, cmHeadless, cmHelp, cmVersion, cmAnalyse };
+    enum TMode { cmWindow, cmHeadless, cmHelp, cmVersion, cmAnalyse, cmLearnFFT };
 
     TMode Mode = cmWindow;
     QString OutDir;    // cmHeadless: where the files go

@@ -1,8 +1,11 @@
+#include "vec/FFT.h"
 #include "vec/Vec.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 #include <vector>
@@ -135,4 +138,30 @@ TEST(FFT, InPlaceSourceAndErrors) {
     EXPECT_EQ(err([&] { realv.FFT(); }).rfind("TVec.FFT: ", 0), 0u);
     TVec dst;
     EXPECT_EQ(err([&] { dst.FFTFromReal(TVec(1)); }).rfind("TVec.FFT: ", 0), 0u);
+}
+
+TEST(FFT, LearnedPlansAreKeptInTheCacheFolderAndStayCorrect) {
+    char tmpl[] = "/tmp/hk-wisdom-XXXXXX";
+    ASSERT_TRUE(mkdtemp(tmpl));
+    const char* old = std::getenv("XDG_CACHE_HOME");
+    const std::string saved = old ? old : "";
+    setenv("XDG_CACHE_HOME", tmpl, 1);
+    EXPECT_EQ(FFTWisdomFile(), std::string(tmpl) + "/harkon3/fftw-wisdom");
+    EXPECT_TRUE(FFTLearn({24, 64}));
+    FILE* f = std::fopen(FFTWisdomFile().c_str(), "r");
+    EXPECT_NE(f, nullptr) << "no wisdom file written";
+    if (f) std::fclose(f);
+    // A length planned after learning still transforms correctly.
+    TVec x(24), spec;
+    x[1] = 1;
+    spec.FFTFromReal(x);
+    for (int k = 0; k <= 12; ++k)
+        EXPECT_NEAR(std::abs(spec.C(k) - std::polar(1.0, -2 * M_PI * k / 24)), 0, 1e-14) << k;
+    std::remove(FFTWisdomFile().c_str());
+    std::remove((std::string(tmpl) + "/harkon3").c_str());
+    std::remove(tmpl);
+    if (old)
+        setenv("XDG_CACHE_HOME", saved.c_str(), 1);
+    else
+        unsetenv("XDG_CACHE_HOME");
 }
