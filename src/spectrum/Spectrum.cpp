@@ -154,21 +154,10 @@ void TSpectrum::SpectrumFromComplex(const TVec& z) {
 double TSpectrum::SpectrumFromComplexScaled(const TVec& z, double scale) {
     FAmplt.Size(z.Length(), false);
     double mx = KernelScaledMagnitude(FAmplt.Values(), z.Values(), z.Length(), scale);
-    switch (FPhaseMode) {
-    case pmIgnore:
+    if (FPhaseMode == pmIgnore)
         FPhase.SetLength(0);
-        break;
-    case pm360:
-        PhaseFromComplexValues(z);
-        break;
-    case pmPhaseDelay:
-        PhaseFromComplexValues(z);
-        ComputePhaseDelay();
-        break;
-    case pmGroupDelay:
-        ComputeGroupDelay();
-        break;
-    }
+    else
+        PhaseFromComplex(z);
     return mx;
 }
 
