@@ -17,14 +17,14 @@ void Lengths(benchmark::internal::Benchmark* b) {
 
 void BM_TVecRealFFT(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
-    TVec x(n), spec;
+    TVec x(n), lines;
     std::mt19937 rng(1);
     std::uniform_real_distribution<double> u(-1, 1);
     for (int i = 0; i < n; ++i) x[i] = u(rng);
-    spec.FFTFromReal(x);  // plan made outside the timed loop
+    lines.FFTFromReal(x);  // plan made outside the timed loop
     for (auto _ : state) {
-        spec.FFTFromReal(x);
-        benchmark::DoNotOptimize(spec.Values());
+        lines.FFTFromReal(x);
+        benchmark::DoNotOptimize(lines.Values());
     }
     state.counters["x_realtime_44k1"] =
         benchmark::Counter(double(n) / 44100.0 * state.iterations(), benchmark::Counter::kIsRate);

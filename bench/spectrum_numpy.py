@@ -47,8 +47,8 @@ class NumpyAnalyzer:
 
     def update(self, x):
         np.multiply(x, self.w, out=self.buf[: self.length])
-        spec = np.fft.rfft(self.buf)[: self.n // 2]
-        np.abs(spec, out=self.amp)
+        lines = np.fft.rfft(self.buf)[: self.n // 2]
+        np.abs(lines, out=self.amp)
         self.amp *= self.scale
         self.avg *= self.count
         self.avg += self.amp

@@ -89,10 +89,10 @@ TEST(FFT, InverseRoundTrips) {
         orig.Copy(c);
         c.FFT();
         c.IFFT();
-        TVec r(n), spec, back;
+        TVec r(n), lines, back;
         for (int i = 0; i < n; ++i) r[i] = u(rng);
-        spec.FFTFromReal(r);
-        back.IFFTToReal(spec, n);
+        lines.FFTFromReal(r);
+        back.IFFTToReal(lines, n);
         double tol = Tolerance(n);
         for (int i = 0; i < n; ++i) {
             ASSERT_LT(std::abs(c.C(i) - orig.C(i)), tol) << "N=" << n << " i=" << i;
@@ -104,16 +104,16 @@ TEST(FFT, InverseRoundTrips) {
 TEST(FFT, AnalyticCases) {
     // A unit impulse is flat; a cosine on line 3 puts N/2 on lines 3 and N-3.
     const int n = 64;
-    TVec imp(n), spec;
+    TVec imp(n), lines;
     imp[0] = 1;
-    spec.FFTFromRealFull(imp);
-    for (int k = 0; k < n; ++k) EXPECT_NEAR(std::abs(spec.C(k) - TCplx(1, 0)), 0, 1e-15) << k;
+    lines.FFTFromRealFull(imp);
+    for (int k = 0; k < n; ++k) EXPECT_NEAR(std::abs(lines.C(k) - TCplx(1, 0)), 0, 1e-15) << k;
     TVec cosv(n);
     for (int i = 0; i < n; ++i) cosv[i] = std::cos(2 * M_PI * 3 * i / n);
-    spec.FFTFromRealFull(cosv);
-    EXPECT_NEAR(spec.C(3).real(), n / 2.0, 1e-12);
-    EXPECT_NEAR(spec.C(n - 3).real(), n / 2.0, 1e-12);
-    EXPECT_NEAR(std::abs(spec.C(4)), 0, 1e-12);
+    lines.FFTFromRealFull(cosv);
+    EXPECT_NEAR(lines.C(3).real(), n / 2.0, 1e-12);
+    EXPECT_NEAR(lines.C(n - 3).real(), n / 2.0, 1e-12);
+    EXPECT_NEAR(std::abs(lines.C(4)), 0, 1e-12);
 }
 
 TEST(FFT, InPlaceSourceAndErrors) {
@@ -152,11 +152,11 @@ TEST(FFT, LearnedPlansAreKeptInTheCacheFolderAndStayCorrect) {
     EXPECT_NE(f, nullptr) << "no wisdom file written";
     if (f) std::fclose(f);
     // A length planned after learning still transforms correctly.
-    TVec x(24), spec;
+    TVec x(24), lines;
     x[1] = 1;
-    spec.FFTFromReal(x);
+    lines.FFTFromReal(x);
     for (int k = 0; k <= 12; ++k)
-        EXPECT_NEAR(std::abs(spec.C(k) - std::polar(1.0, -2 * M_PI * k / 24)), 0, 1e-14) << k;
+        EXPECT_NEAR(std::abs(lines.C(k) - std::polar(1.0, -2 * M_PI * k / 24)), 0, 1e-14) << k;
     std::remove(FFTWisdomFile().c_str());
     std::remove((std::string(tmpl) + "/harkon3").c_str());
     std::remove(tmpl);
