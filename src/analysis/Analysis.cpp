@@ -51,7 +51,7 @@ void TAnalysis::NotifyDependents() {
     // By index: a handler may change the links.
     TReferenceList* refs = ReferenceList();
     for (int i = 0; i < refs->Count(); ++i)
-        if (auto* item = dynamic_cast<TMtxCollectionItem*>((*refs)[i].OtherOwner))
+        if (auto* item = dynamic_cast<TBaseCollectionItem*>((*refs)[i].OtherOwner))
             item->DoInputUpdate(this);
 }
 
@@ -168,15 +168,15 @@ void TAnalysis::ProcessAll() {
     }
 }
 
-void TAnalysis::Assign(const TMtxComponent& source) {
+void TAnalysis::Assign(const TBaseComponent& source) {
     if (auto* a = dynamic_cast<const TAnalysis*>(&source))
         if (a->FMultiChannel != FMultiChannel)
             throw std::runtime_error("MultiChannel <> TAnalysis(Source).MultiChannel!");
-    TMtxComponent::Assign(source);
+    TBaseComponent::Assign(source);
 }
 
 void TAnalysis::DefineProperties(TPropertyList& props) {
-    TMtxComponent::DefineProperties(props);
+    TBaseComponent::DefineProperties(props);
     props.Boolean(
         "Active", [this] { return Active(); }, [this](bool v) { SetActive(v); }, true);
     props.Boolean(

@@ -23,12 +23,12 @@
 // RecreateInputs() in its constructor (virtual calls do not reach it from here).
 
 #include "analysis/AnalysisConnectorsCollection.h"
-#include "analysis/MtxComponent.h"
+#include "analysis/BaseComponent.h"
 #include "analysis/PipeState.h"
 
-class TAnalysis : public TMtxComponent {
+class TAnalysis : public TBaseComponent {
 public:
-    HK_COMPONENT_CLASS(TAnalysis, TMtxComponent)
+    HK_COMPONENT_CLASS(TAnalysis, TBaseComponent)
 
     TAnalysis();
     ~TAnalysis() override;
@@ -71,7 +71,7 @@ public:
     virtual void ProcessAll();
 
     // Error: "MultiChannel <> TAnalysis(Source).MultiChannel!".
-    void Assign(const TMtxComponent& source) override;
+    void Assign(const TBaseComponent& source) override;
 
 protected:
     virtual std::unique_ptr<TAnalysisConnectorsCollection> CreateInputs();

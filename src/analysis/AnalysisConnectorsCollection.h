@@ -19,6 +19,6 @@ public:
     TAnalysis* AnalysisOwner() const;
 
 protected:
-    std::unique_ptr<TMtxCollectionItem> CreateItem() final;
+    std::unique_ptr<TBaseCollectionItem> CreateItem() final;
     virtual std::unique_ptr<TSignalConnectItem> CreateConnector();
 };

@@ -9,11 +9,11 @@ TAnalysisList::~TAnalysisList() {
     DestroyReferenceList();
 }
 
-std::unique_ptr<TMtxComponent> TAnalysisList::CreateItem() {
+std::unique_ptr<TBaseComponent> TAnalysisList::CreateItem() {
     return std::make_unique<TAnalysis>();
 }
 
-void TAnalysisList::ItemAdded(TMtxComponent* c) {
+void TAnalysisList::ItemAdded(TBaseComponent* c) {
     auto* item = static_cast<TAnalysis*>(c);
     int index = Count() - 1;
     if (!Name().empty()) item->SetName(Name() + std::to_string(index));
@@ -39,7 +39,7 @@ void TAnalysisList::ItemAdded(TMtxComponent* c) {
     if (OnItemAdd) OnItemAdd(item);
 }
 
-void TAnalysisList::ItemDeleting(TMtxComponent* item) {
+void TAnalysisList::ItemDeleting(TBaseComponent* item) {
     if (OnItemDelete) OnItemDelete(item);
 }
 
@@ -52,12 +52,12 @@ void TAnalysisList::Renumber() {
         Items(i)->SetListIndex(i);
 }
 
-void TAnalysisList::Link(TMtxComponent* input) {
+void TAnalysisList::Link(TBaseComponent* input) {
     input->ReferenceList()->AddReference(ReferenceList(),
                                          [this](TObject* dying) { ReferenceRemoved(dying); });
 }
 
-void TAnalysisList::Unlink(TMtxComponent* input) {
+void TAnalysisList::Unlink(TBaseComponent* input) {
     input->ReferenceList()->RemoveReference(ReferenceList());
 }
 
@@ -163,7 +163,7 @@ void TAnalysisList::SetSuspendNotifyUpdate(bool value) {
 }
 
 void TAnalysisList::DefineProperties(TPropertyList& props) {
-    TMtxComponentList::DefineProperties(props);
+    TComponentList::DefineProperties(props);
     props.Boolean(
         "Active", [this] { return Active(); }, [this](bool v) { SetActive(v); }, true);
     props.Boolean(

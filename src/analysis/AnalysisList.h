@@ -5,11 +5,11 @@
 // through the list's events, with the item as sender.
 
 #include "analysis/Analysis.h"
-#include "analysis/MtxComponentList.h"
+#include "analysis/ComponentList.h"
 
-class TAnalysisList : public TMtxComponentList {
+class TAnalysisList : public TComponentList {
 public:
-    HK_COMPONENT_CLASS(TAnalysisList, TMtxComponentList)
+    HK_COMPONENT_CLASS(TAnalysisList, TComponentList)
 
     TAnalysisList() = default;
     ~TAnalysisList() override;
@@ -48,15 +48,15 @@ public:
     void ReferenceRemoved(TObject* component) override;
 
 protected:
-    std::unique_ptr<TMtxComponent> CreateItem() override;
-    void ItemAdded(TMtxComponent* item) override;
-    void ItemDeleting(TMtxComponent* item) override;
+    std::unique_ptr<TBaseComponent> CreateItem() override;
+    void ItemAdded(TBaseComponent* item) override;
+    void ItemDeleting(TBaseComponent* item) override;
     void ItemRemoved() override;
     void DefineProperties(TPropertyList& props) override;
 
 private:
-    void Link(TMtxComponent* input);
-    void Unlink(TMtxComponent* input);
+    void Link(TBaseComponent* input);
+    void Unlink(TBaseComponent* input);
     void Renumber();
     // Matches the chain of input lists from its top down to this list.
     void MatchChain();

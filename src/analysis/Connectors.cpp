@@ -18,12 +18,12 @@ void TConnectorsCollection::SetOnInputUpdate(TNotifyEvent handler) {
         Connector(i)->OnInputUpdate = FOnInputUpdate;
 }
 
-std::unique_ptr<TMtxCollectionItem> TConnectorsCollection::CreateItem() {
-    return std::make_unique<TMtxConnectItem>(this);
+std::unique_ptr<TBaseCollectionItem> TConnectorsCollection::CreateItem() {
+    return std::make_unique<TConnectItem>(this);
 }
 
-void TConnectorsCollection::ItemCreated(TMtxCollectionItem* item) {
-    static_cast<TMtxConnectItem*>(item)->OnInputUpdate = FOnInputUpdate;
+void TConnectorsCollection::ItemCreated(TBaseCollectionItem* item) {
+    static_cast<TConnectItem*>(item)->OnInputUpdate = FOnInputUpdate;
 }
 
 // --- TAnalysisConnectorsCollection ------------------------------------------------
@@ -32,7 +32,7 @@ TAnalysis* TAnalysisConnectorsCollection::AnalysisOwner() const {
     return dynamic_cast<TAnalysis*>(Owner());
 }
 
-std::unique_ptr<TMtxCollectionItem> TAnalysisConnectorsCollection::CreateItem() {
+std::unique_ptr<TBaseCollectionItem> TAnalysisConnectorsCollection::CreateItem() {
     return CreateConnector();
 }
 
@@ -83,13 +83,13 @@ void TSignalConnectItem::SetInput(TAnalysis* value) {
     FUpdated = false;
 }
 
-void TSignalConnectItem::Assign(const TMtxCollectionItem& source) {
+void TSignalConnectItem::Assign(const TBaseCollectionItem& source) {
     if (auto* s = dynamic_cast<const TSignalConnectItem*>(&source)) SetInput(s->Input());
 }
 
 // --- TSignalItem / TSpectrumItem -----------------------------------------------------
 
-TSignalItem::TSignalItem(TMtxCollection* collection) : TSignalConnectItem(collection) {
+TSignalItem::TSignalItem(TBaseCollection* collection) : TSignalConnectItem(collection) {
     if (!dynamic_cast<TSignalCollection*>(collection))
         throw std::invalid_argument("Collection = nil!");
 }
@@ -102,7 +102,7 @@ void TSignalItem::SetInput(TSignal* value) {
     TSignalConnectItem::SetInput(value);
 }
 
-TSpectrumItem::TSpectrumItem(TMtxCollection* collection) : TSignalConnectItem(collection) {
+TSpectrumItem::TSpectrumItem(TBaseCollection* collection) : TSignalConnectItem(collection) {
     if (!dynamic_cast<TSpectrumCollection*>(collection))
         throw std::invalid_argument("Collection = nil!");
 }

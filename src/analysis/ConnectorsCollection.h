@@ -2,10 +2,10 @@
 // TConnectorsCollection: connector items with an owner and one OnInputUpdate
 // handler shared by all of them (charts redraw through it).
 
-#include "analysis/MtxCollection.h"
-#include "analysis/MtxConnectItem.h"
+#include "analysis/BaseCollection.h"
+#include "analysis/ConnectItem.h"
 
-class TConnectorsCollection : public TMtxCollection {
+class TConnectorsCollection : public TBaseCollection {
 public:
     explicit TConnectorsCollection(TObject* owner) : FOwner(owner) {}
 
@@ -15,13 +15,13 @@ public:
     // Given to every existing item and to every item created later.
     void SetOnInputUpdate(TNotifyEvent handler);
 
-    TMtxConnectItem* Connector(int index) const {
-        return static_cast<TMtxConnectItem*>(Item(index));
+    TConnectItem* Connector(int index) const {
+        return static_cast<TConnectItem*>(Item(index));
     }
 
 protected:
-    std::unique_ptr<TMtxCollectionItem> CreateItem() override;
-    void ItemCreated(TMtxCollectionItem* item) override;
+    std::unique_ptr<TBaseCollectionItem> CreateItem() override;
+    void ItemCreated(TBaseCollectionItem* item) override;
 
 private:
     TObject* FOwner;

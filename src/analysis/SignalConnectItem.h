@@ -3,13 +3,13 @@
 // through a two-way reference, so destroying the producer clears Input.
 // Updated is True while the input holds data the owner has not consumed.
 
-#include "analysis/MtxConnectItem.h"
+#include "analysis/ConnectItem.h"
 
 class TAnalysis;
 
-class TSignalConnectItem : public TMtxConnectItem {
+class TSignalConnectItem : public TConnectItem {
 public:
-    explicit TSignalConnectItem(TMtxCollection* collection) : TMtxConnectItem(collection) {}
+    explicit TSignalConnectItem(TBaseCollection* collection) : TConnectItem(collection) {}
     ~TSignalConnectItem() override;
 
     TAnalysis* Input() const { return FInput; }
@@ -19,7 +19,7 @@ public:
     void SetUpdated(bool value) { FUpdated = value; }
 
     // Copies the input of another TSignalConnectItem.
-    void Assign(const TMtxCollectionItem& source) override;
+    void Assign(const TBaseCollectionItem& source) override;
 
 private:
     TAnalysis* FInput = nullptr;

@@ -8,7 +8,7 @@ class TSignal;
 
 class TSignalItem : public TSignalConnectItem {
 public:
-    explicit TSignalItem(TMtxCollection* collection);
+    explicit TSignalItem(TBaseCollection* collection);
 
     TSignal* Input() const;
     void SetInput(TSignal* value);

@@ -11,5 +11,5 @@ public:
     TSignal* Items(int index) const { return static_cast<TSignal*>(Item(index)); }
 
 protected:
-    std::unique_ptr<TMtxComponent> CreateItem() override { return std::make_unique<TSignal>(); }
+    std::unique_ptr<TBaseComponent> CreateItem() override { return std::make_unique<TSignal>(); }
 };

@@ -16,7 +16,7 @@ class TSpectrum;
 
 class TSpectrumItem : public TSignalConnectItem {
 public:
-    explicit TSpectrumItem(TMtxCollection* collection);
+    explicit TSpectrumItem(TBaseCollection* collection);
 
     template <class T = TSpectrum> T* Input() const {
         return dynamic_cast<T*>(TSignalConnectItem::Input());

@@ -158,7 +158,7 @@ void TAudioFrm::BuildCharts() {
     AveragedPointSeries->SetMarksVisible(true);
     AveragedPointSeries->SetMarksTransparent(true);
     AveragedPointSeries->SetMarksArrowLength(10);
-    TSpectrumTeeItem* average = SpectrumChartAve->Spectrums()->AddItem();
+    TSpectrumLinkItem* average = SpectrumChartAve->Spectrums()->AddItem();
     average->SetSeries(SeriesAverage.get());
     average->SetInput(&SpectrumAnalyzerForce);
     SpectrumChartAve->BottomAxis().SetTitleCaption("Frequency (Hz)");
@@ -196,7 +196,7 @@ void TAudioFrm::BuildCharts() {
     SeriesForce = std::make_unique<TFastLineSeries>(SignalChartForce);
     SeriesForce->SetName("SeriesForce");
     SeriesForce->SetColor(Qt::red);
-    TSignalTeeItem* force = SignalChartForce->Signals()->AddItem();
+    TSignalLinkItem* force = SignalChartForce->Signals()->AddItem();
     force->SetSeries(SeriesForce.get());
     force->SetInput(&SignalForce);
     SignalChartForce->LeftAxis().SetMinMax(-100, 100);

@@ -55,7 +55,7 @@ bool TSignalIn::OpenDevice() {
     if (!FService || !FPoster) RaiseWaveError(wrNoDriver);
     const int session = ++FSession;
     UpdateFormat();
-    TWaveFormat format;
+    TDeviceFormat format;
     format.Channels = Format().Channels;
     format.SamplesPerSec = static_cast<int>(Format().SamplesPerSec);
     format.BitsPerSample = Format().BitsPerSample;

@@ -98,7 +98,7 @@ void TSignalTimer::RunOnTimer() {
 }
 
 void TSignalTimer::DefineProperties(TPropertyList& props) {
-    TMtxComponent::DefineProperties(props);
+    TBaseComponent::DefineProperties(props);
     props.Boolean(
         "Enabled", [this] { return Enabled(); }, [this](bool v) { SetEnabled(v); }, false);
     props.Double(

@@ -11,7 +11,7 @@
 //   timer.SetOnTimer([&](TObject*) { ... });
 //   timer.SetEnabled(true);
 
-#include "analysis/MtxComponent.h"
+#include "analysis/BaseComponent.h"
 
 #include <atomic>
 #include <cstdint>
@@ -21,9 +21,9 @@ class TPeriodicTimer;
 class TPoster;
 class TTimerService;
 
-class TSignalTimer : public TMtxComponent {
+class TSignalTimer : public TBaseComponent {
 public:
-    HK_COMPONENT_CLASS(TSignalTimer, TMtxComponent)
+    HK_COMPONENT_CLASS(TSignalTimer, TBaseComponent)
 
     TSignalTimer();
     ~TSignalTimer() override;

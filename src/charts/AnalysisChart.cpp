@@ -3,7 +3,7 @@
 #include <stdexcept>
 
 #include "charts/ChartSeries.h"
-#include "charts/DSPTeeItem.h"
+#include "charts/ChartLinkItem.h"
 #include "charts/SeriesFill.h"
 #include "vec/Vec.h"
 
@@ -11,8 +11,8 @@ TAnalysisChart::TAnalysisChart(QWidget* parent) : TChart(parent) {}
 
 TAnalysisChart::~TAnalysisChart() = default;
 
-TDSPTeeItem* TAnalysisChart::Item(int index) const {
-    return static_cast<TDSPTeeItem*>(ItemCollection()->Item(index));
+TChartLinkItem* TAnalysisChart::Item(int index) const {
+    return static_cast<TChartLinkItem*>(ItemCollection()->Item(index));
 }
 
 void TAnalysisChart::UpdateItem(int index) {
@@ -26,7 +26,7 @@ void TAnalysisChart::UpdateAllItems() {
 
 void TAnalysisChart::InputUpdate(TObject* sender) {
     if (!FAutoAnalysisUpdate) return;
-    if (auto* item = dynamic_cast<TDSPTeeItem*>(sender)) UpdateItem(item->Index());
+    if (auto* item = dynamic_cast<TChartLinkItem*>(sender)) UpdateItem(item->Index());
 }
 
 void TAnalysisChart::Notification(TChartSeries* removed) {

@@ -7,7 +7,7 @@
 #include "analysis/Object.h"
 #include "charts/Chart.h"
 
-class TDSPTeeItem;
+class TChartLinkItem;
 class TVec;
 
 class TAnalysisChart : public TChart, public TObject {
@@ -24,7 +24,7 @@ public:
 
     virtual int ItemCount() const = 0;
     virtual TConnectorsCollection* ItemCollection() const = 0;
-    TDSPTeeItem* Item(int index) const;
+    TChartLinkItem* Item(int index) const;
     virtual void UpdateItem(int index);
     virtual void UpdateAllItems();
 

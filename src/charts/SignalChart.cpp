@@ -5,7 +5,7 @@
 #include "vec/Vec.h"
 
 TSignalChart::TSignalChart(QWidget* parent) : TAnalysisChart(parent) {
-    FSignals = std::make_unique<TSignalTeeCollection>(this);
+    FSignals = std::make_unique<TSignalLinkCollection>(this);
     FSignals->SetOnInputUpdate([this](TObject* sender) { InputUpdate(sender); });
 }
 
@@ -16,7 +16,7 @@ TSignalChart::~TSignalChart() {
 
 void TSignalChart::InternalUpdateItem(int index) {
     if (index < 0 || index > ItemCount() - 1) return;
-    TSignalTeeItem* item = FSignals->Items(index);
+    TSignalLinkItem* item = FSignals->Items(index);
     TChartSeries* series = item->Series();
     if (!series) return;
     auto* signal = dynamic_cast<TSignal*>(item->Source());

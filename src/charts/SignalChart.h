@@ -4,7 +4,7 @@
 #include <memory>
 
 #include "charts/AnalysisChart.h"
-#include "charts/SignalTeeCollection.h"
+#include "charts/SignalLinkCollection.h"
 
 class TSignalChart : public TAnalysisChart {
     Q_OBJECT
@@ -12,9 +12,9 @@ public:
     explicit TSignalChart(QWidget* parent = nullptr);
     ~TSignalChart() override;
 
-    TSignalTeeCollection* Signals() const { return FSignals.get(); }
+    TSignalLinkCollection* Signals() const { return FSignals.get(); }
     // Copies the items of source.
-    void SetSignals(const TSignalTeeCollection& source) { FSignals->Assign(source); }
+    void SetSignals(const TSignalLinkCollection& source) { FSignals->Assign(source); }
     // What is drawn for a complex signal (takes effect at the next fill).
     TComplexSignalPart ComplexSignalPart() const { return FComplexSignalPart; }
     void SetComplexSignalPart(TComplexSignalPart v) { FComplexSignalPart = v; }
@@ -26,6 +26,6 @@ protected:
     void InternalUpdateItem(int index) override;
 
 private:
-    std::unique_ptr<TSignalTeeCollection> FSignals;
+    std::unique_ptr<TSignalLinkCollection> FSignals;
     TComplexSignalPart FComplexSignalPart = cspReal;
 };

@@ -4,7 +4,7 @@
 #include "spectrum/Spectrum.h"
 
 TSpectrumChart::TSpectrumChart(QWidget* parent) : TAnalysisChart(parent) {
-    FSpectrums = std::make_unique<TSpectrumTeeCollection>(this);
+    FSpectrums = std::make_unique<TSpectrumLinkCollection>(this);
     FSpectrums->SetOnInputUpdate([this](TObject* sender) { InputUpdate(sender); });
     FSpectrumPart = sppAmplt;
 }
@@ -24,7 +24,7 @@ void TSpectrumChart::SetSpectrumPart(TSpectrumPart v) {
 
 void TSpectrumChart::InternalUpdateItem(int index) {
     if (index < 0 || index > ItemCount() - 1) return;
-    TSpectrumTeeItem* item = FSpectrums->Items(index);
+    TSpectrumLinkItem* item = FSpectrums->Items(index);
     // A spectrum item without a series takes the chart's series of its index.
     if (!item->Series() && index < SeriesCount()) item->SetSeries(Series(index));
     auto* spectrum = dynamic_cast<TSpectrum*>(item->Source());

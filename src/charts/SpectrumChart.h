@@ -5,7 +5,7 @@
 #include <memory>
 
 #include "charts/AnalysisChart.h"
-#include "charts/SpectrumTeeCollection.h"
+#include "charts/SpectrumLinkCollection.h"
 
 class TSpectrumChart : public TAnalysisChart {
     Q_OBJECT
@@ -13,8 +13,8 @@ public:
     explicit TSpectrumChart(QWidget* parent = nullptr);
     ~TSpectrumChart() override;
 
-    TSpectrumTeeCollection* Spectrums() const { return FSpectrums.get(); }
-    void SetSpectrums(const TSpectrumTeeCollection& source) { FSpectrums->Assign(source); }
+    TSpectrumLinkCollection* Spectrums() const { return FSpectrums.get(); }
+    void SetSpectrums(const TSpectrumLinkCollection& source) { FSpectrums->Assign(source); }
     // A change redraws every item at once and raises OnSpectrumMode.
     TSpectrumPart SpectrumPart() const { return FSpectrumPart; }
     void SetSpectrumPart(TSpectrumPart v);
@@ -31,6 +31,6 @@ protected:
     void InternalUpdateItem(int index) override;
 
 private:
-    std::unique_ptr<TSpectrumTeeCollection> FSpectrums;
+    std::unique_ptr<TSpectrumLinkCollection> FSpectrums;
     TSpectrumPart FSpectrumPart = sppAmplt;
 };

@@ -117,7 +117,7 @@ TSpectrum* TSpectrumMarkTool::FindSpectrum() const {
     TSpectrumChart* chart = SpectrumChart();
     if (!chart || !FSeries) return nullptr;
     for (int i = 0; i < chart->ItemCount(); ++i) {
-        TSpectrumTeeItem* item = chart->Spectrums()->Items(i);
+        TSpectrumLinkItem* item = chart->Spectrums()->Items(i);
         if (item->Series() != FSeries) continue;
         if (auto* s = dynamic_cast<TSpectrum*>(item->Source())) return s;
     }

@@ -19,7 +19,7 @@ void Put32(uint8_t* p, uint32_t v) {
 
 } // namespace
 
-void TWaveFormat::ToBytes(uint8_t* dst) const {
+void TFmtChunk::ToBytes(uint8_t* dst) const {
     std::memset(dst, 0, kSize);
     Put16(dst, wFormatTag);
     Put16(dst + 2, nChannels);
@@ -76,8 +76,8 @@ void TFileStorage::OpenFile() {
 }
 
 void TFileStorage::OpenWave() {
-    TWaveFormat& f = FWaveFormat;
-    f = TWaveFormat{};
+    TFmtChunk& f = FWaveFormat;
+    f = TFmtChunk{};
     f.wFormatTag = (FPrecision == prDouble || FPrecision == prSingle) ? 3 : 1;
     const double rate = RoundValue(SamplingFrequency(), rnRound);
     f.wBitsPerSample = static_cast<uint16_t>(8 * PrecisionBytes(FPrecision));
@@ -103,7 +103,7 @@ void TFileStorage::OpenWave() {
         FRiff.CreateChunk(FRiffChunk);
         TRiffChunk fmt{FourCC("fmt ")};
         FRiff.CreateChunk(fmt);
-        uint8_t bytes[TWaveFormat::kSize];
+        uint8_t bytes[TFmtChunk::kSize];
         f.ToBytes(bytes);
         FRiff.Write(bytes, sizeof bytes);
         FRiff.Ascend(fmt);

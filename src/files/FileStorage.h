@@ -15,7 +15,7 @@
 #include <vector>
 
 // The 40 bytes of a WAV file's "fmt " chunk.
-struct TWaveFormat {
+struct TFmtChunk {
     uint16_t wFormatTag = 0;
     uint16_t nChannels = 0;
     uint32_t nSamplesPerSec = 0;
@@ -80,7 +80,7 @@ protected:
     TRiffWriter FRiff;       // ffWav
     TRiffChunk FRiffChunk;   // the outer "RIFF"
     TRiffChunk FDataChunk;   // "data"
-    TWaveFormat FWaveFormat;
+    TFmtChunk FWaveFormat;
     TPrecision FWavePrecision = prDouble; // the precision the WAV header was written for
     std::vector<std::string> FLines;      // text formats saved at close
 

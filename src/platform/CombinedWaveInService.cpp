@@ -22,7 +22,7 @@ std::string TCombinedWaveInService::ProductName(int id) {
     return s ? s->ProductName(id) : std::string();
 }
 
-int TCombinedWaveInService::Open(std::unique_ptr<TWaveIn>& out, int id, const TWaveFormat& format,
+int TCombinedWaveInService::Open(std::unique_ptr<TWaveIn>& out, int id, const TDeviceFormat& format,
                                  TPoster& poster, TWaveInNotify notify) {
     out.reset();
     if (id == WaveMapper) {

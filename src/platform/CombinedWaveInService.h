@@ -13,7 +13,7 @@ public:
     void Add(TWaveInService* service) { FServices.push_back(service); } // not owned
     int NumDevs() override;
     std::string ProductName(int id) override;
-    int Open(std::unique_ptr<TWaveIn>& out, int id, const TWaveFormat& format, TPoster& poster,
+    int Open(std::unique_ptr<TWaveIn>& out, int id, const TDeviceFormat& format, TPoster& poster,
              TWaveInNotify notify) override;
 
 private:

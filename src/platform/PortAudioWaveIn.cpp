@@ -29,7 +29,7 @@ TWaveHeader* TPortAudioWaveIn::TRing::Pop() {
     return item;
 }
 
-TPortAudioWaveIn::TPortAudioWaveIn(TPoster& poster, TWaveInNotify notify, const TWaveFormat& format)
+TPortAudioWaveIn::TPortAudioWaveIn(TPoster& poster, TWaveInNotify notify, const TDeviceFormat& format)
     : FPoster(poster), FNotify(std::move(notify)), FFormat(format) {
     // Keeps the library up while this stream exists, whoever else ends it.
     TStderrSilencer quiet;

@@ -17,7 +17,7 @@ struct PaStreamCallbackTimeInfo;
 
 class TPortAudioWaveIn : public TWaveIn {
 public:
-    TPortAudioWaveIn(TPoster& poster, TWaveInNotify notify, const TWaveFormat& format);
+    TPortAudioWaveIn(TPoster& poster, TWaveInNotify notify, const TDeviceFormat& format);
     ~TPortAudioWaveIn() override;
     // Opens library device index paDevice; 0 or the library's error.
     int OpenStream(int paDevice);
@@ -49,7 +49,7 @@ private:
 
     TPoster& FPoster;
     TWaveInNotify FNotify;
-    TWaveFormat FFormat;
+    TDeviceFormat FFormat;
     void* FStream = nullptr;
     bool FStarted = false;
     TRing FQueued; // owner thread -> callback

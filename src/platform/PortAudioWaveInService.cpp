@@ -26,7 +26,7 @@ std::string TPortAudioWaveInService::ProductName(int id) {
     return info && info->name ? info->name : "";
 }
 
-int TPortAudioWaveInService::Open(std::unique_ptr<TWaveIn>& out, int id, const TWaveFormat& format,
+int TPortAudioWaveInService::Open(std::unique_ptr<TWaveIn>& out, int id, const TDeviceFormat& format,
                                   TPoster& poster, TWaveInNotify notify) {
     out.reset();
     if (FInitError != paNoError) return FInitError;

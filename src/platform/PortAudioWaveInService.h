@@ -18,7 +18,7 @@ public:
     int InitError() const { return FInitError; }
     int NumDevs() override { return static_cast<int>(FDevices.size()); }
     std::string ProductName(int id) override;
-    int Open(std::unique_ptr<TWaveIn>& out, int id, const TWaveFormat& format, TPoster& poster,
+    int Open(std::unique_ptr<TWaveIn>& out, int id, const TDeviceFormat& format, TPoster& poster,
              TWaveInNotify notify) override;
 
 private:

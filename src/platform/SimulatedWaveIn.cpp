@@ -9,7 +9,7 @@
 #include <numbers>
 
 TSimulatedWaveIn::TSimulatedWaveIn(TClock& clock, TPoster& poster, TWaveInNotify notify,
-                                   const TWaveFormat& format, const TSimulation& simulation,
+                                   const TDeviceFormat& format, const TSimulation& simulation,
                                    std::vector<int32_t> fileSamples, int fileChannels)
     : FClock(clock), FPoster(poster), FNotify(std::move(notify)), FFormat(format), FSim(simulation),
       FFile(std::move(fileSamples)), FFileChannels(fileChannels),

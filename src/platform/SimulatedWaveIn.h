@@ -18,7 +18,7 @@ class TPoster;
 class TSimulatedWaveIn : public TWaveIn, public TClockListener {
 public:
     TSimulatedWaveIn(TClock& clock, TPoster& poster, TWaveInNotify notify,
-                     const TWaveFormat& format, const TSimulation& simulation,
+                     const TDeviceFormat& format, const TSimulation& simulation,
                      std::vector<int32_t> fileSamples, int fileChannels);
     ~TSimulatedWaveIn() override;
 
@@ -44,7 +44,7 @@ private:
     TClock& FClock;
     TPoster& FPoster;
     TWaveInNotify FNotify;
-    TWaveFormat FFormat;
+    TDeviceFormat FFormat;
     TSimulation FSim;
     std::vector<int32_t> FFile;  // full scale 2^31
     int FFileChannels;

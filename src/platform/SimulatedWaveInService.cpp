@@ -17,7 +17,7 @@ std::string TSimulatedWaveInService::ProductName(int id) {
     return FDevices[id].Name;
 }
 
-int TSimulatedWaveInService::Open(std::unique_ptr<TWaveIn>& out, int id, const TWaveFormat& format,
+int TSimulatedWaveInService::Open(std::unique_ptr<TWaveIn>& out, int id, const TDeviceFormat& format,
                                   TPoster& poster, TWaveInNotify notify) {
     out.reset();
     if (id == WaveMapper) id = 0;

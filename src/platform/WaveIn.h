@@ -28,7 +28,7 @@ enum TWaveResult : int {
 
 // PCM integer format: 8-bit samples are unsigned, 16/24/32-bit signed
 // little-endian, 24-bit packed in three bytes; channels interleaved.
-struct TWaveFormat {
+struct TDeviceFormat {
     int Channels = 1;
     int SamplesPerSec = 22050;
     int BitsPerSample = 16;

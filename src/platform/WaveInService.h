@@ -19,7 +19,7 @@ public:
     virtual std::string ProductName(int id) = 0;
     // Opens device id (or the default with WaveMapper). Returned buffers are
     // reported by posting notify to poster. On failure out stays empty.
-    virtual int Open(std::unique_ptr<TWaveIn>& out, int id, const TWaveFormat& format,
+    virtual int Open(std::unique_ptr<TWaveIn>& out, int id, const TDeviceFormat& format,
                      TPoster& poster, TWaveInNotify notify) = 0;
     virtual std::string ErrorText(int result) { return WaveInErrorText(result); }
 };

@@ -11,13 +11,13 @@
 
 namespace {
 
-std::string Save(const TMtxComponent& c) {
+std::string Save(const TBaseComponent& c) {
     std::ostringstream s(std::ios::binary);
     c.SaveToStream(s);
     return s.str();
 }
 
-void Load(TMtxComponent& c, const std::string& bytes) {
+void Load(TBaseComponent& c, const std::string& bytes) {
     std::istringstream s(bytes, std::ios::binary);
     c.LoadFromStream(s);
 }

@@ -55,7 +55,7 @@ struct SimRig {
     std::vector<std::vector<uint8_t>> storage;
     std::vector<TWaveHeader> headers;
 
-    int Open(TWaveFormat fmt, int buffers, int bytes, int id = 0) {
+    int Open(TDeviceFormat fmt, int buffers, int bytes, int id = 0) {
         storage.assign(buffers, std::vector<uint8_t>(bytes));
         headers.assign(buffers, TWaveHeader{});
         for (int i = 0; i < buffers; ++i) {
@@ -137,7 +137,7 @@ TEST(SimulatedWaveIn, RefusesUnpreparedBuffersAndBadFormats) {
 }
 
 // Decodes frame k, channel ch of the concatenated returned buffers.
-double Sample(const SimRig& rig, const TWaveFormat& f, int frameBytes, int k, int ch) {
+double Sample(const SimRig& rig, const TDeviceFormat& f, int frameBytes, int k, int ch) {
     const int ba = f.BlockAlign();
     const int fpb = frameBytes / ba;
     const uint8_t* p = rig.storage[k / fpb].data() + (k % fpb) * ba + ch * (f.BitsPerSample / 8);
@@ -178,7 +178,7 @@ TEST(SimulatedWaveIn, StrikesAreHalfSinesAtEveryBitDepth) {
         s.IntervalMs = 0;
         s.OtherChannelsGain = 0.25;
         rig.service.AddDevice(s);
-        TWaveFormat f{2, 10000, c.bits};
+        TDeviceFormat f{2, 10000, c.bits};
         const int bytes = 100 * f.BlockAlign();
         ASSERT_EQ(rig.Open(f, 2, bytes), wrNoError);
         for (auto& h : rig.headers)
@@ -209,7 +209,7 @@ TEST(SimulatedWaveIn, PeriodicDoubleHitsAndClipping) {
     s.DoubleHitDelayMs = 20;
     s.DoubleHitRatio = 0.4;
     rig.service.AddDevice(s);
-    TWaveFormat f{1, 1000, 16};
+    TDeviceFormat f{1, 1000, 16};
     ASSERT_EQ(rig.Open(f, 1, 200), wrNoError);
     rig.dev->AddBuffer(rig.headers[0]);
     rig.dev->Start();
@@ -229,7 +229,7 @@ TEST(SimulatedWaveIn, NoiseIsSmallAndReproducible) {
         TSimulation s = Quiet();
         s.NoiseLevel = 0.001;
         rig.service.AddDevice(s);
-        TWaveFormat f{1, 1000, 16};
+        TDeviceFormat f{1, 1000, 16};
         ASSERT_EQ(rig.Open(f, 1, 200), wrNoError);
         rig.dev->AddBuffer(rig.headers[0]);
         rig.dev->Start();
@@ -266,7 +266,7 @@ TEST(SimulatedWaveIn, ReplaysAWavFileAsLineInput) {
         s.WavFile = path.string();
         s.Loop = loop;
         rig.service.AddDevice(s);
-        TWaveFormat f{2, 1000, 16};
+        TDeviceFormat f{2, 1000, 16};
         ASSERT_EQ(rig.Open(f, 1, 25 * 4), wrNoError);
         rig.dev->AddBuffer(rig.headers[0]);
         rig.dev->Start();
@@ -320,7 +320,7 @@ TEST(SimulatedWaveIn, ReplaysEveryBitOfWideAndFloatFiles) {
         s.WavFile = path.string();
         s.Loop = false;
         rig.service.AddDevice(s);
-        TWaveFormat f{1, 1000, 32};
+        TDeviceFormat f{1, 1000, 32};
         ASSERT_EQ(rig.Open(f, 1, 10 * 4), wrNoError);
         rig.dev->AddBuffer(rig.headers[0]);
         rig.dev->Start();

@@ -451,7 +451,7 @@ struct FailingService : TWaveInService {
     };
     int NumDevs() override { return 1; }
     std::string ProductName(int) override { return "failing"; }
-    int Open(std::unique_ptr<TWaveIn>& out, int id, const TWaveFormat& f, TPoster& p,
+    int Open(std::unique_ptr<TWaveIn>& out, int id, const TDeviceFormat& f, TPoster& p,
              TWaveInNotify n) override {
         auto dev = std::make_unique<Dev>();
         dev->s = this;

@@ -99,7 +99,7 @@ TEST(AxisScaleSpectrum, LinearFloorAndDecibelSwitch) {
         signal.Data()[i] = 1.0 + 2.0 * std::cos(2 * M_PI * 32 * i / 256.0);
     TSpectrumAnalyzer analyzer;
     analyzer.SetInput(&signal);
-    TSpectrumTeeItem* item = chart.Spectrums()->AddItem();
+    TSpectrumLinkItem* item = chart.Spectrums()->AddItem();
     item->SetSeries(&line);
     item->SetInput(&analyzer);
     TAxisScaleTool tool;

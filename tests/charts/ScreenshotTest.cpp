@@ -59,7 +59,7 @@ TEST(Screenshot, BothChartsWithMarkerBandAndMarks) {
     average.SetColor(QColor(0, 128, 128));
     TPointSeries averagedPoints(&spectrumChart);
     averagedPoints.SetMarksArrowLength(10);
-    TSpectrumTeeItem* item = spectrumChart.Spectrums()->AddItem();
+    TSpectrumLinkItem* item = spectrumChart.Spectrums()->AddItem();
     item->SetSeries(&average);
     item->SetInput(&analyzer);
     spectrumChart.BottomAxis().SetTitleCaption("Frequency (Hz)");

@@ -29,7 +29,7 @@ struct SignalChartFixture : ::testing::Test {
     }
     TSignalChart chart;
     std::unique_ptr<TFastLineSeries> series;
-    TSignalTeeItem* item = nullptr;
+    TSignalLinkItem* item = nullptr;
     TSignal signal;
 };
 } // namespace
@@ -143,16 +143,16 @@ TEST(ChartItems, ItemsBelongToTheirOwnCollectionKind) {
     TSignalChart signalChart;
     TSpectrumChart spectra;
     try {
-        TSpectrumTeeItem wrong(signalChart.Signals());
+        TSpectrumLinkItem wrong(signalChart.Signals());
         FAIL();
     } catch (const std::exception& e) {
         EXPECT_STREQ(e.what(), "Collection = nil!");
     }
     try {
-        TSignalTeeItem wrong(spectra.Spectrums());
+        TSignalLinkItem wrong(spectra.Spectrums());
         FAIL();
     } catch (const std::exception& e) {
-        EXPECT_STREQ(e.what(), "not (Collection is TSignalTeeCollection)!");
+        EXPECT_STREQ(e.what(), "not (Collection is TSignalLinkCollection)!");
     }
 }
 

@@ -19,7 +19,7 @@ struct MarkToolFixture : ::testing::Test {
     void SetUp() override {
         chart.resize(1000, 400);
         FillPeaks(spectrum, 4096, {{50, 5}, {1000, 9}, {1100, 7}});
-        TSpectrumTeeItem* item = chart.Spectrums()->AddItem();
+        TSpectrumLinkItem* item = chart.Spectrums()->AddItem();
         item->SetSeries(&line);
         item->SetInput(&spectrum);
         chart.UpdateAllItems();
@@ -175,7 +175,7 @@ TEST(MarkToolErrors, UnsupportedPeakFilterReportsAndLeavesNoMark) {
     TPointSeries points(&chart);
     TSpectrum spectrum; // a plain spectrum has no peak filter
     FillPeaks(spectrum, 1024, {{300, 4}});
-    TSpectrumTeeItem* item = chart.Spectrums()->AddItem();
+    TSpectrumLinkItem* item = chart.Spectrums()->AddItem();
     item->SetSeries(&line);
     item->SetInput(&spectrum);
     chart.UpdateAllItems();

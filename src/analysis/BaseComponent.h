@@ -1,5 +1,5 @@
 #pragma once
-// TMtxComponent: base of every analysis component. Owns the reference list
+// TBaseComponent: base of every analysis component. Owns the reference list
 // through which other components and connector items point at it, and streams
 // its published properties (see PropertyList.h) so that Save/Load/Assign
 // round-trip and ResetToDefaults restores declared defaults.
@@ -26,14 +26,14 @@
         return name == #Class || Base::InheritsFrom(name);                                         \
     }
 
-class TMtxComponent : public TObject {
+class TBaseComponent : public TObject {
 public:
-    TMtxComponent();
-    ~TMtxComponent() override;
+    TBaseComponent();
+    ~TBaseComponent() override;
 
-    virtual const char* ClassName() const { return "TMtxComponent"; }
+    virtual const char* ClassName() const { return "TBaseComponent"; }
     // True when this class is the named class or derives from it.
-    virtual bool InheritsFrom(std::string_view name) const { return name == "TMtxComponent"; }
+    virtual bool InheritsFrom(std::string_view name) const { return name == "TBaseComponent"; }
 
     const std::string& Name() const { return FName; }
     void SetName(const std::string& name) { FName = name; }
@@ -56,8 +56,8 @@ public:
 
     // Copies the published properties of source, which must be of this class
     // or of one it derives from. Keeps this component's name.
-    virtual void Assign(const TMtxComponent& source);
-    void AssignTemplate(TMtxComponent& source);
+    virtual void Assign(const TBaseComponent& source);
+    void AssignTemplate(TBaseComponent& source);
     void SaveTemplateToStream(std::ostream& stream);
     void LoadTemplateFromStream(std::istream& stream);
     void SaveTemplateToFile(const std::string& fileName);
@@ -75,9 +75,9 @@ public:
 
 protected:
     virtual void DefineProperties(TPropertyList& props);
-    // The binary property "MtxDataValues" every component stores.
-    virtual void WriteMtxData(TByteWriter& writer);
-    virtual void ReadMtxData(TByteReader& reader);
+    // The binary property "ComponentDataValues" every component stores.
+    virtual void WriteComponentData(TByteWriter& writer);
+    virtual void ReadComponentData(TByteReader& reader);
     // Lets a subclass end its references while it is still fully alive.
     void DestroyReferenceList() { FReferenceList.reset(); }
 

@@ -1,4 +1,4 @@
-#include "analysis/MtxComponent.h"
+#include "analysis/BaseComponent.h"
 
 #include <filesystem>
 #include <fstream>
@@ -11,11 +11,11 @@ namespace {
 // Sets a flag for the duration of a scope, clearing it even on error.
 class TTemplateScope {
 public:
-    explicit TTemplateScope(TMtxComponent& c) : FC(c) { FC.SetTemplateMode(true); }
+    explicit TTemplateScope(TBaseComponent& c) : FC(c) { FC.SetTemplateMode(true); }
     ~TTemplateScope() { FC.SetTemplateMode(false); }
 
 private:
-    TMtxComponent& FC;
+    TBaseComponent& FC;
 };
 
 struct TLoadedValue {
@@ -27,21 +27,21 @@ const uint32_t kMaxClassName = 254;
 
 } // namespace
 
-TMtxComponent::TMtxComponent() : FReferenceList(std::make_unique<TReferenceList>(this)) {}
+TBaseComponent::TBaseComponent() : FReferenceList(std::make_unique<TReferenceList>(this)) {}
 
-TMtxComponent::~TMtxComponent() = default;
+TBaseComponent::~TBaseComponent() = default;
 
-void TMtxComponent::ReferenceRemoved(TObject*) {}
-void TMtxComponent::WriteMtxData(TByteWriter&) {}
-void TMtxComponent::ReadMtxData(TByteReader&) {}
+void TBaseComponent::ReferenceRemoved(TObject*) {}
+void TBaseComponent::WriteComponentData(TByteWriter&) {}
+void TBaseComponent::ReadComponentData(TByteReader&) {}
 
-void TMtxComponent::DefineProperties(TPropertyList& props) {
+void TBaseComponent::DefineProperties(TPropertyList& props) {
     props.Binary(
-        "MtxDataValues", [this](TByteWriter& w) { WriteMtxData(w); },
-        [this](TByteReader& r) { ReadMtxData(r); });
+        "ComponentDataValues", [this](TByteWriter& w) { WriteComponentData(w); },
+        [this](TByteReader& r) { ReadComponentData(r); });
 }
 
-TPropertyList TMtxComponent::Properties() {
+TPropertyList TBaseComponent::Properties() {
     TPropertyList props;
     DefineProperties(props);
     return props;
@@ -50,12 +50,12 @@ TPropertyList TMtxComponent::Properties() {
 // Layout: class name (UInt32 length + bytes), then per stored property:
 // UInt8 name length, name, UInt8 kind, UInt32 payload length, payload;
 // closed by a zero name length.
-void TMtxComponent::SaveToStream(std::ostream& stream) const {
+void TBaseComponent::SaveToStream(std::ostream& stream) const {
     TByteWriter w;
     std::string cls = ClassName();
     w.UInt32(static_cast<uint32_t>(cls.size()));
     w.Raw(cls.data(), cls.size());
-    TPropertyList props = const_cast<TMtxComponent*>(this)->Properties();
+    TPropertyList props = const_cast<TBaseComponent*>(this)->Properties();
     for (int i = 0; i < props.Count(); ++i) {
         const TProperty& p = props[i];
         if (!p.IsStored()) continue;
@@ -89,7 +89,7 @@ void TMtxComponent::SaveToStream(std::ostream& stream) const {
     WriteExact(stream, w.Bytes().data(), w.Size());
 }
 
-void TMtxComponent::LoadFromStream(std::istream& stream) {
+void TBaseComponent::LoadFromStream(std::istream& stream) {
     uint32_t len;
     ReadExact(stream, &len, sizeof len);
     if (len > kMaxClassName) len = kMaxClassName;
@@ -144,7 +144,7 @@ void TMtxComponent::LoadFromStream(std::istream& stream) {
     FName = ownName;
 }
 
-void TMtxComponent::ApplyValue(TProperty& p, const std::string& payload) {
+void TBaseComponent::ApplyValue(TProperty& p, const std::string& payload) {
     if (!p.IsStored()) return;
     TByteReader r(payload);
     switch (p.Kind) {
@@ -164,7 +164,7 @@ void TMtxComponent::ApplyValue(TProperty& p, const std::string& payload) {
     }
 }
 
-void TMtxComponent::SaveToFile(const std::string& fileName) const {
+void TBaseComponent::SaveToFile(const std::string& fileName) const {
     std::ofstream f(fileName, std::ios::binary | std::ios::trunc);
     if (!f) throw std::runtime_error("Cannot create file \"" + fileName + "\"");
     SaveToStream(f);
@@ -172,7 +172,7 @@ void TMtxComponent::SaveToFile(const std::string& fileName) const {
     if (!f) throw std::runtime_error("Cannot write file \"" + fileName + "\"");
 }
 
-void TMtxComponent::LoadFromFile(const std::string& fileName) {
+void TBaseComponent::LoadFromFile(const std::string& fileName) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(fileName, ec)) return;
     std::ifstream f(fileName, std::ios::binary);
@@ -180,7 +180,7 @@ void TMtxComponent::LoadFromFile(const std::string& fileName) {
     LoadFromStream(f);
 }
 
-void TMtxComponent::Assign(const TMtxComponent& source) {
+void TBaseComponent::Assign(const TBaseComponent& source) {
     if (&source == this) return;
     if (!InheritsFrom(source.ClassName()))
         throw std::runtime_error(std::string("Cannot assign a ") + source.ClassName() + " to a " +
@@ -191,33 +191,33 @@ void TMtxComponent::Assign(const TMtxComponent& source) {
     LoadFromStream(s);
 }
 
-void TMtxComponent::AssignTemplate(TMtxComponent& source) {
+void TBaseComponent::AssignTemplate(TBaseComponent& source) {
     TTemplateScope a(*this);
     TTemplateScope b(source);
     Assign(source);
 }
 
-void TMtxComponent::SaveTemplateToStream(std::ostream& stream) {
+void TBaseComponent::SaveTemplateToStream(std::ostream& stream) {
     TTemplateScope t(*this);
     SaveToStream(stream);
 }
 
-void TMtxComponent::LoadTemplateFromStream(std::istream& stream) {
+void TBaseComponent::LoadTemplateFromStream(std::istream& stream) {
     TTemplateScope t(*this);
     LoadFromStream(stream);
 }
 
-void TMtxComponent::SaveTemplateToFile(const std::string& fileName) {
+void TBaseComponent::SaveTemplateToFile(const std::string& fileName) {
     TTemplateScope t(*this);
     SaveToFile(fileName);
 }
 
-void TMtxComponent::LoadTemplateFromFile(const std::string& fileName) {
+void TBaseComponent::LoadTemplateFromFile(const std::string& fileName) {
     TTemplateScope t(*this);
     LoadFromFile(fileName);
 }
 
-void TMtxComponent::ResetToDefaults() {
+void TBaseComponent::ResetToDefaults() {
     TPropertyList props = Properties();
     for (int i = 0; i < props.Count(); ++i) {
         TProperty& p = props[i];

@@ -1,24 +1,24 @@
-#include "analysis/MtxComponentList.h"
+#include "analysis/ComponentList.h"
 
 #include <sstream>
 #include <stdexcept>
 
-TMtxComponentList::~TMtxComponentList() {
+TComponentList::~TComponentList() {
     DestroyItems();
 }
 
-std::unique_ptr<TMtxComponent> TMtxComponentList::CreateItem() {
-    return std::make_unique<TMtxComponent>();
+std::unique_ptr<TBaseComponent> TComponentList::CreateItem() {
+    return std::make_unique<TBaseComponent>();
 }
 
-TMtxComponent* TMtxComponentList::Add() {
+TBaseComponent* TComponentList::Add() {
     FItems.push_back(CreateItem());
-    TMtxComponent* item = FItems.back().get();
+    TBaseComponent* item = FItems.back().get();
     ItemAdded(item);
     return item;
 }
 
-void TMtxComponentList::SetCount(int value) {
+void TComponentList::SetCount(int value) {
     if (value < 0) value = 0;
     while (Count() < value)
         Add();
@@ -26,17 +26,17 @@ void TMtxComponentList::SetCount(int value) {
         Delete(Count() - 1);
 }
 
-void TMtxComponentList::Delete(int index) {
+void TComponentList::Delete(int index) {
     if (index < 0) throw std::out_of_range("Index < 0");
     if (index >= Count()) throw std::out_of_range("Index >= AList.Count");
     ItemDeleting(FItems[index].get());
-    std::unique_ptr<TMtxComponent> item = std::move(FItems[index]);
+    std::unique_ptr<TBaseComponent> item = std::move(FItems[index]);
     FItems.erase(FItems.begin() + index);
     item.reset();
     ItemRemoved();
 }
 
-void TMtxComponentList::WriteMtxData(TByteWriter& w) {
+void TComponentList::WriteComponentData(TByteWriter& w) {
     w.Int32(Count());
     for (auto& item : FItems) {
         std::ostringstream s(std::ios::binary);
@@ -45,7 +45,7 @@ void TMtxComponentList::WriteMtxData(TByteWriter& w) {
     }
 }
 
-void TMtxComponentList::ReadMtxData(TByteReader& r) {
+void TComponentList::ReadComponentData(TByteReader& r) {
     int32_t n = r.Int32();
     // Each item takes at least its 4-byte length.
     if (n < 0 || static_cast<size_t>(n) > r.Remaining() / 4)

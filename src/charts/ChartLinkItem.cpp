@@ -1,28 +1,28 @@
-#include "charts/DSPTeeItem.h"
+#include "charts/ChartLinkItem.h"
 
 #include "analysis/AnalysisList.h"
 #include "charts/AnalysisChart.h"
 #include "charts/ChartSeries.h"
-#include "charts/TeeCollection.h"
+#include "charts/LinkCollection.h"
 
-TDSPTeeItem::TDSPTeeItem(TMtxCollection* collection) : TMtxConnectItem(collection) {}
+TChartLinkItem::TChartLinkItem(TBaseCollection* collection) : TConnectItem(collection) {}
 
-TDSPTeeItem::~TDSPTeeItem() {
+TChartLinkItem::~TChartLinkItem() {
     SetInput(nullptr);
     SetInputs(nullptr);
 }
 
-TAnalysisChart* TDSPTeeItem::Chart() const {
-    auto* c = dynamic_cast<TTeeCollection*>(Collection());
+TAnalysisChart* TChartLinkItem::Chart() const {
+    auto* c = dynamic_cast<TLinkCollection*>(Collection());
     return c ? c->Chart() : nullptr;
 }
 
-QString TDSPTeeItem::SeriesName() {
+QString TChartLinkItem::SeriesName() {
     if (FSeries) FSeriesName = FSeries->Name();
     return FSeriesName;
 }
 
-void TDSPTeeItem::SetSeriesName(const QString& name) {
+void TChartLinkItem::SetSeriesName(const QString& name) {
     FSeriesName = name;
     if (FSeries) {
         FSeries->SetName(name);
@@ -37,7 +37,7 @@ void TDSPTeeItem::SetSeriesName(const QString& name) {
         }
 }
 
-void TDSPTeeItem::Link(TObject*, TReferenceList* list) {
+void TChartLinkItem::Link(TObject*, TReferenceList* list) {
     // Raised when the watched object dies: forget it (its side tears the
     // entries down itself).
     list->AddReference(ReferenceList(), [this](TObject* dying) {
@@ -49,15 +49,15 @@ void TDSPTeeItem::Link(TObject*, TReferenceList* list) {
     });
 }
 
-void TDSPTeeItem::Unlink(TReferenceList* list) {
+void TChartLinkItem::Unlink(TReferenceList* list) {
     list->RemoveReference(ReferenceList());
 }
 
-TAnalysis* TDSPTeeItem::Element(int index) const {
+TAnalysis* TChartLinkItem::Element(int index) const {
     return FInputs && index >= 0 && index < FInputs->Count() ? FInputs->Items(index) : nullptr;
 }
 
-void TDSPTeeItem::SetInput(TAnalysis* value) {
+void TChartLinkItem::SetInput(TAnalysis* value) {
     if (value == FInput) return;
     if (FInput) Unlink(FInput->ReferenceList());
     if (value && FInputs) {
@@ -71,7 +71,7 @@ void TDSPTeeItem::SetInput(TAnalysis* value) {
     if (value) Link(value, value->ReferenceList());
 }
 
-void TDSPTeeItem::SetInputs(TAnalysisList* value) {
+void TChartLinkItem::SetInputs(TAnalysisList* value) {
     if (value == FInputs) return;
     if (FInputs) {
         if (TAnalysis* e = Element(FInputsItemIndex)) Unlink(e->ReferenceList());
@@ -88,19 +88,19 @@ void TDSPTeeItem::SetInputs(TAnalysisList* value) {
     if (TAnalysis* e = Element(FInputsItemIndex)) Link(e, e->ReferenceList());
 }
 
-void TDSPTeeItem::SetInputsItemIndex(int index) {
+void TChartLinkItem::SetInputsItemIndex(int index) {
     if (index == FInputsItemIndex) return;
     if (TAnalysis* e = Element(FInputsItemIndex)) Unlink(e->ReferenceList());
     FInputsItemIndex = index;
     if (TAnalysis* e = Element(index)) Link(e, e->ReferenceList());
 }
 
-TAnalysis* TDSPTeeItem::Source() const {
+TAnalysis* TChartLinkItem::Source() const {
     return FInput ? FInput : Element(FInputsItemIndex);
 }
 
-void TDSPTeeItem::Assign(const TMtxCollectionItem& source) {
-    if (auto* s = dynamic_cast<const TDSPTeeItem*>(&source)) {
+void TChartLinkItem::Assign(const TBaseCollectionItem& source) {
+    if (auto* s = dynamic_cast<const TChartLinkItem*>(&source)) {
         SetInputsItemIndex(s->FInputsItemIndex);
         FSeries = s->FSeries;
         FCaption = s->FCaption;

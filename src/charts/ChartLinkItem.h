@@ -1,22 +1,22 @@
 #pragma once
-// TDSPTeeItem: binds one input (a single analysis, or element InputsItemIndex
+// TChartLinkItem: binds one input (a single analysis, or element InputsItemIndex
 // of an analysis list) to one series of an analysis chart. The item is linked
 // both ways to what it watches, so a destroyed input clears the binding and
 // the input's update notifications reach the chart.
 
 #include <QString>
 
-#include "analysis/MtxConnectItem.h"
+#include "analysis/ConnectItem.h"
 
 class TAnalysis;
 class TAnalysisList;
 class TAnalysisChart;
 class TChartSeries;
 
-class TDSPTeeItem : public TMtxConnectItem {
+class TChartLinkItem : public TConnectItem {
 public:
-    explicit TDSPTeeItem(TMtxCollection* collection);
-    ~TDSPTeeItem() override;
+    explicit TChartLinkItem(TBaseCollection* collection);
+    ~TChartLinkItem() override;
 
     // Name of the bound series; with none bound, writing binds the chart's
     // last series of that name.
@@ -39,7 +39,7 @@ public:
     TAnalysisChart* Chart() const;
 
     // Copies InputsItemIndex, Series and Caption.
-    void Assign(const TMtxCollectionItem& source) override;
+    void Assign(const TBaseCollectionItem& source) override;
 
 private:
     void Link(TObject* owner, class TReferenceList* list);

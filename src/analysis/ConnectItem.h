@@ -1,16 +1,16 @@
 #pragma once
-// TMtxConnectItem: a collection item that can be referenced by components
+// TConnectItem: a collection item that can be referenced by components
 // (it owns a reference list) and reports input updates through OnInputUpdate.
 
-#include "analysis/MtxCollectionItem.h"
+#include "analysis/BaseCollectionItem.h"
 #include "analysis/ReferenceList.h"
 
 #include <memory>
 
-class TMtxConnectItem : public TMtxCollectionItem {
+class TConnectItem : public TBaseCollectionItem {
 public:
-    explicit TMtxConnectItem(TMtxCollection* collection);
-    ~TMtxConnectItem() override;
+    explicit TConnectItem(TBaseCollection* collection);
+    ~TConnectItem() override;
 
     TReferenceList* ReferenceList() const { return FReferenceList.get(); }
 
