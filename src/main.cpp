@@ -98,8 +98,15 @@ int main(int argc, char** argv) {
             return 2;
         }
         break;
-    case TCommandLine::cmHeadless:
     case TCommandLine::cmAnalyse:
+        // No window and no application object: only the session and files.
+        try {
+            return TBatchAnalyse::Main(cl.Rest, std::cout, std::cerr);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "harkon3: %s\n", e.what());
+            return 1;
+        }
+    case TCommandLine::cmHeadless:
         qputenv("QT_QPA_PLATFORM", "offscreen");
         // Without a screen the offscreen platform chats about what it cannot
         // do; those notes mean nothing to someone reading the results.
@@ -115,8 +122,6 @@ int main(int argc, char** argv) {
         switch (cl.Mode) {
         case TCommandLine::cmHeadless:
             return RunHeadless(cl);
-        case TCommandLine::cmAnalyse:
-            return TBatchAnalyse::Main(cl.Rest, std::cout, std::cerr);
         case TCommandLine::cmWindow:
             return RunWindow(app);
         default:

@@ -3,16 +3,11 @@
 // the "Audio files" folder beside the program. A missing folder or file
 // plays nothing and reports nothing.
 
+#include "measure/MeasureTypes.h"
+
 #include <QString>
 #include <functional>
 
-enum TAlertKind {
-    alSuccessfulCapture = 0,
-    alCaptureProblem = 1,
-    alAveragesDone = 2,
-    alLastPoint = 3,
-    alWarning = 4
-};
 
 class TAlertPlayer {
 public:

@@ -3,6 +3,7 @@
 #include "app/AppPaths.h"
 #include "app/AudioSettings.h"
 #include "app/MessageBox.h"
+#include "app/SettingsStore.h"
 #include "app/ToolIcons.h"
 #include "charts/AxisScaleTool.h"
 #include "charts/ColorBandTool.h"
@@ -16,6 +17,7 @@
 #include <QActionGroup>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -33,61 +35,17 @@ const char* ImageProperty = "hkImageIndex";
 } // namespace
 
 TAudioFrm::TAudioFrm(const TAudioFrmServices& services, QWidget* parent)
-    : QMainWindow(parent), AlertPlayer(TAppPaths::AudioPath()), FServices(services) {
+    : QMainWindow(parent), Session(services.WaveIn, services.Timers, services.Poster),
+      SignalForce(Session.SignalForce), SignalIn(Session.SignalIn),
+      SpectrumAnalyzerForce(Session.SpectrumAnalyzerForce), SignalTimer(Session.SignalTimer),
+      AlertPlayer(services.AudioPath.isEmpty() ? TAppPaths::AudioPath() : services.AudioPath),
+      FServices(services) {
     setObjectName("AudioFrm");
     setWindowTitle("Spectrum analyser");
     if (FServices.PlaySound) AlertPlayer.Play = FServices.PlaySound;
 
-    SignalForce.SetName("SignalForce");
-    SignalIn.SetName("SignalIn");
-    SpectrumAnalyzerForce.SetName("SpectrumAnalyzerForce");
-    SignalTimer.SetName("SignalTimer");
-
-    // Recorder: one channel, a ring of twelve buffers, a single trigger on
-    // either level with the pre-trigger delay placed by the user.
-    SignalIn.SetWaveInService(FServices.WaveIn);
-    SignalIn.SetPoster(FServices.Poster);
-    SignalIn.SetChannelCount(1);
-    SignalIn.SetSamplingFrequency(44100);
-    SignalIn.SetNumBuffers(12);
-    SignalIn.SetBufferSize(15996);
-    SignalIn.SetTriggerChannel(chLeft);
-    SignalIn.SetTriggerDelay(30);
-    SignalIn.SetTriggerPosition(tpUser);
-    SignalIn.SetTriggerMode(trAboveBelow);
-    SignalIn.SetTriggering(trSingle);
-    SignalIn.SetWaveDevice(-1);
-    SignalIn.OnStart = [this](TObject*) {
-        if (BtnNumBits) BtnNumBits->setEnabled(false);
-    };
-    SignalIn.OnStop = [this](TObject*) {
-        if (BtnNumBits) BtnNumBits->setEnabled(true);
-    };
-
-    SignalForce.SetLength(32768);
-    SignalForce.SetSamplingFrequency(44100);
-
-    SpectrumAnalyzerForce.SetInput(&SignalForce);
-    SpectrumAnalyzerForce.SetLogarithmic(true);
-    SpectrumAnalyzerForce.SetLogType(ltRelative);
-    SpectrumAnalyzerForce.SetScaleFactor(1);
-    SpectrumAnalyzerForce.SetPhaseUnits(puRad);
-    SpectrumAnalyzerForce.SetPhaseRange(prPiPi);
-    SpectrumAnalyzerForce.SetDCDump(false);
-    SpectrumAnalyzerForce.SetSidelobeAtt(40);
-    SpectrumAnalyzerForce.SetWindow(wtRectangular);
-    SpectrumAnalyzerForce.Stats().SetAverages(10);
-    SpectrumAnalyzerForce.Stats().SetAveraging(avNone);
-    SpectrumAnalyzerForce.Stats().SetCalcLimits(false);
-    SpectrumAnalyzerForce.Stats().SetConfidenceInterval(99);
-
-    SignalTimer.SetTimerService(FServices.Timers);
-    SignalTimer.SetPoster(FServices.Poster);
-    SignalTimer.SetEnabled(false);
-    SignalTimer.SetInterval(100);
-    SignalTimer.SetOnTimer([this](TObject*) { Tick(); });
-
     BuildWindow();
+    Session.SetObserver(this);
     qApp->installEventFilter(this);
     FormCreate();
 }
@@ -95,6 +53,7 @@ TAudioFrm::TAudioFrm(const TAudioFrmServices& services, QWidget* parent)
 TAudioFrm::~TAudioFrm() {
     qApp->removeEventFilter(this);
     ShutDown();
+    Session.SetObserver(nullptr);
     // The tools and series go before the charts that draw them.
     AveragedSpectrumMark.reset();
     ChartTool1.reset();
@@ -108,15 +67,7 @@ TAudioFrm::~TAudioFrm() {
 void TAudioFrm::ShutDown() {
     if (FShutDown) return;
     FShutDown = true;
-    // Nothing may tick or deliver a buffer once what they use is released.
-    SignalTimer.SetEnabled(false);
-    SignalIn.OnStart = nullptr;
-    SignalIn.OnStop = nullptr;
-    try {
-        if (SignalIn.DeviceOpen() || SignalIn.Active()) SignalIn.Stop();
-    } catch (const std::exception&) {
-        // A device that fails while closing has nothing left to deliver.
-    }
+    Session.ShutDown();
 }
 
 void TAudioFrm::BuildWindow() {
@@ -351,10 +302,10 @@ void TAudioFrm::BuildMenus() {
     connect(SelectRecordingDevice1, &QAction::triggered, this, [this] { Guard([this] { ShowDeviceDialog(); }); });
     AudioAlerts1 = settings->addAction("Audio alerts");
     AudioAlerts1->setCheckable(true);
-    connect(AudioAlerts1, &QAction::triggered, this, [this](bool on) { FAudioAlerts = on; });
+    connect(AudioAlerts1, &QAction::triggered, this, [this](bool on) { Session.SetAudioAlerts(on); });
     AutoRejectBadCapture1 = settings->addAction("Auto reject bad capture");
     AutoRejectBadCapture1->setCheckable(true);
-    connect(AutoRejectBadCapture1, &QAction::triggered, this, [this](bool on) { FAutoReject = on; });
+    connect(AutoRejectBadCapture1, &QAction::triggered, this, [this](bool on) { Session.SetAutoReject(on); });
 
     QMenu* view = menuBar()->addMenu("Chart view options");
     Showspectrummarker1 = view->addAction("Show spectrum marker");
@@ -379,18 +330,41 @@ void TAudioFrm::SetButtonImage(QToolButton* button, int image) {
     button->setIcon(TToolIcons::Icon(image));
 }
 
-void TAudioFrm::SetReset(const QString& caption, int image, bool enabled) {
-    BtnReset->setText(caption);
-    SetButtonImage(BtnReset, image);
-    BtnReset->setEnabled(enabled);
-}
-
 void TAudioFrm::Guard(const std::function<void()>& f) {
     try {
         f();
     } catch (const std::exception& e) {
-        TMessageBox::ShowError(this, QString::fromStdString(e.what()));
+        StateChanged();
+        ShowError(QString::fromStdString(e.what()));
     }
+    StateChanged();
+}
+
+QString TAudioFrm::DataFile(const char* name) const {
+    return FServices.DataFolder.isEmpty() ? TAppPaths::DataFile(name)
+                                          : QDir(FServices.DataFolder).filePath(name);
+}
+
+TSettingsStore TAudioFrm::SettingsStore() const {
+    return FServices.SettingsFile.isEmpty() ? TSettingsStore() : TSettingsStore(FServices.SettingsFile);
+}
+
+void TAudioFrm::ShowMessage(const QString& text) {
+    if (FServices.Messages)
+        FServices.Messages(mkInformation, text);
+    else
+        TMessageBox::ShowMessage(this, text);
+}
+
+void TAudioFrm::ShowError(const QString& text) {
+    if (FServices.Messages)
+        FServices.Messages(mkError, text);
+    else
+        TMessageBox::ShowError(this, text);
+}
+
+bool TAudioFrm::Confirm(const QString& text) {
+    return FServices.Messages ? FServices.Messages(mkQuestion, text) : TMessageBox::Confirm(this, text);
 }
 
 bool TAudioFrm::eventFilter(QObject* watched, QEvent* event) {
@@ -421,7 +395,7 @@ void TAudioFrm::showEvent(QShowEvent* event) {
 }
 
 void TAudioFrm::closeEvent(QCloseEvent* event) {
-    if (!FShutDown && !TMessageBox::Confirm(this, CloseQuestion)) {
+    if (!FShutDown && !Confirm(CloseQuestion)) {
         event->ignore();
         return;
     }
@@ -429,8 +403,7 @@ void TAudioFrm::closeEvent(QCloseEvent* event) {
     try {
         SaveStoreSettings();
     } catch (const std::exception& e) {
-        TMessageBox::ShowError(this, QString::fromStdString(e.what()));
+        ShowError(QString::fromStdString(e.what()));
     }
-    FRawSignal.SetLength(0);
     event->accept();
 }

@@ -1,29 +1,26 @@
 #pragma once
-// TAudioFrm: the main window, "Spectrum analyser". It owns the recorder, the
-// signal each capture is copied into, the spectrum analyser, the 100 ms timer,
-// the alert player and both charts, and it is the acquisition controller: each
-// tick it polls the recorder, processes a complete capture (clip test, force
-// window, analysis, averaging count, alert) and moves the re-arming state
-// machine on.
+// TAudioFrm: the main window, "Spectrum analyser": the view of a measurement
+// session (measure/MeasureSession.h). The session records, analyses, counts
+// and re-arms; the window maps its state onto the buttons, menus and status
+// texts, draws its signal and spectrum, plays its alerts, and turns the
+// operator's clicks, keys and dialogs into session operations.
 //
 //   TAudioFrmServices services{&devices, &timers, &poster};
 //   TAudioFrm frm(services);   // runs the start-up sequence
 //   frm.show();
 //
 // Its implementation is split by concern: AudioFrm.cpp (construction and
-// layout), AudioFrmControl.cpp (the controller), AudioFrmCommands.cpp (menus,
-// dialogs, exports, settings and close).
+// layout), AudioFrmControl.cpp (session state to controls, and the
+// operator's commands), AudioFrmCommands.cpp (menus, dialogs, exports),
+// AudioFrmSettings.cpp (start-up and the settings store).
 
-#include "analysis/Signal.h"
 #include "app/AlertPlayer.h"
 #include "app/AppTypes.h"
 #include "app/AudioFrmServices.h"
 #include "app/MenuList.h"
-#include "app/TriggerSettings.h"
-#include "audio/SignalIn.h"
-#include "audio/SignalTimer.h"
-#include "spectrum/SpectrumAnalyzer.h"
-#include "vec/Vec.h"
+#include "measure/MeasureSession.h"
+#include "measure/SessionObserver.h"
+#include "measure/TriggerSettings.h"
 
 #include <QMainWindow>
 #include <cstdint>
@@ -46,37 +43,31 @@ class TSignalChart;
 class TSpectrumChart;
 class TSpectrumMarkTool;
 struct TAudioSettings;
+class TSettingsStore;
 
-class TAudioFrm : public QMainWindow {
+class TAudioFrm : public QMainWindow, private TSessionObserver {
     Q_OBJECT
 public:
     static constexpr const char* CloseQuestion = "Close Spectrum Analyser?";
-    static constexpr const char* LineCountMessage = "FAnalLen = SpectrumAnalyzerForce.Length";
+    static constexpr const char* LineCountMessage = TMeasureSession::LineCountMessage;
 
     explicit TAudioFrm(const TAudioFrmServices& services, QWidget* parent = nullptr);
     ~TAudioFrm() override;
 
-    // --- controller operations ---------------------------------------------
-    void SetBitsPerSample(int bits);
-    void SetSampleRate(int rate);
-    void SetSignalLength(int samples);
-    void SetZeroPadding(int factor);
+    // --- settings, passed on to the session and shown -----------------------
+    void SetBitsPerSample(int bits) { Session.SetBitsPerSample(bits); }
+    void SetSampleRate(int rate) { Session.SetSampleRate(rate); }
+    void SetSignalLength(int samples) { Session.SetSignalLength(samples); }
+    void SetZeroPadding(int factor) { Session.SetZeroPadding(factor); }
     void SetLogarithmic(bool on);
-    void SetRecordingDevice(int index);
-    void SetRecordingMode(TRecordingMode mode);
-    void SetAveragingKind(TAveragingKind kind);
-    void ApplyAcquisitionSettings();
-    void ApplyTriggerSettings(const TTriggerSettings& s);
-    void UpdateFrequencyRange(bool clear);
-    void RestartAveraging(bool clear);
-    void SetAverageCount(uint32_t n);
-    void UpdateBufferSize();
-    void ShowHzRes(double hzres);
-    void ProcessCapture();
-    bool IsClipped(const TVec& data) const;
-    void AnalyseForceWindow(bool count);
-    int ForcePosToIndex(double& pos) const;
-    int SnapToLine(double& frequency) const;
+    void SetRecordingDevice(int index) { Session.SetRecordingDevice(index); }
+    void SetRecordingMode(TRecordingMode mode) { Session.SetRecordingMode(mode); }
+    void SetAveragingKind(TAveragingKind kind) { Session.SetAveragingKind(kind); }
+    void ApplyTriggerSettings(const TTriggerSettings& s) { Session.ApplyTriggerSettings(s); }
+    void RestartAveraging(bool clear) { Session.RestartAveraging(clear); }
+    bool IsClipped(const TVec& data) const { return Session.IsClipped(data); }
+    int ForcePosToIndex(double& pos) const { return Session.ForcePosToIndex(pos); }
+    int SnapToLine(double& frequency) const { return Session.SnapToLine(frequency); }
 
     // --- operator commands (what the buttons, menus and keys do) ----------------
     void Start();        // BtnMonitor pressed down
@@ -85,7 +76,7 @@ public:
     void ClickReset();     // BtnReset, whatever it shows
     void ClickResetAve();
     void KeyDown(int key); // Space and F6; other keys are ignored
-    void Tick();           // one main-loop period
+    void Tick() { Session.Tick(); } // one main-loop period
     void MarkerDrag();     // SignalMarkerForce moves
     void MarkerEndDrag();  // SignalMarkerForce released
     // The check items act on their new check state.
@@ -114,51 +105,50 @@ public:
     // SetSampleRate, with the sample-rate button showing the rate (added to
     // the list when it is not there).
     void SelectSampleRate(int rate);
-    // Raised for every processed capture, after the clip test, the analysis
-    // and the count, before the recorder is re-armed.
-    std::function<void()> OnCaptureProcessed;
 
     // --- state, for the settings, the exports and tests ----------------------------
-    TRecordingMode RecordingMode() const { return FRecordingMode; }
-    double ScaleFactor() const { return FScaleFactor; }
-    int SigLenSamples() const { return FSigLenSamples; }
-    int AnalLen() const { return FAnalLen; }
-    int SamplesPerSec() const { return FSamplesPerSec; }
-    int ZeroPadding() const { return FZeroPadding; }
-    double HzRes() const { return FHzRes; }
-    double StartFrequency() const { return FStartFrequency; }
-    double EndFrequency() const { return FEndFrequency; }
-    bool BadCapture() const { return FBadCapture; }
-    double PosFullScale() const { return FPosFullScale; }
-    double NegFullScale() const { return FNegFullScale; }
-    int BitsPerSample() const { return FBitsPerSample; }
-    TAveragingKind AveragingKind() const { return FAveragingKind; }
-    TResetMode ResetMode() const { return FResetMode; }
-    void SetResetMode(TResetMode m) { FResetMode = m; }
-    int MaxAverages() const { return FMaxAverages; }
-    void SetMaxAverages(int n) { FMaxAverages = n; }
-    uint32_t AverageCount() const { return FAverageCount; }
-    const TTriggerSettings& TriggerSettings() const { return FTriggerSettings; }
-    bool Logarithmic() const { return FLogarithmic; }
-    double ForcePos() const { return FForcePos; }
-    double SigDuration() const { return FSigDuration; }
-    int ForceIndex() const { return FForceIndex; }
-    const TVec& RawSignal() const { return FRawSignal; }
-    int RecordingDevice() const { return FRecordingDevice; }
-    bool Created() const { return FCreated; }
-    bool AudioAlerts() const { return FAudioAlerts; }
-    bool AutoReject() const { return FAutoReject; }
+    TRecordingMode RecordingMode() const { return Session.RecordingMode(); }
+    double ScaleFactor() const { return Session.ScaleFactor(); }
+    int SigLenSamples() const { return Session.SigLenSamples(); }
+    int AnalLen() const { return Session.AnalLen(); }
+    int SamplesPerSec() const { return Session.SamplesPerSec(); }
+    int ZeroPadding() const { return Session.ZeroPadding(); }
+    double HzRes() const { return Session.HzRes(); }
+    double StartFrequency() const { return Session.StartFrequency(); }
+    double EndFrequency() const { return Session.EndFrequency(); }
+    bool BadCapture() const { return Session.BadCapture(); }
+    double PosFullScale() const { return Session.PosFullScale(); }
+    double NegFullScale() const { return Session.NegFullScale(); }
+    int BitsPerSample() const { return Session.BitsPerSample(); }
+    TAveragingKind AveragingKind() const { return Session.AveragingKind(); }
+    TResetMode ResetMode() const { return Session.ResetMode(); }
+    void SetResetMode(TResetMode m) { Session.SetResetMode(m); }
+    int MaxAverages() const { return Session.MaxAverages(); }
+    void SetMaxAverages(int n) { Session.SetMaxAverages(n); }
+    uint32_t AverageCount() const { return Session.AverageCount(); }
+    const TTriggerSettings& TriggerSettings() const { return Session.TriggerSettings(); }
+    bool Logarithmic() const { return Session.Logarithmic(); }
+    double ForcePos() const { return Session.ForcePos(); }
+    double SigDuration() const { return Session.SigDuration(); }
+    int ForceIndex() const { return Session.ForceIndex(); }
+    const TVec& RawSignal() const { return Session.RawSignal(); }
+    int RecordingDevice() const { return Session.RecordingDevice(); }
+    bool Created() const { return Session.Created(); }
+    bool AudioAlerts() const { return Session.AudioAlerts(); }
+    bool AutoReject() const { return Session.AutoReject(); }
     const TMenuList& SigLenList() const { return FSigLenList; }
     const TMenuList& SampleRateList() const { return FSampleRateList; }
     const TAudioFrmServices& Services() const { return FServices; }
     // The settings as the store would receive them now.
     TAudioSettings CurrentSettings() const;
 
-    // --- components ---------------------------------------------------------------------
-    TSignal SignalForce;
-    TSignalIn SignalIn;
-    TSpectrumAnalyzer SpectrumAnalyzerForce;
-    TSignalTimer SignalTimer;
+    // --- the measurement ------------------------------------------------------------
+    TMeasureSession Session;
+    // Its components, by the names the window has always used.
+    TSignal& SignalForce;
+    TSignalIn& SignalIn;
+    TSpectrumAnalyzer& SpectrumAnalyzerForce;
+    TSignalTimer& SignalTimer;
     TAlertPlayer AlertPlayer;
 
     // --- controls -----------------------------------------------------------------------------
@@ -213,58 +203,43 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // What the session reports.
+    void StateChanged() override;
+    void AveragingKindChanged(TAveragingKind kind) override;
+    void AverageCountChanged(uint32_t n) override;
+    void SettingsChanged() override;
+    void ForceWindowApplied() override;
+    void Message(const std::string& text) override;
+    void Alert(TAlertKind kind) override;
+
     void BuildWindow();
     void BuildCharts();
     void BuildToolBar();
     void BuildMenus();
     void SetButtonImage(QToolButton* button, int image);
     void ShowAmplitudeUnits(); // the spectrum axis title follows the dB switch
-    void SetReset(const QString& caption, int image, bool enabled); // image -1: unchanged
     void FormCreate();
     void LoadDataFiles();
-    void LoadStoreSettings(double& forcePos, TAveragingKind& kind);
+    void LoadStoreSettings(TAudioSettings& s);
     void SaveStoreSettings();
     void RebuildMenu(bool isSignalLength);
     void SelectOrAdd(bool isSignalLength, int value);
     void ShowListItem(bool isSignalLength, int index);
-    void WriteTailToSeries();
-    void LineCountCheck();
-    void RearmAfterCapture();
-    void WaitForManualReset();
-    void FinishFiniteAveraging();
-    void PlayAlert(TAlertKind kind);
+    // The data files, the settings store and the message boxes, as the
+    // services direct.
+    QString DataFile(const char* name) const;
+    TSettingsStore SettingsStore() const;
+    void ShowMessage(const QString& text);
+    void ShowError(const QString& text);
+    bool Confirm(const QString& text);
     void ShutDown();
     // Runs an operator command; an exception shows its message in an error
-    // box instead of leaving the event loop.
+    // box instead of leaving the event loop. The controls show the session's
+    // state afterwards either way.
     void Guard(const std::function<void()>& f);
 
     TAudioFrmServices FServices;
-    TRecordingMode FRecordingMode = rmCapture;
-    double FScaleFactor = 100.0 / 32767.0;
     TMenuList FSigLenList, FSampleRateList;
-    double FStartFrequency = 0, FEndFrequency = 22050;
-    int32_t FSigLenSamples = 32768;
-    int32_t FAnalLen = 16384;
-    int32_t FSamplesPerSec = 44100;
-    int32_t FZeroPadding = 1;
-    double FHzRes = 44100.0 / 32768.0;
-    bool FBadCapture = false;
-    double FPosFullScale = 32767, FNegFullScale = -32768;
-    uint16_t FBitsPerSample = 16;
-    TAveragingKind FAveragingKind = akLinearFinite;
-    TResetMode FResetMode = rsManual;
-    int32_t FMaxAverages = 10;
-    uint32_t FAverageCount = 0;
-    TTriggerSettings FTriggerSettings;
-    bool FLogarithmic = true;
-    double FForcePos = 0;
-    double FSigDuration = 0;
-    int32_t FForceIndex = 0;
-    TVec FRawSignal;
-    int32_t FRecordingDevice = -1;
-    bool FCreated = false;
-    bool FAudioAlerts = false;
-    bool FAutoReject = false;
     bool FShutDown = false;
     bool FInTick = false;
     int FSpectrumChartHeight = 243; // applied to the splitter once laid out

@@ -19,27 +19,24 @@
 
 void TAudioFrm::ShowAveragingDialog() {
     TAveragingDialogData d;
-    d.AveragingKind = FAveragingKind;
-    d.ResetMode = FResetMode;
-    d.NumAverages = FMaxAverages;
-    d.RecordingMode = FRecordingMode;
+    d.AveragingKind = Session.AveragingKind();
+    d.ResetMode = Session.ResetMode();
+    d.NumAverages = Session.MaxAverages();
+    d.RecordingMode = Session.RecordingMode();
     if (::ShowAveragingDialog(this, d)) {
-        FResetMode = d.ResetMode;
-        FMaxAverages = d.NumAverages;
-        SetRecordingMode(d.RecordingMode);
-        SetAveragingKind(d.AveragingKind);
-        if (FAveragingKind == akLinearFinite)
-            SpectrumAnalyzerForce.Stats().SetAverages(static_cast<uint32_t>(FMaxAverages));
+        Session.SetResetMode(d.ResetMode);
+        Session.SetMaxAverages(d.NumAverages);
+        Session.SetRecordingMode(d.RecordingMode);
+        Session.SetAveragingKind(d.AveragingKind);
     }
-    RestartAveraging(true);
-    BtnReset->setEnabled(BtnMonitor->isChecked());
+    Session.RestartAveraging(true);
 }
 
 void TAudioFrm::ShowTriggerDialog() {
-    TTriggerSettings s = FTriggerSettings;
-    if (::ShowTriggerDialog(this, FSamplesPerSec, s,
-                            TAppPaths::DataFile(TAppPaths::TriggerSettingsFile)))
-        ApplyTriggerSettings(s);
+    TTriggerSettings s = Session.TriggerSettings();
+    if (::ShowTriggerDialog(this, Session.SamplesPerSec(), s,
+                            DataFile(TAppPaths::TriggerSettingsFile)))
+        Session.ApplyTriggerSettings(s);
 }
 
 void TAudioFrm::ShowDeviceDialog() {
@@ -49,16 +46,16 @@ void TAudioFrm::ShowDeviceDialog() {
         ListWaveInDevices(*FServices.WaveIn, list);
         for (const std::string& n : list) names << QString::fromStdString(n);
     }
-    int32_t device = FRecordingDevice;
+    int32_t device = Session.RecordingDevice();
     if (::ShowDeviceDialog(this, names, device)) SetRecordingDevice(device);
 }
 
 void TAudioFrm::ShowListEditor(bool isSignalLength) {
     TMenuList& list = isSignalLength ? FSigLenList : FSampleRateList;
-    const int32_t current = isSignalLength ? FSigLenSamples : FSamplesPerSec;
+    const int32_t current = isSignalLength ? Session.SigLenSamples() : Session.SamplesPerSec();
     const char* file = isSignalLength ? TAppPaths::SignalLengthFile : TAppPaths::SampleRateFile;
     if (!::ShowListEditor(this, isSignalLength ? lkSignalLength : lkSampleRate, list, current,
-                          TAppPaths::DataFile(file)))
+                          DataFile(file)))
         return;
     RebuildMenu(isSignalLength);
     SelectOrAdd(isSignalLength, current);
@@ -75,9 +72,9 @@ void TAudioFrm::SaveSpectrum() {
 void TAudioFrm::SaveSpectrumTo(const QString& path, int filterIndex) {
     TSpectrumExport::TData d;
     d.Spectrum = &SpectrumAnalyzerForce.ComplexSpectrum();
-    d.HzRes = FHzRes;
-    d.SamplesPerSec = FSamplesPerSec;
-    d.AverageCount = FAverageCount;
+    d.HzRes = Session.HzRes();
+    d.SamplesPerSec = Session.SamplesPerSec();
+    d.AverageCount = Session.AverageCount();
     TSpectrumExport::SaveSpectrum(path, filterIndex, d);
 }
 
@@ -90,12 +87,12 @@ void TAudioFrm::SaveAudioToWav() {
 
 void TAudioFrm::SaveAudioTo(const QString& path) {
     TAudioExport::TData d;
-    d.RecordingMode = FRecordingMode;
-    d.RawSignal = &FRawSignal;
+    d.RecordingMode = Session.RecordingMode();
+    d.RawSignal = &Session.RawSignal();
     d.SignalData = &SignalForce.Data();
-    d.ScaleFactor = FScaleFactor;
-    d.BitsPerSample = FBitsPerSample;
-    d.SamplesPerSec = FSamplesPerSec;
+    d.ScaleFactor = Session.ScaleFactor();
+    d.BitsPerSample = Session.BitsPerSample();
+    d.SamplesPerSec = Session.SamplesPerSec();
     TAudioExport::SaveAudio(path, d);
 }
 
@@ -110,7 +107,7 @@ void TAudioFrm::LogFrequencyChanged() {
     const bool on = Logfrequency1->isChecked();
     TChartAxis& axis = SpectrumChartAve->BottomAxis();
     if (on) {
-        axis.SetMinimum(FStartFrequency);
+        axis.SetMinimum(Session.StartFrequency());
         axis.SetLabelsSeparation(5);
     } else {
         axis.SetLabelsSeparation(10);

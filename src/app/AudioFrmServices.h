@@ -5,6 +5,8 @@
 // devices on a virtual clock and a queue they drain themselves. None of the
 // pointers is owned; all must outlive the window.
 
+#include "app/MessageBox.h"
+
 #include <QString>
 #include <functional>
 
@@ -26,4 +28,12 @@ struct TAudioFrmServices {
     // averaged spectrum"; null shows the real ones, false on Cancel.
     std::function<bool(QString& fileName)> RunOpenWavDialog;
     std::function<bool(QString& fileName)> RunAveragedSpectrumDialog;
+    // Where the data files, the settings store and the alert sounds are;
+    // empty: the program's defaults (TAppPaths).
+    QString DataFolder;
+    QString SettingsFile;
+    QString AudioPath;
+    // Answers the window's message boxes instead of showing them; null
+    // shows them (or whatever TMessageBox is set to answer).
+    TMessageBox::THandler Messages;
 };

@@ -7,8 +7,6 @@
 #include "app/DataFiles.h"
 #include "app/MessageBox.h"
 #include "app/SettingsStore.h"
-#include "charts/ColorBandTool.h"
-#include "charts/ColorLineTool.h"
 #include "charts/SignalChart.h"
 
 #include <QAction>
@@ -17,98 +15,52 @@
 #include <QToolButton>
 
 void TAudioFrm::FormCreate() {
-    FCreated = false;
-    FAudioAlerts = false;
-    FAutoReject = false;
+    Session.SetCreated(false);
     FSigLenList.Clear();
     FSampleRateList.Clear();
-    FRawSignal.SetLength(0);
-    FSigLenSamples = 32768;
-    FAnalLen = 16384;
-    FSamplesPerSec = 44100;
-    SetBitsPerSample(16);
-    FZeroPadding = 1;
-    FAverageCount = 0;
-    FHzRes = double(FSamplesPerSec) / FSigLenSamples;
-    FStartFrequency = 0;
-    FEndFrequency = FAnalLen * FHzRes;
-    SignalForce.SetUsesInputs(false);
-    SetAveragingKind(akLinearFinite);
-    FMaxAverages = 10;
-    FResetMode = rsManual;
-    FLogarithmic = true;
-    FSigDuration = double(FSigLenSamples) / FSamplesPerSec;
-    SignalMarkerForce->SetValue(FSigDuration);
-    FForceIndex = FSigLenSamples - 1;
-    FForcePos = FSigDuration;
-    FRecordingDevice = -1;
 
     LoadDataFiles();
-    double forcePos = FForcePos;
-    TAveragingKind kind = akLinearFinite;
-    LoadStoreSettings(forcePos, kind);
+    TAudioSettings s;
+    LoadStoreSettings(s);
 
-    SelectOrAdd(true, FSigLenSamples);
-    SelectOrAdd(false, FSamplesPerSec);
-    ApplyAcquisitionSettings();
+    SelectOrAdd(true, s.SigLenSamples);
+    SelectOrAdd(false, s.SamplesPerSec);
     SignalChartForce->SetAutoAnalysisUpdate(true);
-    AnalyseForceWindow(false);
-
-    FForcePos = forcePos;
-    FForceIndex = ForcePosToIndex(FForcePos);
-    SignalMarkerForce->SetValue(FForcePos);
-    ForceColourBand->SetStartValue(SignalMarkerForce->Value());
-    SetAveragingKind(kind);
-    FCreated = true;
+    Session.Apply(s);
+    Session.SetCreated(true);
+    SettingsChanged();
+    StateChanged();
 }
 
 void TAudioFrm::LoadDataFiles() {
     // A damaged file counts as missing: its defaults apply and the start
     // goes on.
-    TTriggerSettings trigger = FTriggerSettings;
-    if (TDataFiles::LoadTriggerSettings(TAppPaths::DataFile(TAppPaths::TriggerSettingsFile), trigger))
-        ApplyTriggerSettings(trigger);
+    TTriggerSettings trigger = Session.TriggerSettings();
+    if (TDataFiles::LoadTriggerSettings(DataFile(TAppPaths::TriggerSettingsFile), trigger))
+        Session.ApplyTriggerSettings(trigger);
     else
-        ApplyTriggerSettings(TTriggerSettings::StartDefaults());
+        Session.ApplyTriggerSettings(TTriggerSettings::StartDefaults());
 
-    if (!TDataFiles::LoadList(TAppPaths::DataFile(TAppPaths::SignalLengthFile), lkSignalLength, FSigLenList))
+    if (!TDataFiles::LoadList(DataFile(TAppPaths::SignalLengthFile), lkSignalLength, FSigLenList))
         FSigLenList.AddDefaults(lkSignalLength);
     RebuildMenu(true);
-    if (!TDataFiles::LoadList(TAppPaths::DataFile(TAppPaths::SampleRateFile), lkSampleRate, FSampleRateList))
+    if (!TDataFiles::LoadList(DataFile(TAppPaths::SampleRateFile), lkSampleRate, FSampleRateList))
         FSampleRateList.AddDefaults(lkSampleRate);
     RebuildMenu(false);
 }
 
-void TAudioFrm::LoadStoreSettings(double& forcePos, TAveragingKind& kind) {
-    TAudioSettings s = CurrentSettings();
-    s.ForcePos = forcePos;
-    TSettingsStore().LoadSettings(s);
-
+void TAudioFrm::LoadStoreSettings(TAudioSettings& s) {
+    SettingsStore().LoadSettings(s);
     if (!s.Maximized) setGeometry(s.Left, s.Top, s.Width, s.Height);
     FSpectrumChartHeight = s.SpectrumChartAve;
-    SetRecordingDevice(s.RecordingDevice);
-    FBitsPerSample = static_cast<uint16_t>(s.BitsPerSample);
-    FSamplesPerSec = s.SamplesPerSec;
-    FSigLenSamples = s.SigLenSamples;
-    FLogarithmic = s.Logarithmic;
-    SpectrumAnalyzerForce.SetLogarithmic(s.Logarithmic);
     LinearScale1->setChecked(!s.Logarithmic);
-    ShowAmplitudeUnits();
-    FZeroPadding = s.ZeroPadding;
-    FStartFrequency = s.StartFrequency;
-    FEndFrequency = s.EndFrequency;
-    forcePos = s.ForcePos;
-    kind = s.AveragingKind;
-    FMaxAverages = s.MaxAverages;
-    FResetMode = s.ResetMode;
-    FAudioAlerts = s.AudioAlerts;
     AudioAlerts1->setChecked(s.AudioAlerts);
-    FAutoReject = s.AutoReject;
     AutoRejectBadCapture1->setChecked(s.AutoReject);
 }
 
 TAudioSettings TAudioFrm::CurrentSettings() const {
     TAudioSettings s;
+    static_cast<TAcquisitionSettings&>(s) = Session.Settings();
     s.Maximized = isMaximized() || (!isVisible() && (windowState() & Qt::WindowMaximized));
     const QRect g = isMaximized() ? normalGeometry() : geometry();
     s.Width = g.width();
@@ -119,25 +71,11 @@ TAudioSettings TAudioFrm::CurrentSettings() const {
     s.PanelMainWidth = PanelMain->width();
     s.SpectrumChartAve = FShown ? Splitter1->sizes().value(0, FSpectrumChartHeight) : FSpectrumChartHeight;
     s.SignalChartForce = FShown ? Splitter1->sizes().value(1, 0) : SignalChartForce->height();
-    s.RecordingDevice = FRecordingDevice;
-    s.BitsPerSample = FBitsPerSample;
-    s.SamplesPerSec = FSamplesPerSec;
-    s.SigLenSamples = FSigLenSamples;
-    s.Logarithmic = FLogarithmic;
-    s.ZeroPadding = FZeroPadding;
-    s.StartFrequency = FStartFrequency;
-    s.EndFrequency = FEndFrequency;
-    s.ForcePos = FForcePos;
-    s.AveragingKind = FAveragingKind;
-    s.MaxAverages = FMaxAverages;
-    s.ResetMode = FResetMode;
-    s.AudioAlerts = FAudioAlerts;
-    s.AutoReject = FAutoReject;
     return s;
 }
 
 void TAudioFrm::SaveStoreSettings() {
-    TSettingsStore().SaveSettings(CurrentSettings());
+    SettingsStore().SaveSettings(CurrentSettings());
 }
 
 void TAudioFrm::RebuildMenu(bool isSignalLength) {
@@ -198,9 +136,9 @@ QString AcquisitionProblem(int rate, int samples) {
 
 void TAudioFrm::SelectSampleRateItem(int index) {
     if (index < 0 || index >= FSampleRateList.Count()) return;
-    const QString problem = AcquisitionProblem(FSampleRateList[index].Value, FSigLenSamples);
+    const QString problem = AcquisitionProblem(FSampleRateList[index].Value, Session.SigLenSamples());
     if (!problem.isEmpty()) {
-        TMessageBox::ShowError(this, problem);
+        ShowError(problem);
         return;
     }
     SetSampleRate(FSampleRateList[index].Value);
@@ -209,9 +147,9 @@ void TAudioFrm::SelectSampleRateItem(int index) {
 
 void TAudioFrm::SelectSignalLengthItem(int index) {
     if (index < 0 || index >= FSigLenList.Count()) return;
-    const QString problem = AcquisitionProblem(FSamplesPerSec, FSigLenList[index].Value);
+    const QString problem = AcquisitionProblem(Session.SamplesPerSec(), FSigLenList[index].Value);
     if (!problem.isEmpty()) {
-        TMessageBox::ShowError(this, problem);
+        ShowError(problem);
         return;
     }
     SetSignalLength(FSigLenList[index].Value);

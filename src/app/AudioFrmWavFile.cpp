@@ -3,10 +3,12 @@
 
 #include "app/AveragedSpectrumExport.h"
 #include "app/MessageBox.h"
-#include "app/WavFileRun.h"
+#include "app/WavFileInfo.h"
+#include "measure/FileRun.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QProgressDialog>
@@ -37,8 +39,8 @@ void TAudioFrm::OpenWavFile() {
     QElapsedTimer sinceEvents;
     sinceEvents.start();
 
-    TWavFileRun run(*this);
-    run.OnCapture = [&](const TCaptureReport& c) {
+    TFileRun run(Session);
+    run.OnCapture = [&](const TCaptureResult& c) {
         progress.setLabelText(QString("Analysing %1\nCapture %2 at %3 s%4")
                                   .arg(name)
                                   .arg(c.Index)
@@ -60,11 +62,22 @@ void TAudioFrm::OpenWavFile() {
     const bool ownDepth =
         !info.FloatingPoint &&
         (info.BitsPerSample == 16 || info.BitsPerSample == 24 || info.BitsPerSample == 32);
-    const TWavFileRun::TResult r = run.Run(info, ownDepth ? info.BitsPerSample : FBitsPerSample);
+    // The file's rate and depth hold for its result only; the window's own
+    // come back at the next START, "Reset Ave" or settings change.
+    const TAcquisitionSettings own = Session.Settings();
+    const TFileRun::TFile file{QFile::encodeName(info.Path).toStdString(), info.SampleRate,
+                               info.Frames};
+    TFileRun::TResult r;
+    try {
+        r = run.Run(file, ownDepth ? info.BitsPerSample : own.BitsPerSample);
+    } catch (...) {
+        Session.HoldOwnFormat(own.SamplesPerSec, own.BitsPerSample);
+        throw;
+    }
+    Session.HoldOwnFormat(own.SamplesPerSec, own.BitsPerSample);
     progress.close();
     if (r.Captures.empty() && !r.Cancelled)
-        TMessageBox::ShowMessage(this, "No capture found in " + name +
-                                           ": nothing crosses the trigger level");
+        ShowMessage("No capture found in " + name + ": nothing crosses the trigger level");
 }
 
 void TAudioFrm::SaveAveragedSpectrum() {

@@ -1,22 +1,14 @@
 #include "app/BatchAnalyse.h"
 
-#include "app/AppPaths.h"
-#include "app/AudioFrm.h"
-#include "app/MessageBox.h"
+#include "app/AudioExport.h"
+#include "app/AveragedSpectrumExport.h"
 #include "app/SpectrumExport.h"
 #include "app/WavFileInfo.h"
-#include "app/WavFileRun.h"
-#include "charts/ColorLineTool.h"
-#include "platform/ClockTimerService.h"
-#include "platform/QueuePoster.h"
-#include "platform/SimulatedWaveInService.h"
-#include "platform/VirtualClock.h"
+#include "measure/FileRun.h"
+#include "measure/MeasureSession.h"
 
-#include <QAction>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <cmath>
 #include <filesystem>
 #include <functional>
@@ -52,9 +44,6 @@ T Choice(const QString& option, const QString& v,
     UsageError(QString("%1 takes one of %2, not \"%3\"").arg(option, names.join('|'), v));
 }
 
-// A longer capture than this never fits the recorder's ring of buffers.
-constexpr double MaxCaptureSeconds = 10.0;
-
 QString Quoted(const QString& path) {
     return "\"" + path + "\"";
 }
@@ -62,39 +51,48 @@ QString Quoted(const QString& path) {
 } // namespace
 
 QString TBatchAnalyse::Usage() {
-    return "Usage: harkon3 analyse INPUT.wav [options]\n"
-           "\n"
-           "Runs a recording through the capture path (trigger, clip test, force window,\n"
-           "spectrum, averaging) from the built-in start-up settings, prints one line per\n"
-           "capture and the number of averages, and writes the files asked for.\n"
-           "The sample rate comes from the file; the bit depth too when it is 16, 24 or\n"
-           "32-bit PCM (otherwise 32). Every trigger in the file is used.\n"
-           "\n"
-           "Options:\n"
-           "  --length N               samples per capture (default 32768)\n"
-           "  --bits 16|24|32          bit depth of the clip test and trigger levels\n"
-           "  --window rectangular|hanning|hamming|flattop   (default rectangular)\n"
-           "  --zero-padding 1..4      (default 1)\n"
-           "  --averaging linear-finite|linear|peak-hold|none   (default linear-finite)\n"
-           "  --averages N             captures in a linear-finite average (default 10)\n"
-           "  --level-pos PCT          positive trigger level, 0..100 % of full scale (default "
-           "10)\n"
-           "  --level-neg PCT          negative trigger level, -100..0 % of full scale (default "
-           "-100)\n"
-           "  --delay SAMPLES          pre-trigger delay (default 20)\n"
-           "  --force-window SECONDS   force-window marker: samples after it are set to 0\n"
-           "                           (default: the end of the capture)\n"
-           "  --auto-reject            clipped captures are not averaged\n"
-           "  --linear                 linear amplitudes instead of dB\n"
-           "  --csv OUT                last capture's complex spectrum as \".csv\"\n"
-           "  --avc OUT                last capture's complex spectrum as \".avC\"\n"
-           "  --wav OUT                last capture as PCM WAV\n"
-           "  --spectrum-csv OUT       averaged spectrum as shown: frequency,amplitude rows\n"
-           "  -h, --help               print this help\n"
-           "\n"
-           "Output: \"capture I  start T s  peak P %FS  clipped yes|no  counted yes|no\" per\n"
-           "capture, then \"averages N\". Exit status 0 on success, 2 for bad usage, 1 for\n"
-           "any other error (nothing is written then).\n";
+    const TAcquisitionSettings d;
+    return QString(
+               "Usage: harkon3 analyse INPUT.wav [options]\n"
+               "\n"
+               "Runs a recording through the capture path (trigger, clip test, force window,\n"
+               "spectrum, averaging) from the built-in start-up settings, prints one line per\n"
+               "capture and the number of averages, and writes the files asked for.\n"
+               "The sample rate comes from the file; the bit depth too when it is 16, 24 or\n"
+               "32-bit PCM (otherwise 32). Every trigger in the file is used.\n"
+               "\n"
+               "Options:\n"
+               "  --length N               samples per capture (default %1, at most %2 s)\n"
+               "  --bits 16|24|32          bit depth of the clip test and trigger levels\n"
+               "  --window rectangular|hanning|hamming|flattop   (default rectangular)\n"
+               "  --zero-padding 1..4      (default %3)\n"
+               "  --averaging linear-finite|linear|peak-hold|none   (default linear-finite)\n"
+               "  --averages N             captures in a linear-finite average (default %4)\n"
+               "  --level-pos PCT          positive trigger level, 0..100 % of full scale (default "
+               "%5)\n"
+               "  --level-neg PCT          negative trigger level, -100..0 % of full scale (default "
+               "%6)\n"
+               "  --delay SAMPLES          pre-trigger delay (default %7)\n"
+               "  --force-window SECONDS   force-window marker: samples after it are set to 0\n"
+               "                           (default: the end of the capture)\n"
+               "  --auto-reject            clipped captures are not averaged\n"
+               "  --linear                 linear amplitudes instead of dB\n"
+               "  --csv OUT                last capture's complex spectrum as \".csv\"\n"
+               "  --avc OUT                last capture's complex spectrum as \".avC\"\n"
+               "  --wav OUT                last capture as PCM WAV\n"
+               "  --spectrum-csv OUT       averaged spectrum as shown: frequency,amplitude rows\n"
+               "  -h, --help               print this help\n"
+               "\n"
+               "Output: \"capture I  start T s  peak P %FS  clipped yes|no  counted yes|no\" per\n"
+               "capture, then \"averages N\". Exit status 0 on success, 2 for bad usage, 1 for\n"
+               "any other error (nothing is written then).\n")
+        .arg(d.SigLenSamples)
+        .arg(TAcquisitionSettings::MaxCaptureSeconds)
+        .arg(d.ZeroPadding)
+        .arg(d.MaxAverages)
+        .arg(TAcquisitionSettings::TriggerLevelPos)
+        .arg(TAcquisitionSettings::TriggerLevelNeg)
+        .arg(TAcquisitionSettings::TriggerDelaySamples);
 }
 
 TBatchAnalyse::TOptions TBatchAnalyse::Parse(const QStringList& args) {
@@ -186,88 +184,58 @@ void TBatchAnalyse::Run(const TOptions& o, std::ostream& out, std::ostream& err)
                 ("Cannot write " + Quoted(*path) + ": no such folder").toStdString());
     }
     const TWavFileInfo info = TWavFileInfo::Read(o.Input);
-    const int length = o.Length.value_or(32768);
-    if (length > MaxCaptureSeconds * info.SampleRate)
+    // The built-in start-up settings, the file's rate and depth, the options.
+    TAcquisitionSettings a;
+    a.SamplesPerSec = info.SampleRate;
+    a.BitsPerSample = o.Bits.value_or(info.CaptureBits());
+    if (o.Length) a.SigLenSamples = *o.Length;
+    if (int64_t(a.SigLenSamples) > int64_t(TAcquisitionSettings::MaxCaptureSeconds) * info.SampleRate)
         UsageError(QString("--length %1 is longer than %2 s at the file's %3 samples/s")
-                       .arg(length)
-                       .arg(MaxCaptureSeconds)
+                       .arg(a.SigLenSamples)
+                       .arg(TAcquisitionSettings::MaxCaptureSeconds)
                        .arg(info.SampleRate));
-
-    // The start-up defaults: no data files and a settings store of its own
-    // that nothing else reads; the user's are neither read nor written.
-    QTemporaryDir scratch;
-    if (!scratch.isValid()) throw std::runtime_error("Cannot create a temporary folder");
-    struct TPaths {
-        QString Data = TAppPaths::DataFolder(), Settings = TAppPaths::SettingsFile();
-        TMessageBox::THandler Messages = TMessageBox::Handler();
-        ~TPaths() {
-            TAppPaths::SetDataFolder(Data);
-            TAppPaths::SetSettingsFile(Settings);
-            TMessageBox::SetHandler(Messages);
-        }
-    } paths;
-    TAppPaths::SetDataFolder(scratch.path());
-    TAppPaths::SetSettingsFile(scratch.filePath("settings.ini"));
-    TMessageBox::SetHandler([&err](TMessageKind, const QString& text) {
-        err << "harkon3: " << text.toStdString() << "\n";
-        return true;
-    });
-
-    TVirtualClock clock;
-    TQueuePoster poster;
-    TSimulatedWaveInService devices(clock);
-    TClockTimerService timers(clock);
-    TAudioFrmServices services;
-    services.WaveIn = &devices;
-    services.Timers = &timers;
-    services.Poster = &poster;
-    services.PlaySound = [](const QString&) {};
-    services.RunSpectrumDialog = [](QString&, int&) { return false; };
-    services.RunWavDialog = [](QString&) { return false; };
-    services.RunOpenWavDialog = [](QString&) { return false; };
-    services.RunAveragedSpectrumDialog = [](QString&) { return false; };
-    TAudioFrm frm(services);
-
-    // What the operator would set, in the window's own way.
-    frm.SelectSampleRate(info.SampleRate);
-    frm.SetBitsPerSample(o.Bits.value_or(info.CaptureBits()));
-    if (o.Length) frm.SetSignalLength(*o.Length);
-    if (o.ZeroPadding) frm.SelectZeroPadding(*o.ZeroPadding);
-    if (o.Window) frm.SelectWindow(*o.Window);
-    if (o.Averages) frm.SetMaxAverages(*o.Averages);
-    frm.SetAveragingKind(o.Averaging.value_or(frm.AveragingKind()));
-    if (frm.AveragingKind() == akLinearFinite)
-        frm.SpectrumAnalyzerForce.Stats().SetAverages(static_cast<uint32_t>(frm.MaxAverages()));
-    TTriggerSettings trigger = frm.TriggerSettings();
+    if (o.ZeroPadding) a.ZeroPadding = *o.ZeroPadding;
+    if (o.Averages) a.MaxAverages = *o.Averages;
+    if (o.Averaging) a.AveragingKind = *o.Averaging;
+    a.ForcePos = o.ForceWindow.value_or(double(a.SigLenSamples) / a.SamplesPerSec);
+    a.AutoReject = o.AutoReject;
+    a.Logarithmic = !o.Linear;
+    TTriggerSettings trigger = TTriggerSettings::StartDefaults();
     if (o.Delay) trigger.DelaySamples = *o.Delay;
     trigger.DelayMs = 1000.0 * trigger.DelaySamples / info.SampleRate;
     if (o.LevelPos) trigger.LevelPos = *o.LevelPos;
     if (o.LevelNeg) trigger.LevelNeg = *o.LevelNeg;
-    frm.ApplyTriggerSettings(trigger);
-    if (o.ForceWindow) {
-        frm.SignalMarkerForce->SetValue(*o.ForceWindow);
-        frm.MarkerEndDrag();
-    }
-    if (o.AutoReject != frm.AutoReject()) frm.AutoRejectBadCapture1->trigger();
-    if (o.Linear == frm.Logarithmic()) frm.LinearScale1->trigger();
-    frm.RestartAveraging(true);
 
-    TWavFileRun run(frm);
-    run.OnCapture = [&out](const TCaptureReport& c) {
+    // No devices of its own: the file run brings the simulated ones.
+    TMeasureSession session(nullptr, nullptr, nullptr);
+    struct TReport : TSessionObserver {
+        std::ostream& Err;
+        explicit TReport(std::ostream& e) : Err(e) {}
+        void Message(const std::string& text) override { Err << "harkon3: " << text << "\n"; }
+    } report(err);
+    session.SetObserver(&report);
+    session.ApplyTriggerSettings(trigger);
+    session.SetWindow(o.Window.value_or(wtRectangular));
+    session.Apply(a);
+
+    TFileRun run(session);
+    run.OnCapture = [&out](const TCaptureResult& c) {
         out << "capture " << c.Index << "  start "
             << QString::number(c.StartTime, 'f', 6).toStdString() << " s  peak "
             << QString::number(c.PeakPercent, 'f', 3).toStdString() << " %FS  clipped "
             << (c.Clipped ? "yes" : "no") << "  counted " << (c.Counted ? "yes" : "no")
             << std::endl;
     };
-    const TWavFileRun::TResult r = run.Run(info, frm.BitsPerSample());
+    const TFileRun::TResult r = run.Run(
+        {QFile::encodeName(info.Path).toStdString(), info.SampleRate, info.Frames},
+        session.BitsPerSample());
     if (r.Captures.empty())
         throw std::runtime_error(
             ("No capture found in " + Quoted(o.Input) + ": nothing crosses the trigger level")
                 .toStdString());
     out << "averages " << r.Averages << std::endl;
     bool counted = false;
-    for (const TCaptureReport& c : r.Captures)
+    for (const TCaptureResult& c : r.Captures)
         counted = counted || c.Counted;
     if (!counted)
         throw std::runtime_error(("No capture in " + Quoted(o.Input) +
@@ -285,11 +253,31 @@ void TBatchAnalyse::Run(const TOptions& o, std::ostream& out, std::ostream& err)
         staged.push_back({target + ".harkon3-part", target});
         write(staged.back().Temp);
     };
+    TSpectrumExport::TData spectrum;
+    spectrum.Spectrum = &session.SpectrumAnalyzerForce.ComplexSpectrum();
+    spectrum.HzRes = session.HzRes();
+    spectrum.SamplesPerSec = session.SamplesPerSec();
+    spectrum.AverageCount = session.AverageCount();
+    TAudioExport::TData audio;
+    audio.RecordingMode = session.RecordingMode();
+    audio.RawSignal = &session.RawSignal();
+    audio.SignalData = &session.SignalForce.Data();
+    audio.ScaleFactor = session.ScaleFactor();
+    audio.BitsPerSample = session.BitsPerSample();
+    audio.SamplesPerSec = session.SamplesPerSec();
+    const TSpectrumAnalyzer& analyser = session.SpectrumAnalyzerForce;
     try {
-        stage(o.Csv, [&](const QString& p) { frm.SaveSpectrumTo(p, TSpectrumExport::FilterCsv); });
-        stage(o.AvC, [&](const QString& p) { frm.SaveSpectrumTo(p, TSpectrumExport::FilterAvC); });
-        stage(o.Wav, [&](const QString& p) { frm.SaveAudioTo(p); });
-        stage(o.SpectrumCsv, [&](const QString& p) { frm.SaveAveragedSpectrumTo(p); });
+        stage(o.Csv, [&](const QString& p) {
+            TSpectrumExport::SaveSpectrum(p, TSpectrumExport::FilterCsv, spectrum);
+        });
+        stage(o.AvC, [&](const QString& p) {
+            TSpectrumExport::SaveSpectrum(p, TSpectrumExport::FilterAvC, spectrum);
+        });
+        stage(o.Wav, [&](const QString& p) { TAudioExport::SaveAudio(p, audio); });
+        stage(o.SpectrumCsv, [&](const QString& p) {
+            TAveragedSpectrumExport::Save(p, analyser.Amplt(), analyser.StartFrequency(),
+                                          analyser.HzRes());
+        });
         for (const TStaged& s : staged)
             std::filesystem::rename(QFile::encodeName(s.Temp).toStdString(),
                                     QFile::encodeName(s.Target).toStdString());

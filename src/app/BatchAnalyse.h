@@ -1,10 +1,10 @@
 #pragma once
-// TBatchAnalyse: "harkon3 analyse INPUT.wav [options]". The main window runs
-// offscreen from the built-in start-up defaults (never the user's settings
-// store or data files, and it writes neither), takes the sample rate from the
-// file and its bit depth when 16, 24 or 32-bit, applies the options, feeds the
-// file through the capture path (TWavFileRun) and prints one line per capture
-// and the number of averages. The requested files are written exactly as the
+// TBatchAnalyse: "harkon3 analyse INPUT.wav [options]". A measurement session
+// without any window starts from the built-in start-up defaults (never the
+// user's settings store or data files, and it writes neither), takes the
+// sample rate from the file and its bit depth when 16, 24 or 32-bit, applies
+// the options, feeds the file through the capture path (TFileRun) and prints
+// one line per capture and the number of averages. The requested files are written exactly as the
 // window's exports write them, and only when the whole run succeeded.
 //
 // Exit status: 0 done, 2 bad usage (the usage text follows the message),

@@ -13,7 +13,7 @@
 // throw std::runtime_error with the file layer's message.
 
 #include "app/MenuList.h"
-#include "app/TriggerSettings.h"
+#include "measure/TriggerSettings.h"
 
 #include <QByteArray>
 #include <QString>

@@ -4,7 +4,7 @@
 // millisecond equivalent. "Make defaultt" stores the settings as the trigger
 // file at once; OK hands them back to the main window.
 
-#include "app/TriggerSettings.h"
+#include "measure/TriggerSettings.h"
 
 #include <QDialog>
 

@@ -3,15 +3,11 @@
 #include "app/AppPaths.h"
 #include "app/AudioFrm.h"
 #include "app/MessageBox.h"
-#include "platform/ClockTimerService.h"
-#include "platform/QueuePoster.h"
-#include "platform/SimulatedWaveInService.h"
-#include "platform/VirtualClock.h"
+#include "measure/SimulatedRig.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QTemporaryDir>
-#include <QToolButton>
 #include <cstdio>
 #include <stdexcept>
 
@@ -20,70 +16,54 @@ THeadlessRun::TResult THeadlessRun::Run(const QString& outDir, int captures) {
         throw std::runtime_error("Cannot create the folder " + outDir.toStdString());
     const QDir dir(outDir);
 
-    TVirtualClock clock;
-    TQueuePoster poster;
-    TSimulatedWaveInService devices(clock);
-    devices.AddDevice(TSimulation{});
-    TClockTimerService timers(clock);
+    TSimulatedRig rig;
+    rig.Devices.AddDevice(TSimulation{});
     TAudioFrmServices services;
-    services.WaveIn = &devices;
-    services.Timers = &timers;
-    services.Poster = &poster;
+    services.WaveIn = &rig.Devices;
+    services.Timers = &rig.Timers;
+    services.Poster = &rig.Poster;
     services.PlaySound = [](const QString&) {}; // nobody listens
-
     // Nobody answers either: messages go to the error stream, questions
     // (the close confirmation) are confirmed without a word.
-    struct TAnswerMessages {
-        TAnswerMessages() {
-            TMessageBox::SetHandler([](TMessageKind kind, const QString& text) {
-                if (kind != mkQuestion) std::fprintf(stderr, "harkon3: %s\n", qPrintable(text));
-                return true;
-            });
-        }
-        ~TAnswerMessages() { TMessageBox::SetHandler(nullptr); }
-    } answer;
+    services.Messages = [](TMessageKind kind, const QString& text) {
+        if (kind != mkQuestion) std::fprintf(stderr, "harkon3: %s\n", qPrintable(text));
+        return true;
+    };
     // Without a settings file of its own the run starts from the first-start
     // settings and leaves the user's store alone.
     QTemporaryDir scratch;
-    const QString oldSettings = TAppPaths::SettingsFile();
-    struct TRestoreSettings {
-        QString File;
-        ~TRestoreSettings() { TAppPaths::SetSettingsFile(File); }
-    } restore{oldSettings};
-    if (oldSettings.isEmpty()) TAppPaths::SetSettingsFile(scratch.filePath("harkon3.ini"));
+    services.SettingsFile = TAppPaths::SettingsFile();
+    if (services.SettingsFile.isEmpty()) services.SettingsFile = scratch.filePath("harkon3.ini");
 
     TResult result;
     {
         TAudioFrm frm(services);
         frm.resize(1280, 800);
         frm.show();
+        TMeasureSession& session = frm.Session;
 
-        frm.BtnMonitor->click();
-        if (!frm.BtnMonitor->isChecked()) throw std::runtime_error("The recorder did not start");
+        session.Start();
         // Each simulated strike comes two seconds after the last; allow
-        // plenty of virtual time before giving up.
-        const int64_t stepNs = 10'000'000;
-        for (int64_t t = 0; t < int64_t(captures + 5) * 4'000'000'000 &&
-                            int(frm.AverageCount()) < captures;
-             t += stepNs) {
-            clock.Advance(stepNs);
-            poster.Drain();
-            QCoreApplication::processEvents();
-            if (frm.BtnReset->isEnabled() && frm.BtnReset->text() == "RESET") frm.BtnReset->click();
-        }
-        result.Captures = int(frm.AverageCount());
+        // plenty of virtual time before giving up. The operator re-arms
+        // after every capture.
+        rig.AdvanceUntil([&] { return int(session.AverageCount()) >= captures; },
+                         double(captures + 5) * 4000, [&] {
+                             QCoreApplication::processEvents();
+                             if (session.State() == ssWaitingForReset) session.Rearm();
+                         });
+        result.Captures = int(session.AverageCount());
         if (result.Captures < captures)
             throw std::runtime_error("Only " + std::to_string(result.Captures) + " of " +
                                      std::to_string(captures) + " captures arrived");
-        frm.BtnMonitor->click();
-        poster.Drain();
+        session.Stop();
+        rig.Poster.Drain();
         QCoreApplication::processEvents();
 
-        const TVec& amplt = frm.SpectrumAnalyzerForce.Amplt();
+        const TVec& amplt = session.SpectrumAnalyzerForce.Amplt();
         int k = 0;
         result.PeakLevel = amplt.Length() > 0 ? amplt.MaxIdx(k) : 0.0;
-        result.PeakFrequency = k * frm.SpectrumAnalyzerForce.HzRes();
-        result.Logarithmic = frm.Logarithmic();
+        result.PeakFrequency = k * session.SpectrumAnalyzerForce.HzRes();
+        result.Logarithmic = session.Logarithmic();
 
         const QString csv = dir.filePath("spectrum.csv"), avc = dir.filePath("spectrum.avC");
         const QString wav = dir.filePath("capture.wav"), png = dir.filePath("window.png");

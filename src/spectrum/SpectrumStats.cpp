@@ -62,6 +62,34 @@ void TSpectrumStats::Reset() {
     }
 }
 
+void TSpectrumStats::SaveState(TState& s) const {
+    const TSpectrum& a = FAveragedSpectrum;
+    s.Averaged = FAveraged;
+    s.Complex = a.Complex();
+    s.ZeroPadding = a.ZeroPadding();
+    s.StartFrequency = a.StartFrequency();
+    s.SamplingFrequency = a.SamplingFrequency();
+    s.Amplt.Copy(a.Amplt());
+    s.Phase.Copy(a.Phase());
+    s.Accumulators.SetCount(FAccumulators.Count());
+    for (int i = 0; i < FAccumulators.Count(); ++i)
+        s.Accumulators[i].Copy(FAccumulators[i]);
+}
+
+void TSpectrumStats::RestoreState(const TState& s) {
+    TSpectrum& a = FAveragedSpectrum;
+    FAveraged = s.Averaged;
+    a.Amplt().Copy(s.Amplt);
+    a.Phase().Copy(s.Phase);
+    a.SetComplex(s.Complex);
+    a.SetZeroPadding(s.ZeroPadding);
+    a.SetStartFrequency(s.StartFrequency);
+    a.SetSamplingFrequency(s.SamplingFrequency);
+    FAccumulators.SetCount(s.Accumulators.Count());
+    for (int i = 0; i < s.Accumulators.Count(); ++i)
+        FAccumulators[i].Copy(s.Accumulators[i]);
+}
+
 void TSpectrumStats::Accumulate(const TSpectrum& current) {
     if (FRecursive)
         RecursiveStep(current);

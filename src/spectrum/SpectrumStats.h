@@ -75,6 +75,21 @@ public:
     // Restarts; the peak modes also clear the held spectrum and ages.
     void Reset();
 
+    // Everything a further Accumulate depends on: the count, the averaged
+    // spectrum and the accumulators. Restoring a saved state and folding a
+    // spectrum in gives exactly what folding it in at that point would have.
+    // Once sizes are stable, saving allocates nothing.
+    struct TState {
+        uint32_t Averaged = 0;
+        bool Complex = false;
+        int ZeroPadding = 1;
+        double StartFrequency = 0, SamplingFrequency = 0;
+        TVec Amplt, Phase;
+        TVecList Accumulators;
+    };
+    void SaveState(TState& s) const;
+    void RestoreState(const TState& s);
+
     // The published properties, each name prefixed (the owner's "Stats.").
     void DefineProperties(TPropertyList& props, const std::string& prefix);
 

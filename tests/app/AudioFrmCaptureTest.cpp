@@ -261,7 +261,8 @@ TEST(AudioFrmCapture, MarkerMoveReAnalysesWithoutCounting) {
         }
     }
     EXPECT_EQ(updates, 3);
-    EXPECT_NE(f.SpectrumAnalyzerForce.Amplt()[100], before);
+    // Back at the end of the capture: the first analysis, bit for bit.
+    EXPECT_EQ(f.SpectrumAnalyzerForce.Amplt()[100], before);
 }
 
 TEST(AudioFrmCapture, MarkerDraggedWithTheMouse) {

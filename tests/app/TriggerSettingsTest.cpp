@@ -1,4 +1,4 @@
-#include "app/TriggerSettings.h"
+#include "measure/TriggerSettings.h"
 
 #include <gtest/gtest.h>
 

@@ -8,7 +8,8 @@
 #include "app/BatchAnalyse.h"
 #include "app/DataFiles.h"
 #include "app/SettingsStore.h"
-#include "app/WavFileRun.h"
+#include "app/WavFileInfo.h"
+#include "measure/FileRun.h"
 #include "platform/ClockTimerService.h"
 #include "platform/QueuePoster.h"
 #include "platform/SimulatedWaveIn.h"
@@ -494,11 +495,13 @@ TEST_F(WavRun, WindowReportsABadFileAndACancelledRunKeepsWhatItHas) {
 
     // Cancelled after the second capture: two captures, the window idle and
     // back on its own device.
-    TWavFileRun run(f);
+    TFileRun run(f.Session);
     int seen = 0;
-    run.OnCapture = [&](const TCaptureReport&) { ++seen; };
+    run.OnCapture = [&](const TCaptureResult&) { ++seen; };
     run.OnProgress = [&](double) { return seen < 2; };
-    const TWavFileRun::TResult r = run.Run(TWavFileInfo::Read(FiveStrikes()), 16);
+    const TWavFileInfo info = TWavFileInfo::Read(FiveStrikes());
+    const TFileRun::TResult r =
+        run.Run({QFile::encodeName(info.Path).toStdString(), info.SampleRate, info.Frames}, 16);
     EXPECT_TRUE(r.Cancelled);
     EXPECT_EQ(r.Captures.size(), 2u);
     EXPECT_EQ(f.AverageCount(), 2u);

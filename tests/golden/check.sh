@@ -6,6 +6,9 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 exe="$1"; update="${2:-}"
 work="$(mktemp -d)"; trap 'rm -rf "$work"' EXIT
+# Measured transform plans may differ from the cheap ones in the last bits:
+# the records are made without any.
+export XDG_CACHE_HOME="$work/cache"
 python3 "$here/make_strikes.py" "$work/in"
 fail=0
 while read -r name args; do
@@ -23,4 +26,15 @@ while read -r name args; do
     echo "golden: $name differs" >&2; cat "$work/$name.err" >&2; fail=1
   fi
 done <"$here/cases.txt"
+# The batch command needs no display and loads no windowing platform.
+if command -v strace >/dev/null; then
+  env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM \
+    strace -f -qq -e trace=open,openat -o "$work/trace" "$exe" analyse "$work/in/mono16.wav" >/dev/null
+  if grep -q '/platforms/' "$work/trace"; then
+    echo "golden: harkon3 analyse opened a Qt platform plugin:" >&2
+    grep '/platforms/' "$work/trace" >&2; fail=1
+  fi
+else
+  echo "golden: strace missing, the platform check was skipped" >&2; fail=1
+fi
 exit $fail

@@ -1,4 +1,6 @@
-#include "app/TriggerSettings.h"
+#include "measure/TriggerSettings.h"
+
+#include "measure/AcquisitionSettings.h"
 
 #include <algorithm>
 #include <cmath>
@@ -13,9 +15,9 @@ int32_t ToInt32(double v) {
 
 TTriggerSettings TTriggerSettings::StartDefaults() {
     TTriggerSettings s;
-    s.DelaySamples = 20;
-    s.LevelPos = 10;
-    s.LevelNeg = -100;
+    s.DelaySamples = TAcquisitionSettings::TriggerDelaySamples;
+    s.LevelPos = TAcquisitionSettings::TriggerLevelPos;
+    s.LevelNeg = TAcquisitionSettings::TriggerLevelNeg;
     return s;
 }
 

@@ -1,0 +1,624 @@
+#include "measure/MeasureSession.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// Ties to even, as every rounding of the measurement.
+int RoundEven(double x) {
+    return static_cast<int>(std::nearbyint(x));
+}
+
+} // namespace
+
+TMeasureSession::TMeasureSession(TWaveInService* devices, TTimerService* timers, TPoster* poster)
+    : FDevices(devices), FTimers(timers), FPoster(poster) {
+    SignalForce.SetName("SignalForce");
+    SignalIn.SetName("SignalIn");
+    SpectrumAnalyzerForce.SetName("SpectrumAnalyzerForce");
+    SignalTimer.SetName("SignalTimer");
+
+    // Recorder: one channel, a ring of twelve buffers, a single trigger on
+    // either level with the pre-trigger delay placed by the user.
+    SignalIn.SetWaveInService(devices);
+    SignalIn.SetPoster(poster);
+    SignalIn.SetChannelCount(1);
+    SignalIn.SetSamplingFrequency(FSamplesPerSec);
+    SignalIn.SetNumBuffers(12);
+    SignalIn.SetBufferSize(15996);
+    SignalIn.SetTriggerChannel(chLeft);
+    SignalIn.SetTriggerDelay(30);
+    SignalIn.SetTriggerPosition(tpUser);
+    SignalIn.SetTriggerMode(trAboveBelow);
+    SignalIn.SetTriggering(trSingle);
+    SignalIn.SetWaveDevice(-1);
+    SignalIn.OnStart = [this](TObject*) {
+        FRecorderRunning = true;
+        Changed();
+    };
+    SignalIn.OnStop = [this](TObject*) {
+        FRecorderRunning = false;
+        Changed();
+    };
+
+    SignalForce.SetLength(FSigLenSamples);
+    SignalForce.SetSamplingFrequency(FSamplesPerSec);
+    SignalForce.SetUsesInputs(false); // the recorder writes into it
+
+    SpectrumAnalyzerForce.SetInput(&SignalForce);
+    SpectrumAnalyzerForce.SetLogarithmic(true);
+    SpectrumAnalyzerForce.SetLogType(ltRelative);
+    SpectrumAnalyzerForce.SetScaleFactor(1);
+    SpectrumAnalyzerForce.SetPhaseUnits(puRad);
+    SpectrumAnalyzerForce.SetPhaseRange(prPiPi);
+    SpectrumAnalyzerForce.SetDCDump(false);
+    SpectrumAnalyzerForce.SetSidelobeAtt(40);
+    SpectrumAnalyzerForce.SetWindow(wtRectangular);
+    SpectrumAnalyzerForce.Stats().SetAverages(10);
+    SpectrumAnalyzerForce.Stats().SetAveraging(avNone);
+    SpectrumAnalyzerForce.Stats().SetCalcLimits(false);
+    SpectrumAnalyzerForce.Stats().SetConfidenceInterval(99);
+
+    SignalTimer.SetTimerService(timers);
+    SignalTimer.SetPoster(poster);
+    SignalTimer.SetEnabled(false);
+    SignalTimer.SetInterval(100);
+    SignalTimer.SetOnTimer([this](TObject*) { Tick(); });
+
+    FSigDuration = double(FSigLenSamples) / FSamplesPerSec;
+    FForcePos = FSigDuration;
+    FForceIndex = FSigLenSamples - 1;
+    FEndFrequency = FAnalLen * FHzRes;
+    SetBitsPerSample(16);
+    FAveragingKind = akLinearInfinite; // so that the next line applies its row
+    SetAveragingKind(akLinearFinite);
+}
+
+TMeasureSession::~TMeasureSession() {
+    ShutDown();
+}
+
+void TMeasureSession::ShutDown() {
+    if (FShutDown) return;
+    FShutDown = true;
+    // Nothing may tick or deliver a buffer once what they use is released.
+    SignalTimer.SetEnabled(false);
+    SignalIn.OnStart = nullptr;
+    SignalIn.OnStop = nullptr;
+    try {
+        if (SignalIn.DeviceOpen() || SignalIn.Active()) SignalIn.Stop();
+    } catch (const std::exception&) {
+        // A device that fails while closing has nothing left to deliver.
+    }
+    FRawSignal.SetLength(0);
+}
+
+void TMeasureSession::SetServices(TWaveInService* devices, TTimerService* timers,
+                                  TPoster* poster) {
+    FDevices = devices;
+    FTimers = timers;
+    FPoster = poster;
+    SignalIn.SetWaveInService(devices);
+    SignalIn.SetPoster(poster);
+    SignalTimer.SetTimerService(timers);
+    SignalTimer.SetPoster(poster);
+}
+
+// --- settings ------------------------------------------------------------------------------------
+
+void TMeasureSession::Apply(const TAcquisitionSettings& s) {
+    const bool created = FCreated;
+    FCreated = false;
+    SetRecordingDevice(s.RecordingDevice);
+    FBitsPerSample = static_cast<uint16_t>(s.BitsPerSample);
+    FSamplesPerSec = s.SamplesPerSec;
+    FSigLenSamples = s.SigLenSamples;
+    FLogarithmic = s.Logarithmic;
+    SpectrumAnalyzerForce.SetLogarithmic(s.Logarithmic);
+    FZeroPadding = s.ZeroPadding;
+    FStartFrequency = s.StartFrequency;
+    FEndFrequency = s.EndFrequency;
+    FMaxAverages = s.MaxAverages;
+    FResetMode = s.ResetMode;
+    FAudioAlerts = s.AudioAlerts;
+    FAutoReject = s.AutoReject;
+
+    ApplyAcquisitionSettings();
+    AnalyseForceWindow(false);
+
+    FForcePos = s.ForcePos;
+    FForceIndex = ForcePosToIndex(FForcePos);
+    // The kind's row applies even when it is the kind in use.
+    FAveragingKind = s.AveragingKind == akLinearFinite ? akLinearInfinite : akLinearFinite;
+    SetAveragingKind(s.AveragingKind);
+    FCreated = created;
+    SettingsChanged();
+    Changed();
+}
+
+TAcquisitionSettings TMeasureSession::Settings() const {
+    TAcquisitionSettings s;
+    s.RecordingDevice = FRecordingDevice;
+    s.BitsPerSample = FBitsPerSample;
+    s.SamplesPerSec = FSamplesPerSec;
+    s.SigLenSamples = FSigLenSamples;
+    s.Logarithmic = FLogarithmic;
+    s.ZeroPadding = FZeroPadding;
+    s.StartFrequency = FStartFrequency;
+    s.EndFrequency = FEndFrequency;
+    s.ForcePos = FForcePos;
+    s.AveragingKind = FAveragingKind;
+    s.MaxAverages = FMaxAverages;
+    s.ResetMode = FResetMode;
+    s.AudioAlerts = FAudioAlerts;
+    s.AutoReject = FAutoReject;
+    if (FHoldingFile) {
+        s.SamplesPerSec = FOwnRate;
+        s.BitsPerSample = FOwnBits;
+    }
+    return s;
+}
+
+void TMeasureSession::HoldOwnFormat(int rate, int bits) {
+    FHoldingFile = rate != FSamplesPerSec || bits != FBitsPerSample;
+    FOwnRate = rate;
+    FOwnBits = bits;
+}
+
+void TMeasureSession::RestoreOwnFormat() {
+    if (!FHoldingFile) return;
+    FHoldingFile = false;
+    if (FOwnBits != FBitsPerSample) SetBitsPerSample(FOwnBits);
+    if (FOwnRate != FSamplesPerSec) SetSampleRate(FOwnRate);
+}
+
+void TMeasureSession::SetBitsPerSample(int bits) {
+    RestoreOwnFormat();
+    FBitsPerSample = static_cast<uint16_t>(bits);
+    switch (bits) {
+    case 16:
+        FPosFullScale = 32767;
+        FNegFullScale = -32768;
+        FScaleFactor = 100.0 / 32767.0;
+        break;
+    case 24:
+        // The positive reference is 32767 * 256: what a 16-bit source reads
+        // as full scale after widening.
+        FPosFullScale = 8388352;
+        FNegFullScale = -8388608;
+        FScaleFactor = 100.0 / 8388608.0;
+        break;
+    case 32:
+        FPosFullScale = 2147483647.0;
+        FNegFullScale = -2147483648.0;
+        FScaleFactor = 100.0 / 2147483647.0;
+        break;
+    default:
+        break;
+    }
+    if (SignalIn.Active()) {
+        SignalIn.Stop();
+        SignalIn.SetQuantization(bits);
+        try {
+            SignalIn.Start();
+        } catch (const std::exception&) {
+            // Not checked: the next START reports a device that fails.
+        }
+    } else {
+        SignalIn.SetQuantization(bits);
+    }
+    ApplyTriggerSettings(FTriggerSettings);
+    SignalIn.SetBufferSize((FBitsPerSample / 8) * FSamplesPerSec);
+    SettingsChanged();
+}
+
+void TMeasureSession::ApplyTriggerSettings(const TTriggerSettings& s) {
+    FTriggerSettings = s;
+    FTriggerSettings.DeriveLevels(FPosFullScale, FNegFullScale);
+    SignalIn.SetTriggerDelay(FTriggerSettings.DelaySamples);
+    SignalIn.SetTriggerAbove(FTriggerSettings.AboveLevel);
+    SignalIn.SetTriggerBelow(FTriggerSettings.BelowLevel);
+}
+
+void TMeasureSession::ApplyAcquisitionSettings() {
+    SignalForce.SetSamplingFrequency(FSamplesPerSec);
+    SignalIn.SetSamplingFrequency(FSamplesPerSec);
+    SignalForce.SetLength(FSigLenSamples);
+    FRawSignal.Copy(SignalForce.Data());
+    FAnalLen = (FSigLenSamples / 2) * FZeroPadding;
+    SetZeroPadding(FZeroPadding);
+    FSigDuration = double(FSigLenSamples) / FSamplesPerSec;
+    SetBitsPerSample(FBitsPerSample);
+    ApplyTriggerSettings(FTriggerSettings);
+    UpdateFrequencyRange(true);
+}
+
+void TMeasureSession::SetSampleRate(int rate) {
+    RestoreOwnFormat();
+    FSamplesPerSec = rate;
+    SignalForce.SetSamplingFrequency(rate);
+    SignalIn.SetSamplingFrequency(rate);
+    FRawSignal.Copy(SignalForce.Data());
+    SignalIn.SetBufferSize((FBitsPerSample / 8) * FSamplesPerSec);
+    UpdateFrequencyRange(true);
+}
+
+void TMeasureSession::SetSignalLength(int samples) {
+    RestoreOwnFormat();
+    FSigLenSamples = samples;
+    FAnalLen = (samples / 2) * FZeroPadding;
+    SignalForce.SetLength(samples);
+    FRawSignal.Copy(SignalForce.Data());
+    UpdateFrequencyRange(true);
+}
+
+void TMeasureSession::SetZeroPadding(int factor) {
+    RestoreOwnFormat();
+    FZeroPadding = factor;
+    FAnalLen = (FSigLenSamples / 2) * factor;
+    SpectrumAnalyzerForce.SetZeroPadding(factor);
+    FHzRes = double(FSamplesPerSec) / FSigLenSamples / factor;
+    UpdateFrequencyRange(true);
+}
+
+void TMeasureSession::SetRecordingDevice(int index) {
+    FRecordingDevice = index;
+    SignalIn.SetWaveDevice(index);
+}
+
+void TMeasureSession::SetRecordingMode(TRecordingMode mode) {
+    FRecordingMode = mode;
+    SettingsChanged();
+}
+
+void TMeasureSession::SetMaxAverages(int n) {
+    FMaxAverages = n;
+    if (FAveragingKind == akLinearFinite)
+        SpectrumAnalyzerForce.Stats().SetAverages(static_cast<uint32_t>(std::max(n, 0)));
+}
+
+void TMeasureSession::SetFrequencyRange(double start, double end) {
+    FStartFrequency = start;
+    FEndFrequency = end;
+}
+
+void TMeasureSession::SetLogarithmic(bool on) {
+    FLogarithmic = on;
+    SpectrumAnalyzerForce.SetLogarithmic(on);
+    TSpectrumStats& stats = SpectrumAnalyzerForce.Stats();
+    if (stats.Averaging() != avNone && stats.Averaged() > 0) {
+        // The average itself is kept in linear units: only its expression
+        // changes.
+        SpectrumAnalyzerForce.Refresh();
+    } else {
+        // Nothing averaged yet (or no averaging): the capture on show is
+        // expressed anew, without joining anything.
+        TSpectrumStats::TState before;
+        stats.SaveState(before);
+        SpectrumAnalyzerForce.Update();
+        stats.RestoreState(before);
+        if (FCreated) FObserver->ForceWindowApplied();
+    }
+    SettingsChanged();
+}
+
+void TMeasureSession::SetAveragingKind(TAveragingKind kind) {
+    if (kind == FAveragingKind && FCreated) return;
+    FAveragingKind = kind;
+    TSpectrumStats& stats = SpectrumAnalyzerForce.Stats();
+    SpectrumAnalyzerForce.SetPhaseMode(pmIgnore);
+    switch (kind) {
+    case akLinearInfinite:
+        stats.SetAveraging(avLinearInf);
+        break;
+    case akLinearFinite:
+        stats.SetAveraging(avLinear);
+        stats.SetAverages(static_cast<uint32_t>(std::max(FMaxAverages, 0)));
+        break;
+    case akPeakHold:
+        SpectrumAnalyzerForce.SetPhaseMode(pm360);
+        stats.SetAveraging(avPeakHoldInf);
+        break;
+    case akNone:
+        stats.SetAveraging(avNone);
+        break;
+    }
+    FHaveLastCounted = false;
+    FObserver->AveragingKindChanged(kind);
+}
+
+void TMeasureSession::UpdateFrequencyRange(bool clear) {
+    FHzRes = double(FSamplesPerSec) / FSigLenSamples / FZeroPadding;
+    FSigDuration = double(FSigLenSamples) / FSamplesPerSec;
+    if (FStartFrequency > FEndFrequency) std::swap(FStartFrequency, FEndFrequency);
+    SnapToLine(FStartFrequency);
+    SnapToLine(FEndFrequency);
+    FForceIndex = ForcePosToIndex(FForcePos);
+    SettingsChanged();
+    RestartAveraging(clear);
+}
+
+int TMeasureSession::SnapToLine(double& f) const {
+    int i = RoundEven(f / FHzRes);
+    i = std::max(0, std::min(i, FAnalLen - 1));
+    f = i * FHzRes;
+    return i;
+}
+
+int TMeasureSession::ForcePosToIndex(double& pos) const {
+    if (pos < 0) pos = 0;
+    if (pos > FSigDuration) pos = FSigDuration;
+    int i = FSigDuration > 0 ? RoundEven((FSigLenSamples - 1) * pos / FSigDuration) : 0;
+    return std::max(0, std::min(i, FSigLenSamples - 1));
+}
+
+void TMeasureSession::SetForcePos(double seconds) {
+    if (seconds == FForcePos) return;
+    FForcePos = seconds;
+    FForceIndex = ForcePosToIndex(FForcePos);
+    ReanalyseLastCapture();
+    SettingsChanged();
+    Changed();
+}
+
+// --- the average -------------------------------------------------------------------------------------
+
+void TMeasureSession::RestartAveraging(bool clear) {
+    if (clear) RestoreOwnFormat();
+    if (clear) {
+        SignalForce.Data().SetZero();
+        FRawSignal.Copy(SignalForce.Data());
+    }
+    // The average starts over first, so what is on show afterwards is the
+    // cleared capture and not a blend of it with the old average.
+    SpectrumAnalyzerForce.ResetAveraging();
+    FHaveLastCounted = false;
+    FLastWasCounted = false;
+    if (FCreated) AnalyseForceWindow(false);
+    FResetEnabled = FRecording;
+    if (FRecording) {
+        if (FRecordingMode == rmContinuous)
+            SetReset(rcSearching, 2, true);
+        else if (FResetMode == rsAuto && FAverageCount < uint32_t(std::max(FMaxAverages, 0)))
+            SetReset(rcAuto, 2, true);
+        else {
+            SetReset(rcReset, 3, true);
+            // A finished average leaves the recorder triggered: the operator
+            // re-arms it.
+            if (FState == ssFinished) SetState(ssWaitingForReset);
+        }
+    }
+    SetAverageCount(0);
+    Changed();
+}
+
+void TMeasureSession::SetAverageCount(uint32_t n) {
+    FAverageCount = n;
+    FCanResetAverage = n > 0;
+    if (int64_t(n) >= FMaxAverages) SetReset(rcInactive, -1, false);
+    FObserver->AverageCountChanged(n);
+}
+
+bool TMeasureSession::IsClipped(const TVec& data) const {
+    if (data.Length() == 0) return false;
+    return data.Max() >= FPosFullScale || data.Min() <= FNegFullScale;
+}
+
+void TMeasureSession::CutForceWindow() {
+    TVec& data = SignalForce.Data();
+    if (FForceIndex < data.Length()) data.SetZero(FForceIndex, data.Length() - FForceIndex);
+}
+
+void TMeasureSession::LineCountCheck() {
+    if (SpectrumAnalyzerForce.Length() != FAnalLen) {
+        FAnalLen = SpectrumAnalyzerForce.Length();
+        FObserver->Message(LineCountMessage);
+    }
+}
+
+void TMeasureSession::AnalyseForceWindow(bool count) {
+    CutForceWindow();
+    TSpectrumStats& stats = SpectrumAnalyzerForce.Stats();
+    if (count) {
+        ++FAverageCount;
+        // Kept so that a later force window can take this capture's place.
+        stats.SaveState(FPending);
+        SpectrumAnalyzerForce.Update();
+        FLastWasCounted = stats.Averaging() == avNone || stats.Averaged() > FPending.Averaged;
+        if (stats.Averaging() != avNone && stats.Averaged() > FPending.Averaged) {
+            std::swap(FBeforeLast, FPending);
+            FLastCounted.Copy(FRawSignal);
+            FHaveLastCounted = true;
+        }
+    } else {
+        // Analysed for the view only: the average is left as it was.
+        stats.SaveState(FPending);
+        SpectrumAnalyzerForce.Update();
+        stats.RestoreState(FPending);
+        if (stats.Averaging() != avNone && stats.Averaged() > 0) SpectrumAnalyzerForce.Refresh();
+    }
+    if (FCreated) FObserver->ForceWindowApplied();
+    LineCountCheck();
+    FCanSave = count;
+}
+
+void TMeasureSession::ReanalyseLastCapture() {
+    SignalForce.Data().Copy(FRawSignal);
+    if (!(FLastWasCounted && FHaveLastCounted)) {
+        // The capture on show is not part of the average (rejected, past a
+        // finished average, or there is none): shown with the new window,
+        // the average unchanged.
+        AnalyseForceWindow(false);
+        return;
+    }
+    // Its first analysis is taken out of the average and the new one put in
+    // its place.
+    CutForceWindow();
+    TSpectrumStats& stats = SpectrumAnalyzerForce.Stats();
+    stats.RestoreState(FBeforeLast);
+    SpectrumAnalyzerForce.Update();
+    if (FCreated) FObserver->ForceWindowApplied();
+    LineCountCheck();
+    FCanSave = false;
+}
+
+// --- the loop ------------------------------------------------------------------------------------------
+
+void TMeasureSession::Alert(TAlertKind kind) {
+    if (FAudioAlerts) FObserver->Alert(kind);
+}
+
+void TMeasureSession::ProcessCapture() {
+    FBadCapture = false;
+    TVec& data = SignalForce.Data();
+    const bool clipped = IsClipped(data);
+    data.Scale(FScaleFactor);
+    FRawSignal.Copy(data);
+    if (clipped) {
+        FBadCapture = true;
+        Alert(alCaptureProblem);
+    }
+    const uint32_t before = SpectrumAnalyzerForce.Stats().Averaged();
+    const bool rejected = FAutoReject && FBadCapture;
+    if (!rejected) {
+        AnalyseForceWindow(true);
+    } else {
+        // Rejected: neither analysed nor counted.
+        CutForceWindow();
+        FLastWasCounted = false;
+        if (FCreated) FObserver->ForceWindowApplied();
+        LineCountCheck();
+    }
+    SetAverageCount(SpectrumAnalyzerForce.Stats().Averaged());
+
+    TCaptureResult r;
+    r.Index = ++FCaptureIndex;
+    // The recorder's scan stops on the trigger sample; the block starts the
+    // pre-trigger delay and one sample before it.
+    const int ch = SignalIn.TriggerChannel();
+    r.StartFrame = SignalIn.ScanPosition(ch) - SignalIn.TriggerDelay() - 1;
+    r.StartTime = FSamplesPerSec > 0 ? double(r.StartFrame) / FSamplesPerSec : 0.0;
+    r.PeakPercent = FRawSignal.Length() > 0
+                        ? std::max(std::fabs(FRawSignal.Max()), std::fabs(FRawSignal.Min()))
+                        : 0.0;
+    r.Clipped = FBadCapture;
+    r.Counted = FAveragingKind == akNone ? !rejected
+                                         : SpectrumAnalyzerForce.Stats().Averaged() > before;
+    FObserver->CaptureProcessed(r);
+    if (OnCapture) OnCapture(r);
+
+    const bool reachedMax = int64_t(FAverageCount) >= FMaxAverages;
+    switch (FAveragingKind) {
+    case akLinearFinite:
+        if (reachedMax)
+            FinishFiniteAveraging();
+        else if (FResetMode == rsAuto)
+            RearmAfterCapture();
+        else
+            WaitForManualReset();
+        break;
+    case akNone:
+        WaitForManualReset();
+        break;
+    case akLinearInfinite:
+    case akPeakHold:
+        if (FResetMode == rsAuto)
+            RearmAfterCapture();
+        else
+            WaitForManualReset();
+        break;
+    }
+    Changed();
+}
+
+void TMeasureSession::RearmAfterCapture() {
+    SetReset(rcAuto, -1, FResetEnabled);
+    SignalIn.ResetTrigger();
+    SetState(ssAutoRearm);
+    if (!FBadCapture) Alert(alSuccessfulCapture);
+}
+
+void TMeasureSession::WaitForManualReset() {
+    SignalTimer.SetEnabled(false);
+    SetReset(rcReset, 3, true);
+    SetState(ssWaitingForReset);
+    if (!FBadCapture) Alert(alSuccessfulCapture);
+}
+
+void TMeasureSession::FinishFiniteAveraging() {
+    FResetEnabled = false;
+    SetState(ssFinished);
+}
+
+void TMeasureSession::Tick() {
+    // A message shown from a tick may run a nested event loop; the ticks
+    // queued meanwhile are skipped rather than run inside this one.
+    if (FShutDown || FInTick) return;
+    struct TTickScope {
+        bool& Flag;
+        explicit TTickScope(bool& f) : Flag(f) { Flag = true; }
+        ~TTickScope() { Flag = false; }
+    } scope(FInTick);
+    if (FRecordingMode == rmCapture) {
+        if (SignalIn.CaptureTriggered(&SignalForce, nullptr)) ProcessCapture();
+    } else {
+        SignalIn.CopyLatest(&SignalForce, nullptr);
+        SignalForce.Data().Scale(FScaleFactor);
+        SpectrumAnalyzerForce.Update();
+        if (!FCanSave || !FCanResetAverage) {
+            FCanSave = true;
+            FCanResetAverage = true;
+            Changed();
+        }
+    }
+}
+
+void TMeasureSession::Start() {
+    RestoreOwnFormat();
+    FRecording = true;
+    if (FAveragingKind == akLinearFinite && int64_t(FAverageCount) >= FMaxAverages)
+        SetReset(rcInactive, 2, false);
+    else
+        SetReset(rcSearching, 2, true);
+    Changed();
+    SignalIn.Start();
+    SignalTimer.SetEnabled(true);
+    if (FRecordingMode == rmContinuous)
+        SetState(ssContinuous);
+    else if (FResetCaption == rcInactive)
+        SetState(ssFinished);
+    else
+        SetState(ssSearching);
+    Changed();
+}
+
+void TMeasureSession::Stop() {
+    FRecording = false;
+    if (FRecordingMode == rmContinuous)
+        SignalIn.Finish();
+    else
+        SignalIn.Stop();
+    SignalTimer.SetEnabled(false);
+    SetReset(rcInactive, -1, false);
+    SetState(ssStopped);
+    Changed();
+}
+
+void TMeasureSession::Rearm() {
+    SignalIn.ResetTrigger();
+    SignalTimer.SetEnabled(true);
+    SetReset(rcSearching, 2, true);
+    if (FRecording) SetState(FRecordingMode == rmContinuous ? ssContinuous : ssSearching);
+    Changed();
+}
+
+void TMeasureSession::SetState(TSessionState s) {
+    FState = s;
+}
+
+void TMeasureSession::SetReset(TResetCaption caption, int image, bool enabled) {
+    FResetCaption = caption;
+    if (image >= 0) FResetImage = image;
+    FResetEnabled = enabled;
+}

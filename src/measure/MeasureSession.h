@@ -1,0 +1,238 @@
+#pragma once
+// TMeasureSession: one impulse measurement, without any window. It owns the
+// recorder, the signal each capture is copied into, the spectrum analyser and
+// the 100 ms tick, and runs the capture and continuous loops: each tick it
+// polls the recorder, processes a complete capture (clip test, force window,
+// analysis, count, alert) and moves the re-arming state on. What it does is
+// reported to an observer; the window is one, the headless and batch runs
+// drive it directly.
+//
+//   TMeasureSession s(&devices, &timers, &poster);
+//   s.SetObserver(&view);
+//   s.Apply(settings);          // the stored or first-start settings
+//   s.Start();                  // raises when the device cannot start
+//   ... ticks arrive through the poster ...
+//   s.Stop();
+
+#include "analysis/Signal.h"
+#include "audio/SignalIn.h"
+#include "audio/SignalTimer.h"
+#include "measure/AcquisitionSettings.h"
+#include "measure/MeasureTypes.h"
+#include "measure/SessionObserver.h"
+#include "measure/TriggerSettings.h"
+#include "spectrum/SpectrumAnalyzer.h"
+#include "spectrum/SpectrumStats.h"
+#include "vec/Vec.h"
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+class TPoster;
+class TTimerService;
+class TWaveInService;
+
+class TMeasureSession {
+public:
+    static constexpr const char* LineCountMessage = "FAnalLen = SpectrumAnalyzerForce.Length";
+
+    TMeasureSession(TWaveInService* devices, TTimerService* timers, TPoster* poster);
+    ~TMeasureSession();
+    TMeasureSession(const TMeasureSession&) = delete;
+    TMeasureSession& operator=(const TMeasureSession&) = delete;
+
+    void SetObserver(TSessionObserver* observer) { FObserver = observer ? observer : &FNoObserver; }
+
+    // The devices, timers and poster it runs on; a file run swaps them for
+    // its own and puts them back. Only while stopped.
+    void SetServices(TWaveInService* devices, TTimerService* timers, TPoster* poster);
+    TWaveInService* Devices() const { return FDevices; }
+    TTimerService* Timers() const { return FTimers; }
+    TPoster* Poster() const { return FPoster; }
+
+    // --- settings -----------------------------------------------------------------------
+    // Every setting of the record at once, in the order a start-up needs;
+    // the signal and the average start from zero.
+    void Apply(const TAcquisitionSettings& s);
+    // The settings as they are now.
+    TAcquisitionSettings Settings() const;
+
+    void SetBitsPerSample(int bits);
+    void SetSampleRate(int rate);
+    void SetSignalLength(int samples);
+    void SetZeroPadding(int factor);
+    // Re-expresses the average in dB or linear units; nothing is analysed
+    // or counted again.
+    void SetLogarithmic(bool on);
+    void SetRecordingDevice(int index);
+    void SetRecordingMode(TRecordingMode mode);
+    void SetAveragingKind(TAveragingKind kind);
+    void SetResetMode(TResetMode m) { FResetMode = m; }
+    void SetMaxAverages(int n);
+    void SetAudioAlerts(bool on) { FAudioAlerts = on; }
+    void SetAutoReject(bool on) { FAutoReject = on; }
+    void SetWindow(TSignalWindowType type) { SpectrumAnalyzerForce.SetWindow(type); }
+    void SetFrequencyRange(double start, double end);
+    void ApplyTriggerSettings(const TTriggerSettings& s);
+    // The force-window marker (seconds) at the end of a drag: the last
+    // capture is analysed again with the new window in place of its first
+    // analysis; the count does not change. The same position does nothing.
+    void SetForcePos(double seconds);
+    // Pushes every acquisition setting into the components.
+    void ApplyAcquisitionSettings();
+    void UpdateFrequencyRange(bool clear);
+    void RestartAveraging(bool clear);
+    // After a file run: the file's rate and bit depth stay in force for the
+    // result on show and its saves, and these (the session's own) come back
+    // at the next START, "Reset Ave" or change of an acquisition setting.
+    // Settings() reports them meanwhile.
+    void HoldOwnFormat(int rate, int bits);
+    bool HoldingFileFormat() const { return FHoldingFile; }
+    // The own rate and depth again, now.
+    void RestoreOwnFormat();
+    // The start-up sequence has ended: analyses now redraw the capture.
+    void SetCreated(bool on) { FCreated = on; }
+
+    // Stops the timer and the recorder for good: nothing ticks or delivers a
+    // buffer afterwards.
+    void ShutDown();
+
+    // --- operator commands ---------------------------------------------------------------
+    // START: recording runs (and stays shown as running when the device
+    // fails to start, which raises).
+    void Start();
+    // STOP: the average stays.
+    void Stop();
+    // The re-arm control, whatever it shows.
+    void Rearm();
+    // "Reset Ave".
+    void ResetAverage() { RestartAveraging(true); }
+    // One period of the loop.
+    void Tick();
+    // A capture the recorder has just copied into SignalForce (raw units).
+    void ProcessCapture();
+    // Raised for every processed capture after the observer heard of it (a
+    // file run listens here while a window observes).
+    std::function<void(const TCaptureResult&)> OnCapture;
+
+    // --- state ----------------------------------------------------------------------------
+    TSessionState State() const { return FState; }
+    bool Recording() const { return FRecording; }
+    bool RecorderRunning() const { return FRecorderRunning; }
+    bool CanSave() const { return FCanSave; }
+    bool CanResetAverage() const { return FCanResetAverage; }
+    TResetCaption ResetCaption() const { return FResetCaption; }
+    int ResetImage() const { return FResetImage; }
+    bool ResetEnabled() const { return FResetEnabled; }
+
+    TRecordingMode RecordingMode() const { return FRecordingMode; }
+    double ScaleFactor() const { return FScaleFactor; }
+    int SigLenSamples() const { return FSigLenSamples; }
+    int AnalLen() const { return FAnalLen; }
+    int SamplesPerSec() const { return FSamplesPerSec; }
+    int ZeroPadding() const { return FZeroPadding; }
+    double HzRes() const { return FHzRes; }
+    double StartFrequency() const { return FStartFrequency; }
+    double EndFrequency() const { return FEndFrequency; }
+    bool BadCapture() const { return FBadCapture; }
+    double PosFullScale() const { return FPosFullScale; }
+    double NegFullScale() const { return FNegFullScale; }
+    int BitsPerSample() const { return FBitsPerSample; }
+    TAveragingKind AveragingKind() const { return FAveragingKind; }
+    TResetMode ResetMode() const { return FResetMode; }
+    int MaxAverages() const { return FMaxAverages; }
+    uint32_t AverageCount() const { return FAverageCount; }
+    const TTriggerSettings& TriggerSettings() const { return FTriggerSettings; }
+    bool Logarithmic() const { return FLogarithmic; }
+    double ForcePos() const { return FForcePos; }
+    double SigDuration() const { return FSigDuration; }
+    int ForceIndex() const { return FForceIndex; }
+    const TVec& RawSignal() const { return FRawSignal; }
+    int RecordingDevice() const { return FRecordingDevice; }
+    bool Created() const { return FCreated; }
+    bool AudioAlerts() const { return FAudioAlerts; }
+    bool AutoReject() const { return FAutoReject; }
+    int CaptureCount() const { return FCaptureIndex; }
+
+    bool IsClipped(const TVec& data) const;
+    int ForcePosToIndex(double& pos) const;
+    int SnapToLine(double& frequency) const;
+
+    // --- components ---------------------------------------------------------------------
+    TSignal SignalForce;
+    TSignalIn SignalIn;
+    TSpectrumAnalyzer SpectrumAnalyzerForce;
+    TSignalTimer SignalTimer;
+
+private:
+    void SetState(TSessionState s);
+    void SetReset(TResetCaption caption, int image, bool enabled); // image -1: unchanged
+    void SetAverageCount(uint32_t n);
+    // Zeroes the capture from the force index on and analyses it; count:
+    // a new capture joins the average.
+    void AnalyseForceWindow(bool count);
+    // The last capture again, with the force window as it is now.
+    void ReanalyseLastCapture();
+    void CutForceWindow();
+    void LineCountCheck();
+    void RearmAfterCapture();
+    void WaitForManualReset();
+    void FinishFiniteAveraging();
+    void Alert(TAlertKind kind);
+    void Changed() { FObserver->StateChanged(); }
+    void SettingsChanged() { FObserver->SettingsChanged(); }
+
+    TSessionObserver FNoObserver;
+    TSessionObserver* FObserver = &FNoObserver;
+    TWaveInService* FDevices;
+    TTimerService* FTimers;
+    TPoster* FPoster;
+
+    TSessionState FState = ssStopped;
+    bool FRecording = false; // START pressed (also when the device then failed to start)
+    bool FRecorderRunning = false;
+    bool FCanSave = false;
+    bool FCanResetAverage = false;
+    TResetCaption FResetCaption = rcInactive;
+    int FResetImage = 0;
+    bool FResetEnabled = false;
+
+    TRecordingMode FRecordingMode = rmCapture;
+    double FScaleFactor = 100.0 / 32767.0;
+    double FStartFrequency = 0, FEndFrequency = 22050;
+    int32_t FSigLenSamples = TAcquisitionSettings{}.SigLenSamples;
+    int32_t FAnalLen = FSigLenSamples / 2;
+    int32_t FSamplesPerSec = TAcquisitionSettings{}.SamplesPerSec;
+    int32_t FZeroPadding = 1;
+    double FHzRes = double(FSamplesPerSec) / FSigLenSamples;
+    bool FBadCapture = false;
+    double FPosFullScale = 32767, FNegFullScale = -32768;
+    uint16_t FBitsPerSample = 16;
+    TAveragingKind FAveragingKind = akLinearFinite;
+    TResetMode FResetMode = rsManual;
+    int32_t FMaxAverages = 10;
+    uint32_t FAverageCount = 0;
+    TTriggerSettings FTriggerSettings;
+    bool FLogarithmic = true;
+    double FForcePos = 0;
+    double FSigDuration = 0;
+    int32_t FForceIndex = 0;
+    TVec FRawSignal;
+    int32_t FRecordingDevice = -1;
+    bool FCreated = false;
+    bool FAudioAlerts = false;
+    bool FAutoReject = false;
+    int FCaptureIndex = 0;
+    bool FShutDown = false;
+    bool FInTick = false;
+    bool FHoldingFile = false;
+    int FOwnRate = 0, FOwnBits = 0;
+
+    // The average as it was before the last counted capture joined it, and
+    // that capture uncut: a new force window replaces its contribution.
+    TSpectrumStats::TState FBeforeLast, FPending;
+    TVec FLastCounted;
+    bool FHaveLastCounted = false;
+    bool FLastWasCounted = false; // the capture on show is the one last counted
+};
