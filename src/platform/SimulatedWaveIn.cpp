@@ -10,10 +10,9 @@
 
 TSimulatedWaveIn::TSimulatedWaveIn(TClock& clock, TPoster& poster, TWaveInNotify notify,
                                    const TDeviceFormat& format, const TSimulation& simulation,
-                                   std::vector<int32_t> fileSamples, int fileChannels)
+                                   std::unique_ptr<TWavFrameSource> file)
     : FClock(clock), FPoster(poster), FNotify(std::move(notify)), FFormat(format), FSim(simulation),
-      FFile(std::move(fileSamples)), FFileChannels(fileChannels),
-      FFileFrames(fileChannels > 0 ? static_cast<int64_t>(FFile.size()) / fileChannels : 0),
+      FFile(std::move(file)), FFullScale(std::ldexp(1.0, format.BitsPerSample - 1)),
       FRandom(simulation.Seed ? simulation.Seed : 1) {
     FClock.Attach(this);
     FAttached = true;
@@ -111,10 +110,19 @@ void TSimulatedWaveIn::AdvanceLocked(int64_t nowNs) {
             break;
         }
         TWaveHeader& h = *FQueue.front();
-        StoreFrame(h, FGenFrame);
-        h.BytesRecorded += ba;
-        ++FPosition;
-        ++FGenFrame;
+        // As many frames as are due and fit into this buffer, in one run.
+        const int64_t room = (h.BufferLength - h.BytesRecorded) / ba;
+        const int64_t n = std::min<int64_t>(due - FGenFrame, room);
+        if (FFile && FSim.NoiseLevel <= 0.0) {
+            StoreFileFrames(h, FGenFrame, n);
+        } else {
+            for (int64_t i = 0; i < n; ++i) {
+                StoreFrame(h, FGenFrame + i);
+                h.BytesRecorded += ba;
+            }
+        }
+        FPosition += n;
+        FGenFrame += n;
         if (h.BytesRecorded + ba > h.BufferLength) Complete(&h);
     }
 }
@@ -135,11 +143,10 @@ double TSimulatedWaveIn::Noise() {
 
 double TSimulatedWaveIn::Value(int64_t k, int ch) {
     double v = 0.0;
-    if (FFileFrames > 0) {
-        if (FSim.Loop || k < FFileFrames) {
-            int64_t f = k % FFileFrames;
-            v = FFile[f * FFileChannels + std::min(ch, FFileChannels - 1)] / 2147483648.0;
-        }
+    if (FFile) {
+        const int64_t frames = FFile->Frames();
+        if (FSim.Loop || k < frames)
+            v = FFile->At(k % frames, std::min(ch, FFile->Channels() - 1)) / 2147483648.0;
     } else {
         const double t = static_cast<double>(k) / FFormat.SamplesPerSec;
         const double w = FSim.WidthMs / 1000.0;
@@ -166,12 +173,83 @@ double TSimulatedWaveIn::Value(int64_t k, int ch) {
     return v;
 }
 
+namespace {
+
+// x at full scale 2^31 to `bits` bits: rounded to nearest with ties to even
+// and clipped one step short of the positive end, exactly as the generator's
+// nearbyint(x / 2^31 * 2^(bits-1)) would.
+inline int32_t Requantise(int32_t x, int bits) {
+    const int shift = 32 - bits;
+    if (shift == 0) return x;
+    int64_t q = int64_t(x) >> shift; // floor
+    const int64_t r = int64_t(x) - (q << shift);
+    const int64_t half = int64_t(1) << (shift - 1);
+    if (r > half || (r == half && (q & 1))) ++q;
+    const int64_t top = (int64_t(1) << (bits - 1)) - 1;
+    return static_cast<int32_t>(q > top ? top : q);
+}
+
+} // namespace
+
+void TSimulatedWaveIn::StoreFileFrames(TWaveHeader& h, int64_t k, int64_t n) {
+    // The file exactly as recorded: the same rounding and clipping as
+    // StoreFrame, without the generator's work per sample.
+    uint8_t* p = h.Data + h.BytesRecorded;
+    const int bits = FFormat.BitsPerSample;
+    const int channels = FFormat.Channels;
+    const int64_t frames = FFile->Frames();
+    const int fileChannels = FFile->Channels();
+    int64_t f = k;
+    const int64_t end = k + n;
+    while (f < end) {
+        int64_t run = end - f;
+        const int32_t* src = nullptr;
+        if (FSim.Loop || f < frames) {
+            int64_t held = 0;
+            src = FFile->Span(f % frames, held);
+            run = std::min(run, held);
+        } else {
+            run = end - f; // silence after the end
+        }
+        for (int64_t i = 0; i < run; ++i) {
+            for (int ch = 0; ch < channels; ++ch) {
+                const int32_t v =
+                    src ? Requantise(src[i * fileChannels + std::min(ch, fileChannels - 1)], bits)
+                        : 0;
+                switch (bits) {
+                case 8:
+                    *p++ = static_cast<uint8_t>(v + 128);
+                    break;
+                case 16: {
+                    const int16_t x = static_cast<int16_t>(v);
+                    std::memcpy(p, &x, 2);
+                    p += 2;
+                    break;
+                }
+                case 24:
+                    p[0] = static_cast<uint8_t>(v & 0xFF);
+                    p[1] = static_cast<uint8_t>((v >> 8) & 0xFF);
+                    p[2] = static_cast<uint8_t>((v >> 16) & 0xFF);
+                    p += 3;
+                    break;
+                default:
+                    std::memcpy(p, &v, 4);
+                    p += 4;
+                    break;
+                }
+            }
+        }
+        f += run;
+    }
+    h.BytesRecorded += static_cast<int>(n * FFormat.BlockAlign());
+}
+
 void TSimulatedWaveIn::StoreFrame(TWaveHeader& h, int64_t k) {
     uint8_t* p = h.Data + h.BytesRecorded;
     const int bits = FFormat.BitsPerSample;
     // Full scale is 2^(bits-1), as audio files count it, so a 16-bit file
     // replays bit for bit; the positive end clips one step short of it.
-    const double full = std::ldexp(1.0, bits - 1);
+    const double full = FFullScale;
     for (int ch = 0; ch < FFormat.Channels; ++ch) {
         double s = std::nearbyint(Value(k, ch) * full);
         s = std::min(full - 1.0, std::max(-full, s)); // clipping

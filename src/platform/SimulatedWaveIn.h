@@ -5,10 +5,12 @@
 
 #include "platform/ClockListener.h"
 #include "platform/Simulation.h"
+#include "platform/WavFrameSource.h"
 #include "platform/WaveIn.h"
 
 #include <cstdint>
 #include <deque>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -19,7 +21,7 @@ class TSimulatedWaveIn : public TWaveIn, public TClockListener {
 public:
     TSimulatedWaveIn(TClock& clock, TPoster& poster, TWaveInNotify notify,
                      const TDeviceFormat& format, const TSimulation& simulation,
-                     std::vector<int32_t> fileSamples, int fileChannels);
+                     std::unique_ptr<TWavFrameSource> file);
     ~TSimulatedWaveIn() override;
 
     int AddBuffer(TWaveHeader& header) override;
@@ -37,6 +39,8 @@ public:
 private:
     void AdvanceLocked(int64_t nowNs);
     void StoreFrame(TWaveHeader& h, int64_t k);
+    // n frames of the file from frame k on, without noise.
+    void StoreFileFrames(TWaveHeader& h, int64_t k, int64_t n);
     void Complete(TWaveHeader* h);
     int64_t FramesAt(int64_t ns) const;
     double Noise();
@@ -46,9 +50,8 @@ private:
     TWaveInNotify FNotify;
     TDeviceFormat FFormat;
     TSimulation FSim;
-    std::vector<int32_t> FFile;  // full scale 2^31
-    int FFileChannels;
-    int64_t FFileFrames;
+    std::unique_ptr<TWavFrameSource> FFile; // null: the strike generator
+    double FFullScale;                      // 2^(bits-1)
 
     std::mutex FMutex;
     std::deque<TWaveHeader*> FQueue;
