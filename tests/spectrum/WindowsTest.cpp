@@ -84,8 +84,8 @@ TEST(Windows, ReferenceValues) {
         {"Kaiser 5, beta 3",
          5,
          [](TVec& v) { KaiserWindow(v, 0, -1, 3.0); },
-         {0, BesselI0(3.0 * std::sqrt(0.75)) / BesselI0(3.0), 1,
-          BesselI0(3.0 * std::sqrt(0.75)) / BesselI0(3.0), 0}},
+         // I0(3 sqrt(0.75)) / I0(3), from the series to double precision
+         {0, 0.7269255302876364, 1, 0.7269255302876364, 0}},
         // 99 points: c = 49, r = 1/49 does not round-trip exactly.
         {"Kaiser 99 ends",
          99,
@@ -173,16 +173,11 @@ TEST(Windows, KaiserBetaFromAttenuation) {
     struct Case {
         double att, beta;
     } cases[] = {
-        {10, 0},
-        {13.2, 0},
-        {40, 0.76609 * std::pow(26.74, 0.4) + 0.09834 * 26.74},
-        {60, 0.76609 * std::pow(46.74, 0.4) + 0.09834 * 46.74},
-        {100, 13.221594},
-        {1000, 0.12438 * 306.3},
+        {10, 0},      {13.2, 0},           {40, 5.481577671231781}, {60, 8.162197609094012},
+        {100, 13.221594}, {1000, 38.097594}, // 1000 is kept at 300
     };
     for (auto c : cases)
         EXPECT_NEAR(KaiserBeta(c.att), c.beta, 1e-9) << "attenuation " << c.att;
-    EXPECT_NEAR(KaiserBeta(40), 5.48157767, 1e-8);
 }
 
 TEST(Windows, BesselI0KnownValues) {
