@@ -23,7 +23,7 @@ void* volatile gSink = nullptr;
 // A counter that misses one allocation function would let a per-update
 // temporary pass unseen, so each one the code can reach is tried here.
 TEST(AllocationCounter, SeesEveryAllocationFunction) {
-    if (!TAllocationCounter::Available()) GTEST_SKIP() << "the address sanitizer owns allocation";
+    if (!TAllocationCounter::Available()) GTEST_SKIP() << "allocations cannot be counted in this build";
     struct Case {
         const char* name;
         std::function<void()> allocate;
@@ -65,7 +65,7 @@ TEST(AllocationCounter, SeesEveryAllocationFunction) {
 }
 
 TEST(UpdatePath, DoesNotAllocateOnceSizesAreStable) {
-    if (!TAllocationCounter::Available()) GTEST_SKIP() << "the address sanitizer owns allocation";
+    if (!TAllocationCounter::Available()) GTEST_SKIP() << "allocations cannot be counted in this build";
     TSignal source;
     source.SetLength(4096);
     source.SetSamplingFrequency(44100);

@@ -19,7 +19,20 @@ inline void Note() {
 
 #if defined(__SANITIZE_ADDRESS__)
 
-bool TAllocationCounter::Available() { return false; }
+// The sanitizer owns the allocation functions; it reports each allocation to
+// a hook instead. Its runtime has the call, GCC's headers do not declare it.
+extern "C" int __sanitizer_install_malloc_and_free_hooks(
+    void (*onAllocation)(const volatile void*, std::size_t), void (*onFree)(const volatile void*));
+
+namespace {
+void OnAllocation(const volatile void*, std::size_t) { Note(); }
+void OnFree(const volatile void*) {}
+} // namespace
+
+bool TAllocationCounter::Available() {
+    static const bool installed = __sanitizer_install_malloc_and_free_hooks(OnAllocation, OnFree) != 0;
+    return installed;
+}
 
 #else
 
@@ -92,6 +105,7 @@ void* pvalloc(std::size_t n) noexcept {
 #endif
 
 TAllocationCounter::TAllocationCounter() {
+    Available();
     gAllocations.store(0);
     gCounters.fetch_add(1);
 }

@@ -7,8 +7,9 @@
 // and aligned, ends in one of them.
 //
 // Link AllocationCounter.cpp into the test executable. Under the address
-// sanitizer, which owns these functions itself, nothing is replaced and
-// Available() is false.
+// sanitizer, which owns these functions itself, nothing is replaced: the
+// sanitizer's allocation hook counts instead, and Available() tells whether
+// it could be installed.
 
 class TAllocationCounter {
 public:

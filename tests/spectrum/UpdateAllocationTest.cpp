@@ -9,7 +9,7 @@
 #include <cmath>
 
 TEST(SpectrumAnalyzerAllocation, StableUpdatesAllocateNothing) {
-    if (!TAllocationCounter::Available()) GTEST_SKIP() << "the address sanitizer owns allocation";
+    if (!TAllocationCounter::Available()) GTEST_SKIP() << "allocations cannot be counted in this build";
     struct Case {
         const char* name;
         TPhaseMode phase;
