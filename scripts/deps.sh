@@ -12,8 +12,10 @@ case "$mode" in
   run)  want+=(xvfb xauth) ;;
   test) want+=(libgtest-dev libgmock-dev libbenchmark-dev
                pulseaudio pulseaudio-utils sox libsox-fmt-base
-               xvfb xauth python3-numpy locales) ;;
+               xvfb xauth python3-numpy) ;;
 esac
+# The decimal-comma tests generate a locale (below).
+if [ "$mode" = test ]; then want+=(locales); fi
 
 missing=()
 for p in "${want[@]}"; do
