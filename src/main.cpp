@@ -118,6 +118,22 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName("Harkon3");
     QApplication::setApplicationDisplayName("Harkon3");
     QApplication::setApplicationVersion(HARKON_VERSION);
+    if (cl.Mode != TCommandLine::cmAnalyse) {
+        // Qt has taken its own options (-platform, -style, ...) out of the
+        // arguments by now; a word still left that no option took is a slip,
+        // a misspelt command or a second folder, and must not pass unnoticed.
+        QStringList stray;
+        try {
+            stray = TCommandLine::Parse(QApplication::arguments().mid(1)).Rest;
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "harkon3: %s\n", e.what());
+            return 2;
+        }
+        if (!stray.isEmpty()) {
+            std::fprintf(stderr, "harkon3: Unknown argument %s (see --help)\n", qPrintable(stray[0]));
+            return 2;
+        }
+    }
     try {
         switch (cl.Mode) {
         case TCommandLine::cmHeadless:

@@ -16,7 +16,8 @@ TCommandLine TCommandLine::Parse(const QStringList& args) {
     for (int i = 0; i < rest.size(); ++i) {
         const QString& a = rest[i];
         if (a == "--headless") {
-            if (i + 1 >= rest.size()) throw std::runtime_error("Missing value for --headless");
+            if (i + 1 >= rest.size() || rest[i + 1].isEmpty())
+                throw std::runtime_error("Missing value for --headless");
             c.Mode = cmHeadless;
             c.OutDir = rest[++i];
         } else if (a == "--help" || a == "-h") {

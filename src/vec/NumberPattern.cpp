@@ -1,5 +1,6 @@
 #include "vec/NumberPattern.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -119,8 +120,11 @@ std::string FormatAbs(double a, const TSection& s, std::string_view sep, bool& i
 
 std::string General(double value, std::string_view sep) {
     if (value == 0.0) return "0"; // also -0
+    // %.15g in the "C" locale: the process runs in the user's locale, whose
+    // decimal comma printf would put in.
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.15g", value);
+    const auto r = std::to_chars(buf, buf + sizeof buf - 1, value, std::chars_format::general, 15);
+    *r.ptr = '\0';
     std::string out;
     for (const char* p = buf; *p; ++p) {
         if (*p == '.')

@@ -3,37 +3,69 @@
 #include "Probe.h"
 #include "analysis/SignalCollection.h"
 #include "analysis/SignalItem.h"
+#include "common/AllocationCounter.h"
+#include "vec/Vec.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdlib>
+#include <functional>
+#include <malloc.h>
 #include <new>
+#include <vector>
 
 namespace {
-std::atomic<bool> gCounting{false};
-std::atomic<int> gAllocations{0};
-} // namespace
 
-// The replacements pair malloc with free; GCC cannot see that through
-// inlining and would warn about a new/free mismatch.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t n) {
-    if (gCounting) ++gAllocations;
-    if (void* p = std::malloc(n ? n : 1)) return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
+// Where the counter self-test keeps each block, so that the compiler cannot
+// drop an allocation whose result nobody uses.
+void* volatile gSink = nullptr;
 
-namespace {
+// A counter that misses one allocation function would let a per-update
+// temporary pass unseen, so each one the code can reach is tried here.
+TEST(AllocationCounter, SeesEveryAllocationFunction) {
+    if (!TAllocationCounter::Available()) GTEST_SKIP() << "allocations cannot be counted in this build";
+    struct Case {
+        const char* name;
+        std::function<void()> allocate;
+    } cases[] = {
+        {"malloc", [] { gSink = std::malloc(24); std::free(gSink); }},
+        {"calloc", [] { gSink = std::calloc(3, 8); std::free(gSink); }},
+        {"realloc", [] { gSink = std::realloc(nullptr, 24); std::free(gSink); }},
+        {"aligned_alloc", [] { gSink = std::aligned_alloc(64, 128); std::free(gSink); }},
+        {"posix_memalign",
+         [] {
+             void* p = nullptr;
+             EXPECT_EQ(posix_memalign(&p, 64, 128), 0);
+             gSink = p;
+             std::free(p);
+         }},
+        {"memalign", [] { gSink = memalign(64, 128); std::free(gSink); }},
+        {"operator new", [] { gSink = ::operator new(24); ::operator delete(gSink); }},
+        {"operator new[]", [] { gSink = ::operator new[](24); ::operator delete[](gSink); }},
+        {"nothrow operator new",
+         [] { gSink = ::operator new(24, std::nothrow); ::operator delete(gSink); }},
+        {"aligned operator new",
+         [] {
+             gSink = ::operator new(24, std::align_val_t{128});
+             ::operator delete(gSink, std::align_val_t{128});
+         }},
+        {"aligned nothrow operator new[]",
+         [] {
+             gSink = ::operator new[](24, std::align_val_t{128}, std::nothrow);
+             ::operator delete[](gSink, std::align_val_t{128});
+         }},
+        {"std::vector", [] { std::vector<double> v(100); gSink = v.data(); }},
+        {"TVec", [] { TVec v(100); gSink = v.Values(); }},
+    };
+    for (const auto& c : cases) {
+        TAllocationCounter counter;
+        c.allocate();
+        EXPECT_EQ(counter.Count(), 1) << c.name;
+    }
+}
 
 TEST(UpdatePath, DoesNotAllocateOnceSizesAreStable) {
+    if (!TAllocationCounter::Available()) GTEST_SKIP() << "allocations cannot be counted in this build";
     TSignal source;
     source.SetLength(4096);
     source.SetSamplingFrequency(44100);
@@ -47,12 +79,14 @@ TEST(UpdatePath, DoesNotAllocateOnceSizesAreStable) {
     chart.AddItem()->SetInput(&source);
     analyzer.Update();
 
-    gAllocations = 0;
-    gCounting = true;
-    for (int i = 0; i < 10; ++i)
-        analyzer.Update();
-    gCounting = false;
-    EXPECT_EQ(gAllocations.load(), 0);
+    long allocations = 0;
+    {
+        TAllocationCounter counter;
+        for (int i = 0; i < 10; ++i)
+            analyzer.Update();
+        allocations = counter.Count();
+    }
+    EXPECT_EQ(allocations, 0);
     EXPECT_EQ(redraws, 11);
 }
 

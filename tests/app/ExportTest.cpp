@@ -1,13 +1,23 @@
 #include "AppTestUtil.h"
 #include "app/AudioExport.h"
 #include "app/SpectrumExport.h"
+#include "common/ScopedLocale.h"
 
 #include <QDir>
-#include <clocale>
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
 namespace {
+
+// Qt's default locale for the life of a scope.
+class TScopedQLocale {
+public:
+    explicit TScopedQLocale(const QLocale& locale) { QLocale::setDefault(locale); }
+    ~TScopedQLocale() { QLocale::setDefault(FSaved); }
+
+private:
+    QLocale FSaved;
+};
 
 class ExportTest : public ::testing::Test {
 protected:
@@ -69,13 +79,12 @@ TEST_F(ExportTest, CsvRows) {
     EXPECT_EQ(TSpectrumExport::CsvBytes({&s, 0.5, 44100, 1}), expected);
 
     // A locale with a decimal comma does not change the file.
-    const char* old = std::setlocale(LC_ALL, nullptr);
-    const std::string saved = old ? old : "C";
-    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
-    std::setlocale(LC_ALL, "de_DE.UTF-8");
-    TSpectrumExport::SaveSpectrumCsv(Path("s.csv"), {&s, 0.5, 44100, 1});
-    std::setlocale(LC_ALL, saved.c_str());
-    QLocale::setDefault(QLocale::c());
+    {
+        TScopedQLocale german(QLocale(QLocale::German, QLocale::Germany));
+        TScopedLocale comma(LC_ALL, "de_DE.UTF-8");
+        ASSERT_TRUE(comma.Ok());
+        TSpectrumExport::SaveSpectrumCsv(Path("s.csv"), {&s, 0.5, 44100, 1});
+    }
     EXPECT_EQ(ReadFileBytes(Path("s.csv")), expected);
 }
 

@@ -273,7 +273,19 @@ TEST(SignalIn, CopyFromRingAfterWrapReadsAcrossTheRingEnd) {
 TEST(SignalIn, DecodesEveryBitDepthAndChannel) {
     std::vector<int16_t> samples{1000, -2000, 32767, -32768, 77};
     WavSource wav(samples);
-    for (int bits : {8, 16, 24, 32}) {
+    // The 16-bit values at each depth: rounded to whole steps, the top of the
+    // 8-bit range clipped at 127.
+    struct Case {
+        int bits;
+        double values[5];
+    } cases[] = {
+        {8, {4, -8, 127, -128, 0}},
+        {16, {1000, -2000, 32767, -32768, 77}},
+        {24, {256000, -512000, 8388352, -8388608, 19712}},
+        {32, {65536000, -131072000, 2147418112, -2147483648.0, 5046272}},
+    };
+    for (const Case& c : cases) {
+        const int bits = c.bits;
         SCOPED_TRACE(bits);
         AudioRig rig;
         rig.devices.AddDevice(wav.Simulation());
@@ -285,13 +297,9 @@ TEST(SignalIn, DecodesEveryBitDepthAndChannel) {
         left.SetLength(5);
         right.SetLength(5);
         rig.in.CopyLatest(&left, &right);
-        const double scale = std::ldexp(1.0, bits - 16);
         for (int j = 0; j < 5; ++j) {
-            double want =
-                std::max(std::ldexp(-1.0, bits - 1), std::min(std::ldexp(1.0, bits - 1) - 1,
-                                                              std::nearbyint(samples[j] * scale)));
-            EXPECT_EQ(left.Data()[j], want) << j;
-            EXPECT_EQ(right.Data()[j], want) << j;
+            EXPECT_EQ(left.Data()[j], c.values[j]) << j;
+            EXPECT_EQ(right.Data()[j], c.values[j]) << j;
         }
         EXPECT_EQ(left.SamplingFrequency(), 1000);
     }

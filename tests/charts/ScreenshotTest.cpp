@@ -1,10 +1,14 @@
 // Both charts as the main window sets them up, with a capture, the force
 // window marker and band, and two committed marks plus the cursor's
-// candidate, rendered offscreen to charts.png (kept as a test artefact).
+// candidate, rendered offscreen to charts.png and charts_log.png. They go to
+// the folder HARKON_TEST_ARTEFACTS names, to be looked at (docs/charts.png is
+// one), and otherwise to a temporary folder of the test's own.
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QImage>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <cmath>
 
 #include "analysis/Signal.h"
@@ -42,9 +46,21 @@ template <class Test> int CountPixels(const QImage& img, Test test) {
             n += test(img.pixelColor(x, y)) ? 1 : 0;
     return n;
 }
+
+class TPictureFolder {
+public:
+    QString File(const char* name) const {
+        const QString kept = qEnvironmentVariable("HARKON_TEST_ARTEFACTS");
+        return QDir(kept.isEmpty() ? FTemp.path() : kept).filePath(name);
+    }
+
+private:
+    QTemporaryDir FTemp;
+};
 } // namespace
 
 TEST(Screenshot, BothChartsWithMarkerBandAndMarks) {
+    TPictureFolder pictures;
     TSignal signal;
     Strike(signal);
     TSpectrumAnalyzer analyzer;
@@ -125,7 +141,7 @@ TEST(Screenshot, BothChartsWithMarkerBandAndMarks) {
     p.drawImage(0, 0, top);
     p.drawImage(0, top.height(), bottom);
     p.end();
-    ASSERT_TRUE(both.save("charts.png"));
+    ASSERT_TRUE(both.save(pictures.File("charts.png")));
 
     EXPECT_GT(
         CountPixels(top, [](QColor c) { return c.red() < 60 && c.green() > 90 && c.blue() > 90; }),
@@ -160,5 +176,5 @@ TEST(Screenshot, BothChartsWithMarkerBandAndMarks) {
     spectrumChart.Draw();
     EXPECT_DOUBLE_EQ(spectrumChart.xAxis->range().lower, analyzer.HzRes());
     EXPECT_TRUE(spectrumChart.xAxis->ticker().dynamicCast<QCPAxisTickerLog>());
-    ASSERT_TRUE(spectrumChart.grab().save("charts_log.png"));
+    ASSERT_TRUE(spectrumChart.grab().save(pictures.File("charts_log.png")));
 }

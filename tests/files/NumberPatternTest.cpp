@@ -1,3 +1,4 @@
+#include "common/ScopedLocale.h"
 #include "vec/NumberPattern.h"
 
 #include <cmath>
@@ -79,6 +80,21 @@ TEST(NumberPattern, DecimalSeparatorIsTheCallers) {
     // separators of more than one byte (UTF-8) pass through whole
     EXPECT_EQ(FormatNumber(1.5, "0.0", "\xd9\xab"), "1\xd9\xab"
                                                     "5");
+}
+
+// The program runs in the user's locale (the toolkit sets it from the
+// environment), so a decimal comma there must not leak into any pattern.
+TEST(NumberPattern, TheProcessLocaleDoesNotChangeTheText) {
+    TScopedLocale comma(LC_NUMERIC, "de_DE.UTF-8");
+    ASSERT_TRUE(comma.Ok());
+    const TCase cases[] = {
+        {2.5, "", "2.5"},      {-0.125, "", "-0.125"}, {1e-20, "", "1e-20"},
+        {2.5, "0.00", "2.50"}, {1234.5, "0.#", "1234.5"},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(FormatNumber(c.Value, c.Pattern), c.Expected)
+            << "value " << c.Value << " pattern \"" << c.Pattern << "\"";
+    EXPECT_EQ(FormatNumber(2.5, "", ";"), "2;5");
 }
 
 TEST(NumberPattern, NonFiniteValues) {

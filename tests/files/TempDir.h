@@ -22,6 +22,7 @@ public:
         std::error_code ec;
         std::filesystem::remove_all(FPath, ec);
     }
+    std::string Path() const { return FPath.string(); }
     std::string File(const std::string& name) const { return (FPath / name).string(); }
 
 private:

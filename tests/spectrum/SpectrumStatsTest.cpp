@@ -180,8 +180,9 @@ TEST(SpectrumStats, SummingStepAndSpread) {
     // Sample standard deviation of 2, 4, 9 is sqrt(13).
     ASSERT_EQ(stats.StdDev().Count(), 2);
     EXPECT_NEAR(stats.StdDev()[0][0], std::sqrt(13.0), 1e-12);
-    EXPECT_NEAR(stats.UpperLimit()[0][0], 5 + stats.ConfidenceFactor() * std::sqrt(13.0), 1e-12);
-    EXPECT_NEAR(stats.LowerLimit()[1][0], 5 - stats.ConfidenceFactor() * std::sqrt(13.0), 1e-12);
+    // The default 99 % two-sided interval: 2.5758293... standard deviations.
+    EXPECT_NEAR(stats.UpperLimit()[0][0], 5 + 2.5758293035489004 * std::sqrt(13.0), 1e-12);
+    EXPECT_NEAR(stats.LowerLimit()[1][0], 5 - 2.5758293035489004 * std::sqrt(13.0), 1e-12);
 
     // Recursive: the spread follows each step.
     TSpectrumStats rec;

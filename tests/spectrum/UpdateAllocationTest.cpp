@@ -1,56 +1,15 @@
-// Once sizes are stable an analyser update must not touch the heap: counted
-// here by replacing the global allocation functions of this test binary.
+// Once sizes are stable an analyser update must not touch the heap, through
+// any allocation function.
 
+#include "common/AllocationCounter.h"
 #include "spectrum/SpectrumAnalyzer.h"
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cmath>
-#include <cstdlib>
-#include <new>
-
-#if defined(__SANITIZE_ADDRESS__)
-#define HK_COUNT_ALLOCATIONS 0 // the sanitizer owns operator new
-#else
-#define HK_COUNT_ALLOCATIONS 1
-#endif
-
-#if HK_COUNT_ALLOCATIONS
-namespace {
-std::atomic<long> gAllocations{0};
-}
-
-// The replacements pair malloc with free; GCC cannot see that through
-// inlining and would warn about a new/free mismatch.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void* operator new(std::size_t size) {
-    ++gAllocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t size) {
-    return operator new(size);
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-#endif
 
 TEST(SpectrumAnalyzerAllocation, StableUpdatesAllocateNothing) {
-#if !HK_COUNT_ALLOCATIONS
-    GTEST_SKIP() << "allocation counting is off under the address sanitizer";
-#else
+    if (!TAllocationCounter::Available()) GTEST_SKIP() << "allocations cannot be counted in this build";
     struct Case {
         const char* name;
         TPhaseMode phase;
@@ -78,11 +37,14 @@ TEST(SpectrumAnalyzerAllocation, StableUpdatesAllocateNothing) {
         a.Stats().SetAveraging(c.averaging);
         a.Update(); // sizes everything, makes the transform plan
         a.Update();
-        long before = gAllocations.load();
-        for (int i = 0; i < 3; ++i)
-            a.Update();
-        EXPECT_EQ(gAllocations.load() - before, 0) << c.name;
+        long allocations = 0;
+        {
+            TAllocationCounter counter;
+            for (int i = 0; i < 3; ++i)
+                a.Update();
+            allocations = counter.Count();
+        }
+        EXPECT_EQ(allocations, 0) << c.name;
         EXPECT_EQ(a.Stats().Averaged(), 5u) << c.name;
     }
-#endif
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <stdexcept>
@@ -83,8 +84,8 @@ TEST(Windows, ReferenceValues) {
         {"Kaiser 5, beta 3",
          5,
          [](TVec& v) { KaiserWindow(v, 0, -1, 3.0); },
-         {0, BesselI0(3.0 * std::sqrt(0.75)) / BesselI0(3.0), 1,
-          BesselI0(3.0 * std::sqrt(0.75)) / BesselI0(3.0), 0}},
+         // I0(3 sqrt(0.75)) / I0(3), from the series to double precision
+         {0, 0.7269255302876364, 1, 0.7269255302876364, 0}},
         // 99 points: c = 49, r = 1/49 does not round-trip exactly.
         {"Kaiser 99 ends",
          99,
@@ -172,16 +173,11 @@ TEST(Windows, KaiserBetaFromAttenuation) {
     struct Case {
         double att, beta;
     } cases[] = {
-        {10, 0},
-        {13.2, 0},
-        {40, 0.76609 * std::pow(26.74, 0.4) + 0.09834 * 26.74},
-        {60, 0.76609 * std::pow(46.74, 0.4) + 0.09834 * 46.74},
-        {100, 13.221594},
-        {1000, 0.12438 * 306.3},
+        {10, 0},      {13.2, 0},           {40, 5.481577671231781}, {60, 8.162197609094012},
+        {100, 13.221594}, {1000, 38.097594}, // 1000 is kept at 300
     };
     for (auto c : cases)
         EXPECT_NEAR(KaiserBeta(c.att), c.beta, 1e-9) << "attenuation " << c.att;
-    EXPECT_NEAR(KaiserBeta(40), 5.48157767, 1e-8);
 }
 
 TEST(Windows, BesselI0KnownValues) {
@@ -207,21 +203,79 @@ TEST(Windows, ChebyshevSymmetricWithPeakOne) {
     }
 }
 
-TEST(Windows, ChebyshevFollowsTheRecurrence) {
-    // Five points by hand: s from the attenuation, then the centre gets one
-    // extra series term, the inner pair none.
-    const int n = 5;
-    const double att = 40;
-    double d = std::pow(10.0, att * 2.5 / 20);
-    double s = std::pow(std::tanh(std::log10(d + std::sqrt(d * d - 1)) / (n - 1)), 2);
-    double inner = s;                                            // j = 2: no terms
-    double centre = s + s * s * (3 - 1 - 1) * (5 - 3 - 1) * 0.5; // j = 3, k = 1
-    double ends = 0.25;
-    double r = std::max({ends, inner, centre});
-    TVec v = Ones(n);
-    ChebyshevWindow(v, 0, -1, att);
-    ExpectValues(Values(v), {ends / r, inner / r, centre / r, inner / r, ends / r}, "5 points",
-                 1e-15);
+namespace {
+
+// The side lobes of the window, measured on its spectrum: the transform of
+// the window summed directly at any frequency, scanned 16 points per bin and
+// each lobe's top then found by a ternary search between its neighbours (the
+// lobes next to the main lobe are too narrow for an interpolation).
+// Returns the highest and the lowest side-lobe top in dB below the main lobe.
+struct TSideLobes {
+    double HighestDb, LowestDb;
+};
+
+TSideLobes MeasureSideLobes(const TVec& w) {
+    const int n = w.Length(), m = 16 * n;
+    const auto magnitude = [&](double cycles) { // cycles per sample
+        double re = 0, im = 0;
+        for (int i = 0; i < n; ++i) {
+            re += w[i] * std::cos(2 * M_PI * cycles * i);
+            im -= w[i] * std::sin(2 * M_PI * cycles * i);
+        }
+        return std::hypot(re, im);
+    };
+    std::vector<double> mag(m / 2 + 1);
+    for (int k = 0; k <= m / 2; ++k)
+        mag[k] = magnitude(double(k) / m);
+    int k = 1;
+    while (k < m / 2 && mag[k + 1] < mag[k]) // down the main lobe to its first null
+        ++k;
+    double highest = 0, lowest = INFINITY;
+    for (int j = k + 1; j < m / 2; ++j)
+        if (mag[j] >= mag[j - 1] && mag[j] >= mag[j + 1]) {
+            double lo = double(j - 1) / m, hi = double(j + 1) / m;
+            for (int i = 0; i < 40; ++i) {
+                const double a = lo + (hi - lo) / 3, b = hi - (hi - lo) / 3;
+                if (magnitude(a) < magnitude(b))
+                    lo = a;
+                else
+                    hi = b;
+            }
+            const double top = magnitude((lo + hi) / 2);
+            highest = std::max(highest, top);
+            lowest = std::min(lowest, top);
+        }
+    return {20 * std::log10(mag[0] / highest), 20 * std::log10(mag[0] / lowest)};
+}
+
+} // namespace
+
+TEST(Windows, ChebyshevSideLobesLieAtTheAttenuation) {
+    // A Dolph-Chebyshev window's transform is T_{N-1}(x0 cos(theta/2)): every
+    // side lobe has height 1 and the main lobe T_{N-1}(x0) = cosh((N-1) acosh x0).
+    // The recurrence's s is tanh^2 of acosh x0, and its attenuation sets
+    // (N-1) acosh x0 = log10(d + sqrt(d^2 - 1)) with d = 10^(A/8), so the side
+    // lobes lie 20 log10 cosh(log10(d + sqrt(d^2 - 1))) dB below the main lobe:
+    // A itself at the default 40 dB, about 1.086 A - 3.4 dB elsewhere.
+    struct Case {
+        double att, sideLobeDb;
+    } cases[] = {
+        {13, 10.891}, {20, 18.341}, {40, 40.024}, {60, 61.738}, {100, 105.168}, {150, 159.455},
+    };
+    for (const Case& c : cases) {
+        const double d = std::pow(10.0, c.att / 8);
+        EXPECT_NEAR(20 * std::log10(std::cosh(std::log10(d + std::sqrt(d * d - 1)))), c.sideLobeDb,
+                    0.001)
+            << "attenuation " << c.att;
+        for (int n : {16, 63, 64, 128}) {
+            TVec v = Ones(n);
+            ChebyshevWindow(v, 0, -1, c.att);
+            const TSideLobes lobes = MeasureSideLobes(v);
+            EXPECT_NEAR(lobes.HighestDb, c.sideLobeDb, 0.002) << "n " << n << " att " << c.att;
+            // Equal ripple: the lowest top is as high as the highest one.
+            EXPECT_NEAR(lobes.LowestDb, lobes.HighestDb, 0.001) << "n " << n << " att " << c.att;
+        }
+    }
 }
 
 TEST(Windows, ExponentReachesEndValue) {

@@ -1,3 +1,5 @@
+#include "common/ScopedEnv.h"
+#include "files/TempDir.h"
 #include "vec/FFT.h"
 #include "vec/Vec.h"
 
@@ -141,12 +143,9 @@ TEST(FFT, InPlaceSourceAndErrors) {
 }
 
 TEST(FFT, LearnedPlansAreKeptInTheCacheFolderAndStayCorrect) {
-    char tmpl[] = "/tmp/hk-wisdom-XXXXXX";
-    ASSERT_TRUE(mkdtemp(tmpl));
-    const char* old = std::getenv("XDG_CACHE_HOME");
-    const std::string saved = old ? old : "";
-    setenv("XDG_CACHE_HOME", tmpl, 1);
-    EXPECT_EQ(FFTWisdomFile(), std::string(tmpl) + "/harkon3/fftw-wisdom");
+    TTempDir cache;
+    TScopedEnv cacheHome("XDG_CACHE_HOME", cache.Path().c_str());
+    EXPECT_EQ(FFTWisdomFile(), cache.File("harkon3/fftw-wisdom"));
     EXPECT_TRUE(FFTLearn({24, 64}));
     FILE* f = std::fopen(FFTWisdomFile().c_str(), "r");
     EXPECT_NE(f, nullptr) << "no wisdom file written";
@@ -157,11 +156,4 @@ TEST(FFT, LearnedPlansAreKeptInTheCacheFolderAndStayCorrect) {
     lines.FFTFromReal(x);
     for (int k = 0; k <= 12; ++k)
         EXPECT_NEAR(std::abs(lines.C(k) - std::polar(1.0, -2 * M_PI * k / 24)), 0, 1e-14) << k;
-    std::remove(FFTWisdomFile().c_str());
-    std::remove((std::string(tmpl) + "/harkon3").c_str());
-    std::remove(tmpl);
-    if (old)
-        setenv("XDG_CACHE_HOME", saved.c_str(), 1);
-    else
-        unsetenv("XDG_CACHE_HOME");
 }

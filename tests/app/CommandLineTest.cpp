@@ -1,0 +1,143 @@
+// The harkon3 executable as a user meets it from a shell: each option's
+// output and exit status (0 done, 2 a usage mistake, 1 a failure while
+// working), run as a separate process without a display.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+struct TRun {
+    int ExitCode = -1;
+    QByteArray Out, Err;
+};
+
+class CommandLine : public ::testing::Test {
+protected:
+    // Runs harkon3 with args in an environment of its own: no display, the
+    // home and configuration folders inside the test's folder, so nothing
+    // the user keeps is read or changed. extraEnv is added as NAME=VALUE.
+    TRun Run(const QStringList& args, const QStringList& extraEnv = {}) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+            env.remove(name);
+        env.insert("HOME", Dir.path());
+        env.insert("XDG_CONFIG_HOME", Dir.filePath("config"));
+        env.insert("XDG_CACHE_HOME", Dir.filePath("cache"));
+        const QString runtime = Dir.filePath("runtime"); // Qt wants it private
+        QDir().mkpath(runtime);
+        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        env.insert("XDG_RUNTIME_DIR", runtime);
+        for (const QString& e : extraEnv)
+            env.insert(e.section('=', 0, 0), e.section('=', 1));
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.setWorkingDirectory(Dir.path());
+        p.start(HARKON3_EXE, args);
+        TRun r;
+        if (!p.waitForStarted()) {
+            ADD_FAILURE() << "cannot start " << HARKON3_EXE;
+            return r;
+        }
+        // A run that should have stopped at its options would otherwise sit
+        // in the window's event loop until the test's time-out.
+        if (!p.waitForFinished(30000)) {
+            p.kill();
+            p.waitForFinished();
+            ADD_FAILURE() << "harkon3 " << args.join(' ').toStdString() << " did not finish";
+        }
+        r.ExitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        r.Out = p.readAllStandardOutput();
+        r.Err = p.readAllStandardError();
+        return r;
+    }
+    QString Path(const char* name) const { return Dir.filePath(name); }
+    QTemporaryDir Dir;
+};
+
+TEST_F(CommandLine, UsageMistakesExitWithTwoAndSayWhat) {
+    struct Case {
+        QStringList args;
+        QStringList env;
+        const char* message;
+    } cases[] = {
+        {{"--headless"}, {}, "harkon3: Missing value for --headless\n"},
+        {{"--headless", ""}, {}, "harkon3: Missing value for --headless\n"},
+        {{"--settings"}, {}, "harkon3: Missing value for --settings\n"},
+        {{"--data-dir"}, {}, "harkon3: Missing value for --data-dir\n"},
+        {{"--bogus"}, {}, "harkon3: Unknown option --bogus (see --help)\n"},
+        {{"--headless=out"}, {}, "harkon3: Unknown option --headless=out (see --help)\n"},
+        {{"--help", "--bogus"}, {}, "harkon3: Unknown option --bogus (see --help)\n"},
+        // Words no option takes are not dropped silently: a second folder,
+        // a misspelt command.
+        {{"--headless", "out", "extra"}, {}, "harkon3: Unknown argument extra (see --help)\n"},
+        {{"analyze", "x.wav"},
+         {"QT_QPA_PLATFORM=offscreen"},
+         "harkon3: Unknown argument analyze (see --help)\n"},
+        {{}, {}, "harkon3: no display; run with --headless DIR to analyse without a window\n"},
+    };
+    for (const Case& c : cases) {
+        const std::string what = "harkon3 " + c.args.join(' ').toStdString();
+        const TRun r = Run(c.args, c.env);
+        EXPECT_EQ(r.ExitCode, 2) << what;
+        EXPECT_EQ(r.Err.toStdString(), c.message) << what;
+        EXPECT_TRUE(r.Out.isEmpty()) << what << ": " << r.Out.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(Path("out"))) << "a refused run wrote its folder";
+}
+
+TEST_F(CommandLine, HelpAndVersionPrintAndExitWithZero) {
+    for (const char* option : {"--help", "-h"}) {
+        const TRun r = Run({option});
+        EXPECT_EQ(r.ExitCode, 0) << option;
+        EXPECT_TRUE(r.Out.startsWith("Usage: harkon3 [options]\n")) << option;
+        for (const char* listed : {"--headless DIR", "--data-dir DIR", "--settings FILE",
+                                   "--audio-dir DIR", "--learn-fft", "--version", "-h, --help"})
+            EXPECT_TRUE(r.Out.contains(listed)) << option << " lists " << listed;
+        EXPECT_TRUE(r.Err.isEmpty()) << option << ": " << r.Err.toStdString();
+    }
+    const TRun v = Run({"--version"});
+    EXPECT_EQ(v.ExitCode, 0);
+    EXPECT_EQ(v.Out.toStdString(), "harkon3 " HARKON3_VERSION "\n");
+    EXPECT_TRUE(v.Err.isEmpty()) << v.Err.toStdString();
+}
+
+TEST_F(CommandLine, HeadlessRunWritesItsFilesAndExitsWithZero) {
+    // Qt's own options pass through to Qt, before or after ours.
+    const TRun r = Run({"-platform", "offscreen", "--headless", Path("out"), "--settings",
+                        Path("s.ini")});
+    EXPECT_EQ(r.ExitCode, 0) << r.Err.toStdString();
+    EXPECT_TRUE(r.Out.startsWith("Harkon3 headless run: 5 captures of the simulated hammer\n"))
+        << r.Out.toStdString();
+    for (const char* name : {"spectrum.csv", "spectrum.avC", "capture.wav", "window.png"})
+        EXPECT_GT(QFile(QDir(Path("out")).filePath(name)).size(), 0) << name;
+    EXPECT_TRUE(r.Err.isEmpty()) << r.Err.toStdString();
+}
+
+TEST_F(CommandLine, FailuresWhileWorkingExitWithOne) {
+    QFile file(Path("plain"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    struct Case {
+        QStringList args;
+        std::string message;
+    } cases[] = {
+        {{"--headless", Path("plain/out")},
+         "harkon3: Cannot create the folder " + Path("plain/out").toStdString() + "\n"},
+        {{"analyse", Path("missing.wav")},
+         "harkon3: Cannot open \"" + Path("missing.wav").toStdString() + "\": no such file\n"},
+    };
+    for (const Case& c : cases) {
+        const std::string what = "harkon3 " + c.args.join(' ').toStdString();
+        const TRun r = Run(c.args);
+        EXPECT_EQ(r.ExitCode, 1) << what;
+        EXPECT_EQ(r.Err.toStdString(), c.message) << what;
+    }
+}
+
+} // namespace
