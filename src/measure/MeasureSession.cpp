@@ -401,8 +401,20 @@ void TMeasureSession::SetAverageCount(uint32_t n) {
 }
 
 bool TMeasureSession::IsClipped(const TVec& data) const {
-    if (data.Length() == 0) return false;
-    return data.Max() >= FPosFullScale || data.Min() <= FNegFullScale;
+    double lo = 0, hi = 0;
+    return MinMax(data, lo, hi) && (hi >= FPosFullScale || lo <= FNegFullScale);
+}
+
+bool TMeasureSession::MinMax(const TVec& data, double& lo, double& hi) {
+    const int n = data.Length();
+    if (n == 0 || data.Complex()) return false;
+    const double* x = data.Values();
+    lo = hi = x[0];
+    for (int i = 1; i < n; ++i) {
+        lo = std::min(lo, x[i]);
+        hi = std::max(hi, x[i]);
+    }
+    return true;
 }
 
 void TMeasureSession::CutForceWindow() {
@@ -472,7 +484,11 @@ void TMeasureSession::Alert(TAlertKind kind) {
 void TMeasureSession::ProcessCapture() {
     FBadCapture = false;
     TVec& data = SignalForce.Data();
-    const bool clipped = IsClipped(data);
+    // One pass finds both ends: the clip test on the raw values, the peak
+    // from them (scaling by a positive factor keeps the same extremes).
+    double lo = 0, hi = 0;
+    const bool any = MinMax(data, lo, hi);
+    const bool clipped = any && (hi >= FPosFullScale || lo <= FNegFullScale);
     data.Scale(FScaleFactor);
     FRawSignal.Copy(data);
     if (clipped) {
@@ -499,9 +515,7 @@ void TMeasureSession::ProcessCapture() {
     const int ch = SignalIn.TriggerChannel();
     r.StartFrame = SignalIn.ScanPosition(ch) - SignalIn.TriggerDelay() - 1;
     r.StartTime = FSamplesPerSec > 0 ? double(r.StartFrame) / FSamplesPerSec : 0.0;
-    r.PeakPercent = FRawSignal.Length() > 0
-                        ? std::max(std::fabs(FRawSignal.Max()), std::fabs(FRawSignal.Min()))
-                        : 0.0;
+    r.PeakPercent = any ? std::max(std::fabs(hi * FScaleFactor), std::fabs(lo * FScaleFactor)) : 0.0;
     r.Clipped = FBadCapture;
     r.Counted = FAveragingKind == akNone ? !rejected
                                          : SpectrumAnalyzerForce.Stats().Averaged() > before;

@@ -156,6 +156,8 @@ public:
     int CaptureCount() const { return FCaptureIndex; }
 
     bool IsClipped(const TVec& data) const;
+    // Smallest and largest value of a real vector; false when it is empty.
+    static bool MinMax(const TVec& data, double& lo, double& hi);
     int ForcePosToIndex(double& pos) const;
     int SnapToLine(double& frequency) const;
 

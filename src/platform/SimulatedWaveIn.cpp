@@ -211,31 +211,45 @@ void TSimulatedWaveIn::StoreFileFrames(TWaveHeader& h, int64_t k, int64_t n) {
         } else {
             run = end - f; // silence after the end
         }
-        for (int64_t i = 0; i < run; ++i) {
-            for (int ch = 0; ch < channels; ++ch) {
-                const int32_t v =
-                    src ? Requantise(src[i * fileChannels + std::min(ch, fileChannels - 1)], bits)
-                        : 0;
-                switch (bits) {
-                case 8:
-                    *p++ = static_cast<uint8_t>(v + 128);
-                    break;
-                case 16: {
-                    const int16_t x = static_cast<int16_t>(v);
-                    std::memcpy(p, &x, 2);
-                    p += 2;
-                    break;
-                }
-                case 24:
-                    p[0] = static_cast<uint8_t>(v & 0xFF);
-                    p[1] = static_cast<uint8_t>((v >> 8) & 0xFF);
-                    p[2] = static_cast<uint8_t>((v >> 16) & 0xFF);
-                    p += 3;
-                    break;
-                default:
-                    std::memcpy(p, &v, 4);
-                    p += 4;
-                    break;
+        if (!src) {
+            // Silence: every format's zero.
+            const int64_t bytes = run * FFormat.BlockAlign();
+            std::memset(p, bits == 8 ? 128 : 0, size_t(bytes));
+            p += bytes;
+        } else if (bits == 16 && channels == fileChannels) {
+            // The common case, one tight loop.
+            const int64_t m = run * channels;
+            for (int64_t i = 0; i < m; ++i) {
+                const int16_t x = static_cast<int16_t>(Requantise(src[i], 16));
+                std::memcpy(p + 2 * i, &x, 2);
+            }
+            p += 2 * m;
+        } else {
+            for (int64_t i = 0; i < run; ++i) {
+                for (int ch = 0; ch < channels; ++ch) {
+                    const int32_t v =
+                        Requantise(src[i * fileChannels + std::min(ch, fileChannels - 1)], bits);
+                    switch (bits) {
+                    case 8:
+                        *p++ = static_cast<uint8_t>(v + 128);
+                        break;
+                    case 16: {
+                        const int16_t x = static_cast<int16_t>(v);
+                        std::memcpy(p, &x, 2);
+                        p += 2;
+                        break;
+                    }
+                    case 24:
+                        p[0] = static_cast<uint8_t>(v & 0xFF);
+                        p[1] = static_cast<uint8_t>((v >> 8) & 0xFF);
+                        p[2] = static_cast<uint8_t>((v >> 16) & 0xFF);
+                        p += 3;
+                        break;
+                    default:
+                        std::memcpy(p, &v, 4);
+                        p += 4;
+                        break;
+                    }
                 }
             }
         }

@@ -41,7 +41,7 @@ private:
     TWavFrameSource() = default;
     void Load(int64_t k);
 
-    static constexpr int64_t ChunkFrames = 16384;
+    static constexpr int64_t ChunkFrames = 65536;
     sf_private_tag* FFile = nullptr; // libsndfile's handle
     bool FFloat = false;
     int FChannels = 0;
