@@ -11,7 +11,7 @@ case "${1:-build}" in
   run)  want+=(xvfb xauth) ;;
   test) want+=(libgtest-dev libgmock-dev libbenchmark-dev
                pulseaudio pulseaudio-utils sox libsox-fmt-base
-               xvfb xauth python3-numpy) ;;
+               xvfb xauth python3-numpy desktop-file-utils appstream) ;;
 esac
 
 missing=()

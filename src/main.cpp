@@ -100,6 +100,7 @@ int main(int argc, char** argv) {
         break;
     case TCommandLine::cmHeadless:
     case TCommandLine::cmAnalyse:
+    case TCommandLine::cmPaths:
         qputenv("QT_QPA_PLATFORM", "offscreen");
         // Without a screen the offscreen platform chats about what it cannot
         // do; those notes mean nothing to someone reading the results.
@@ -111,6 +112,8 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName("Harkon3");
     QApplication::setApplicationDisplayName("Harkon3");
     QApplication::setApplicationVersion(HARKON_VERSION);
+    // Lets the desktop match the window to the installed launcher and icon.
+    QGuiApplication::setDesktopFileName("io.github.harkon3.Harkon3");
     try {
         switch (cl.Mode) {
         case TCommandLine::cmHeadless:
@@ -119,6 +122,9 @@ int main(int argc, char** argv) {
             return TBatchAnalyse::Main(cl.Rest, std::cout, std::cerr);
         case TCommandLine::cmWindow:
             return RunWindow(app);
+        case TCommandLine::cmPaths:
+            std::printf("%s", qPrintable(TCommandLine::PathsReport()));
+            return 0;
         default:
             return 0;
         }
