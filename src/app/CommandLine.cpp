@@ -1,6 +1,7 @@
 #include "app/CommandLine.h"
 
 #include "app/AppPaths.h"
+#include "app/SettingsStore.h"
 
 #include <stdexcept>
 
@@ -26,6 +27,8 @@ TCommandLine TCommandLine::Parse(const QStringList& args) {
             c.Mode = cmVersion;
         } else if (a == "--learn-fft") {
             c.Mode = cmLearnFFT;
+        } else if (a == "--paths") {
+            c.Mode = cmPaths;
         } else if (a.startsWith("--")) {
             throw std::runtime_error(("Unknown option " + a + " (see --help)").toStdString());
         } else {
@@ -48,14 +51,25 @@ QString TCommandLine::Usage() {
            "                     into DIR\n"
            "  --data-dir DIR     read and write the data files (HKSampleRate.dat,\n"
            "                     HKSignalLength.dat, HKTriggerSettings.dat) in DIR instead\n"
-           "                     of the program's folder\n"
+           "                     of the program's folder (an installed program, or one\n"
+           "                     whose folder cannot be written, uses the user's data\n"
+           "                     folder, ~/.local/share/Harkon3)\n"
            "  --settings FILE    keep the settings in the INI file FILE instead of the\n"
            "                     user's settings store\n"
            "  --audio-dir DIR    take the alert sounds from DIR instead of \"Audio files\"\n"
-           "                     beside the program\n"
+           "                     beside the program (installed: share/harkon3/sounds)\n"
            "  --learn-fft        measure the fastest transform plans for every block length\n"
            "                     the menus offer (takes a minute) and keep them in\n"
            "                     ~/.cache/harkon3, where every later run finds them\n"
+           "  --paths            print where the data files, the settings and the alert\n"
+           "                     sounds are found, and exit\n"
            "  --version          print the version\n"
            "  -h, --help         print this help\n";
+}
+
+QString TCommandLine::PathsReport() {
+    return QString("data files:   %1\n"
+                   "settings:     %2\n"
+                   "alert sounds: %3\n")
+        .arg(TAppPaths::DataFolder(), TSettingsStore().FileName(), TAppPaths::AudioPath());
 }

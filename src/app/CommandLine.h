@@ -9,7 +9,7 @@
 
 class TCommandLine {
 public:
-    enum TMode { cmWindow, cmHeadless, cmHelp, cmVersion, cmAnalyse, cmLearnFFT };
+    enum TMode { cmWindow, cmHeadless, cmHelp, cmVersion, cmAnalyse, cmLearnFFT, cmPaths };
 
     TMode Mode = cmWindow;
     QString OutDir;    // cmHeadless: where the files go
@@ -19,4 +19,7 @@ public:
     // message for the user on a missing value or an unknown option.
     static TCommandLine Parse(const QStringList& args);
     static QString Usage();
+    // cmPaths: where this run reads and writes its files, one "what: where"
+    // line each. Needs the application object.
+    static QString PathsReport();
 };

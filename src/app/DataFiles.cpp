@@ -1,6 +1,8 @@
 #include "app/DataFiles.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <cstring>
 #include <stdexcept>
@@ -156,6 +158,9 @@ void TDataFiles::WriteFileSafely(const QString& path, const QByteArray& bytes) {
         f.cancelWriting();
         throw std::runtime_error(QString("Cannot write %1: %2").arg(path, why).toStdString());
     };
+    // The user's data folder of an installed program may not exist yet.
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder)) fail("cannot create the folder " + folder);
     if (!f.open(QIODevice::WriteOnly)) fail(f.errorString());
     if (f.write(bytes) != bytes.size()) fail(f.errorString());
     if (!f.commit()) fail(f.errorString());

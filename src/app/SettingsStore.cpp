@@ -22,6 +22,10 @@ TSettingsStore::TSettingsStore() : TSettingsStore(TAppPaths::SettingsFile()) {}
 
 TSettingsStore::~TSettingsStore() = default;
 
+QString TSettingsStore::FileName() const {
+    return FSettings->fileName();
+}
+
 QVariant TSettingsStore::Value(const char* key) { return FSettings->value(Key(key)); }
 
 bool TSettingsStore::ReadInteger(const char* key, int32_t& v) {

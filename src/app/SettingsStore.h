@@ -29,6 +29,9 @@ public:
     TSettingsStore();
     ~TSettingsStore();
 
+    // Where the store keeps its values (a file or a registry-like path).
+    QString FileName() const;
+
     // Reads every key into s; missing or mistyped keys keep s's value.
     // Values no menu produces are then put back to their first-start values.
     void LoadSettings(TAudioSettings& s);

@@ -1,11 +1,23 @@
 #include "charts/AxisTicker.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "charts/NumberText.h"
 
+double TAxisTicker::PatternResolution(const QString& pattern) {
+    if (pattern.isEmpty()) return 0.0;
+    // The positive part decides; digits after the point count.
+    const QString positive = pattern.section(QLatin1Char(';'), 0, 0);
+    const int point = positive.indexOf(QLatin1Char('.'));
+    int decimals = 0;
+    for (int i = point + 1; point >= 0 && i < positive.size(); ++i)
+        if (positive[i] == QLatin1Char('0') || positive[i] == QLatin1Char('#')) ++decimals;
+    return std::pow(10.0, -decimals);
+}
+
 double TAxisTicker::getTickStep(const QCPRange& range) {
-    FStep = QCPAxisTicker::getTickStep(range);
+    FStep = std::max(QCPAxisTicker::getTickStep(range), PatternResolution(FPattern));
     return FStep;
 }
 

@@ -9,12 +9,19 @@
 #include "charts/AxisTicker.h"
 #include "charts/Chart.h"
 #include "charts/ChartSeries.h"
+#include "charts/LogAxisTicker.h"
 #include "charts/NumberText.h"
 
 TChartAxis::TChartAxis(TChart* chart, int index, QCPAxis* axis)
     : FChart(chart), FIndex(index), FAxis(axis) {
     FTitleFont = axis ? axis->labelFont() : QFont();
+    if (!axis) return;
+    FBaseLabelPadding = axis->labelPadding();
+    FBasePadding = axis->padding();
+    if (Horizontal() && chart) FMarkLabels = std::make_unique<TAxisMarkLabels>(chart, axis);
 }
+
+TChartAxis::~TChartAxis() = default;
 
 void TChartAxis::SetMinMax(double a, double b) {
     double lo = std::min(a, b), hi = std::max(a, b);
@@ -85,49 +92,93 @@ int TChartAxis::IAxisSize() const {
     return Horizontal() ? FAxis->axisRect()->width() : FAxis->axisRect()->height();
 }
 
-void TChartAxis::ApplyTicker() {
-    // Point labels belong to the x positions: on a horizontal axis they
-    // replace the value labels.
-    if (FLabelStyle != talValue && FChart && Horizontal()) {
-        QMap<double, QString> ticks;
-        for (int i = 0; i < FChart->SeriesCount(); ++i) {
-            TChartSeries* s = FChart->Series(i);
-            if (!s->Visible() || !s->HasLabels()) continue;
-            if (s->GetHorizAxis() != this) continue;
-            const std::vector<double>& v = s->XValues();
-            for (int k = 0; k < s->Count(); ++k) {
-                QString label = s->Labels()[k];
-                if (label.isEmpty()) continue;
-                label.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-                ticks.insert(v[k], label);
+std::vector<TAxisMarkLabels::TEntry> TChartAxis::PointLabels() const {
+    std::vector<TAxisMarkLabels::TEntry> labels;
+    if (!FChart || !Horizontal()) return labels;
+    for (int i = 0; i < FChart->SeriesCount(); ++i) {
+        TChartSeries* s = FChart->Series(i);
+        if (!s->Visible() || !s->HasLabels()) continue;
+        if (s->GetHorizAxis() != this) continue;
+        const std::vector<double>& x = s->XValues();
+        const std::vector<double>& y = s->YValues();
+        for (int k = 0; k < s->Count() && k < int(s->Labels().size()); ++k) {
+            QString text = s->Labels()[k];
+            // A leading line break puts the label on the second row.
+            int row = 0;
+            while (text.startsWith(QLatin1Char('\r')) || text.startsWith(QLatin1Char('\n'))) {
+                text.remove(0, 1);
+                row = 1;
             }
-        }
-        if (!ticks.isEmpty()) {
-            auto text = QSharedPointer<QCPAxisTickerText>::create();
-            text->setTicks(ticks);
-            FAxis->setTicker(text);
-            return;
+            if (text.isEmpty() || !std::isfinite(x[k])) continue;
+            labels.push_back({x[k], y[k], text, row, s->Color(), s->GetVertAxis()->PlotAxis()});
         }
     }
+    return labels;
+}
+
+void TChartAxis::ApplyTicker() {
+    const std::vector<TAxisMarkLabels::TEntry> labels = PointLabels();
+    // Automatic style: the scale stays and the point labels stand beside it,
+    // in rows of their own between the scale labels and the title.
+    int room = 0;
+    if (FMarkLabels) {
+        FMarkLabels->SetEntries(FLabelStyle == talAuto ? labels
+                                                       : std::vector<TAxisMarkLabels::TEntry>());
+        room = FMarkLabels->Rows() * FMarkLabels->RowHeight();
+    }
+    const bool titled = !FAxis->label().isEmpty();
+    FAxis->setLabelPadding(FBaseLabelPadding + (titled ? room : 0));
+    FAxis->setPadding(FBasePadding + (titled ? 0 : room));
+
+    // Text style: the point labels are the axis' only labels.
+    if (FLabelStyle == talText && !labels.empty()) {
+        QMap<double, QString> ticks;
+        for (const auto& l : labels)
+            ticks.insert(l.X, l.Row ? QStringLiteral("\n") + l.Text : l.Text);
+        auto text = QSharedPointer<QCPAxisTickerText>::create();
+        text->setTicks(ticks);
+        FAxis->setTicker(text);
+        return;
+    }
+
     // Enough room per label for the widest text plus the separation.
     const QFontMetrics fm(FAxis->tickLabelFont());
     const int labelPx =
         Horizontal() ? fm.horizontalAdvance(QStringLiteral("-00000.00")) : fm.height() * 2;
-    const int room = std::max(1, int(labelPx * (1.0 + FLabelsSeparation / 100.0)));
-    const int count = std::clamp(IAxisSize() / room, 2, 12);
+    const int perLabel = std::max(1, int(labelPx * (1.0 + FLabelsSeparation / 100.0)));
+    const int count = std::clamp(IAxisSize() / perLabel, 2, 12);
     if (FLogarithmic) {
-        auto log = QSharedPointer<QCPAxisTickerLog>::create();
-        log->setLogBase(10);
-        log->setSubTickCount(FMinorTicksVisible ? 8 : 0);
+        auto log = QSharedPointer<TLogAxisTicker>::create();
+        log->SetPattern(FValuesFormat);
+        // A vertical axis' labels stand one above the other: their height counts.
+        log->SetRoom(IAxisSize(), FAxis->tickLabelFont(), FLabelsSeparation, !Horizontal());
         log->setTickCount(count);
         FAxis->setTicker(log);
-        FAxis->setNumberFormat(QStringLiteral("g"));
         return;
     }
     auto lin = QSharedPointer<TAxisTicker>::create();
     lin->SetPattern(FValuesFormat);
     lin->setTickCount(count);
     FAxis->setTicker(lin);
+}
+
+void TChartAxis::ReadableRange(double& lo, double& hi, bool logarithmic) {
+    const double size = std::max(std::fabs(lo), std::fabs(hi));
+    if (hi > lo && hi - lo > size * 1e-9) return;
+    // All data at one value (an empty spectrum at its floor, say): a scale
+    // around it, wide enough for labels that differ.
+    const double mid = (lo + hi) / 2;
+    if (!std::isfinite(mid)) {
+        lo = 0.0;
+        hi = 1.0;
+    } else if (logarithmic && mid > 0) {
+        lo = mid / 2;
+        hi = mid * 2;
+    } else {
+        const double half = mid == 0.0 ? 1.0 : std::fabs(mid) * 0.1;
+        lo = mid - half;
+        hi = mid + half;
+    }
 }
 
 void TChartAxis::ApplyToPlot() {
@@ -149,7 +200,7 @@ void TChartAxis::ApplyToPlot() {
         lo = std::isfinite(dmin) && dmin < hi ? dmin : (hi > 0 ? hi / 1000.0 : 1.0);
         if (hi <= lo) hi = lo * 10.0;
     }
-    if (!(hi > lo)) hi = lo + std::max(std::fabs(lo), 1.0) * 1e-10;
+    ReadableRange(lo, hi, FLogarithmic);
     FAxis->setRange(lo, hi);
     FAxis->grid()->setVisible(FGridVisible);
     FAxis->grid()->setSubGridVisible(false);

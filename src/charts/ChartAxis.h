@@ -5,7 +5,10 @@
 
 #include <QFont>
 #include <QString>
+#include <memory>
+#include <vector>
 
+#include "charts/AxisMarkLabels.h"
 #include "charts/ChartTypes.h"
 
 class QCPAxis;
@@ -14,6 +17,7 @@ class TChart;
 class TChartAxis {
 public:
     TChartAxis(TChart* chart, int index, QCPAxis* axis);
+    ~TChartAxis();
 
     int Index() const { return FIndex; }
     bool Horizontal() const {
@@ -73,12 +77,21 @@ public:
     QString ValuesFormat() const { return FValuesFormat; }
     void SetValuesFormat(const QString& v) { FValuesFormat = v; }
 
+    // The range drawn for lo..hi: unchanged unless it is empty or too narrow
+    // to label, when it is widened around its middle.
+    static void ReadableRange(double& lo, double& hi, bool logarithmic);
+
     // Push the model's state into the drawing axis (called by the chart
     // while it draws).
     void ApplyToPlot();
+    // The labelled points shown beside the scale of a horizontal axis (none
+    // on other axes).
+    const TAxisMarkLabels* MarkLabels() const { return FMarkLabels.get(); }
 
 private:
     void ApplyTicker();
+    // Labelled points of the visible series on this (horizontal) axis.
+    std::vector<TAxisMarkLabels::TEntry> PointLabels() const;
     double MarksHeadroom(double lo, double hi) const;
 
     TChart* FChart;
@@ -98,4 +111,7 @@ private:
     int FTitleSize = 0;
     QFont FTitleFont;
     QString FValuesFormat;
+    std::unique_ptr<TAxisMarkLabels> FMarkLabels;
+    int FBaseLabelPadding = 0;
+    int FBasePadding = 0;
 };

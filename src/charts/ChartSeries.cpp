@@ -6,6 +6,7 @@
 
 #include "charts/Chart.h"
 #include "charts/ChartAxis.h"
+#include "charts/MarkCallout.h"
 
 TChartSeries::~TChartSeries() {
     // Derived parts are gone already; only the chart's registration is left.
@@ -140,7 +141,7 @@ QString TChartSeries::MarkText(int index) {
 
 void TChartSeries::ClearMarkItems() {
     if (FChart)
-        for (QCPItemText* item : FMarkItems)
+        for (TMarkCallout* item : FMarkItems)
             FChart->removeItem(item);
     FMarkItems.clear();
 }
@@ -152,13 +153,11 @@ void TChartSeries::BeforePlot() {
     if (!FChart || !FMarksVisible || !FVisible) return;
     for (int i = 0; i < Count(); ++i) {
         if (!std::isfinite(FX[i]) || !std::isfinite(FY[i])) continue;
-        auto* item = new QCPItemText(FChart);
+        // The callout stands off the point by the arrow length, inside the plot.
+        auto* item = new TMarkCallout(FChart, FMarksArrowLength);
         item->setClipToAxisRect(true);
         item->position->setAxes(GetHorizAxis()->PlotAxis(), GetVertAxis()->PlotAxis());
         item->position->setCoords(FX[i], FY[i]);
-        item->setPositionAlignment(Qt::AlignHCenter | Qt::AlignBottom);
-        // The callout stands off the point by the arrow length.
-        item->setPadding(QMargins(2, 1, 2, FMarksArrowLength));
         item->setText(MarkText(i));
         item->setColor(Qt::black);
         item->setPen(FMarksTransparent ? Qt::NoPen : QPen(Qt::gray));

@@ -13,10 +13,10 @@
 #include "charts/ChartTypes.h"
 
 class QCPGraph;
-class QCPItemText;
 class QCPItemLine;
 class TChart;
 class TChartAxis;
+class TMarkCallout;
 
 class TChartSeries {
 public:
@@ -73,6 +73,8 @@ public:
     void SetMarksArrowLength(int px) { FMarksArrowLength = px; }
     std::function<void(TChartSeries* sender, int index, QString& text)> OnGetMarkText;
     QString MarkText(int index);
+    // The callouts of the last draw, one per shown point.
+    const std::vector<TMarkCallout*>& MarkItems() const { return FMarkItems; }
 
     QCPGraph* Graph() const { return FGraph; }
 
@@ -100,5 +102,5 @@ protected:
     bool FMarksVisible = false;
     bool FMarksTransparent = true;
     int FMarksArrowLength = 10;
-    std::vector<QCPItemText*> FMarkItems;
+    std::vector<TMarkCallout*> FMarkItems;
 };

@@ -15,8 +15,9 @@ enum TChartAxisIndex {
 enum THorizAxis { aBottomAxis, aTopAxis };
 enum TVertAxis { aLeftAxis, aRightAxis };
 
-// How an axis chooses its labels: automatic shows the series' point labels
-// when a series on the axis has any, values otherwise.
+// How an axis labels itself: automatic shows its value scale and, on a
+// horizontal axis, the series' point labels beside it; value shows the scale
+// only; text shows the point labels in place of the scale when there are any.
 enum TAxisLabelStyle { talAuto, talValue, talText };
 
 enum TMouseButton { mbLeft, mbRight, mbMiddle };

@@ -3,7 +3,10 @@
 #include "app/SaveDialogs.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileDialog>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -28,6 +31,47 @@ TEST(AppPathsTest, CommandLinePointsTheProgramElsewhere) {
     TAppPaths::SetAudioPath({});
     EXPECT_EQ(TAppPaths::DataFolder(), program);
     EXPECT_EQ(TAppPaths::AudioPath(), program + "/Audio files/");
+}
+
+// Where a program finds its sounds and keeps its data files, by how it lies
+// on disk: beside itself when run from its build folder, the shared data
+// folder and the user's data folder when installed.
+TEST(AppPathsTest, LayoutChoosesSoundsAndDataFolder) {
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString userData = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    ASSERT_FALSE(userData.isEmpty());
+
+    const QString installedBin = root.filePath("usr/bin");
+    const QString installedSounds =
+        QDir(TAppPaths::SharedDataFolder(installedBin)).filePath("sounds");
+    ASSERT_TRUE(QDir().mkpath(installedBin));
+    ASSERT_TRUE(QDir().mkpath(installedSounds));
+    EXPECT_EQ(installedSounds, root.filePath("usr/share/harkon3/sounds"));
+
+    const QString buildBin = root.filePath("build");
+    ASSERT_TRUE(QDir().mkpath(buildBin + "/Audio files"));
+
+    struct {
+        const char* Why;
+        QString Program;
+        bool Installed;
+        QString Sounds, Data;
+    } cases[] = {
+        {"installed", installedBin, true, installedSounds + "/", userData},
+        {"build folder", buildBin, false, buildBin + "/Audio files/", buildBin},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(TAppPaths::Installed(c.Program), c.Installed) << c.Why;
+        EXPECT_EQ(TAppPaths::DefaultAudioPath(c.Program), c.Sounds) << c.Why;
+        EXPECT_EQ(TAppPaths::DefaultDataFolder(c.Program), c.Data) << c.Why;
+    }
+
+    // A build folder nobody may write to keeps its sounds but not the lists.
+    TReadOnlyFolder readOnly(buildBin);
+    if (!readOnly.Ok()) GTEST_SKIP() << "cannot make a folder read-only here";
+    EXPECT_EQ(TAppPaths::DefaultAudioPath(buildBin), buildBin + "/Audio files/");
+    EXPECT_EQ(TAppPaths::DefaultDataFolder(buildBin), userData);
 }
 
 TEST(AppPathsTest, SpectrumDialogReportsTheChosenFilter) {

@@ -136,6 +136,17 @@ TEST_F(DataFilesTest, TriggerFileVersionsAndDamage) {
     }
 }
 
+// An installed program's first save goes to a user data folder that does
+// not exist yet.
+TEST_F(DataFilesTest, SaveCreatesAMissingFolder) {
+    const QString p = Path("new/user/folder/HKTriggerSettings.dat");
+    TDataFiles::SaveTriggerSettings(p, TTriggerSettings::StartDefaults());
+    TTriggerSettings read;
+    read.LevelPos = 55;
+    ASSERT_TRUE(TDataFiles::LoadTriggerSettings(p, read));
+    EXPECT_EQ(read, TTriggerSettings::StartDefaults());
+}
+
 TEST_F(DataFilesTest, FailedWriteLeavesTheOldFileAndNoLitter) {
     const QString p = Path("HKSampleRate.dat");
     WriteFileBytes(p, "old contents");

@@ -1,8 +1,9 @@
 // Both charts as the main window sets them up, with a capture, the force
 // window marker and band, and two committed marks plus the cursor's
-// candidate, rendered offscreen to charts.png and charts_log.png. They go to
-// the folder HARKON_TEST_ARTEFACTS names, to be looked at (docs/charts.png is
-// one), and otherwise to a temporary folder of the test's own.
+// candidate, rendered offscreen to charts.png, and the spectrum again with
+// log frequency to charts_log.png. They go to the folder HARKON_TEST_ARTEFACTS
+// names, to be looked at (docs/charts.png is one), and otherwise to a
+// temporary folder of the test's own.
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -15,6 +16,7 @@
 #include "charts/ColorBandTool.h"
 #include "charts/ColorLineTool.h"
 #include "charts/FastLineSeries.h"
+#include "charts/LogAxisTicker.h"
 #include "charts/PointSeries.h"
 #include "charts/SignalChart.h"
 #include "charts/SpectrumChart.h"
@@ -165,16 +167,18 @@ TEST(Screenshot, BothChartsWithMarkerBandAndMarks) {
               10000)
         << "shaded band";
 
-    // Log frequency: the axis cannot start at 0 Hz, so it starts at the
-    // first line; with the marks cleared it shows decade labels.
-    mark.SetCursorActive(false);
-    mark.ClearMarks();
+    // Log frequency with the marks and the cursor still on: the axis cannot
+    // start at 0 Hz, so it starts at the first line; it reads in decades and
+    // shows the marks' frequencies below its scale.
     spectrumChart.BottomAxis().SetMinimum(0);
     spectrumChart.BottomAxis().SetLabelsSeparation(5);
     spectrumChart.BottomAxis().SetLogarithmic(true);
     spectrumChart.Draw();
     spectrumChart.Draw();
+    spectrumChart.MouseMove(0, int(spectrumChart.BottomAxis().CalcPosValue(12000)), 150);
+    spectrumChart.Draw();
     EXPECT_DOUBLE_EQ(spectrumChart.xAxis->range().lower, analyzer.HzRes());
-    EXPECT_TRUE(spectrumChart.xAxis->ticker().dynamicCast<QCPAxisTickerLog>());
+    EXPECT_TRUE(spectrumChart.xAxis->ticker().dynamicCast<TLogAxisTicker>());
+    EXPECT_TRUE(spectrumChart.xAxis->tickVectorLabels().contains("1000"));
     ASSERT_TRUE(spectrumChart.grab().save(pictures.File("charts_log.png")));
 }

@@ -5,7 +5,9 @@
 #include <memory>
 
 #include "ChartTestData.h"
+#include "charts/AxisMarkLabels.h"
 #include "charts/FastLineSeries.h"
+#include "charts/MarkCallout.h"
 #include "charts/PointSeries.h"
 #include "charts/SignalChart.h"
 #include "charts/SpectrumChart.h"
@@ -129,15 +131,75 @@ TEST_F(MarkToolFixture, CommittedMarksShowTextsAndShiftTheAxisTitle) {
     EXPECT_EQ(points.MarkText(1), "9.00");
     EXPECT_EQ(chart.BottomAxis().TitleCaption(), "\rFrequency (Hz)");
     EXPECT_LT(chart.BottomAxis().TitleSize(), 0);
-    // The frequency axis shows the marks' labels.
-    auto ticker = chart.xAxis->ticker().dynamicCast<QCPAxisTickerText>();
-    ASSERT_TRUE(ticker);
-    EXPECT_EQ(ticker->ticks().value(1000.0), "\n1000.00");
+    // The frequency axis keeps its scale and shows the marks' frequencies
+    // beside it, alternating between two rows.
+    EXPECT_FALSE(chart.xAxis->ticker().dynamicCast<QCPAxisTickerText>());
+    EXPECT_GE(chart.xAxis->tickVectorLabels().size(), 3);
+    const TAxisMarkLabels* marks = chart.BottomAxis().MarkLabels();
+    ASSERT_EQ(marks->Entries().size(), 2u);
+    EXPECT_EQ(marks->Entries()[0].Text, "50.00");
+    EXPECT_EQ(marks->Entries()[0].Row, 0);
+    EXPECT_EQ(marks->Entries()[1].Text, "1000.00");
+    EXPECT_EQ(marks->Entries()[1].Row, 1);
 
     tool.ClearMarks();
     EXPECT_EQ(chart.BottomAxis().TitleCaption(), "Frequency (Hz)");
     EXPECT_EQ(chart.BottomAxis().TitleSize(), 0);
     EXPECT_EQ(tool.MarkCount(), 0);
+    chart.Draw();
+    EXPECT_TRUE(marks->Entries().empty());
+}
+
+// With log frequency and a mark, the scale still reads in decades and the
+// mark's frequency stands below the scale labels, whole, above the title.
+TEST_F(MarkToolFixture, LogFrequencyAxisWithAMarkKeepsItsDecades) {
+    TChartAxis& bottom = chart.BottomAxis();
+    bottom.SetLabelsSeparation(5);
+    bottom.SetLogarithmic(true);
+    tool.SetCursorActive(true);
+    chart.Draw();
+    chart.Draw();
+    Click(Px(1001));
+    ASSERT_EQ(tool.MarkCount(), 1);
+    chart.MouseMove(0, Px(60), 200);
+    chart.Draw();
+    chart.Draw();
+
+    EXPECT_DOUBLE_EQ(chart.xAxis->range().lower, 1.0) << "the first line above 0 Hz";
+    QStringList labels;
+    for (const QString& l : chart.xAxis->tickVectorLabels())
+        labels << l;
+    for (const char* decade : {"1", "10", "100", "1000"})
+        EXPECT_TRUE(labels.contains(decade)) << decade << " in " << labels.join(' ').toStdString();
+
+    const TAxisMarkLabels* marks = bottom.MarkLabels();
+    std::size_t at = marks->Entries().size();
+    for (std::size_t i = 0; i < marks->Entries().size(); ++i)
+        if (marks->Entries()[i].Text == "1000.00") at = i;
+    ASSERT_LT(at, marks->Entries().size());
+    const QRectF text = marks->DrawnRects()[at];
+    const QRect plot = chart.axisRect()->rect();
+    const int labelHeight = QFontMetrics(chart.xAxis->tickLabelFont()).height();
+    EXPECT_GT(text.top(), plot.bottom() + labelHeight) << "below the scale labels";
+    EXPECT_NEAR(text.center().x(), chart.xAxis->coordToPixel(1000), 1.0);
+    EXPECT_LT(text.bottom(), chart.height() - labelHeight) << "room left for the title";
+}
+
+// A mark on the highest point of a fixed scale keeps its value inside the
+// plot (beside the point, as there is no room above it).
+TEST_F(MarkToolFixture, CalloutOfAMarkAtTheTopStaysInside) {
+    chart.LeftAxis().SetMinMax(0, 9);
+    tool.SetCursorActive(true);
+    Click(Px(1001));
+    tool.SetCursorActive(false);
+    chart.Draw();
+    ASSERT_EQ(points.Count(), 1);
+    ASSERT_EQ(points.YValues()[0], 9.0);
+    ASSERT_EQ(points.MarkItems().size(), 1u);
+    const QRectF callout = points.MarkItems()[0]->DrawnRect();
+    const QRectF plot = chart.axisRect()->rect();
+    EXPECT_FALSE(callout.isEmpty());
+    EXPECT_TRUE(plot.contains(callout)) << callout.top() << " above " << plot.top();
 }
 
 TEST_F(MarkToolFixture, CursorFollowsPointerBeforeEachDraw) {
