@@ -12,11 +12,7 @@ case "$mode" in
   run)  want+=(xvfb xauth) ;;
   test) want+=(libgtest-dev libgmock-dev libbenchmark-dev
                pulseaudio pulseaudio-utils sox libsox-fmt-base
-<<<<<<< HEAD
-               xvfb xauth python3-numpy strace) ;;
-=======
-               xvfb xauth python3-numpy desktop-file-utils appstream) ;;
->>>>>>> desktop
+               xvfb xauth python3-numpy strace desktop-file-utils appstream) ;;
 esac
 # The decimal-comma tests generate a locale (below).
 if [ "$mode" = test ]; then want+=(locales); fi

@@ -99,7 +99,6 @@ int main(int argc, char** argv) {
         }
         break;
     case TCommandLine::cmAnalyse:
-<<<<<<< HEAD
         // No window and no application object: only the session and files.
         try {
             return TBatchAnalyse::Main(cl.Rest, std::cout, std::cerr);
@@ -108,9 +107,7 @@ int main(int argc, char** argv) {
             return 1;
         }
     case TCommandLine::cmHeadless:
-=======
     case TCommandLine::cmPaths:
->>>>>>> desktop
         qputenv("QT_QPA_PLATFORM", "offscreen");
         // Without a screen the offscreen platform chats about what it cannot
         // do; those notes mean nothing to someone reading the results.
@@ -122,7 +119,8 @@ int main(int argc, char** argv) {
     QApplication::setApplicationName("Harkon3");
     QApplication::setApplicationDisplayName("Harkon3");
     QApplication::setApplicationVersion(HARKON_VERSION);
-<<<<<<< HEAD
+    // Lets the desktop match the window to the installed launcher and icon.
+    QGuiApplication::setDesktopFileName("io.github.harkon3.Harkon3");
     if (cl.Mode != TCommandLine::cmAnalyse) {
         // Qt has taken its own options (-platform, -style, ...) out of the
         // arguments by now; a word still left that no option took is a slip,
@@ -139,10 +137,6 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-=======
-    // Lets the desktop match the window to the installed launcher and icon.
-    QGuiApplication::setDesktopFileName("io.github.harkon3.Harkon3");
->>>>>>> desktop
     try {
         switch (cl.Mode) {
         case TCommandLine::cmHeadless:
