@@ -222,9 +222,11 @@ double TSpectrumAnalyzer::TransformSignal(TSignal& signal, int targetLength, TVe
     FPaddingRatio = double(n) / len;
     const double* w = window ? window->Values() : nullptr;
     if (!complex) {
-        FWork.Size(n, false);
+        FWork.Size(n, false); // keeps the head, zeroes what it adds
+        FWorkDirty = std::min(FWorkDirty, n);
         double mean = FDCDump ? KernelMean(data.Values(), len) : 0.0;
-        KernelWindowedCopy(FWork.Values(), data.Values(), w, len, mean, n);
+        KernelWindowedCopy(FWork.Values(), data.Values(), w, len, mean, std::max(len, FWorkDirty));
+        FWorkDirty = len;
         if (ConjExtend()) {
             dst.FFTFromRealFull(FWork);
             dst.SetLength(n - 1);

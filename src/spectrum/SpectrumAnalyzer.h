@@ -174,6 +174,9 @@ private:
     // FComplexSpectrum; the transfer path keeps the output's spectrum and
     // window in the other two.
     TVec FWork;
+    // Values of FWork that may be non-zero; the rest is zero padding, which
+    // the real transform leaves alone, so it is not cleared again.
+    int FWorkDirty = 0;
     TVec FOutputSpectrum;
     TVec FOutputWindow;
     TSignalWindowType FOutputWindowType = wtRectangular;
