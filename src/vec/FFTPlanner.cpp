@@ -123,6 +123,7 @@ fftw_plan TFFTPlanner::GetLocked(TFFTKind kind, int n) {
             if (!file.empty()) {
                 FMeasurer.SetWisdomFile(file);
                 FMeasurer.Request(kind, n);
+                e.Requested = true;
             }
         }
     }
@@ -174,7 +175,10 @@ void TFFTPlanner::SetBackground(bool on) {
     if (file.empty()) return;
     FMeasurer.SetWisdomFile(file);
     for (auto& [key, e] : FPlans)
-        if (!e.Measured) FMeasurer.Request(key.first, key.second);
+        if (!e.Measured && !e.Requested) {
+            FMeasurer.Request(key.first, key.second);
+            e.Requested = true;
+        }
 }
 
 bool TFFTPlanner::Background() {

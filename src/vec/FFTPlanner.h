@@ -57,6 +57,7 @@ private:
     struct TEntry {
         fftw_plan Plan = nullptr;
         bool Measured = false;
+        bool Requested = false; // once per process: a failed length is not retried
     };
     struct TSlot {
         TFFTKind Kind;
