@@ -367,6 +367,37 @@ void TSpectrumAnalyzer::FormSpectrum() {
     }
 }
 
+bool TSpectrumAnalyzer::FoldIntoAverage() {
+    // The current amplitude would only be overwritten by the average, so it
+    // need not be stored first: one pass instead of three over the lines.
+    if (OnBeforeAverage || OnAfterAverage || Integration() != inNone) return false;
+    if (PhaseMode() == pm360 && FUnwrapPhase) return false; // the usual path raises
+    double scale;
+    switch (FSpectrumType) {
+    case spAmplt:
+        scale = FAmpltScale;
+        break;
+    case spRMS:
+        scale = 0.7071067811865476 * FAmpltScale;
+        break;
+    case spPeakPeak:
+        scale = 2 * FAmpltScale;
+        break;
+    default:
+        return false;
+    }
+    TAveraging av = FStats->Averaging();
+    if (av != avLinearInf && av != avLinear && av != avExponentInf) return false;
+    if (!FStats->Recursive() || FStats->CalcStdDev() || FStats->Averaged() == 0) return false;
+    // Sizes and phase as SpectrumFromComplexScaled leaves them.
+    Amplt().Size(FComplexSpectrum.Length(), false);
+    if (PhaseMode() == pmIgnore)
+        Phase().SetLength(0);
+    else
+        PhaseFromComplex(FComplexSpectrum);
+    return FStats->FoldMagnitude(*this, FComplexSpectrum, scale);
+}
+
 TPipeState TSpectrumAnalyzer::InternalUpdate() {
     TSignal* in = InputSignal();
     if (!in || in->Data().Length() == 0) return pipeOK;
@@ -422,14 +453,16 @@ TPipeState TSpectrumAnalyzer::InternalUpdate() {
 
     if (OnBeforeSpectrumType) OnBeforeSpectrumType(this);
     FAmpltMaxHint = kNoHint;
-    FormSpectrum();
-    if (FSpectrumType != spComplex && PhaseMode() == pm360 && FUnwrapPhase)
-        throw std::runtime_error("Phase unwrapping (RunningPhase) is not implemented");
+    if (!FoldIntoAverage()) {
+        FormSpectrum();
+        if (FSpectrumType != spComplex && PhaseMode() == pm360 && FUnwrapPhase)
+            throw std::runtime_error("Phase unwrapping (RunningPhase) is not implemented");
 
-    if (OnBeforeAverage || OnAfterAverage) FAmpltMaxHint = kNoHint; // they may edit Amplt
-    if (OnBeforeAverage) OnBeforeAverage(this);
-    FStats->Accumulate(*this);
-    if (OnAfterAverage) OnAfterAverage(this);
+        if (OnBeforeAverage || OnAfterAverage) FAmpltMaxHint = kNoHint; // they may edit Amplt
+        if (OnBeforeAverage) OnBeforeAverage(this);
+        FStats->Accumulate(*this);
+        if (OnAfterAverage) OnAfterAverage(this);
+    }
 
     if (av != avNone) {
         if (!FStats->Recursive()) return pipeOK;

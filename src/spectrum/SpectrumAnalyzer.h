@@ -139,6 +139,9 @@ private:
     void CheckMethod() const;
     void ComplexAveraging();
     void FormSpectrum();
+    // FormSpectrum and the averaging step in one pass, where that gives the
+    // same numbers; false when the usual steps must run.
+    bool FoldIntoAverage();
     void ApplyIntegration();
     void Finish(); // steps after averaging: range, peaks, bands, dB, statistics
     void ReleaseAuxiliary();

@@ -133,6 +133,26 @@ HK_CLONES void KernelRunningMean(double* __restrict acc, const double* __restric
         acc[i] = (acc[i] * keep + x[i]) * inv;
 }
 
+HK_CLONES void KernelMagnitudeRunningMean(double* __restrict acc, const double* __restrict z, int n,
+                                          double scale, double keep, double inv) {
+    // Block by block through a buffer that stays in L1: written as one loop,
+    // the compiler may fuse the multiply by scale with the mean's addition
+    // and round differently from the two kernels this stands for.
+    constexpr int kBlock = 512;
+    alignas(64) double a[kBlock];
+    for (int at = 0; at < n; at += kBlock) {
+        const int len = n - at < kBlock ? n - at : kBlock;
+        const double* zz = z + 2 * at;
+        for (int i = 0; i < len; ++i) {
+            double re = zz[2 * i], im = zz[2 * i + 1];
+            a[i] = std::sqrt(re * re + im * im) * scale;
+        }
+        double* m = acc + at;
+        for (int i = 0; i < len; ++i)
+            m[i] = (m[i] * keep + a[i]) * inv;
+    }
+}
+
 HK_CLONES double KernelMax(const double* x, int n) {
     double mx = -std::numeric_limits<double>::infinity();
 #pragma omp simd reduction(max : mx)

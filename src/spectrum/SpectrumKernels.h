@@ -22,6 +22,12 @@ double KernelCopyMax(double* dst, const double* src, int n);
 // acc[i] = (acc[i] * keep + x[i]) * inv: one step of a running mean.
 void KernelRunningMean(double* acc, const double* x, int n, double keep, double inv);
 
+// acc[i] = (acc[i] * keep + sqrt(re^2 + im^2) * scale) * inv over n complex
+// values z: the magnitude pass and a running-mean step in one, with the same
+// arithmetic as KernelScaledMagnitude followed by KernelRunningMean.
+void KernelMagnitudeRunningMean(double* acc, const double* z, int n, double scale, double keep,
+                                double inv);
+
 // Largest and smallest value (NaNs ignored unless every value is NaN), and
 // the first index of the largest; -1 and NaNs for n <= 0.
 struct TKernelExtremes {

@@ -245,6 +245,52 @@ TEST(SpectrumAnalyzer, AveragingThroughUpdates) {
     }
 }
 
+TEST(SpectrumAnalyzer, OnePassAveragingMatchesTheStepwiseUpdate) {
+    // Without averaging hooks the update forms the amplitude and folds it
+    // into the running mean in one pass; a hook forces the stepwise path.
+    // Both must give the same bits, for every mode and type that folds.
+    struct Case {
+        TAveraging mode;
+        TSpectrumType type;
+        TPhaseMode phase;
+        bool log;
+    } cases[] = {
+        {avLinearInf, spAmplt, pmIgnore, false},  {avLinearInf, spRMS, pm360, false},
+        {avExponentInf, spPeakPeak, pmIgnore, true}, {avLinear, spAmplt, pm360, true},
+        {avLinearInf, spPower, pmIgnore, true},   {avPeakHoldInf, spAmplt, pmIgnore, false},
+    };
+    for (const Case& c : cases) {
+        Fixture folded, stepwise;
+        stepwise.analyzer.OnAfterAverage = [](TObject*) {};
+        for (Fixture* f : {&folded, &stepwise}) {
+            f->analyzer.SetWindow(wtHanning);
+            f->analyzer.SetZeroPadding(2);
+            f->analyzer.SetSpectrumType(c.type);
+            f->analyzer.SetPhaseMode(c.phase);
+            f->analyzer.SetLogarithmic(c.log);
+            f->analyzer.Stats().SetAveraging(c.mode);
+            f->analyzer.Stats().SetAverages(3);
+            f->analyzer.Stats().SetExpDecay(4);
+        }
+        for (int capture = 0; capture < 4; ++capture) {
+            for (Fixture* f : {&folded, &stepwise}) {
+                f->Sine(1000, 37.3 + capture, 1 + 0.1 * capture);
+                f->analyzer.Update();
+            }
+            const TVec& a = folded.analyzer.Amplt();
+            const TVec& b = stepwise.analyzer.Amplt();
+            ASSERT_EQ(a.Length(), b.Length());
+            for (int k = 0; k < a.Length(); ++k)
+                ASSERT_EQ(a[k], b[k]) << "mode " << c.mode << " type " << c.type << " capture "
+                                      << capture << " line " << k;
+            ASSERT_EQ(folded.analyzer.Phase().Length(), stepwise.analyzer.Phase().Length());
+            for (int k = 0; k < folded.analyzer.Phase().Length(); ++k)
+                ASSERT_EQ(folded.analyzer.Phase()[k], stepwise.analyzer.Phase()[k]) << k;
+            EXPECT_EQ(folded.analyzer.Stats().Averaged(), stepwise.analyzer.Stats().Averaged());
+        }
+    }
+}
+
 TEST(SpectrumAnalyzer, FrozenAverageWaitsForReset) {
     Fixture f;
     f.analyzer.SetDCDump(false);
