@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <stdexcept>
 
 namespace {
@@ -46,6 +47,19 @@ void WriteAll(int fd, const char* p, std::size_t n, const std::string& path) {
     }
 }
 
+// Temporary files are only made by a writer holding the lock, so any found
+// by the holder were left by a writer that was killed mid-write.
+void RemoveLeftovers(const std::string& dir, const std::string& path) {
+    const std::string name = path.substr(path.rfind('/') + 1);
+    std::error_code ec;
+    for (const auto& entry : std::filesystem::directory_iterator(dir, ec)) {
+        const std::string f = entry.path().filename().string();
+        if (f.size() == name.size() + 7 && f.compare(0, name.size() + 1, name + ".") == 0 &&
+            f != name + ".lock")
+            std::filesystem::remove(entry.path(), ec);
+    }
+}
+
 } // namespace
 
 bool TWisdomFile::Import() const {
@@ -65,6 +79,7 @@ void TWisdomFile::Store() const {
     while (::flock(lock.Fd, LOCK_EX) != 0)
         if (errno != EINTR) throw std::runtime_error(Reason("Cannot lock", lockPath));
 
+    RemoveLeftovers(dir, FPath);
     // What others stored since this process last read the file. A file that
     // is not wisdom (damaged, another FFTW) is replaced.
     Import();

@@ -4,7 +4,8 @@
 // writer holds an exclusive lock on a lock file beside it, re-reads the file
 // (so wisdom another writer stored in the meantime is kept), writes the
 // merged wisdom to a temporary file in the same folder, syncs it and renames
-// it over the old one. Readers take no lock: they see the old file or the
+// it over the old one (clearing temporary files a killed writer left).
+// Readers take no lock: they see the old file or the
 // new one, never a part.
 //
 // Both calls use FFTW's global wisdom; the caller makes sure no other thread

@@ -101,10 +101,12 @@ protected:
 TEST_F(PlanBackground, ConcurrentWritersKeepEachOthersPlans) {
     // Both tools read the (empty) file before measuring and must write after
     // the other: holding the lock until both wait for it forces that order.
+    // A temporary file of a writer killed mid-write is cleared on the way.
     const std::string file = Folder / "shared";
     const int lockFd = open((file + ".lock").c_str(), O_RDWR | O_CREAT, 0600);
     ASSERT_GE(lockFd, 0);
     ASSERT_EQ(flock(lockFd, LOCK_EX), 0);
+    std::ofstream(file + ".Ab3xYz") << "left by a writer that was killed";
     const pid_t a = Spawn({kTool, "512", "r2c", file});
     const pid_t b = Spawn({kTool, "768", "fwd", file});
     ASSERT_GT(a, 0);
