@@ -395,7 +395,12 @@ bool TSpectrumAnalyzer::FoldIntoAverage() {
         Phase().SetLength(0);
     else
         PhaseFromComplex(FComplexSpectrum);
-    return FStats->FoldMagnitude(*this, FComplexSpectrum, scale);
+    return FStats->FoldMagnitude(*this, FComplexSpectrum, scale, FFoldedMax);
+}
+
+bool TSpectrumAnalyzer::DecibelsFromAverage() {
+    return Logarithmic() && FSpectrumType != spComplex && FSpectrumType != spPower &&
+           !OnPeaksUpdate && !OnBandsUpdate && !Peaks().Active() && Bands().Template().empty();
 }
 
 TPipeState TSpectrumAnalyzer::InternalUpdate() {
@@ -453,6 +458,7 @@ TPipeState TSpectrumAnalyzer::InternalUpdate() {
 
     if (OnBeforeSpectrumType) OnBeforeSpectrumType(this);
     FAmpltMaxHint = kNoHint;
+    FFoldedMax = kNoHint;
     if (!FoldIntoAverage()) {
         FormSpectrum();
         if (FSpectrumType != spComplex && PhaseMode() == pm360 && FUnwrapPhase)
@@ -466,7 +472,17 @@ TPipeState TSpectrumAnalyzer::InternalUpdate() {
 
     if (av != avNone) {
         if (!FStats->Recursive()) return pipeOK;
-        if (!IsComplexAveraging(av)) FAmpltMaxHint = CopySpectrumMax(FStats->AveragedSpectrum());
+        if (!IsComplexAveraging(av)) {
+            const TSpectrum& avg = FStats->AveragedSpectrum();
+            if (DecibelsFromAverage()) {
+                // The decibel pass reads the average itself: no copy first.
+                CopySpectrumShape(avg);
+                FAmpltMaxHint = FFoldedMax;
+                Finish(avg.Amplt().Values());
+                return pipeOK;
+            }
+            FAmpltMaxHint = CopySpectrumMax(avg);
+        }
     }
     Finish();
     return pipeOK;
@@ -477,7 +493,7 @@ void TSpectrumAnalyzer::ApplyPhaseRange() {
         Phase().Add(PhaseUnits() == puDeg ? 180.0 : std::numbers::pi);
 }
 
-void TSpectrumAnalyzer::Finish() {
+void TSpectrumAnalyzer::Finish(const double* source) {
     Peaks().SetAxis(SamplingFrequency(), HzRes());
     ApplyPhaseRange();
     TakeDescriptor();
@@ -491,9 +507,10 @@ void TSpectrumAnalyzer::Finish() {
             // the root of the largest value.
             FAmpltMaxHint = std::sqrt(FAmpltMaxHint);
         }
-        FLogReference =
-            FAmpltMaxHint > kNoHint ? FAmpltMaxHint : KernelMax(Amplt().Values(), Amplt().Length());
-        DecibelWithStatistics(LogType() == ltAbsolute, FLogReference, LogSpanDB());
+        FLogReference = FAmpltMaxHint > kNoHint
+                            ? FAmpltMaxHint
+                            : KernelMax(source ? source : Amplt().Values(), Amplt().Length());
+        DecibelWithStatistics(LogType() == ltAbsolute, FLogReference, LogSpanDB(), source);
         for (int i = 0; i < Marks().Count(); ++i) {
             TMarkRecord* m = Marks()[i];
             m->Amplt = LogAmpltAt(m->Freq);

@@ -75,8 +75,9 @@ public:
     // is never stored. For the analyser's update, when nothing needs the
     // current amplitude itself. Does nothing and returns false unless the
     // mode is a running mean past its first spectrum without spread, and
-    // current (whose phase and sizes are set) fits the average.
-    bool FoldMagnitude(const TSpectrum& current, const TVec& z, double scale);
+    // current (whose phase and sizes are set) fits the average. max gets
+    // the largest averaged amplitude (-inf: none).
+    bool FoldMagnitude(const TSpectrum& current, const TVec& z, double scale, double& max);
     // After summing steps: turns the sum into the mean.
     virtual void FinishAverage();
     // Restarts; the peak modes also clear the held spectrum and ages.
