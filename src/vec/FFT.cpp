@@ -67,7 +67,8 @@ void TVec::FFTFromRealFull(const TVec& src) {
     Size(n, true);
     fftw_execute_dft_r2c(p, src.FData, reinterpret_cast<fftw_complex*>(FData));
     TCplx* c = CValues();
-    for (int k = n / 2 + 1; k < n; ++k) c[k] = std::conj(c[n - k]);
+    for (int k = n / 2 + 1; k < n; ++k)
+        c[k] = std::conj(c[n - k]);
 }
 
 void TVec::IFFTToReal(const TVec& src, int n) {
@@ -75,10 +76,12 @@ void TVec::IFFTToReal(const TVec& src, int n) {
     CheckLength(n);
     if (src.FLength < n / 2 + 1)
         throw std::runtime_error("TVec.FFT: " + std::to_string(src.FLength) +
-                                 " lines are too few for a real inverse of length " + std::to_string(n));
+                                 " lines are too few for a real inverse of length " +
+                                 std::to_string(n));
     // The complex-to-real transform overwrites its input; work on a copy.
     tScratch.Size(n / 2 + 1, true);
-    for (int k = 0; k < n / 2 + 1; ++k) tScratch.C(k) = src.C(k);
+    for (int k = 0; k < n / 2 + 1; ++k)
+        tScratch.C(k) = src.C(k);
     fftw_plan p = TFFTPlanner::Instance().Get(fkRealBackward, n);
     Size(n, false);
     fftw_execute_dft_c2r(p, reinterpret_cast<fftw_complex*>(tScratch.FData), FData);
@@ -89,7 +92,8 @@ void FFTLearn(const std::vector<int>& lengths) {
     const std::string file = TFFTPlanner::Instance().WisdomFile();
     std::vector<std::pair<TFFTKind, int>> plans;
     for (int n : lengths)
-        for (TFFTKind k : {fkForward, fkBackward, fkRealForward, fkRealBackward}) plans.emplace_back(k, n);
+        for (TFFTKind k : {fkForward, fkBackward, fkRealForward, fkRealBackward})
+            plans.emplace_back(k, n);
     FFTMeasureInto(file, plans);
 }
 
@@ -99,10 +103,14 @@ void FFTMeasureInto(const std::string& file, const std::vector<std::pair<TFFTKin
 
 const char* FFTKindName(TFFTKind kind) {
     switch (kind) {
-    case fkForward: return "fwd";
-    case fkBackward: return "bwd";
-    case fkRealForward: return "r2c";
-    case fkRealBackward: return "c2r";
+    case fkForward:
+        return "fwd";
+    case fkBackward:
+        return "bwd";
+    case fkRealForward:
+        return "r2c";
+    case fkRealBackward:
+        return "c2r";
     }
     return "";
 }
@@ -139,7 +147,8 @@ std::string FFTPlanToolPath() {
     if (len <= 0) return {};
     self.resize(std::size_t(len));
     const std::string dir = self.substr(0, self.rfind('/'));
-    for (const std::string& path : {dir + "/harkon3-plan", dir + "/../libexec/harkon3/harkon3-plan"})
+    for (const std::string& path :
+         {dir + "/harkon3-plan", dir + "/../libexec/harkon3/harkon3-plan"})
         if (::access(path.c_str(), X_OK) == 0) return path;
     return {};
 }

@@ -65,10 +65,10 @@ bool FFTWaitForPlans(double seconds);
 bool FFTPlanMeasured(TFFTKind kind, int n);
 
 struct TFFTPlanCounts {
-    int Estimated = 0;    // plans made by estimate
-    int FromWisdom = 0;   // plans made from wisdom at first use
-    int Adopted = 0;      // estimate plans replaced by measured ones
-    int Started = 0;      // measurements started
-    int Failed = 0;       // measurements that failed, timed out or could not start
+    int Estimated = 0;  // plans made by estimate
+    int FromWisdom = 0; // plans made from wisdom at first use
+    int Adopted = 0;    // estimate plans replaced by measured ones
+    int Started = 0;    // measurements started
+    int Failed = 0;     // measurements that failed, timed out or could not start
 };
 TFFTPlanCounts FFTPlanCounts();

@@ -45,8 +45,10 @@ TFFTPlanner::TFFTPlanner() = default;
 
 TFFTPlanner::~TFFTPlanner() {
     FMeasurer.Stop();
-    for (auto& p : FPlans) fftw_destroy_plan(p.second.Plan);
-    for (fftw_plan p : FRetired) fftw_destroy_plan(p);
+    for (auto& p : FPlans)
+        fftw_destroy_plan(p.second.Plan);
+    for (fftw_plan p : FRetired)
+        fftw_destroy_plan(p);
     fftw_cleanup();
 }
 
@@ -59,10 +61,18 @@ fftw_plan TFFTPlanner::Make(TFFTKind kind, int n, unsigned flags) {
     fftw_plan p = nullptr;
     if (a && b && r) {
         switch (kind) {
-        case fkForward: p = fftw_plan_dft_1d(n, a, a, FFTW_FORWARD, flags); break;
-        case fkBackward: p = fftw_plan_dft_1d(n, a, a, FFTW_BACKWARD, flags); break;
-        case fkRealForward: p = fftw_plan_dft_r2c_1d(n, r, b, flags); break;
-        case fkRealBackward: p = fftw_plan_dft_c2r_1d(n, b, r, flags); break;
+        case fkForward:
+            p = fftw_plan_dft_1d(n, a, a, FFTW_FORWARD, flags);
+            break;
+        case fkBackward:
+            p = fftw_plan_dft_1d(n, a, a, FFTW_BACKWARD, flags);
+            break;
+        case fkRealForward:
+            p = fftw_plan_dft_r2c_1d(n, r, b, flags);
+            break;
+        case fkRealBackward:
+            p = fftw_plan_dft_c2r_1d(n, b, r, flags);
+            break;
         }
     }
     fftw_free(a);
@@ -116,7 +126,8 @@ fftw_plan TFFTPlanner::GetLocked(TFFTKind kind, int n) {
     } else {
         e.Plan = Make(kind, n, FFTW_ESTIMATE);
         if (!e.Plan)
-            throw std::runtime_error("TVec.FFT: FFTW could not make a plan for length " + std::to_string(n));
+            throw std::runtime_error("TVec.FFT: FFTW could not make a plan for length " +
+                                     std::to_string(n));
         ++FCounts.Estimated;
         if (FBackground) {
             const std::string file = FileLocked();
@@ -208,7 +219,9 @@ void TFFTPlanner::MeasureInto(const std::string& file,
     for (const auto& [kind, n] : plans) {
         if (n < 2) continue;
         fftw_plan p = Make(kind, n, FFTW_MEASURE);
-        if (!p) throw std::runtime_error("FFTW could not measure a plan for length " + std::to_string(n));
+        if (!p)
+            throw std::runtime_error("FFTW could not measure a plan for length " +
+                                     std::to_string(n));
         fftw_destroy_plan(p);
     }
     wisdom.Store();

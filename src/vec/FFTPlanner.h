@@ -42,7 +42,9 @@ public:
     std::string WisdomFile();
     void SetBackground(bool on);
     bool Background();
-    void SetMeasureCommand(const std::vector<std::string>& command) { FMeasurer.SetCommand(command); }
+    void SetMeasureCommand(const std::vector<std::string>& command) {
+        FMeasurer.SetCommand(command);
+    }
     void SetMeasureTimeout(double seconds) { FMeasurer.SetTimeout(seconds); }
     bool Wait(double seconds) { return FMeasurer.Wait(seconds); }
     bool Measured(TFFTKind kind, int n);
@@ -78,10 +80,10 @@ private:
     void LoadWisdomLocked();
     std::string FileLocked() const;
 
-    std::mutex FLock;  // FFTW's planner and everything below
+    std::mutex FLock; // FFTW's planner and everything below
     std::map<std::pair<TFFTKind, int>, TEntry> FPlans;
     std::vector<fftw_plan> FRetired;
-    std::string FWisdomFile;       // empty: the default
+    std::string FWisdomFile; // empty: the default
     bool FWisdomLoaded = false;
     bool FBackground = false;
     TFFTPlanCounts FCounts;

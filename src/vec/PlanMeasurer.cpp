@@ -94,7 +94,8 @@ void TPlanMeasurer::Work() {
 
 bool TPlanMeasurer::RunChild(const std::vector<std::string>& args, double timeout) {
     std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
 
     // Quiet, with default signal handling and nothing blocked, whatever this
@@ -102,13 +103,15 @@ bool TPlanMeasurer::RunChild(const std::vector<std::string>& args, double timeou
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     for (int fd = 0; fd <= 2; ++fd)
-        posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY, 0);
+        posix_spawn_file_actions_addopen(&actions, fd, "/dev/null", fd == 0 ? O_RDONLY : O_WRONLY,
+                                         0);
     posix_spawnattr_t attr;
     posix_spawnattr_init(&attr);
     sigset_t none, defaults;
     sigemptyset(&none);
     sigemptyset(&defaults);
-    for (int s : {SIGINT, SIGTERM, SIGALRM, SIGPIPE, SIGCHLD, SIGHUP}) sigaddset(&defaults, s);
+    for (int s : {SIGINT, SIGTERM, SIGALRM, SIGPIPE, SIGCHLD, SIGHUP})
+        sigaddset(&defaults, s);
     posix_spawnattr_setsigmask(&attr, &none);
     posix_spawnattr_setsigdefault(&attr, &defaults);
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
@@ -124,7 +127,7 @@ bool TPlanMeasurer::RunChild(const std::vector<std::string>& args, double timeou
 
     using Clock = std::chrono::steady_clock;
     const auto deadline = Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                                              std::chrono::duration<double>(timeout));
+                                             std::chrono::duration<double>(timeout));
     auto nap = std::chrono::milliseconds(1);
     for (;;) {
         int status = 0;

@@ -53,8 +53,8 @@ private:
     bool RunChild(const std::vector<std::string>& argv, double timeout);
 
     std::mutex FLock;
-    std::condition_variable FWake;  // a job arrived, or stop
-    std::condition_variable FIdle;  // a job finished
+    std::condition_variable FWake; // a job arrived, or stop
+    std::condition_variable FIdle; // a job finished
     std::deque<TJob> FQueue;
     bool FRunning = false;
     bool FStop = false;

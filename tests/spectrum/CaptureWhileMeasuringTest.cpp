@@ -22,8 +22,9 @@ TEST(CaptureWhileMeasuring, IsAnalysedAtOnceAndMatchesTheMeasuredPlan) {
     TTempFolder folder;
     const std::string gate = folder / "go";
     FFTSetWisdomFile(folder / "wisdom");
-    FFTSetMeasureCommand({"/bin/sh", "-c", "while [ ! -e \"$0\" ]; do sleep 0.01; done; exec \"$@\"",
-                          gate, HARKON_PLAN_TOOL});
+    FFTSetMeasureCommand({"/bin/sh", "-c",
+                          "while [ ! -e \"$0\" ]; do sleep 0.01; done; exec \"$@\"", gate,
+                          HARKON_PLAN_TOOL});
     FFTSetBackgroundPlanning(true);
 
     // A sine of amplitude 0.5 on line 100 of a 4096-sample block, zero padded
@@ -63,7 +64,8 @@ TEST(CaptureWhileMeasuring, IsAnalysedAtOnceAndMatchesTheMeasuredPlan) {
     const TVec& measured = analyzer.Amplt();
     ASSERT_EQ(measured.Length(), int(cheap.size()));
     double worst = 0;
-    for (int k = 0; k < measured.Length(); ++k) worst = std::max(worst, std::abs(measured[k] - cheap[k]));
+    for (int k = 0; k < measured.Length(); ++k)
+        worst = std::max(worst, std::abs(measured[k] - cheap[k]));
     EXPECT_LT(worst, 1e-14) << "largest difference between the two plans' spectra";
 
     FFTSetBackgroundPlanning(false);

@@ -48,7 +48,8 @@ TVec Impulse(int n) {
 
 pid_t Spawn(const std::vector<std::string>& args) {
     std::vector<char*> argv;
-    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    for (const std::string& a : args)
+        argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
     pid_t pid = -1;
     if (posix_spawn(&pid, argv[0], nullptr, nullptr, argv.data(), environ) != 0) return -1;
@@ -73,7 +74,8 @@ int BlockedFlocks(const std::vector<pid_t>& pids) {
         long pid = 0;
         if (!(words >> id >> arrow >> type >> advisory >> mode >> pid)) continue;
         if (arrow != "->" || type != "FLOCK") continue;
-        for (pid_t p : pids) n += pid == p;
+        for (pid_t p : pids)
+            n += pid == p;
     }
     return n;
 }
@@ -152,9 +154,12 @@ TEST_F(PlanBackground, DamagedWisdomFileIsReplaced) {
 
 TEST_F(PlanBackground, ToolRejectsBadArguments) {
     const std::string file = Folder / "w";
-    for (const auto& args : std::vector<std::vector<std::string>>{
-             {kTool, "1", "r2c", file}, {kTool, "12x", "r2c", file}, {kTool, "64", "sideways", file},
-             {kTool, "64", "r2c", "/proc/no-such-folder/w"}, {kTool, "64"}}) {
+    for (const auto& args :
+         std::vector<std::vector<std::string>>{{kTool, "1", "r2c", file},
+                                               {kTool, "12x", "r2c", file},
+                                               {kTool, "64", "sideways", file},
+                                               {kTool, "64", "r2c", "/proc/no-such-folder/w"},
+                                               {kTool, "64"}}) {
         const pid_t p = Spawn(args);
         ASSERT_GT(p, 0);
         EXPECT_NE(ExitStatus(p), 0) << args[1];
@@ -224,7 +229,8 @@ TEST_F(PlanBackground, LookUpsOnManyThreadsWhilePlansAreTakenUp) {
         threads.emplace_back([&, t] {
             TVec lines;
             std::vector<TVec> inputs;
-            for (int n : lengths) inputs.push_back(Impulse(n));
+            for (int n : lengths)
+                inputs.push_back(Impulse(n));
             // Short pauses between rounds, as between captures: the plan tool
             // runs at the lowest priority and would starve behind busy loops.
             for (int round = 0; !done.load() || round < 4; ++round) {
@@ -232,7 +238,8 @@ TEST_F(PlanBackground, LookUpsOnManyThreadsWhilePlansAreTakenUp) {
                 for (std::size_t i = 0; i < lengths.size(); ++i) {
                     const int n = lengths[(i + t) % lengths.size()];
                     lines.FFTFromReal(inputs[(i + t) % lengths.size()]);
-                    if (std::abs(lines.C(1) - std::polar(1.0, -2 * std::numbers::pi / n)) > 1e-12) ++wrong;
+                    if (std::abs(lines.C(1) - std::polar(1.0, -2 * std::numbers::pi / n)) > 1e-12)
+                        ++wrong;
                 }
             }
         });
@@ -241,10 +248,12 @@ TEST_F(PlanBackground, LookUpsOnManyThreadsWhilePlansAreTakenUp) {
     while (!allMeasured && std::chrono::steady_clock::now() < until) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
         allMeasured = true;
-        for (int n : lengths) allMeasured = allMeasured && FFTPlanMeasured(fkRealForward, n);
+        for (int n : lengths)
+            allMeasured = allMeasured && FFTPlanMeasured(fkRealForward, n);
     }
     done = true;
-    for (auto& t : threads) t.join();
+    for (auto& t : threads)
+        t.join();
     EXPECT_TRUE(allMeasured);
     EXPECT_EQ(wrong.load(), 0);
 }
