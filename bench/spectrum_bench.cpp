@@ -1,13 +1,16 @@
 // One analyser update (Hanning window, dB output, running linear average: the
 // application's capture path) against the bare FFTW real transform of the
 // same length, timed alternately in the same loop so the ratio comes from one
-// run. The bare plan is made by the same policy as the vector layer's planner
-// (measured wisdom when present, else an estimate plan), so the two transforms
-// are the same code.
+// run. Background planning is on, as in the program: the first update plans
+// by estimate and starts the plan tool, and the benchmark waits until the
+// measured plan is in before timing (seconds per length on the first run;
+// later runs find the plans in the wisdom file). The bare plan is made from
+// the same wisdom (an estimate plan only if there is none), so the two
+// transforms are the same code.
 //
 // Counters: ratio (median update / median bare transform), update_us and
-// fft_us (medians) and allocs_per_update (heap allocations inside the timed
-// updates; 0 expected).
+// fft_us (medians), measured (1 when both use a measured plan) and
+// allocs_per_update (heap allocations inside the timed updates; 0 expected).
 
 #include "spectrum/SpectrumAnalyzer.h"
 #include "vec/FFT.h"
@@ -64,7 +67,7 @@ double Median(std::vector<double>& v) {
     return v[v.size() / 2];
 }
 
-fftw_plan BarePlan(int n, double* in, fftw_complex* out) {
+fftw_plan BarePlan(int n, double* in, fftw_complex* out, bool& measured) {
     static bool wisdom = false;
     if (!wisdom) {
         wisdom = true;
@@ -72,6 +75,7 @@ fftw_plan BarePlan(int n, double* in, fftw_complex* out) {
         if (!file.empty()) fftw_import_wisdom_from_filename(file.c_str());
     }
     fftw_plan p = fftw_plan_dft_r2c_1d(n, in, out, FFTW_MEASURE | FFTW_WISDOM_ONLY);
+    measured = p != nullptr;
     return p ? p : fftw_plan_dft_r2c_1d(n, in, out, FFTW_ESTIMATE);
 }
 
@@ -96,13 +100,16 @@ void BM_AnalyzerUpdate(benchmark::State& state) {
     analyzer.SetLogarithmic(true);
     analyzer.SetLogType(ltRelative);
     analyzer.Stats().SetAveraging(avLinearInf);
+    FFTSetBackgroundPlanning(true);
     analyzer.Update(); // sizes the work vectors, builds the window and the plan
-    analyzer.Update();
+    FFTWaitForPlans(600);
+    analyzer.Update(); // takes up the measured plan
     const int n = analyzer.FFTLength();
 
     double* in = fftw_alloc_real(n);
     fftw_complex* out = fftw_alloc_complex(n / 2 + 1);
-    fftw_plan plan = BarePlan(n, in, out);
+    bool wisdomBare = false;
+    fftw_plan plan = BarePlan(n, in, out, wisdomBare);
     for (int i = 0; i < n; ++i)
         in[i] = i < len ? signal.Data()[i] : 0.0;
     fftw_execute(plan);
@@ -131,6 +138,7 @@ void BM_AnalyzerUpdate(benchmark::State& state) {
     state.counters["ratio"] = update / fft;
     state.counters["update_us"] = update * 1e6;
     state.counters["fft_us"] = fft * 1e6;
+    state.counters["measured"] = FFTPlanMeasured(fkRealForward, n) && wisdomBare ? 1 : 0;
     state.counters["allocs_per_update"] = double(allocations) / double(state.iterations());
 
     fftw_destroy_plan(plan);

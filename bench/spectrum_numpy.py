@@ -5,7 +5,9 @@ Runs bench_spectrum (path given as the first argument, default
 build/bench_spectrum), takes its median Update time for each block length and
 padding, times the same pipeline in numpy on the same N, and prints the
 ratio numpy / ours, for the pipeline written plainly and for a version that
-reuses its buffers. Uses Debian's python3-numpy; no other package.
+reuses its buffers; beside them, from the same run, our Update against the
+bare FFTW transform ("upd/fft", "m" when both use a measured plan). Uses
+Debian's python3-numpy; no other package.
 
 Pipeline per update (Hanning window, running linear average, dB relative to
 the largest line with a 120 dB span):
@@ -70,13 +72,14 @@ def main():
     for b in json.loads(out)["benchmarks"]:
         name = b["name"]  # BM_AnalyzerUpdate/L:8192/pad:1
         parts = dict(p.split(":") for p in name.split("/")[1:])
-        ours[(int(parts["L"]), int(parts["pad"]))] = (int(b["N"]), b["update_us"])
+        ours[(int(parts["L"]), int(parts["pad"]))] = (int(b["N"]), b["update_us"], b["ratio"],
+                                                       b.get("measured", 0))
 
     rng = np.random.default_rng(1)
     worst_plain = worst_tuned = None
-    print(f"{'L':>7} {'pad':>3} {'N':>7} {'ours us':>9} {'plain us':>9} {'ratio':>6}"
+    print(f"{'L':>7} {'pad':>3} {'N':>7} {'upd/fft':>9} {'ours us':>9} {'plain us':>9} {'ratio':>6}"
           f" {'reuse us':>9} {'ratio':>6}")
-    for (length, pad), (n, ours_us) in sorted(ours.items(), key=lambda kv: (kv[0][1], kv[0][0])):
+    for (length, pad), (n, ours_us, vs_fft, measured) in sorted(ours.items(), key=lambda kv: (kv[0][1], kv[0][0])):
         i = np.arange(length)
         x = np.exp(-i / 2000.0) * np.sin(0.05 * i) + rng.normal(0, 0.01, length)
         w = 0.5 - 0.5 * np.cos(2 * np.pi * i / length)  # periodic Hanning
@@ -91,7 +94,8 @@ def main():
         r_tuned = t_tuned * 1e6 / ours_us
         worst_plain = r_plain if worst_plain is None else min(worst_plain, r_plain)
         worst_tuned = r_tuned if worst_tuned is None else min(worst_tuned, r_tuned)
-        print(f"{length:>7} {pad:>3} {n:>7} {ours_us:>9.1f} {t_plain * 1e6:>9.1f} {r_plain:>6.2f}"
+        print(f"{length:>7} {pad:>3} {n:>7} {vs_fft:>7.3f} {'m' if measured else ' '}"
+              f" {ours_us:>9.1f} {t_plain * 1e6:>9.1f} {r_plain:>6.2f}"
               f" {t_tuned * 1e6:>9.1f} {r_tuned:>6.2f}")
     print(f"smallest margin: plain numpy takes {worst_plain:.2f}x our Update "
           f"(target 2.5x: {'met' if worst_plain >= 2.5 else 'NOT met'}); "

@@ -56,8 +56,10 @@ int LearnFFT() {
     lengths.erase(std::unique(lengths.begin(), lengths.end()), lengths.end());
     std::printf("Measuring transform plans for %zu lengths...\n", lengths.size());
     std::fflush(stdout);
-    if (!FFTLearn(lengths)) {
-        std::fprintf(stderr, "harkon3: cannot write %s\n", FFTWisdomFile().c_str());
+    try {
+        FFTLearn(lengths);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "harkon3: %s\n", e.what());
         return 1;
     }
     std::printf("Plans kept in %s\n", FFTWisdomFile().c_str());
@@ -142,6 +144,10 @@ int main(int argc, char** argv) {
         case TCommandLine::cmHeadless:
             return RunHeadless(cl);
         case TCommandLine::cmWindow:
+            // Lengths met while the window is open get their measured plans
+            // in the background. Headless and batch runs keep to the plans
+            // they have: they end too soon to profit and must not spawn work.
+            FFTSetBackgroundPlanning(true);
             return RunWindow(app);
         case TCommandLine::cmPaths:
             std::printf("%s", qPrintable(TCommandLine::PathsReport()));

@@ -262,6 +262,15 @@ double TSpectrum::CopySpectrumMax(const TSpectrum& source) {
     return mx;
 }
 
+void TSpectrum::CopySpectrumShape(const TSpectrum& source) {
+    if (&source == this) return;
+    FAmplt.Size(source.FAmplt.Length(), false);
+    SetZeroPadding(source.FZeroPadding);
+    SetStartFrequency(source.FStartFrequency);
+    SetSamplingFrequency(source.FSamplingFrequency);
+    if (FPhaseMode != pmIgnore) FPhase.Copy(source.FPhase);
+}
+
 void TSpectrum::AddSpectrum(const TSpectrum& other) {
     FAmplt.Add(other.FAmplt);
     if (FPhaseMode != pmIgnore) FPhase.Add(other.FPhase);
@@ -343,7 +352,12 @@ double TSpectrum::ConvertToDecibel(bool normalize, double reference, double span
     return floor;
 }
 
-void TSpectrum::DecibelWithStatistics(bool normalize, double reference, double span) {
+void TSpectrum::DecibelWithStatistics(bool normalize, double reference, double span,
+                                      const double* source) {
+    if (source && (reference <= 0 || FAmplt.Length() == 0)) {
+        std::copy(source, source + FAmplt.Length(), FAmplt.Values());
+        source = nullptr;
+    }
     if (reference <= 0 || FAmplt.Length() == 0) {
         ConvertToDecibel(normalize, reference, span, 10);
         UpdateStatistics();
@@ -351,7 +365,7 @@ void TSpectrum::DecibelWithStatistics(bool normalize, double reference, double s
     }
     double floor = normalize ? -span : 20 * std::log10(reference) - span;
     TKernelExtremes a = KernelDecibel(FAmplt.Values(), FAmplt.Length(), normalize ? reference : 1.0,
-                                      std::pow(10.0, floor / 20));
+                                      std::pow(10.0, floor / 20), source);
     FAmpltMax = a.Max;
     FAmpltMin = a.Min;
     FAmpltMaxIndex = a.MaxIndex;

@@ -137,9 +137,14 @@ protected:
     double SpectrumFromComplexScaled(const TVec& z, double scale);
     // CopySpectrum, returning the largest amplitude copied (-inf: none).
     double CopySpectrumMax(const TSpectrum& source);
+    // CopySpectrum but for the amplitudes' values: Amplt only takes the
+    // source's length (for a pass that fills it from the source later).
+    void CopySpectrumShape(const TSpectrum& source);
     // ConvertToDecibel with base 10 followed by UpdateStatistics, sharing
-    // the pass over the amplitudes.
-    void DecibelWithStatistics(bool normalize, double reference, double span);
+    // the pass over the amplitudes. With source, the amplitudes are taken
+    // from there (Amplt's length) in the same pass.
+    void DecibelWithStatistics(bool normalize, double reference, double span,
+                               const double* source = nullptr);
 
 private:
     void PhaseFromComplexValues(const TVec& z);

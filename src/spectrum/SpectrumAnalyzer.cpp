@@ -222,9 +222,11 @@ double TSpectrumAnalyzer::TransformSignal(TSignal& signal, int targetLength, TVe
     FPaddingRatio = double(n) / len;
     const double* w = window ? window->Values() : nullptr;
     if (!complex) {
-        FWork.Size(n, false);
+        FWork.Size(n, false); // keeps the head, zeroes what it adds
+        FWorkDirty = std::min(FWorkDirty, n);
         double mean = FDCDump ? KernelMean(data.Values(), len) : 0.0;
-        KernelWindowedCopy(FWork.Values(), data.Values(), w, len, mean, n);
+        KernelWindowedCopy(FWork.Values(), data.Values(), w, len, mean, std::max(len, FWorkDirty));
+        FWorkDirty = len;
         if (ConjExtend()) {
             dst.FFTFromRealFull(FWork);
             dst.SetLength(n - 1);
@@ -365,6 +367,42 @@ void TSpectrumAnalyzer::FormSpectrum() {
     }
 }
 
+bool TSpectrumAnalyzer::FoldIntoAverage() {
+    // The current amplitude would only be overwritten by the average, so it
+    // need not be stored first: one pass instead of three over the lines.
+    if (OnBeforeAverage || OnAfterAverage || Integration() != inNone) return false;
+    if (PhaseMode() == pm360 && FUnwrapPhase) return false; // the usual path raises
+    double scale;
+    switch (FSpectrumType) {
+    case spAmplt:
+        scale = FAmpltScale;
+        break;
+    case spRMS:
+        scale = 0.7071067811865476 * FAmpltScale;
+        break;
+    case spPeakPeak:
+        scale = 2 * FAmpltScale;
+        break;
+    default:
+        return false;
+    }
+    TAveraging av = FStats->Averaging();
+    if (av != avLinearInf && av != avLinear && av != avExponentInf) return false;
+    if (!FStats->Recursive() || FStats->CalcStdDev() || FStats->Averaged() == 0) return false;
+    // Sizes and phase as SpectrumFromComplexScaled leaves them.
+    Amplt().Size(FComplexSpectrum.Length(), false);
+    if (PhaseMode() == pmIgnore)
+        Phase().SetLength(0);
+    else
+        PhaseFromComplex(FComplexSpectrum);
+    return FStats->FoldMagnitude(*this, FComplexSpectrum, scale, FFoldedMax);
+}
+
+bool TSpectrumAnalyzer::DecibelsFromAverage() {
+    return Logarithmic() && FSpectrumType != spComplex && FSpectrumType != spPower &&
+           !OnPeaksUpdate && !OnBandsUpdate && !Peaks().Active() && Bands().Template().empty();
+}
+
 TPipeState TSpectrumAnalyzer::InternalUpdate() {
     TSignal* in = InputSignal();
     if (!in || in->Data().Length() == 0) return pipeOK;
@@ -420,18 +458,31 @@ TPipeState TSpectrumAnalyzer::InternalUpdate() {
 
     if (OnBeforeSpectrumType) OnBeforeSpectrumType(this);
     FAmpltMaxHint = kNoHint;
-    FormSpectrum();
-    if (FSpectrumType != spComplex && PhaseMode() == pm360 && FUnwrapPhase)
-        throw std::runtime_error("Phase unwrapping (RunningPhase) is not implemented");
+    FFoldedMax = kNoHint;
+    if (!FoldIntoAverage()) {
+        FormSpectrum();
+        if (FSpectrumType != spComplex && PhaseMode() == pm360 && FUnwrapPhase)
+            throw std::runtime_error("Phase unwrapping (RunningPhase) is not implemented");
 
-    if (OnBeforeAverage || OnAfterAverage) FAmpltMaxHint = kNoHint; // they may edit Amplt
-    if (OnBeforeAverage) OnBeforeAverage(this);
-    FStats->Accumulate(*this);
-    if (OnAfterAverage) OnAfterAverage(this);
+        if (OnBeforeAverage || OnAfterAverage) FAmpltMaxHint = kNoHint; // they may edit Amplt
+        if (OnBeforeAverage) OnBeforeAverage(this);
+        FStats->Accumulate(*this);
+        if (OnAfterAverage) OnAfterAverage(this);
+    }
 
     if (av != avNone) {
         if (!FStats->Recursive()) return pipeOK;
-        if (!IsComplexAveraging(av)) FAmpltMaxHint = CopySpectrumMax(FStats->AveragedSpectrum());
+        if (!IsComplexAveraging(av)) {
+            const TSpectrum& avg = FStats->AveragedSpectrum();
+            if (DecibelsFromAverage()) {
+                // The decibel pass reads the average itself: no copy first.
+                CopySpectrumShape(avg);
+                FAmpltMaxHint = FFoldedMax;
+                Finish(avg.Amplt().Values());
+                return pipeOK;
+            }
+            FAmpltMaxHint = CopySpectrumMax(avg);
+        }
     }
     Finish();
     return pipeOK;
@@ -442,7 +493,7 @@ void TSpectrumAnalyzer::ApplyPhaseRange() {
         Phase().Add(PhaseUnits() == puDeg ? 180.0 : std::numbers::pi);
 }
 
-void TSpectrumAnalyzer::Finish() {
+void TSpectrumAnalyzer::Finish(const double* source) {
     Peaks().SetAxis(SamplingFrequency(), HzRes());
     ApplyPhaseRange();
     TakeDescriptor();
@@ -456,9 +507,10 @@ void TSpectrumAnalyzer::Finish() {
             // the root of the largest value.
             FAmpltMaxHint = std::sqrt(FAmpltMaxHint);
         }
-        FLogReference =
-            FAmpltMaxHint > kNoHint ? FAmpltMaxHint : KernelMax(Amplt().Values(), Amplt().Length());
-        DecibelWithStatistics(LogType() == ltAbsolute, FLogReference, LogSpanDB());
+        FLogReference = FAmpltMaxHint > kNoHint
+                            ? FAmpltMaxHint
+                            : KernelMax(source ? source : Amplt().Values(), Amplt().Length());
+        DecibelWithStatistics(LogType() == ltAbsolute, FLogReference, LogSpanDB(), source);
         for (int i = 0; i < Marks().Count(); ++i) {
             TMarkRecord* m = Marks()[i];
             m->Amplt = LogAmpltAt(m->Freq);

@@ -139,14 +139,24 @@ private:
     void CheckMethod() const;
     void ComplexAveraging();
     void FormSpectrum();
+    // FormSpectrum and the averaging step in one pass, where that gives the
+    // same numbers; false when the usual steps must run.
+    bool FoldIntoAverage();
+    // Whether Finish may read the averaged amplitudes straight into decibels
+    // (nothing reads Amplt in linear units before).
+    bool DecibelsFromAverage();
     void ApplyIntegration();
-    void Finish(); // steps after averaging: range, peaks, bands, dB, statistics
+    // Steps after averaging: range, peaks, bands, dB, statistics. With
+    // source, Amplt has its length but its values are still in source.
+    void Finish(const double* source = nullptr);
     void ReleaseAuxiliary();
 
     // Largest amplitude when a pass that wrote Amplt found it on the way;
     // kNoHint (-inf) when unknown.
     static constexpr double kNoHint = -std::numeric_limits<double>::infinity();
     double FAmpltMaxHint = kNoHint;
+    // The largest averaged amplitude when this update folded (-inf: not).
+    double FFoldedMax = kNoHint;
     bool FWindowValid = false;
     double FAmpltScale = 1;
     int FFFTLength = 0;
@@ -174,6 +184,9 @@ private:
     // FComplexSpectrum; the transfer path keeps the output's spectrum and
     // window in the other two.
     TVec FWork;
+    // Values of FWork that may be non-zero; the rest is zero padding, which
+    // the real transform leaves alone, so it is not cleared again.
+    int FWorkDirty = 0;
     TVec FOutputSpectrum;
     TVec FOutputWindow;
     TSignalWindowType FOutputWindowType = wtRectangular;

@@ -133,6 +133,32 @@ HK_CLONES void KernelRunningMean(double* __restrict acc, const double* __restric
         acc[i] = (acc[i] * keep + x[i]) * inv;
 }
 
+HK_CLONES double KernelMagnitudeRunningMean(double* __restrict acc, const double* __restrict z,
+                                            int n, double scale, double keep, double inv) {
+    // Block by block through a buffer that stays in L1: written as one loop,
+    // the compiler may fuse the multiply by scale with the mean's addition
+    // and round differently from the two kernels this stands for.
+    constexpr int kBlock = 512;
+    alignas(64) double a[kBlock];
+    double mx = -std::numeric_limits<double>::infinity();
+    for (int at = 0; at < n; at += kBlock) {
+        const int len = n - at < kBlock ? n - at : kBlock;
+        const double* zz = z + 2 * at;
+        for (int i = 0; i < len; ++i) {
+            double re = zz[2 * i], im = zz[2 * i + 1];
+            a[i] = std::sqrt(re * re + im * im) * scale;
+        }
+        double* m = acc + at;
+#pragma omp simd reduction(max : mx)
+        for (int i = 0; i < len; ++i) {
+            double v = (m[i] * keep + a[i]) * inv;
+            m[i] = v;
+            mx = v > mx ? v : mx;
+        }
+    }
+    return mx;
+}
+
 HK_CLONES double KernelMax(const double* x, int n) {
     double mx = -std::numeric_limits<double>::infinity();
 #pragma omp simd reduction(max : mx)
@@ -165,15 +191,16 @@ namespace {
 
 // One block of KernelDecibel. Values the fast path cannot take (zero,
 // subnormal, infinite, NaN) are rare and go through std::log10.
+// x may be src (in place): each element is read before it is written.
 template <bool Divide>
-[[gnu::always_inline]] inline void DecibelBlock(double* __restrict x, int n, double divisor,
+[[gnu::always_inline]] inline void DecibelBlock(double* x, const double* src, int n, double divisor,
                                                 double floor, double& mx, double& mn) {
     // A cheap check pass over the block (it stays in L1) decides whether the
     // fast path covers every value; otherwise the block goes the careful way.
     int odd = 0;
 #pragma omp simd reduction(| : odd)
     for (int i = 0; i < n; ++i) {
-        double v = x[i];
+        double v = src[i];
         if constexpr (Divide) v = v / divisor;
         v = v < floor ? floor : v;
         odd |= IsPositiveNormal(v) ^ 1;
@@ -182,7 +209,7 @@ template <bool Divide>
     if (!odd) {
 #pragma omp simd reduction(max : hi) reduction(min : lo)
         for (int i = 0; i < n; ++i) {
-            double v = x[i];
+            double v = src[i];
             if constexpr (Divide) v = v / divisor;
             v = v < floor ? floor : v;
             double d = DecibelCore(v);
@@ -192,7 +219,7 @@ template <bool Divide>
         }
     } else {
         for (int i = 0; i < n; ++i) {
-            double v = x[i];
+            double v = src[i];
             if constexpr (Divide) v = v / divisor;
             v = v < floor ? floor : v;
             double d = IsPositiveNormal(v) ? DecibelCore(v) : 20 * std::log10(v);
@@ -207,7 +234,9 @@ template <bool Divide>
 
 } // namespace
 
-HK_CLONES TKernelExtremes KernelDecibel(double* x, int n, double divisor, double floor) {
+HK_CLONES TKernelExtremes KernelDecibel(double* x, int n, double divisor, double floor,
+                                        const double* src) {
+    if (!src) src = x;
     if (n <= 0) return {kNaN, kNaN, -1};
     constexpr int kBlock = 1024;
     double mx = -std::numeric_limits<double>::infinity();
@@ -215,9 +244,9 @@ HK_CLONES TKernelExtremes KernelDecibel(double* x, int n, double divisor, double
     for (int i = 0; i < n; i += kBlock) {
         int len = n - i < kBlock ? n - i : kBlock;
         if (divisor == 1.0)
-            DecibelBlock<false>(x + i, len, divisor, floor, mx, mn);
+            DecibelBlock<false>(x + i, src + i, len, divisor, floor, mx, mn);
         else
-            DecibelBlock<true>(x + i, len, divisor, floor, mx, mn);
+            DecibelBlock<true>(x + i, src + i, len, divisor, floor, mx, mn);
     }
     int index = 0;
     while (index < n && !(x[index] == mx))

@@ -22,6 +22,13 @@ double KernelCopyMax(double* dst, const double* src, int n);
 // acc[i] = (acc[i] * keep + x[i]) * inv: one step of a running mean.
 void KernelRunningMean(double* acc, const double* x, int n, double keep, double inv);
 
+// acc[i] = (acc[i] * keep + sqrt(re^2 + im^2) * scale) * inv over n complex
+// values z: the magnitude pass and a running-mean step in one, with the same
+// arithmetic as KernelScaledMagnitude followed by KernelRunningMean.
+// Returns the largest acc[i] as KernelCopyMax does.
+double KernelMagnitudeRunningMean(double* acc, const double* z, int n, double scale, double keep,
+                                  double inv);
+
 // Largest and smallest value (NaNs ignored unless every value is NaN), and
 // the first index of the largest; -1 and NaNs for n <= 0.
 struct TKernelExtremes {
@@ -33,10 +40,11 @@ TKernelExtremes KernelExtremes(const double* x, int n);
 // Largest value, NaNs ignored; NaN for n <= 0 or when every value is NaN.
 double KernelMax(const double* x, int n);
 
-// x[i] := 20*log10(max(x[i] / divisor, floor)) in place (NaN stays NaN).
-// divisor 1 skips the division. Returns the extremes of the result, as
-// KernelExtremes would.
-TKernelExtremes KernelDecibel(double* x, int n, double divisor, double floor);
+// x[i] := 20*log10(max(src[i] / divisor, floor)) (NaN stays NaN), src
+// being x itself when null. divisor 1 skips the division. Returns the
+// extremes of the result, as KernelExtremes would.
+TKernelExtremes KernelDecibel(double* x, int n, double divisor, double floor,
+                              const double* src = nullptr);
 
 // 20*log10(x) for one value, by the same method as KernelDecibel.
 double FastDecibel(double x);

@@ -212,6 +212,21 @@ void TSpectrumStats::RecursiveStep(const TSpectrum& a) {
     ++FAveraged; // wraps to 0 after 4294967295, as a 32-bit count does
 }
 
+bool TSpectrumStats::FoldMagnitude(const TSpectrum& a, const TVec& z, double scale, double& max) {
+    if (!FRecursive || FCalcStdDev) return false;
+    if (FAveraging != avLinearInf && FAveraging != avLinear && FAveraging != avExponentInf)
+        return false;
+    if (z.Length() != a.Amplt().Length()) return false;
+    const uint32_t k = CheckShape(a);
+    if (k == 0) return false; // the first spectrum is copied, by the usual step
+    TSpectrum& s = FAveragedSpectrum;
+    double n = FAveraging == avExponentInf ? double(FExpDecay) : double(k) + 1;
+    max = KernelMagnitudeRunningMean(s.Amplt().Values(), z.Values(), z.Length(), scale, n - 1, 1 / n);
+    if (s.PhaseMode() != pmIgnore) RunningMean(s.Phase(), a.Phase(), n);
+    ++FAveraged;
+    return true;
+}
+
 void TSpectrumStats::SummingStep(const TSpectrum& a) {
     uint32_t k = CheckShape(a);
     switch (FAveraging) {

@@ -70,6 +70,14 @@ public:
     // Folds the current linear spectrum in: the recursive step when Recursive,
     // the summing step otherwise.
     virtual void Accumulate(const TSpectrum& current);
+    // The recursive running-mean step fed straight from complex lines: the
+    // averaged amplitude takes |z| * scale as the current amplitude, which
+    // is never stored. For the analyser's update, when nothing needs the
+    // current amplitude itself. Does nothing and returns false unless the
+    // mode is a running mean past its first spectrum without spread, and
+    // current (whose phase and sizes are set) fits the average. max gets
+    // the largest averaged amplitude (-inf: none).
+    bool FoldMagnitude(const TSpectrum& current, const TVec& z, double scale, double& max);
     // After summing steps: turns the sum into the mean.
     virtual void FinishAverage();
     // Restarts; the peak modes also clear the held spectrum and ages.

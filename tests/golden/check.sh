@@ -6,9 +6,8 @@ set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 exe="$1"; update="${2:-}"
 work="$(mktemp -d)"; trap 'rm -rf "$work"' EXIT
-# Measured transform plans may differ from the cheap ones in the last bits:
-# the records are made without any.
-export XDG_CACHE_HOME="$work/cache"
+# Estimate plans only: measured ones may change the last bits of a result.
+export XDG_CACHE_HOME="$work/cache" HARKON_FFT_BACKGROUND=0
 python3 "$here/make_strikes.py" "$work/in"
 fail=0
 while read -r name args; do

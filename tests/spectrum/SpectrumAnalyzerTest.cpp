@@ -245,6 +245,61 @@ TEST(SpectrumAnalyzer, AveragingThroughUpdates) {
     }
 }
 
+TEST(SpectrumAnalyzer, OnePassAveragingMatchesTheStepwiseUpdate) {
+    // Without averaging hooks the update forms the amplitude and folds it
+    // into the running mean in one pass, and reads decibels straight from
+    // the average; hooks force the stepwise path. Both must give the same
+    // bits, for every mode and type.
+    struct Case {
+        TAveraging mode;
+        TSpectrumType type;
+        TPhaseMode phase;
+        bool log;
+        TLogType logType = ltAbsolute;
+    } cases[] = {
+        {avLinearInf, spAmplt, pmIgnore, false},  {avLinearInf, spRMS, pm360, false},
+        {avExponentInf, spPeakPeak, pmIgnore, true}, {avLinear, spAmplt, pm360, true},
+        {avLinearInf, spPower, pmIgnore, true},   {avPeakHoldInf, spAmplt, pmIgnore, false},
+        {avPeakHoldInf, spRMS, pmIgnore, true},   {avLinearInf, spAmplt, pmIgnore, true, ltRelative},
+    };
+    for (const Case& c : cases) {
+        Fixture folded, stepwise;
+        stepwise.analyzer.OnAfterAverage = [](TObject*) {};
+        stepwise.analyzer.OnBandsUpdate = [](TObject*) {};
+        for (Fixture* f : {&folded, &stepwise}) {
+            f->analyzer.SetWindow(wtHanning);
+            f->analyzer.SetZeroPadding(2);
+            f->analyzer.SetSpectrumType(c.type);
+            f->analyzer.SetPhaseMode(c.phase);
+            f->analyzer.SetLogarithmic(c.log);
+            f->analyzer.SetLogType(c.logType);
+            f->analyzer.Stats().SetAveraging(c.mode);
+            f->analyzer.Stats().SetAverages(3);
+            f->analyzer.Stats().SetExpDecay(4);
+        }
+        for (int capture = 0; capture < 4; ++capture) {
+            for (Fixture* f : {&folded, &stepwise}) {
+                f->Sine(1000, 37.3 + capture, 1 + 0.1 * capture);
+                f->analyzer.Update();
+            }
+            const TVec& a = folded.analyzer.Amplt();
+            const TVec& b = stepwise.analyzer.Amplt();
+            ASSERT_EQ(a.Length(), b.Length());
+            for (int k = 0; k < a.Length(); ++k)
+                ASSERT_EQ(a[k], b[k]) << "mode " << c.mode << " type " << c.type << " capture "
+                                      << capture << " line " << k;
+            ASSERT_EQ(folded.analyzer.Phase().Length(), stepwise.analyzer.Phase().Length());
+            for (int k = 0; k < folded.analyzer.Phase().Length(); ++k)
+                ASSERT_EQ(folded.analyzer.Phase()[k], stepwise.analyzer.Phase()[k]) << k;
+            EXPECT_EQ(folded.analyzer.Stats().Averaged(), stepwise.analyzer.Stats().Averaged());
+            EXPECT_EQ(folded.analyzer.AmpltMax(), stepwise.analyzer.AmpltMax());
+            EXPECT_EQ(folded.analyzer.AmpltMin(), stepwise.analyzer.AmpltMin());
+            EXPECT_EQ(folded.analyzer.AmpltMaxIndex(), stepwise.analyzer.AmpltMaxIndex());
+            EXPECT_EQ(folded.analyzer.LogReference(), stepwise.analyzer.LogReference());
+        }
+    }
+}
+
 TEST(SpectrumAnalyzer, FrozenAverageWaitsForReset) {
     Fixture f;
     f.analyzer.SetDCDump(false);

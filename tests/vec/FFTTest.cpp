@@ -146,7 +146,7 @@ TEST(FFT, LearnedPlansAreKeptInTheCacheFolderAndStayCorrect) {
     TTempDir cache;
     TScopedEnv cacheHome("XDG_CACHE_HOME", cache.Path().c_str());
     EXPECT_EQ(FFTWisdomFile(), cache.File("harkon3/fftw-wisdom"));
-    EXPECT_TRUE(FFTLearn({24, 64}));
+    FFTLearn({24, 64});
     FILE* f = std::fopen(FFTWisdomFile().c_str(), "r");
     EXPECT_NE(f, nullptr) << "no wisdom file written";
     if (f) std::fclose(f);
