@@ -98,7 +98,9 @@ public:
     std::string Unit() const { return FrfUnitText(FSettings); }
 
 private:
-    void Load(TVec& work, const double* src, int count);
+    // Copies count samples (windowed) into work and zeroes what an earlier
+    // capture left beyond them; written is how far the last one reached.
+    void Load(TVec& work, const double* src, int count, int& written);
 
     TFrfSettings FSettings;
     int FFFTLength = 0;
@@ -106,8 +108,8 @@ private:
     double FForceScale = 0;    // transform value -> EU amplitude
     double FResponseScale = 0;
     TVec FWindow;        // exponential window, empty without it
-    TVec FTypeFactor;    // per line: 1/omega (mobility) or -1/omega^2 (receptance)
     TVec FForceWork, FResponseWork;         // zero-padded inputs
+    int FForceWritten = 0, FResponseWritten = 0;
     TVec FForceSpectrum, FResponseSpectrum; // their transforms
     TVec FGff, FGxx, FGfx, FH1, FH2, FCoherence;
 };

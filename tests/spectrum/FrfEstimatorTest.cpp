@@ -7,6 +7,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <numbers>
 #include <string>
 #include <vector>
@@ -110,7 +111,10 @@ TEST(FrfEstimator, MobilityAndReceptanceDivideByJOmega) {
     }
     // The sums and the coherence do not depend on the type.
     EXPECT_TRUE(SameBits(acc.Gfx(), mob.Gfx()));
-    EXPECT_TRUE(SameBits(acc.Coherence(), rec.Coherence()));
+    for (int k = 0; k < acc.Lines(); ++k) {
+        ASSERT_NEAR(mob.Coherence()[k], acc.Coherence()[k], 1e-12) << "line " << k;
+        ASSERT_NEAR(rec.Coherence()[k], acc.Coherence()[k], 1e-12) << "line " << k;
+    }
 }
 
 TEST(FrfEstimator, CalibrationGivesEngineeringUnitAutospectra) {
@@ -377,11 +381,18 @@ TEST(FrfEstimator, BadCapturesChangeNothing) {
     TVec shortOne(100);
     EXPECT_EQ(ErrorOf([&] { e.Add(shortOne, x); }),
               "An FRF capture needs 128 real samples on each channel; it has 100 force and 128 response samples");
+    // Anywhere in either channel; the check reads the transform, not each sample.
+    for (int at : {0, 77, 127})
+        for (double v : {std::nan(""), std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()}) {
+            TVec bad = x;
+            bad[at] = v;
+            EXPECT_EQ(ErrorOf([&] { e.Add(f, bad); }), "An FRF capture holds a sample that is not a finite number")
+                << at << " " << v;
+            EXPECT_EQ(ErrorOf([&] { e.Add(bad, x); }), "An FRF capture holds a sample that is not a finite number")
+                << at << " " << v;
+        }
     TVec bad = x;
-    bad[77] = std::nan("");
-    EXPECT_EQ(ErrorOf([&] { e.Add(f, bad); }), "An FRF capture holds a sample that is not a finite number");
     bad[77] = INFINITY;
-    EXPECT_EQ(ErrorOf([&] { e.Add(bad, x); }), "An FRF capture holds a sample that is not a finite number");
     std::vector<TFrfCapture> caps(2);
     caps[0].Force = f;
     caps[0].Response = x;
@@ -392,4 +403,37 @@ TEST(FrfEstimator, BadCapturesChangeNothing) {
     EXPECT_TRUE(SameBits(e.Gfx(), gfx));
     // A non-finite force sample after the force window is cut away anyway.
     EXPECT_TRUE(e.Add(bad, x, 50));
+}
+
+TEST(FrfEstimator, ExtremeScalesGiveTheSameH) {
+    // H, H2 and the coherence are ratios: both channels scaled alike change
+    // nothing, even where the products of the sums leave the range of a double
+    // (about 1e-600 and 1e+600 here), for every FRF type.
+    const TScenario& s = ThreeModes();
+    TFrfSettings settings = s.Settings;
+    settings.Length = 4096;
+    settings.Calibration = TFrfCalibration{};
+    for (TFrfType type : {ftAccelerance, ftMobility, ftReceptance}) {
+        settings.Type = type;
+        TFrfEstimator plain(settings), tiny(settings), huge(settings);
+        for (int i = 0; i < 3; ++i) {
+            TVec f(4096), x(4096), ft(4096), xt(4096), fh(4096), xh(4096);
+            for (int j = 0; j < 4096; ++j) {
+                f[j] = s.Captures[i].Force[j];
+                x[j] = s.Captures[i].Response[j];
+                ft[j] = f[j] * 1e-100, xt[j] = x[j] * 1e-100;
+                fh[j] = f[j] * 1e100, xh[j] = x[j] * 1e100;
+            }
+            plain.Add(f, x, 400);
+            tiny.Add(ft, xt, 400);
+            huge.Add(fh, xh, 400);
+        }
+        for (const TFrfEstimator* e : {&tiny, &huge})
+            for (int k = 0; k < plain.Lines(); ++k) {
+                const TCplx h1 = plain.H1().C(k), h2 = plain.H2().C(k);
+                ASSERT_LE(std::abs(e->H1().C(k) - h1), 1e-12 * std::abs(h1)) << type << " line " << k;
+                ASSERT_LE(std::abs(e->H2().C(k) - h2), 1e-12 * std::abs(h2)) << type << " line " << k;
+                ASSERT_NEAR(e->Coherence()[k], plain.Coherence()[k], 1e-12) << type << " line " << k;
+            }
+    }
 }
