@@ -18,7 +18,8 @@ mode_t CreationMask() {
     std::ifstream status("/proc/self/status");
     std::string line;
     while (std::getline(status, line))
-        if (line.rfind("Umask:", 0) == 0) return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
+        if (line.rfind("Umask:", 0) == 0)
+            return static_cast<mode_t>(std::stoul(line.substr(6), nullptr, 8));
     return 022;
 }
 
@@ -42,7 +43,8 @@ int WriteAll(int fd, const std::string& text) {
 
 } // namespace
 
-void WriteFileAtomically(const std::string& given, const std::string& text, const std::string& what) {
+void WriteFileAtomically(const std::string& given, const std::string& text,
+                         const std::string& what) {
     auto fail = [&](int err) {
         throw std::runtime_error("Cannot write " + what + " " + given + ": " + std::strerror(err));
     };

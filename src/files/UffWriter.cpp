@@ -78,8 +78,10 @@ TDateTime DateTimeOf(std::time_t t) {
     char date[16], time[16];
     // Digits only through snprintf; the month name comes from our own table,
     // so no locale enters.
-    std::snprintf(date, sizeof date, "%02d-%s-%02d", tm.tm_mday % 100, months[tm.tm_mon % 12], tm.tm_year % 100);
-    std::snprintf(time, sizeof time, "%02d:%02d:%02d", tm.tm_hour % 100, tm.tm_min % 100, tm.tm_sec % 100);
+    std::snprintf(date, sizeof date, "%02d-%s-%02d", tm.tm_mday % 100, months[tm.tm_mon % 12],
+                  tm.tm_year % 100);
+    std::snprintf(time, sizeof time, "%02d:%02d:%02d", tm.tm_hour % 100, tm.tm_min % 100,
+                  tm.tm_sec % 100);
     return {date, time};
 }
 
@@ -103,12 +105,12 @@ void Axis(std::string& out, const TAxis& a) {
 }
 
 struct TFunction {
-    int Type;       // 2 autospectrum, 4 FRF, 6 coherence
+    int Type; // 2 autospectrum, 4 FRF, 6 coherence
     int Id;
     std::string Name;
     TAxis Numerator, Denominator;
     const double* Values;
-    int Count;      // values: points, or 2 * points when complex
+    int Count; // values: points, or 2 * points when complex
     bool Complex;
 };
 
@@ -164,10 +166,11 @@ void Dataset58(std::string& out, const TFunction& f, const TFrfEstimator& frf, c
 
 void CheckPoint(int node, int direction, const char* what) {
     if (node < 1 || node > 999999999)
-        throw std::runtime_error(std::string("The ") + what + " node must be from 1 to 999999999, not " +
-                                 std::to_string(node));
+        throw std::runtime_error(std::string("The ") + what +
+                                 " node must be from 1 to 999999999, not " + std::to_string(node));
     if (direction == 0 || direction < -3 || direction > 3)
-        throw std::runtime_error(std::string("The ") + what + " direction must be +X, -X, +Y, -Y, +Z or -Z");
+        throw std::runtime_error(std::string("The ") + what +
+                                 " direction must be +X, -X, +Y, -Y, +Z or -Z");
 }
 
 } // namespace
@@ -191,7 +194,8 @@ int UffDirection(const std::string& text) {
 std::string UffText(const TFrfEstimator& frf, const TUffOptions& o) {
     CheckPoint(o.ResponseNode, o.ResponseDirection, "response");
     CheckPoint(o.ReferenceNode, o.ReferenceDirection, "reference");
-    if (frf.Averaged() == 0) throw std::runtime_error("There is no FRF to write: no capture was counted");
+    if (frf.Averaged() == 0)
+        throw std::runtime_error("There is no FRF to write: no capture was counted");
     const TFrfSettings& s = frf.Settings();
     const TFrfCalibration& cal = s.Calibration;
     const bool calibrated = cal.Calibrated();
@@ -210,7 +214,8 @@ std::string UffText(const TFrfEstimator& frf, const TUffOptions& o) {
     } else {
         response = {12, 1, 0, 0, "Acceleration", "m/s^2"};
     }
-    TAxis measured = pressure ? TAxis{15, -2, 1, 0, "Pressure", "Pa"} : TAxis{12, 1, 0, 0, "Acceleration", "m/s^2"};
+    TAxis measured = pressure ? TAxis{15, -2, 1, 0, "Pressure", "Pa"}
+                              : TAxis{12, 1, 0, 0, "Acceleration", "m/s^2"};
     auto squared = [](TAxis a) {
         a.Length *= 2;
         a.Force *= 2;
@@ -229,16 +234,21 @@ std::string UffText(const TFrfEstimator& frf, const TUffOptions& o) {
                        : s.Type == ftMobility              ? "mobility"
                                                            : "receptance";
     TFunction functions[] = {
-        {4, 1, std::string(estimate) + " " + (pressure ? "pressure/force" : type) + " " + frf.Unit(),
-         calibrated ? response : uncal, calibrated ? force : TAxis{0, 0, 0, 0, "Force", "FS"}, frf.H().Values(),
-         2 * lines, true},
-        {6, 2, "Coherence", TAxis{0, 0, 0, 0, "Coherence", "NONE"}, none, frf.Coherence().Values(), lines, false},
+        {4, 1,
+         std::string(estimate) + " " + (pressure ? "pressure/force" : type) + " " + frf.Unit(),
+         calibrated ? response : uncal, calibrated ? force : TAxis{0, 0, 0, 0, "Force", "FS"},
+         frf.H().Values(), 2 * lines, true},
+        {6, 2, "Coherence", TAxis{0, 0, 0, 0, "Coherence", "NONE"}, none, frf.Coherence().Values(),
+         lines, false},
         {2, 3, "Force autospectrum " + ForceUnitText(cal) + "^2",
-         calibrated ? squared(force) : TAxis{0, 0, 0, 0, "Force", "FS^2"}, none, gf.Values(), lines, false},
+         calibrated ? squared(force) : TAxis{0, 0, 0, 0, "Force", "FS^2"}, none, gf.Values(), lines,
+         false},
         {2, 4, "Response autospectrum " + ResponseUnitText(cal) + "^2",
-         calibrated ? squared(measured) : TAxis{0, 0, 0, 0, "Response", "FS^2"}, none, gx.Values(), lines, false},
+         calibrated ? squared(measured) : TAxis{0, 0, 0, 0, "Response", "FS^2"}, none, gx.Values(),
+         lines, false},
     };
-    std::string about = std::string("Estimator ") + estimate + ", " + std::to_string(frf.Averaged()) +
+    std::string about = std::string("Estimator ") + estimate + ", " +
+                        std::to_string(frf.Averaged()) +
                         (frf.Averaged() == 1 ? " average" : " averages");
     if (s.ExpWindowEnd) {
         char buf[32];

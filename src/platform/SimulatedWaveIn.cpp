@@ -38,7 +38,8 @@ TSimulatedWaveIn::TSimulatedWaveIn(TClock& clock, TPoster& poster, TWaveInNotify
 
 // The integral of e^(-p u) sin(pi u / width) du over 0 <= u <= x, in closed
 // form: sin is split into two exponentials.
-std::complex<double> TSimulatedWaveIn::PulseIntegral(std::complex<double> p, double width, double x) {
+std::complex<double> TSimulatedWaveIn::PulseIntegral(std::complex<double> p, double width,
+                                                     double x) {
     const std::complex<double> j(0, 1);
     const double c = std::numbers::pi / width;
     const std::complex<double> a = j * c - p, b = -j * c - p;

@@ -53,7 +53,7 @@ private:
     TWaveInNotify FNotify;
     TDeviceFormat FFormat;
     TSimulation FSim;
-    std::vector<int32_t> FFile;  // full scale 2^31
+    std::vector<int32_t> FFile; // full scale 2^31
     int FFileChannels;
     int64_t FFileFrames;
 

@@ -40,8 +40,8 @@ template <TTypeStep Step> [[gnu::always_inline]] inline double Divisor(double w)
 }
 
 // H times s, where s = 1/Divisor: H / (j w) = (im - j re) s, H / (-w^2) = -H s.
-template <TTypeStep Step> [[gnu::always_inline]] inline void Scaled(double cr, double ci, double s, double& re,
-                                                                    double& im) {
+template <TTypeStep Step>
+[[gnu::always_inline]] inline void Scaled(double cr, double ci, double s, double& re, double& im) {
     if constexpr (Step == tsMobility) {
         re = ci * s;
         im = -cr * s;
@@ -62,8 +62,8 @@ constexpr double kMaxNormal = 1.7976931348623157e308;
 // not a normal number (it underflowed or overflowed): the shared reciprocal
 // cannot serve. A line with a zero sum needs no help: H and the coherence
 // are 0 there either way.
-[[gnu::always_inline]] inline bool OutOfRange(double sff, double sxx, double cr, double ci, double c2, double d,
-                                              double p) {
+[[gnu::always_inline]] inline bool OutOfRange(double sff, double sxx, double cr, double ci,
+                                              double c2, double d, double p) {
     // Bitwise, not short-circuit: no branches in the vectorised loop.
     return (sff > 0) & (sxx > 0) & ((cr != 0) | (ci != 0)) & (d > 0) &
            ((p < kMinNormal) | (p > kMaxNormal) | (c2 < kMinNormal) | (c2 > kMaxNormal));
@@ -101,7 +101,8 @@ template <TTypeStep Step> void SafeLine(const TLineArrays& a, int k) {
 // when some line's product left the normal range; the caller redoes those
 // lines by the plain formulas.
 template <TTypeStep Step>
-[[gnu::always_inline]] inline bool Lines(const TLineArrays& a, double cf, double cx, double keep, int n) {
+[[gnu::always_inline]] inline bool Lines(const TLineArrays& a, double cf, double cx, double keep,
+                                         int n) {
     const double* __restrict f = a.F;
     const double* __restrict x = a.X;
     double* __restrict gff = a.Gff;
@@ -172,7 +173,8 @@ int TransformLength(int length, int padding) {
         if (p2 > INT_MAX / 4) throw std::runtime_error("The FRF capture length is too large");
         p2 *= 2;
     }
-    if (p2 > INT_MAX / 2 / padding) throw std::runtime_error("The FRF transform length is too large");
+    if (p2 > INT_MAX / 2 / padding)
+        throw std::runtime_error("The FRF transform length is too large");
     return p2 * padding;
 }
 
@@ -263,8 +265,14 @@ bool TFrfEstimator::Add(const double* force, const double* response, int forceWi
 
     // With no averaging each capture starts the sums anew.
     const bool first = FAveraged == 0 || FSettings.Averaging == avNone;
-    TLineArrays a{FForceSpectrum.Values(), FResponseSpectrum.Values(), FGff.Values(), FGxx.Values(),
-                  FGfx.Values(), FH1.Values(), FH2.Values(), FCoherence.Values(),
+    TLineArrays a{FForceSpectrum.Values(),
+                  FResponseSpectrum.Values(),
+                  FGff.Values(),
+                  FGxx.Values(),
+                  FGfx.Values(),
+                  FH1.Values(),
+                  FH2.Values(),
+                  FCoherence.Values(),
                   2 * std::numbers::pi * FSettings.SampleRate / FFFTLength};
     const double keep = first ? 0.0 : 1.0;
     const int lines = Lines();
@@ -273,7 +281,8 @@ bool TFrfEstimator::Add(const double* force, const double* response, int forceWi
         FixLines<tsMobility>(a, lines, LinesMobility(a, FForceScale, FResponseScale, keep, lines));
         break;
     case ftReceptance:
-        FixLines<tsReceptance>(a, lines, LinesReceptance(a, FForceScale, FResponseScale, keep, lines));
+        FixLines<tsReceptance>(a, lines,
+                               LinesReceptance(a, FForceScale, FResponseScale, keep, lines));
         break;
     default:
         FixLines<tsNone>(a, lines, LinesAccelerance(a, FForceScale, FResponseScale, keep, lines));
@@ -287,8 +296,9 @@ bool TFrfEstimator::Add(const TVec& force, const TVec& response, int forceWindow
     const int len = FSettings.Length;
     if (force.Complex() || response.Complex() || force.Length() != len || response.Length() != len)
         throw std::runtime_error("An FRF capture needs " + std::to_string(len) +
-                                 " real samples on each channel; it has " + std::to_string(force.Length()) +
-                                 " force and " + std::to_string(response.Length()) + " response samples");
+                                 " real samples on each channel; it has " +
+                                 std::to_string(force.Length()) + " force and " +
+                                 std::to_string(response.Length()) + " response samples");
     return Add(force.Values(), response.Values(), forceWindow);
 }
 
@@ -296,13 +306,15 @@ void TFrfEstimator::Rebuild(std::span<const TFrfCapture> captures) {
     // Check every capture first, so a bad one leaves the average untouched.
     const int len = FSettings.Length;
     for (const TFrfCapture& c : captures) {
-        if (c.Force.Complex() || c.Response.Complex() || c.Force.Length() != len || c.Response.Length() != len)
+        if (c.Force.Complex() || c.Response.Complex() || c.Force.Length() != len ||
+            c.Response.Length() != len)
             throw std::runtime_error("An FRF capture needs " + std::to_string(len) +
                                      " real samples on each channel");
         const int cut = std::clamp(c.ForceWindow, 0, len);
         for (int i = 0; i < len; ++i)
             if ((i < cut && !std::isfinite(c.Force[i])) || !std::isfinite(c.Response[i]))
-                throw std::runtime_error("An FRF capture holds a sample that is not a finite number");
+                throw std::runtime_error(
+                    "An FRF capture holds a sample that is not a finite number");
     }
     Reset();
     for (const TFrfCapture& c : captures)
@@ -334,5 +346,6 @@ double TFrfEstimator::ExcitedBandLimit(double dropDb) const {
 
 double TFrfEstimator::ExpWindowTau() const {
     if (!FSettings.ExpWindowEnd) return 0;
-    return ExponentialWindowTau(FSettings.Length, 1.0 / FSettings.SampleRate, *FSettings.ExpWindowEnd);
+    return ExponentialWindowTau(FSettings.Length, 1.0 / FSettings.SampleRate,
+                                *FSettings.ExpWindowEnd);
 }

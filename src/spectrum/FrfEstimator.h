@@ -61,7 +61,9 @@ public:
     // Raises, changing nothing, on a non-finite sample.
     bool Add(const double* force, const double* response, int forceWindow = INT_MAX);
     bool Add(const TVec& force, const TVec& response, int forceWindow = INT_MAX);
-    bool Add(const TFrfCapture& capture) { return Add(capture.Force, capture.Response, capture.ForceWindow); }
+    bool Add(const TFrfCapture& capture) {
+        return Add(capture.Force, capture.Response, capture.ForceWindow);
+    }
     // Reset, then Add each capture in order: the result equals, bit for bit,
     // an estimator that was only ever given these captures. This is how a
     // capture is removed or replaced exactly.
@@ -69,13 +71,15 @@ public:
     // Captures counted in the sums.
     int Averaged() const { return FAveraged; }
     // A finite average has all its captures.
-    bool Finished() const { return FSettings.Averaging == avLinear && FAveraged >= FSettings.Averages; }
+    bool Finished() const {
+        return FSettings.Averaging == avLinear && FAveraged >= FSettings.Averages;
+    }
 
     // --- results (Lines() values each) ------------------------------------------
     // The chosen estimator (Settings().Estimate), of the chosen FRF type.
     const TVec& H() const { return FSettings.Estimate == feH2 ? FH2 : FH1; }
-    const TVec& H1() const { return FH1; } // complex
-    const TVec& H2() const { return FH2; } // complex
+    const TVec& H1() const { return FH1; }               // complex
+    const TVec& H2() const { return FH2; }               // complex
     const TVec& Coherence() const { return FCoherence; } // real, 0..1
     // The sums, in engineering units squared (see the calibration).
     const TVec& Gff() const { return FGff; } // real
@@ -105,10 +109,10 @@ private:
     TFrfSettings FSettings;
     int FFFTLength = 0;
     int FAveraged = 0;
-    double FForceScale = 0;    // transform value -> EU amplitude
+    double FForceScale = 0; // transform value -> EU amplitude
     double FResponseScale = 0;
-    TVec FWindow;        // exponential window, empty without it
-    TVec FForceWork, FResponseWork;         // zero-padded inputs
+    TVec FWindow;                   // exponential window, empty without it
+    TVec FForceWork, FResponseWork; // zero-padded inputs
     int FForceWritten = 0, FResponseWritten = 0;
     TVec FForceSpectrum, FResponseSpectrum; // their transforms
     TVec FGff, FGxx, FGfx, FH1, FH2, FCoherence;

@@ -28,7 +28,7 @@ struct TFrfCalibration {
     double ForceSensitivity = 0;    // mV/N
     double ResponseSensitivity = 0; // mV per ResponseUnit
     TResponseUnit ResponseUnit = ruG;
-    double ForceVoltsFullScale = 1;    // input volts at full scale
+    double ForceVoltsFullScale = 1; // input volts at full scale
     double ResponseVoltsFullScale = 1;
 
     bool Calibrated() const { return ForceSensitivity > 0 && ResponseSensitivity > 0; }
@@ -39,8 +39,8 @@ struct TFrfCalibration {
 };
 
 struct TFrfSettings {
-    int Length = 8192;        // samples per capture (per channel)
-    int ZeroPadding = 1;      // transform length = (Length rounded up to 2^k) * ZeroPadding
+    int Length = 8192;         // samples per capture (per channel)
+    int ZeroPadding = 1;       // transform length = (Length rounded up to 2^k) * ZeroPadding
     double SampleRate = 48000; // Hz
     TFrfCalibration Calibration;
     TFrfType Type = ftAccelerance;

@@ -32,7 +32,8 @@ TFrfType FrfTypeFromText(const std::string& text) {
     if (t == "accelerance") return ftAccelerance;
     if (t == "mobility") return ftMobility;
     if (t == "receptance") return ftReceptance;
-    throw std::runtime_error("Unknown FRF type '" + text + "': use accelerance, mobility or receptance");
+    throw std::runtime_error("Unknown FRF type '" + text +
+                             "': use accelerance, mobility or receptance");
 }
 
 TFrfEstimate FrfEstimateFromText(const std::string& text) {
@@ -43,7 +44,8 @@ TFrfEstimate FrfEstimateFromText(const std::string& text) {
 }
 
 std::string ModeLine(int number, const TMode& mode, const std::string& unit) {
-    return "mode " + std::to_string(number) + "  f " + Format(mode.Frequency, std::chars_format::fixed, 2) +
-           " Hz  damping " + Format(100 * mode.DampingRatio, std::chars_format::fixed, 3) + " %  |H| " +
+    return "mode " + std::to_string(number) + "  f " +
+           Format(mode.Frequency, std::chars_format::fixed, 2) + " Hz  damping " +
+           Format(100 * mode.DampingRatio, std::chars_format::fixed, 3) + " %  |H| " +
            Format(mode.Magnitude, std::chars_format::general, 4) + " " + unit;
 }

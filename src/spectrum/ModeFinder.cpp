@@ -31,7 +31,8 @@ double Crossing(const std::vector<double>& y, int m, int lo, int hi, double targ
         }
     }
     const double ylo = y[lo], yhi = y[hi];
-    if (std::isfinite(ylo) && std::isfinite(yhi) && yhi != ylo) return lo + (target - ylo) / (yhi - ylo);
+    if (std::isfinite(ylo) && std::isfinite(yhi) && yhi != ylo)
+        return lo + (target - ylo) / (yhi - ylo);
     return (lo + hi) / 2.0;
 }
 
@@ -50,7 +51,8 @@ std::vector<TMode> TModeFinder::Find(const TModeSpectrum& sp) const {
     }
     const TVec* coh = sp.Coherence && sp.Coherence->Length() >= n ? sp.Coherence : nullptr;
     const double narrowest =
-        std::max(sp.RecordResolution, sp.ExpWindowTau > 0 ? 1.0 / (std::numbers::pi * sp.ExpWindowTau) : 0.0);
+        std::max(sp.RecordResolution,
+                 sp.ExpWindowTau > 0 ? 1.0 / (std::numbers::pi * sp.ExpWindowTau) : 0.0);
 
     const int first = std::max(1, static_cast<int>(std::ceil(FSearch.MinFrequency / sp.HzRes)));
     const double topLine = std::floor(FSearch.MaxFrequency / sp.HzRes);
@@ -118,7 +120,8 @@ std::vector<TMode> TModeFinder::Find(const TModeSpectrum& sp) const {
         m.Frequency = (k + delta) * sp.HzRes;
         m.Magnitude = 1 / std::sqrt(ymin);
         m.DampingRatio = bandwidth / (2 * m.Frequency);
-        if (sp.ExpWindowTau > 0) m.DampingRatio -= 1 / (sp.ExpWindowTau * 2 * std::numbers::pi * m.Frequency);
+        if (sp.ExpWindowTau > 0)
+            m.DampingRatio -= 1 / (sp.ExpWindowTau * 2 * std::numbers::pi * m.Frequency);
         modes.push_back(m);
     }
     return modes;

@@ -60,8 +60,8 @@ struct TModeSpectrum {
     const TVec* H = nullptr;         // complex or real (magnitudes), line k at k * HzRes
     const TVec* Coherence = nullptr; // optional, one value per line
     double HzRes = 0;
-    double RecordResolution = 0;     // fs / L in Hz
-    double ExpWindowTau = 0;         // s; 0 without the exponential window
+    double RecordResolution = 0; // fs / L in Hz
+    double ExpWindowTau = 0;     // s; 0 without the exponential window
 };
 
 class TModeFinder {

@@ -7,8 +7,8 @@
 #include "platform/RealClock.h"
 #include "platform/SimulatedWaveIn.h"
 #include "platform/SimulatedWaveInService.h"
-#include "spectrum/ModeFinder.h"
 #include "platform/VirtualClock.h"
+#include "spectrum/ModeFinder.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
@@ -409,7 +409,8 @@ namespace {
 
 // n frames from frame `from` of an opened simulated device, both channels,
 // in fractions of full scale.
-void Frames(TWaveIn& dev, int64_t from, int n, std::vector<double>& left, std::vector<double>& right) {
+void Frames(TWaveIn& dev, int64_t from, int n, std::vector<double>& left,
+            std::vector<double>& right) {
     auto& sim = dynamic_cast<TSimulatedWaveIn&>(dev);
     left.resize(n);
     right.resize(n);

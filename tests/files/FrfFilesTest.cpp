@@ -2,10 +2,10 @@
 // here from the published layouts (fixed-width records), not by the writer's
 // own code.
 
-#include "files/FrfCsv.h"
-#include "files/UffWriter.h"
 #include "common/ErrorOf.h"
+#include "files/FrfCsv.h"
 #include "files/TempDir.h"
+#include "files/UffWriter.h"
 #include "spectrum/FrfRig.h"
 
 #include <gtest/gtest.h>
@@ -51,7 +51,8 @@ double Number(const std::string& s) {
         if (c == 'D' || c == 'd') c = 'E';
     double v = NAN;
     auto r = std::from_chars(t.data(), t.data() + t.size(), v);
-    EXPECT_TRUE(r.ec == std::errc() && r.ptr == t.data() + t.size()) << "not a number: '" << s << "'";
+    EXPECT_TRUE(r.ec == std::errc() && r.ptr == t.data() + t.size())
+        << "not a number: '" << s << "'";
     return v;
 }
 
@@ -238,8 +239,9 @@ TEST(FrfFiles, ModesCsv) {
     TTempDir dir;
     std::vector<TMode> modes = {{180.0774, 0.020033, 49.98, 123}, {1240.5, 0.005, 50.25, 847}};
     WriteModesCsv(dir.File("modes.csv"), modes);
-    EXPECT_EQ(ReadText(dir.File("modes.csv")),
-              "frequency_Hz,damping_ratio,magnitude\n180.0774,0.020033,49.98\n1240.5,0.005,50.25\n");
+    EXPECT_EQ(
+        ReadText(dir.File("modes.csv")),
+        "frequency_Hz,damping_ratio,magnitude\n180.0774,0.020033,49.98\n1240.5,0.005,50.25\n");
     WriteModesCsv(dir.File("none.csv"), {});
     EXPECT_EQ(ReadText(dir.File("none.csv")), "frequency_Hz,damping_ratio,magnitude\n");
 }
@@ -280,9 +282,9 @@ TEST(FrfFiles, UffReadsBackAndEqualsTheCsv) {
         int type, ordinate, numerator, numLength, numForce, denominator, denForce;
         const char* numUnits;
     } want[] = {
-        {4, 6, 12, 1, 0, 13, 1, "m/s^2"},  // FRF: acceleration over force
-        {6, 4, 0, 0, 0, 0, 0, "NONE"},      // coherence
-        {2, 4, 13, 0, 2, 0, 0, "N^2"},      // force autospectrum
+        {4, 6, 12, 1, 0, 13, 1, "m/s^2"},    // FRF: acceleration over force
+        {6, 4, 0, 0, 0, 0, 0, "NONE"},       // coherence
+        {2, 4, 13, 0, 2, 0, 0, "N^2"},       // force autospectrum
         {2, 4, 12, 2, 0, 0, 0, "(m/s^2)^2"}, // response autospectrum
     };
     for (int i = 0; i < 4; ++i) {
@@ -311,10 +313,14 @@ TEST(FrfFiles, UffReadsBackAndEqualsTheCsv) {
         const int per = want[i].ordinate == 6 ? 2 : 1;
         ASSERT_EQ(f.Data.size(), static_cast<std::size_t>(per * e.Lines()));
         for (int k = 0; k < e.Lines(); ++k) {
-            auto close = [](double a, double b) { return std::abs(a - b) <= 1e-5 * std::abs(b) + 1e-300; };
+            auto close = [](double a, double b) {
+                return std::abs(a - b) <= 1e-5 * std::abs(b) + 1e-300;
+            };
             switch (i) {
             case 0:
-                ASSERT_TRUE(close(f.Data[2 * k], rows[k][1]) && close(f.Data[2 * k + 1], rows[k][2])) << k;
+                ASSERT_TRUE(close(f.Data[2 * k], rows[k][1]) &&
+                            close(f.Data[2 * k + 1], rows[k][2]))
+                    << k;
                 break;
             case 1:
                 ASSERT_TRUE(close(f.Data[k], rows[k][3])) << k;
@@ -367,7 +373,8 @@ TEST(FrfFiles, UffQuantitiesFollowTypeAndCalibration) {
         EXPECT_EQ(f.ResponseDirection, 3); // defaults: node 1, +Z
         EXPECT_EQ(f.ReferenceDirection, 3);
         for (int k = 0; k < e.Lines(); k += 17)
-            EXPECT_NEAR(f.Data[2 * k], e.H().C(k).real(), 1e-11 * std::abs(e.H().C(k)) + 1e-300) << c.what;
+            EXPECT_NEAR(f.Data[2 * k], e.H().C(k).real(), 1e-11 * std::abs(e.H().C(k)) + 1e-300)
+                << c.what;
     }
 }
 
@@ -375,7 +382,8 @@ TEST(FrfFiles, DirectionsAndBadOptions) {
     struct Case {
         const char* text;
         int code;
-    } good[] = {{"+X", 1}, {"X", 1}, {"-x", -1}, {"+Y", 2}, {"-Y", -2}, {"+Z", 3}, {"z", 3}, {"-Z", -3}};
+    } good[] = {{"+X", 1},  {"X", 1},  {"-x", -1}, {"+Y", 2},
+                {"-Y", -2}, {"+Z", 3}, {"z", 3},   {"-Z", -3}};
     for (const Case& c : good)
         EXPECT_EQ(UffDirection(c.text), c.code) << c.text;
     for (const char* bad : {"", "+", "W", "+XY", "--X", "1"})
@@ -384,12 +392,15 @@ TEST(FrfFiles, DirectionsAndBadOptions) {
     TFrfEstimator e = Measured(Calibrated());
     TUffOptions o;
     o.ResponseNode = 0;
-    EXPECT_EQ(ErrorOf([&] { UffText(e, o); }), "The response node must be from 1 to 999999999, not 0");
+    EXPECT_EQ(ErrorOf([&] { UffText(e, o); }),
+              "The response node must be from 1 to 999999999, not 0");
     o = TUffOptions{};
     o.ReferenceDirection = 4;
-    EXPECT_EQ(ErrorOf([&] { UffText(e, o); }), "The reference direction must be +X, -X, +Y, -Y, +Z or -Z");
+    EXPECT_EQ(ErrorOf([&] { UffText(e, o); }),
+              "The reference direction must be +X, -X, +Y, -Y, +Z or -Z");
     TFrfEstimator empty(Calibrated());
-    EXPECT_EQ(ErrorOf([&] { UffText(empty, TUffOptions{}); }), "There is no FRF to write: no capture was counted");
+    EXPECT_EQ(ErrorOf([&] { UffText(empty, TUffOptions{}); }),
+              "There is no FRF to write: no capture was counted");
 }
 
 TEST(FrfFiles, FailedWritesLeaveNothingBehind) {

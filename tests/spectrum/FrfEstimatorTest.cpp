@@ -1,7 +1,7 @@
 #include "spectrum/FrfEstimator.h"
-#include "spectrum/Windows.h"
 #include "common/ErrorOf.h"
 #include "spectrum/FrfRig.h"
+#include "spectrum/Windows.h"
 
 #include <gtest/gtest.h>
 
@@ -48,7 +48,8 @@ TEST(FrfEstimator, H1MatchesTheAnalyticAccelerance) {
         worst = std::max(worst, err);
     }
     ASSERT_GT(lines, 1000);
-    EXPECT_GE(good, 0.95 * lines) << good << " of " << lines << " lines within 2 %; worst " << worst;
+    EXPECT_GE(good, 0.95 * lines) << good << " of " << lines << " lines within 2 %; worst "
+                                  << worst;
 
     // Coherence near 1 around every resonance.
     for (const TModeSpec& m : s.Modes) {
@@ -138,7 +139,9 @@ TEST(FrfEstimator, CalibrationGivesEngineeringUnitAutospectra) {
         TResponseUnit unit;
         double responseAmplitude; // m/s^2 or Pa
         const char* hUnit;
-    } cases[] = {{ruG, 9.80665, "(m/s^2)/N"}, {ruMetrePerSecond2, 1.0, "(m/s^2)/N"}, {ruPascal, 1.0, "Pa/N"}};
+    } cases[] = {{ruG, 9.80665, "(m/s^2)/N"},
+                 {ruMetrePerSecond2, 1.0, "(m/s^2)/N"},
+                 {ruPascal, 1.0, "Pa/N"}};
     for (const Case& c : cases) {
         s.Calibration.ResponseUnit = c.unit;
         TFrfEstimator e(s);
@@ -191,7 +194,8 @@ TEST(FrfEstimator, AveragingKinds) {
         caps[i].Force.Size(4096, false);
         caps[i].Response.Size(4096, false);
         std::memcpy(caps[i].Force.Values(), full.Captures[i].Force.Values(), 4096 * sizeof(double));
-        std::memcpy(caps[i].Response.Values(), full.Captures[i].Response.Values(), 4096 * sizeof(double));
+        std::memcpy(caps[i].Response.Values(), full.Captures[i].Response.Values(),
+                    4096 * sizeof(double));
         caps[i].ForceWindow = full.Captures[i].ForceWindow;
     }
     auto fresh = [&](TFrfSettings settings, std::vector<int> which) {
@@ -230,9 +234,10 @@ TEST(FrfEstimator, AveragingKinds) {
     d.Rebuild(kept);
     TFrfEstimator want = fresh(inf, {0, 2, 3});
     EXPECT_EQ(d.Averaged(), 3);
-    for (auto pair : {std::make_pair(&d.Gff(), &want.Gff()), std::make_pair(&d.Gxx(), &want.Gxx()),
-                      std::make_pair(&d.Gfx(), &want.Gfx()), std::make_pair(&d.H1(), &want.H1()),
-                      std::make_pair(&d.H2(), &want.H2()), std::make_pair(&d.Coherence(), &want.Coherence())})
+    for (auto pair :
+         {std::make_pair(&d.Gff(), &want.Gff()), std::make_pair(&d.Gxx(), &want.Gxx()),
+          std::make_pair(&d.Gfx(), &want.Gfx()), std::make_pair(&d.H1(), &want.H1()),
+          std::make_pair(&d.H2(), &want.H2()), std::make_pair(&d.Coherence(), &want.Coherence())})
         EXPECT_TRUE(SameBits(*pair.first, *pair.second));
     // The sums are sums: Gff over four captures is the sum of the single ones.
     TFrfEstimator all = fresh(inf, {0, 1, 2, 3});
@@ -308,7 +313,8 @@ TEST(FrfEstimator, ExponentialWindow) {
     TFrfEstimator windowed(s);
     windowed.Add(f, x);
     for (int k = 0; k < windowed.Lines(); ++k)
-        ASSERT_NEAR(std::abs(windowed.Gfx().C(k) - plain.Gfx().C(k)), 0.0, 1e-15 * (1 + std::abs(plain.Gfx().C(k))));
+        ASSERT_NEAR(std::abs(windowed.Gfx().C(k) - plain.Gfx().C(k)), 0.0,
+                    1e-15 * (1 + std::abs(plain.Gfx().C(k))));
     EXPECT_NEAR(windowed.ExpWindowTau(), 511.0 / 512 / -std::log(0.05), 1e-15);
     EXPECT_EQ(plain.ExpWindowTau(), 0.0);
 }
@@ -319,17 +325,24 @@ TEST(FrfEstimator, BadSettingsAreRefusedWithAClearMessage) {
         void (*edit)(TFrfSettings&);
         const char* message;
     } cases[] = {
-        {"peak hold", [](TFrfSettings& s) { s.Averaging = avPeakHold; }, "Peak hold does not apply to an FRF"},
-        {"peak hold inf", [](TFrfSettings& s) { s.Averaging = avPeakHoldInf; }, "Peak hold does not apply to an FRF"},
+        {"peak hold", [](TFrfSettings& s) { s.Averaging = avPeakHold; },
+         "Peak hold does not apply to an FRF"},
+        {"peak hold inf", [](TFrfSettings& s) { s.Averaging = avPeakHoldInf; },
+         "Peak hold does not apply to an FRF"},
         {"exponential", [](TFrfSettings& s) { s.Averaging = avExponentInf; },
          "An FRF is averaged linearly (finite or infinite) or not at all"},
         {"no averages", [](TFrfSettings& s) { s.Averaging = avLinear, s.Averages = 0; },
          "A finite average needs at least 1 capture, not 0"},
         {"force only", [](TFrfSettings& s) { s.Calibration.ForceSensitivity = 2.25; },
-         "Calibrate both channels or neither: give the force and the response sensitivity together"},
+         "Calibrate both channels or neither: give the force and the response sensitivity "
+         "together"},
         {"response only", [](TFrfSettings& s) { s.Calibration.ResponseSensitivity = 10; },
-         "Calibrate both channels or neither: give the force and the response sensitivity together"},
-        {"negative", [](TFrfSettings& s) { s.Calibration.ForceSensitivity = -1, s.Calibration.ResponseSensitivity = 1; },
+         "Calibrate both channels or neither: give the force and the response sensitivity "
+         "together"},
+        {"negative",
+         [](TFrfSettings& s) {
+             s.Calibration.ForceSensitivity = -1, s.Calibration.ResponseSensitivity = 1;
+         },
          "The force sensitivity (mV/N) must be above 0, not -1"},
         {"volts", [](TFrfSettings& s) { s.Calibration.ResponseVoltsFullScale = 0; },
          "The response input's volts at full scale must be above 0, not 0"},
@@ -343,10 +356,14 @@ TEST(FrfEstimator, BadSettingsAreRefusedWithAClearMessage) {
          "The exponential window's end value must lie between 0 and 100 %, not 0"},
         {"exp 150", [](TFrfSettings& s) { s.ExpWindowEnd = 150.0; },
          "The exponential window's end value must lie between 0 and 100 %, not 150"},
-        {"length", [](TFrfSettings& s) { s.Length = 1; }, "An FRF capture needs at least 2 samples, not 1"},
-        {"padding", [](TFrfSettings& s) { s.ZeroPadding = 0; }, "Zero padding must be 1 or more, not 0"},
-        {"rate", [](TFrfSettings& s) { s.SampleRate = 0; }, "The sample rate must be above 0 Hz, not 0"},
-        {"estimator", [](TFrfSettings& s) { s.Estimate = TFrfEstimate(7); }, "Unknown FRF estimator"},
+        {"length", [](TFrfSettings& s) { s.Length = 1; },
+         "An FRF capture needs at least 2 samples, not 1"},
+        {"padding", [](TFrfSettings& s) { s.ZeroPadding = 0; },
+         "Zero padding must be 1 or more, not 0"},
+        {"rate", [](TFrfSettings& s) { s.SampleRate = 0; },
+         "The sample rate must be above 0 Hz, not 0"},
+        {"estimator", [](TFrfSettings& s) { s.Estimate = TFrfEstimate(7); },
+         "Unknown FRF estimator"},
     };
     for (const Case& c : cases) {
         TFrfSettings s;
@@ -380,15 +397,19 @@ TEST(FrfEstimator, BadCapturesChangeNothing) {
     TVec gfx = e.Gfx();
     TVec shortOne(100);
     EXPECT_EQ(ErrorOf([&] { e.Add(shortOne, x); }),
-              "An FRF capture needs 128 real samples on each channel; it has 100 force and 128 response samples");
+              "An FRF capture needs 128 real samples on each channel; it has 100 force and 128 "
+              "response samples");
     // Anywhere in either channel; the check reads the transform, not each sample.
     for (int at : {0, 77, 127})
-        for (double v : {std::nan(""), std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity()}) {
+        for (double v : {std::nan(""), std::numeric_limits<double>::infinity(),
+                         -std::numeric_limits<double>::infinity()}) {
             TVec bad = x;
             bad[at] = v;
-            EXPECT_EQ(ErrorOf([&] { e.Add(f, bad); }), "An FRF capture holds a sample that is not a finite number")
+            EXPECT_EQ(ErrorOf([&] { e.Add(f, bad); }),
+                      "An FRF capture holds a sample that is not a finite number")
                 << at << " " << v;
-            EXPECT_EQ(ErrorOf([&] { e.Add(bad, x); }), "An FRF capture holds a sample that is not a finite number")
+            EXPECT_EQ(ErrorOf([&] { e.Add(bad, x); }),
+                      "An FRF capture holds a sample that is not a finite number")
                 << at << " " << v;
         }
     TVec bad = x;
@@ -398,7 +419,8 @@ TEST(FrfEstimator, BadCapturesChangeNothing) {
     caps[0].Response = x;
     caps[1].Force = f;
     caps[1].Response = bad;
-    EXPECT_EQ(ErrorOf([&] { e.Rebuild(caps); }), "An FRF capture holds a sample that is not a finite number");
+    EXPECT_EQ(ErrorOf([&] { e.Rebuild(caps); }),
+              "An FRF capture holds a sample that is not a finite number");
     EXPECT_EQ(e.Averaged(), 1);
     EXPECT_TRUE(SameBits(e.Gfx(), gfx));
     // A non-finite force sample after the force window is cut away anyway.
@@ -431,9 +453,12 @@ TEST(FrfEstimator, ExtremeScalesGiveTheSameH) {
         for (const TFrfEstimator* e : {&tiny, &huge})
             for (int k = 0; k < plain.Lines(); ++k) {
                 const TCplx h1 = plain.H1().C(k), h2 = plain.H2().C(k);
-                ASSERT_LE(std::abs(e->H1().C(k) - h1), 1e-12 * std::abs(h1)) << type << " line " << k;
-                ASSERT_LE(std::abs(e->H2().C(k) - h2), 1e-12 * std::abs(h2)) << type << " line " << k;
-                ASSERT_NEAR(e->Coherence()[k], plain.Coherence()[k], 1e-12) << type << " line " << k;
+                ASSERT_LE(std::abs(e->H1().C(k) - h1), 1e-12 * std::abs(h1))
+                    << type << " line " << k;
+                ASSERT_LE(std::abs(e->H2().C(k) - h2), 1e-12 * std::abs(h2))
+                    << type << " line " << k;
+                ASSERT_NEAR(e->Coherence()[k], plain.Coherence()[k], 1e-12)
+                    << type << " line " << k;
             }
     }
 }

@@ -23,7 +23,7 @@ namespace frfrig {
 struct TModeSpec {
     double Frequency; // Hz (undamped natural frequency)
     double Zeta;
-    double Mass;      // kg
+    double Mass; // kg
 };
 
 inline std::complex<double> Accelerance(const std::vector<TModeSpec>& modes, double w) {
@@ -42,13 +42,15 @@ struct TStrike {
 };
 
 // Force in N and acceleration in m/s^2 over length samples at fs.
-inline void Simulate(const std::vector<TModeSpec>& modes, const TStrike& strike, int length, double fs,
-                     std::vector<double>& force, std::vector<double>& accel) {
+inline void Simulate(const std::vector<TModeSpec>& modes, const TStrike& strike, int length,
+                     double fs, std::vector<double>& force, std::vector<double>& accel) {
     const int m = 16 * length;
     TVec f(m), spec, x;
     for (int i = 0; i < m; ++i) {
         const double t = (i - strike.Start) / fs;
-        f[i] = t >= 0 && t < strike.WidthS ? strike.PeakN * std::sin(std::numbers::pi * t / strike.WidthS) : 0.0;
+        f[i] = t >= 0 && t < strike.WidthS
+                   ? strike.PeakN * std::sin(std::numbers::pi * t / strike.WidthS)
+                   : 0.0;
     }
     spec.FFTFromReal(f);
     for (int k = 0; k <= m / 2; ++k) {
@@ -72,16 +74,17 @@ inline TFrfCalibration Calibration() {
 
 // One capture in percent of full scale with noise of noiseFs RMS (a fraction
 // of full scale) on both channels.
-inline void Capture(const std::vector<TModeSpec>& modes, const TStrike& strike, int length, double fs,
-                    const TFrfCalibration& cal, double noiseFs, std::mt19937& rng, TVec& force, TVec& response) {
+inline void Capture(const std::vector<TModeSpec>& modes, const TStrike& strike, int length,
+                    double fs, const TFrfCalibration& cal, double noiseFs, std::mt19937& rng,
+                    TVec& force, TVec& response) {
     std::vector<double> fN, a;
     Simulate(modes, strike, length, fs, fN, a);
     std::normal_distribution<double> noise(0, noiseFs * 100);
     force.Size(length, false);
     response.Size(length, false);
-    const double forcePct = cal.ForceSensitivity / 1000 / cal.ForceVoltsFullScale * 100;      // per N
+    const double forcePct = cal.ForceSensitivity / 1000 / cal.ForceVoltsFullScale * 100; // per N
     const double respPct = cal.ResponseSensitivity / 1000 / cal.ResponseVoltsFullScale * 100 /
-                           (cal.ResponseUnit == ruG ? 9.80665 : 1.0);                          // per m/s^2
+                           (cal.ResponseUnit == ruG ? 9.80665 : 1.0); // per m/s^2
     for (int i = 0; i < length; ++i) {
         force[i] = fN[i] * forcePct + noise(rng);
         response[i] = a[i] * respPct + noise(rng);
@@ -113,8 +116,8 @@ inline const TScenario& ThreeModes() {
             strike.PeakN = 100 + 10 * i;
             strike.Start = 180 + 13 * i;
             TFrfCapture c;
-            Capture(r.Modes, strike, r.Settings.Length, r.Settings.SampleRate, r.Settings.Calibration, 1e-4, rng,
-                    c.Force, c.Response);
+            Capture(r.Modes, strike, r.Settings.Length, r.Settings.SampleRate,
+                    r.Settings.Calibration, 1e-4, rng, c.Force, c.Response);
             c.ForceWindow = strike.Start + 200;
             r.Captures.push_back(std::move(c));
         }
@@ -141,8 +144,8 @@ inline const TScenario& LightMode() {
             strike.PeakN = 110 + 10 * i;
             strike.Start = 150 + 20 * i;
             TFrfCapture c;
-            Capture(r.Modes, strike, r.Settings.Length, r.Settings.SampleRate, r.Settings.Calibration, 1e-4, rng,
-                    c.Force, c.Response);
+            Capture(r.Modes, strike, r.Settings.Length, r.Settings.SampleRate,
+                    r.Settings.Calibration, 1e-4, rng, c.Force, c.Response);
             c.ForceWindow = strike.Start + 200;
             r.Captures.push_back(std::move(c));
         }

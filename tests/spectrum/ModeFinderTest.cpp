@@ -20,7 +20,8 @@ const double kPi = std::numbers::pi;
 std::string Describe(const std::vector<TMode>& modes) {
     std::ostringstream s;
     for (const TMode& m : modes)
-        s << "  " << m.Frequency << " Hz, zeta " << m.DampingRatio << ", |H| " << m.Magnitude << "\n";
+        s << "  " << m.Frequency << " Hz, zeta " << m.DampingRatio << ", |H| " << m.Magnitude
+          << "\n";
     return s.str();
 }
 
@@ -134,16 +135,24 @@ TEST(ModeFinder, RulesOnSyntheticMagnitudes) {
         std::function<void(TVec&)> edit;
         std::vector<double> want; // frequencies
     } cases[] = {
-        {"shoulder on a flank (rule 1)", {{300, 0.02}}, [](TVec& h) {
+        {"shoulder on a flank (rule 1)",
+         {{300, 0.02}},
+         [](TVec& h) {
              // A bump on the upper flank: a local maximum, but towards the
              // mode |H| rises above it before falling 3 dB.
-             for (int k = 680; k < 696; ++k) h[k] *= 1 + 0.3 * std::sin(kPi * (k - 680) / 16);
-         }, {300}},
-        {"bumps in the floor (rule 2)", {{300, 0.02}, {900, 0.01}}, [](TVec& h) {
+             for (int k = 680; k < 696; ++k)
+                 h[k] *= 1 + 0.3 * std::sin(kPi * (k - 680) / 16);
+         },
+         {300}},
+        {"bumps in the floor (rule 2)",
+         {{300, 0.02}, {900, 0.01}},
+         [](TVec& h) {
              // 4.5 dB bumps between the modes: well formed, but not 6 dB
              // above the lows beside them.
-             for (int k = 1100; k < 1300; ++k) h[k] *= 1 + 0.68 * std::pow(std::sin(kPi * (k - 1100) / 20), 2);
-         }, {300, 900}},
+             for (int k = 1100; k < 1300; ++k)
+                 h[k] *= 1 + 0.68 * std::pow(std::sin(kPi * (k - 1100) / 20), 2);
+         },
+         {300, 900}},
         {"peak cut by the end (rule 1)", {{1000, 0.01}, {2040, 0.01}}, nullptr, {1000}},
     };
     for (const Case& c : cases) {
@@ -179,7 +188,8 @@ TEST(ModeFinder, HalfPowerDampingAndWindowCorrection) {
     sp.ExpWindowTau = 0.1;
     modes = TModeFinder().Find(sp);
     ASSERT_EQ(modes.size(), 1u);
-    EXPECT_NEAR(modes[0].DampingRatio, 0.015 - 1 / (0.1 * 2 * kPi * modes[0].Frequency), 0.015 * 0.002);
+    EXPECT_NEAR(modes[0].DampingRatio, 0.015 - 1 / (0.1 * 2 * kPi * modes[0].Frequency),
+                0.015 * 0.002);
     // Narrower than the window makes anything: not a mode.
     sp.ExpWindowTau = 0.02;
     EXPECT_EQ(TModeFinder().Find(sp).size(), 0u);

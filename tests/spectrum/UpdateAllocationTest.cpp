@@ -53,7 +53,8 @@ void operator delete[](void* p, std::size_t) noexcept {
 extern "C" void* aligned_alloc(std::size_t alignment, std::size_t size) {
     ++gAllocations;
     void* p = nullptr;
-    if (posix_memalign(&p, alignment < sizeof(void*) ? sizeof(void*) : alignment, size) != 0) return nullptr;
+    if (posix_memalign(&p, alignment < sizeof(void*) ? sizeof(void*) : alignment, size) != 0)
+        return nullptr;
     return p;
 }
 #endif
