@@ -80,7 +80,8 @@ std::vector<TMode> TModeFinder::Find(const TModeSpectrum& sp) const {
             }
         }
         int left = -1;
-        for (int j = k - 1; j >= 0; --j) {
+        // Line 0 is the end on this side: a band reaching 0 Hz is no mode's.
+        for (int j = k - 1; j >= 1; --j) {
             if (p[j] > pk) break;
             if (y[j] >= target) {
                 left = j;

@@ -7,9 +7,11 @@
 // only when all of these hold:
 //  1. A well-formed half-power band: walking from the peak each way, |H|^2
 //     falls to half the peak's before any line rises above the peak and
-//     before the spectrum ends. A shoulder on the flank of a bigger peak or
-//     of an anti-resonance, a ripple inside a mode's own band, and a peak cut
-//     by the end of the spectrum all fail here.
+//     before the spectrum ends (its top line, or line 1: a band reaching
+//     down to 0 Hz is no mode's). A shoulder on the flank of a bigger peak
+//     or of an anti-resonance, a ripple inside a mode's own band, a peak cut
+//     by the end of the spectrum and the rise of mobility or receptance
+//     towards 0 Hz all fail here.
 //  2. Prominence: on each side, the lowest |H| met before a line higher than
 //     the peak (or the end of the spectrum) lies at least MinProminenceDb
 //     below the peak; the higher of the two lows counts. Small bumps in a

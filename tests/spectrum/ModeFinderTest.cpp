@@ -154,6 +154,15 @@ TEST(ModeFinder, RulesOnSyntheticMagnitudes) {
          },
          {300, 900}},
         {"peak cut by the end (rule 1)", {{1000, 0.01}, {2040, 0.01}}, nullptr, {1000}},
+        {"rise towards 0 Hz (rule 1)",
+         {{300, 0.02}},
+         [](TVec& h) {
+             // As receptance rises at low frequencies; line 0 reads 0.
+             h[0] = 0;
+             for (int k = 1; k < 4096; ++k)
+                 h[k] += 1e-5 / std::pow(k * 0.5, 2);
+         },
+         {300}},
     };
     for (const Case& c : cases) {
         TVec h = Magnitudes(n, hz, c.modes);
