@@ -9,13 +9,16 @@
 #include <optional>
 #include <string>
 
+// (The enumerations have a fixed underlying type, so a stored value outside
+// the list is still a value, which CheckFrfSettings refuses.)
+//
 // What the response is divided into: accelerance as measured by an
 // accelerometer, or integrated once (mobility) or twice (receptance).
-enum TFrfType { ftAccelerance, ftMobility, ftReceptance };
+enum TFrfType : int { ftAccelerance, ftMobility, ftReceptance };
 // H1 = Gfx/Gff (noise on the response averages out), H2 = Gxx/conj(Gfx)
 // (noise on the force averages out).
-enum TFrfEstimate { feH1, feH2 };
-enum TResponseUnit { ruG, ruMetrePerSecond2, ruPascal };
+enum TFrfEstimate : int { feH1, feH2 };
+enum TResponseUnit : int { ruG, ruMetrePerSecond2, ruPascal };
 
 // Standard gravity: a response calibrated in mV/g is reported in m/s².
 constexpr double kStandardGravity = 9.80665;
