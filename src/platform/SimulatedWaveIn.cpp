@@ -14,8 +14,72 @@ TSimulatedWaveIn::TSimulatedWaveIn(TClock& clock, TPoster& poster, TWaveInNotify
     : FClock(clock), FPoster(poster), FNotify(std::move(notify)), FFormat(format), FSim(simulation),
       FFile(std::move(file)), FFullScale(std::ldexp(1.0, format.BitsPerSample - 1)),
       FRandom(simulation.Seed ? simulation.Seed : 1) {
+    const double w = FSim.WidthMs / 1000.0;
+    for (const TSimulatedMode& m : FSim.Modes) {
+        if (!(m.FrequencyHz > 0) || !(m.Zeta > 0 && m.Zeta < 1) || !(m.Mass > 0)) continue;
+        const double w0 = 2 * std::numbers::pi * m.FrequencyHz;
+        const double wd = w0 * std::sqrt(1 - m.Zeta * m.Zeta);
+        TModeState st;
+        st.Pole = {-m.Zeta * w0, wd};
+        st.Gain = 1 / (m.Mass * wd);
+        st.InvMass = 1 / m.Mass;
+        st.WholePulse = 0;
+        FModes.push_back(st);
+        // e^-30 of the first response is far below any noise floor.
+        FDecaySeconds = std::max(FDecaySeconds, w + 30 / (m.Zeta * w0));
+    }
+    if (w > 0)
+        for (TModeState& st : FModes)
+            st.WholePulse = PulseIntegral(st.Pole, w, w);
     FClock.Attach(this);
     FAttached = true;
+}
+
+// The integral of e^(-p u) sin(pi u / width) du over 0 <= u <= x, in closed
+// form: sin is split into two exponentials.
+std::complex<double> TSimulatedWaveIn::PulseIntegral(std::complex<double> p, double width,
+                                                     double x) {
+    const std::complex<double> j(0, 1);
+    const double c = std::numbers::pi / width;
+    const std::complex<double> a = j * c - p, b = -j * c - p;
+    return ((std::exp(a * x) - 1.0) / a - (std::exp(b * x) - 1.0) / b) / (2.0 * j);
+}
+
+double TSimulatedWaveIn::PulseResponse(double x, double amp) const {
+    // The acceleration of a mode driven by force f is f/m + Im(p^2 e^(p x) I(x)) / (m wd),
+    // I(x) the integral of e^(-p u) f(u) up to x.
+    const double w = FSim.WidthMs / 1000.0;
+    const bool during = x < w;
+    double v = 0;
+    for (const TModeState& st : FModes) {
+        const std::complex<double> i = during ? PulseIntegral(st.Pole, w, x) : st.WholePulse;
+        v += st.Gain * std::imag(st.Pole * st.Pole * std::exp(st.Pole * x) * i);
+        if (during) v += st.InvMass * std::sin(std::numbers::pi * x / w);
+    }
+    return amp * v;
+}
+
+double TSimulatedWaveIn::StructureResponse(double t) const {
+    const double w = FSim.WidthMs / 1000.0;
+    const double first = FSim.FirstStrikeMs / 1000.0;
+    const double period = FSim.IntervalMs / 1000.0;
+    const double dd = FSim.DoubleHitDelayMs / 1000.0;
+    if (t < first || !(w > 0)) return 0;
+    double v = 0;
+    auto pulse = [&](double start, double amp) {
+        const double x = t - start;
+        if (x >= 0 && x < FDecaySeconds + dd) v += PulseResponse(x, amp);
+    };
+    // Every strike whose ring has not died away yet.
+    long long n = period > 0 ? static_cast<long long>((t - first) / period) : 0;
+    for (long long m = n; m >= 0; --m) {
+        const double s = first + m * period;
+        if (t - s > FDecaySeconds + dd) break;
+        pulse(s, FSim.Amplitude);
+        if (dd > 0) pulse(s + dd, FSim.Amplitude * FSim.DoubleHitRatio);
+        if (period <= 0) break;
+    }
+    return v;
 }
 
 TSimulatedWaveIn::~TSimulatedWaveIn() {
@@ -167,7 +231,7 @@ double TSimulatedWaveIn::Value(int64_t k, int ch) {
                 if (period <= 0.0) break;
             }
         }
-        if (ch > 0) v *= FSim.OtherChannelsGain;
+        if (ch > 0) v = FModes.empty() ? v * FSim.OtherChannelsGain : StructureResponse(t);
     }
     if (FSim.NoiseLevel > 0.0) v += FSim.NoiseLevel * Noise();
     return v;

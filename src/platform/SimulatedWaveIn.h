@@ -8,6 +8,7 @@
 #include "platform/WavFrameSource.h"
 #include "platform/WaveIn.h"
 
+#include <complex>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -44,6 +45,12 @@ private:
     void Complete(TWaveHeader* h);
     int64_t FramesAt(int64_t ns) const;
     double Noise();
+    // Acceleration of the simulated structure at t seconds after Start.
+    double StructureResponse(double t) const;
+    // Response of every mode to one half-sine pulse of amplitude amp that
+    // began x seconds ago (x >= 0).
+    double PulseResponse(double x, double amp) const;
+    static std::complex<double> PulseIntegral(std::complex<double> p, double width, double x);
 
     TClock& FClock;
     TPoster& FPoster;
@@ -61,4 +68,15 @@ private:
     int64_t FGenFrame = 0; // frames due since Start (stored or lost)
     int64_t FPosition = 0; // frames stored into buffers
     uint32_t FRandom;
+
+    // Per mode: the pole p = -z w0 + j wd, 1/(Mass wd), and the integral of
+    // e^(-p u) sin(pi u / width) over a whole pulse (u from 0 to width).
+    struct TModeState {
+        std::complex<double> Pole;
+        double Gain;
+        double InvMass;
+        std::complex<double> WholePulse;
+    };
+    std::vector<TModeState> FModes;
+    double FDecaySeconds = 0; // after this a pulse's response is negligible
 };

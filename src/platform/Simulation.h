@@ -5,6 +5,16 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
+
+// One mode of a simulated structure. Its accelerance is
+// -w^2 / (Mass (w0^2 - w^2 + 2j Zeta w0 w)), w0 = 2 pi FrequencyHz, in full
+// scale of response per full scale of force (Mass in force FS per response FS).
+struct TSimulatedMode {
+    double FrequencyHz = 0;
+    double Zeta = 0.01;
+    double Mass = 1;
+};
 
 struct TSimulation {
     std::string Name = "Simulated hammer";
@@ -21,4 +31,21 @@ struct TSimulation {
     double DoubleHitRatio = 0.5;    // its amplitude relative to the strike
     double OtherChannelsGain = 0.5; // channels after the first carry the strike times this
     uint32_t Seed = 1;              // noise is reproducible for a given seed
+    // When not empty, channels after the first carry the acceleration of a
+    // structure with these modes, struck by every pulse of the first channel
+    // (and OtherChannelsGain is not used): a hammer and an accelerometer.
+    std::vector<TSimulatedMode> Modes;
 };
+
+// A hammer and a structure with three lightly damped modes between 100 Hz
+// and 2 kHz (180 Hz at 2 %, 650 Hz at 1 %, 1450 Hz at 0.8 %), struck with
+// 0.5 ms pulses that excite them all, for two-channel (FRF) measurement
+// without hardware.
+inline TSimulation HammerAndStructure() {
+    TSimulation s;
+    s.Name = "Simulated hammer and structure";
+    s.WidthMs = 0.5;
+    s.Amplitude = 0.5;
+    s.Modes = {{180, 0.02, 4.0}, {650, 0.01, 6.0}, {1450, 0.008, 12.0}};
+    return s;
+}

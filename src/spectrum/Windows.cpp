@@ -190,3 +190,27 @@ void ExponentWindow(TVec& vec, int index, int count, double endValue) {
     double rate = std::log(endValue) / (count - 1);
     Apply(vec, index, count, [&](int n) { return std::exp(n * rate); });
 }
+
+namespace {
+
+void CheckEndPercent(double endPercent) {
+    if (!(endPercent > 0 && endPercent < 100))
+        throw std::runtime_error("The exponential window's end value must lie between 0 and 100 %");
+}
+
+} // namespace
+
+void ExponentialWindow(TVec& dst, int length, double endPercent) {
+    CheckEndPercent(endPercent);
+    dst.Size(length, false);
+    if (length == 0) return;
+    const double rate = length > 1 ? std::log(endPercent / 100.0) / (length - 1) : 0.0;
+    double* w = dst.Values();
+    for (int n = 0; n < length; ++n)
+        w[n] = std::exp(n * rate);
+}
+
+double ExponentialWindowTau(int length, double dt, double endPercent) {
+    CheckEndPercent(endPercent);
+    return (length - 1) * dt / -std::log(endPercent / 100.0);
+}

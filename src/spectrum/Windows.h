@@ -49,3 +49,11 @@ double KaiserBeta(double sidelobeAtt);
 
 // Modified Bessel function of the first kind, order 0, by its power series.
 double BesselI0(double x);
+
+// The exponential window of an impact test, in dst (real, length values):
+// w[n] = exp(n * ln(endPercent / 100) / (length - 1)), from 1 at the first
+// sample down to endPercent % at the last. Raises unless 0 < endPercent < 100.
+void ExponentialWindow(TVec& dst, int length, double endPercent);
+// Time constant in seconds of the decay that window adds:
+// (length - 1) * dt / -ln(endPercent / 100).
+double ExponentialWindowTau(int length, double dt, double endPercent);

@@ -11,6 +11,8 @@
 
 #include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
@@ -52,6 +54,22 @@ void TVec::FFTFromReal(const TVec& src) {
     fftw_plan p = TFFTPlanner::Instance().Get(fkRealForward, n);
     Size(n / 2 + 1, true);
     fftw_execute_dft_r2c(p, src.FData, reinterpret_cast<fftw_complex*>(FData));
+}
+
+void TVec::FFTFromReal(const double* src, int n) {
+    CheckLength(n);
+    if (!src) throw std::runtime_error("TVec.FFT: no source");
+    // Plans are made on arrays from FFTW's allocator; one applies to any
+    // array of the same SIMD alignment.
+    if (fftw_alignment_of(const_cast<double*>(src)) != 0) {
+        tScratch.Size(n, false);
+        std::copy(src, src + n, tScratch.FData);
+        FFTFromReal(tScratch);
+        return;
+    }
+    fftw_plan p = ThePlanner().Get(Kind::R2C, n);
+    Size(n / 2 + 1, true);
+    fftw_execute_dft_r2c(p, const_cast<double*>(src), reinterpret_cast<fftw_complex*>(FData));
 }
 
 void TVec::FFTFromRealFull(const TVec& src) {

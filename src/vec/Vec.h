@@ -144,6 +144,10 @@ public:
     void IFFT() { FFT(true); }
     // Real src of N values -> this complex vector of N/2+1 lines.
     void FFTFromReal(const TVec& src);
+    // The same from n values anywhere in memory (not inside this vector):
+    // transformed where they lie when their alignment suits the transform
+    // (as a vector's storage always does), through a scratch copy otherwise.
+    void FFTFromReal(const double* src, int n);
     // Real src of N values -> this complex vector of all N lines
     // (the upper half by conjugate symmetry).
     void FFTFromRealFull(const TVec& src);

@@ -5,12 +5,15 @@
 #include "platform/CombinedWaveInService.h"
 #include "platform/QueuePoster.h"
 #include "platform/RealClock.h"
+#include "platform/SimulatedWaveIn.h"
 #include "platform/SimulatedWaveInService.h"
 #include "platform/VirtualClock.h"
+#include "spectrum/ModeFinder.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -401,3 +404,85 @@ TEST(ClockTimer, RealClockTicksArriveOnTheTimerThread) {
 }
 
 } // namespace
+
+namespace {
+
+// n frames from frame `from` of an opened simulated device, both channels,
+// in fractions of full scale.
+void Frames(TWaveIn& dev, int64_t from, int n, std::vector<double>& left,
+            std::vector<double>& right) {
+    auto& sim = dynamic_cast<TSimulatedWaveIn&>(dev);
+    left.resize(n);
+    right.resize(n);
+    for (int i = 0; i < n; ++i) {
+        left[i] = sim.Value(from + i, 0);
+        right[i] = sim.Value(from + i, 1);
+    }
+}
+
+} // namespace
+
+TEST(SimulatedWaveIn, StructureOnTheSecondChannelHasTheModesItWasGiven) {
+    // Five strikes on the preset structure, each analysed as a two-channel
+    // capture: the FRF's modes are the simulation's.
+    SimRig rig;
+    TSimulation s = HammerAndStructure();
+    s.IntervalMs = 1000;
+    s.NoiseLevel = 1e-4;
+    rig.service.AddDevice(s);
+    ASSERT_EQ(rig.Open({2, 48000, 24}, 1, 48), wrNoError);
+    TFrfSettings fs;
+    fs.Length = 32768;
+    fs.SampleRate = 48000;
+    TFrfEstimator frf(fs);
+    std::vector<double> force, response;
+    for (int strike = 0; strike < 5; ++strike) {
+        const int64_t at = 24000 + 48000 * strike - 200; // 200 frames before the strike
+        Frames(*rig.dev, at, fs.Length, force, response);
+        for (int i = 0; i < fs.Length; ++i)
+            force[i] *= 100, response[i] *= 100; // percent of full scale
+        frf.Add(force.data(), response.data(), 400);
+    }
+    // |H| at each resonance is about 1/(2 zeta m) full scale per full scale.
+    TModeFinder finder;
+    finder.Search().MinFrequency = 50;
+    std::vector<TMode> modes = finder.Find(frf);
+    ASSERT_EQ(modes.size(), s.Modes.size());
+    for (std::size_t i = 0; i < modes.size(); ++i) {
+        const TSimulatedMode& m = s.Modes[i];
+        EXPECT_NEAR(modes[i].Frequency, m.FrequencyHz, 0.002 * m.FrequencyHz);
+        EXPECT_NEAR(modes[i].DampingRatio, m.Zeta, 0.05 * m.Zeta);
+        EXPECT_NEAR(modes[i].Magnitude, 1 / (2 * m.Zeta * m.Mass), 0.1 / (2 * m.Zeta * m.Mass));
+    }
+    // The response stays inside full scale.
+    Frames(*rig.dev, 24000, 4800, force, response);
+    double peak = 0;
+    for (double v : response)
+        peak = std::max(peak, std::abs(v));
+    EXPECT_GT(peak, 0.1);
+    EXPECT_LT(peak, 0.9);
+}
+
+TEST(SimulatedWaveIn, StructureLeavesTheForceChannelAndTheNoiseAlone) {
+    // The same strikes and the same noise on the first channel with and
+    // without a structure on the second.
+    TSimulation plain;
+    plain.WidthMs = 0.5;
+    plain.IntervalMs = 100;
+    plain.FirstStrikeMs = 10;
+    TSimulation structure = plain;
+    structure.Modes = HammerAndStructure().Modes;
+    std::vector<double> l1, r1, l2, r2;
+    SimRig a, b;
+    a.service.AddDevice(plain);
+    b.service.AddDevice(structure);
+    ASSERT_EQ(a.Open({2, 8000, 16}, 1, 16), wrNoError);
+    ASSERT_EQ(b.Open({2, 8000, 16}, 1, 16), wrNoError);
+    Frames(*a.dev, 0, 4000, l1, r1);
+    Frames(*b.dev, 0, 4000, l2, r2);
+    EXPECT_EQ(l1, l2);
+    EXPECT_NE(r1, r2);
+    // Before the first strike the response is noise only.
+    for (int i = 0; i < 80; ++i)
+        EXPECT_LE(std::abs(r2[i]), plain.NoiseLevel) << i;
+}

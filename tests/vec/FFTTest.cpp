@@ -157,3 +157,31 @@ TEST(FFT, LearnedPlansAreKeptInTheCacheFolderAndStayCorrect) {
     for (int k = 0; k <= 12; ++k)
         EXPECT_NEAR(std::abs(lines.C(k) - std::polar(1.0, -2 * M_PI * k / 24)), 0, 1e-14) << k;
 }
+
+TEST(FFT, RealTransformFromRawSamplesAlignedOrNot) {
+    // Samples outside a vector, where they lie (aligned) or through a copy
+    // (one value off the alignment): both equal the transform of a vector.
+    for (int n : {8, 1000, 4096}) {
+        TVec src(n + 1), want, got;
+        for (int i = 0; i <= n; ++i)
+            src[i] = std::sin(0.37 * i) + (i % 3);
+        for (int offset : {0, 1}) {
+            TVec copy(n);
+            for (int i = 0; i < n; ++i)
+                copy[i] = src[i + offset];
+            want.FFTFromReal(copy);
+            got.FFTFromReal(src.Values() + offset, n);
+            ASSERT_EQ(got.Length(), n / 2 + 1);
+            ASSERT_TRUE(got.Complex());
+            for (int k = 0; k <= n / 2; ++k)
+                ASSERT_EQ(got.C(k), want.C(k)) << "n " << n << " offset " << offset << " line " << k;
+            // The source is left as it was.
+            for (int i = 0; i < n; ++i)
+                ASSERT_EQ(src[i + offset], copy[i]);
+        }
+    }
+    TVec v;
+    EXPECT_THROW(v.FFTFromReal(static_cast<const double*>(nullptr), 8), std::runtime_error);
+    double one = 1;
+    EXPECT_THROW(v.FFTFromReal(&one, 1), std::runtime_error);
+}

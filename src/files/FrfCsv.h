@@ -1,0 +1,21 @@
+#pragma once
+// Text files of an FRF measurement, for spreadsheets and scripts: "."
+// decimals whatever the locale, the shortest digits that read back to the
+// same double, "\n" line ends. Written whole and atomically; a failure raises
+// with the path in the message.
+
+#include "spectrum/FrfEstimator.h"
+#include "spectrum/ModeFinder.h"
+
+#include <string>
+#include <vector>
+
+// Header "frequency_Hz,real,imag,coherence", then one row per line of the
+// estimator's H from 0 Hz.
+void WriteFrfCsv(const std::string& path, const TFrfEstimator& frf);
+// Header "frequency_Hz,damping_ratio,magnitude", then one row per mode
+// (damping as a ratio: 0.01 is 1 %).
+void WriteModesCsv(const std::string& path, const std::vector<TMode>& modes);
+
+// The shortest text that reads back as exactly v, with "." decimals.
+std::string ShortestText(double v);

@@ -1,0 +1,301 @@
+#include "files/UffWriter.h"
+
+#include "files/AtomicWrite.h"
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cstdio>
+#include <stdexcept>
+
+namespace {
+
+const char* const kDelimiter = "    -1\n";
+
+// Fortran-style fields, built without the C library's locale-dependent
+// printf: right-justified integers, left-justified text.
+void Int(std::string& out, long long v, int width) {
+    char buf[32];
+    auto r = std::to_chars(buf, buf + sizeof buf, v);
+    const int n = static_cast<int>(r.ptr - buf);
+    if (n < width) out.append(width - n, ' ');
+    out.append(buf, r.ptr);
+}
+
+void Text(std::string& out, const std::string& s, int width) {
+    std::string t = s.substr(0, width);
+    out += t;
+    out.append(width - t.size(), ' ');
+}
+
+// Ew.d: mantissa with d decimals and a capital E, right-justified.
+void Real(std::string& out, double v, int width, int decimals, char exponent = 'E') {
+    char buf[48];
+    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, decimals);
+    std::string s(buf, r.ptr);
+    std::replace(s.begin(), s.end(), 'e', exponent);
+    if (static_cast<int>(s.size()) < width) out.append(width - s.size(), ' ');
+    out += s;
+}
+
+// Dw.d for a value known to few digits (a unit factor): its shortest
+// digits, the decimals filled with zeros, so 273.15 is not written as the
+// binary neighbour 2.73149999999999977D+02.
+void ExactReal(std::string& out, double v, int width, int decimals) {
+    char buf[48];
+    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
+    std::string s(buf, r.ptr);
+    const std::size_t e = s.find('e');
+    std::string mantissa = s.substr(0, e), exponent = s.substr(e + 1);
+    if (mantissa.find('.') == std::string::npos) mantissa += '.';
+    const int have = static_cast<int>(mantissa.size() - mantissa.find('.') - 1);
+    if (have > decimals) {
+        Real(out, v, width, decimals, 'D');
+        return;
+    }
+    mantissa.append(decimals - have, '0');
+    s = mantissa + "D" + exponent;
+    if (static_cast<int>(s.size()) < width) out.append(width - s.size(), ' ');
+    out += s;
+}
+
+// An ID or header line: at most 80 characters.
+void Line(std::string& out, const std::string& s) {
+    out += s.substr(0, 80);
+    out += '\n';
+}
+
+struct TDateTime {
+    std::string Date; // DD-MMM-YY
+    std::string Time; // HH:MM:SS
+};
+
+TDateTime DateTimeOf(std::time_t t) {
+    static const char* const months[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                         "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+    std::tm tm{};
+    localtime_r(&t, &tm);
+    char date[16], time[16];
+    // Digits only through snprintf; the month name comes from our own table,
+    // so no locale enters.
+    std::snprintf(date, sizeof date, "%02d-%s-%02d", tm.tm_mday % 100, months[tm.tm_mon % 12],
+                  tm.tm_year % 100);
+    std::snprintf(time, sizeof time, "%02d:%02d:%02d", tm.tm_hour % 100, tm.tm_min % 100,
+                  tm.tm_sec % 100);
+    return {date, time};
+}
+
+// Record 8, 9, 10 or 11: data characteristics of one axis.
+struct TAxis {
+    int Type = 0; // specific data type
+    int Length = 0, Force = 0, Temperature = 0;
+    std::string Label = "NONE", Units = "NONE";
+};
+
+void Axis(std::string& out, const TAxis& a) {
+    Int(out, a.Type, 10);
+    Int(out, a.Length, 5);
+    Int(out, a.Force, 5);
+    Int(out, a.Temperature, 5);
+    out += ' ';
+    Text(out, a.Label, 20);
+    out += ' ';
+    Text(out, a.Units, 20);
+    out += '\n';
+}
+
+struct TFunction {
+    int Type; // 2 autospectrum, 4 FRF, 6 coherence
+    int Id;
+    std::string Name;
+    TAxis Numerator, Denominator;
+    const double* Values;
+    int Count; // values: points, or 2 * points when complex
+    bool Complex;
+};
+
+void Dataset58(std::string& out, const TFunction& f, const TFrfEstimator& frf, const TUffOptions& o,
+               const TDateTime& when, const std::string& about) {
+    out += kDelimiter;
+    out += "    58\n";
+    Line(out, f.Name);
+    Line(out, o.Description.empty() ? "NONE" : o.Description);
+    Line(out, when.Date + " " + when.Time);
+    Line(out, about);
+    Line(out, "NONE");
+    // Record 6: 2(I5,I10),2(1X,10A1,I10,I4)
+    Int(out, f.Type, 5);
+    Int(out, f.Id, 10);
+    Int(out, 0, 5);  // version
+    Int(out, 0, 10); // load case
+    out += ' ';
+    Text(out, "NONE", 10);
+    Int(out, o.ResponseNode, 10);
+    Int(out, o.ResponseDirection, 4);
+    out += ' ';
+    Text(out, "NONE", 10);
+    Int(out, o.ReferenceNode, 10);
+    Int(out, o.ReferenceDirection, 4);
+    out += '\n';
+    // Record 7: 3I10,3E13.5 -- ordinate type, points, even spacing, minimum,
+    // increment, z value.
+    const int points = f.Complex ? f.Count / 2 : f.Count;
+    Int(out, f.Complex ? 6 : 4, 10);
+    Int(out, points, 10);
+    Int(out, 1, 10);
+    Real(out, 0.0, 13, 5);
+    Real(out, frf.HzRes(), 13, 5);
+    Real(out, 0.0, 13, 5);
+    out += '\n';
+    // Records 8-11: abscissa, numerator, denominator, z axis.
+    TAxis abscissa;
+    abscissa.Type = 18;
+    abscissa.Label = "Frequency";
+    abscissa.Units = "Hz";
+    Axis(out, abscissa);
+    Axis(out, f.Numerator);
+    Axis(out, f.Denominator);
+    Axis(out, TAxis{});
+    // Record 12: 4E20.12
+    for (int i = 0; i < f.Count; ++i) {
+        Real(out, f.Values[i], 20, 12);
+        if (i % 4 == 3 || i == f.Count - 1) out += '\n';
+    }
+    out += kDelimiter;
+}
+
+void CheckPoint(int node, int direction, const char* what) {
+    if (node < 1 || node > 999999999)
+        throw std::runtime_error(std::string("The ") + what +
+                                 " node must be from 1 to 999999999, not " + std::to_string(node));
+    if (direction == 0 || direction < -3 || direction > 3)
+        throw std::runtime_error(std::string("The ") + what +
+                                 " direction must be +X, -X, +Y, -Y, +Z or -Z");
+}
+
+} // namespace
+
+int UffDirection(const std::string& text) {
+    std::string t = text;
+    int sign = 1;
+    if (!t.empty() && (t[0] == '+' || t[0] == '-')) {
+        sign = t[0] == '-' ? -1 : 1;
+        t = t.substr(1);
+    }
+    if (t.size() == 1) {
+        const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(t[0])));
+        if (c == 'X') return sign * 1;
+        if (c == 'Y') return sign * 2;
+        if (c == 'Z') return sign * 3;
+    }
+    throw std::runtime_error("Unknown direction '" + text + "': use +X, -X, +Y, -Y, +Z or -Z");
+}
+
+std::string UffText(const TFrfEstimator& frf, const TUffOptions& o) {
+    CheckPoint(o.ResponseNode, o.ResponseDirection, "response");
+    CheckPoint(o.ReferenceNode, o.ReferenceDirection, "reference");
+    if (frf.Averaged() == 0)
+        throw std::runtime_error("There is no FRF to write: no capture was counted");
+    const TFrfSettings& s = frf.Settings();
+    const TFrfCalibration& cal = s.Calibration;
+    const bool calibrated = cal.Calibrated();
+    const TDateTime when = DateTimeOf(o.Created ? o.Created : std::time(nullptr));
+
+    // Data characteristics by quantity; all 0 when uncalibrated.
+    const bool pressure = cal.ResponseUnit == ruPascal;
+    TAxis force{13, 0, 1, 0, "Force", "N"};
+    TAxis response; // of the FRF's numerator
+    if (pressure) {
+        response = {15, -2, 1, 0, "Pressure", "Pa"};
+    } else if (s.Type == ftMobility) {
+        response = {11, 1, 0, 0, "Velocity", "m/s"};
+    } else if (s.Type == ftReceptance) {
+        response = {8, 1, 0, 0, "Displacement", "m"};
+    } else {
+        response = {12, 1, 0, 0, "Acceleration", "m/s^2"};
+    }
+    TAxis measured = pressure ? TAxis{15, -2, 1, 0, "Pressure", "Pa"}
+                              : TAxis{12, 1, 0, 0, "Acceleration", "m/s^2"};
+    auto squared = [](TAxis a) {
+        a.Length *= 2;
+        a.Force *= 2;
+        a.Units = a.Units.find('/') != std::string::npos ? "(" + a.Units + ")^2" : a.Units + "^2";
+        return a;
+    };
+    TAxis uncal{0, 0, 0, 0, "Response", "FS"};
+    TAxis none;
+
+    TVec gf, gx;
+    frf.ForceAutoSpectrum(gf);
+    frf.ResponseAutoSpectrum(gx);
+    const int lines = frf.Lines();
+    const char* estimate = s.Estimate == feH2 ? "H2" : "H1";
+    const char* type = pressure || s.Type == ftAccelerance ? "accelerance"
+                       : s.Type == ftMobility              ? "mobility"
+                                                           : "receptance";
+    TFunction functions[] = {
+        {4, 1,
+         std::string(estimate) + " " + (pressure ? "pressure/force" : type) + " " + frf.Unit(),
+         calibrated ? response : uncal, calibrated ? force : TAxis{0, 0, 0, 0, "Force", "FS"},
+         frf.H().Values(), 2 * lines, true},
+        {6, 2, "Coherence", TAxis{0, 0, 0, 0, "Coherence", "NONE"}, none, frf.Coherence().Values(),
+         lines, false},
+        {2, 3, "Force autospectrum " + ForceUnitText(cal) + "^2",
+         calibrated ? squared(force) : TAxis{0, 0, 0, 0, "Force", "FS^2"}, none, gf.Values(), lines,
+         false},
+        {2, 4, "Response autospectrum " + ResponseUnitText(cal) + "^2",
+         calibrated ? squared(measured) : TAxis{0, 0, 0, 0, "Response", "FS^2"}, none, gx.Values(),
+         lines, false},
+    };
+    std::string about = std::string("Estimator ") + estimate + ", " +
+                        std::to_string(frf.Averaged()) +
+                        (frf.Averaged() == 1 ? " average" : " averages");
+    if (s.ExpWindowEnd) {
+        char buf[32];
+        auto r = std::to_chars(buf, buf + sizeof buf, *s.ExpWindowEnd);
+        about += ", exponential window " + std::string(buf, r.ptr) + " %";
+    }
+
+    std::string out;
+    out.reserve(static_cast<std::size_t>(lines) * 6 * 21 + 4096);
+    // Dataset 151: header.
+    out += kDelimiter;
+    out += "   151\n";
+    Line(out, "Harkon3 impact test");
+    Line(out, o.Description.empty() ? "NONE" : o.Description);
+    Line(out, "Harkon3");
+    Text(out, when.Date, 10);
+    Text(out, when.Time, 10);
+    Int(out, 0, 10);
+    Int(out, 0, 10);
+    Int(out, 0, 10);
+    out += '\n';
+    Text(out, when.Date, 10);
+    Text(out, when.Time, 10);
+    out += '\n';
+    Line(out, "Harkon3");
+    Text(out, when.Date, 10);
+    Text(out, when.Time, 10);
+    out += '\n';
+    out += kDelimiter;
+    // Dataset 164: SI units (metre, newton, kelvin), factors 1.
+    out += kDelimiter;
+    out += "   164\n";
+    Int(out, 1, 10);
+    Text(out, "SI: Meter (newton)", 20);
+    Int(out, 2, 10);
+    out += '\n';
+    for (int i = 0; i < 3; ++i)
+        ExactReal(out, 1.0, 25, 17);
+    out += '\n';
+    ExactReal(out, 273.15, 25, 17);
+    out += '\n';
+    out += kDelimiter;
+    for (const TFunction& f : functions)
+        Dataset58(out, f, frf, o, when, about);
+    return out;
+}
+
+void WriteUff(const std::string& path, const TFrfEstimator& frf, const TUffOptions& options) {
+    WriteFileAtomically(path, UffText(frf, options), "universal file");
+}
