@@ -67,7 +67,7 @@ void TVec::FFTFromReal(const double* src, int n) {
         FFTFromReal(tScratch);
         return;
     }
-    fftw_plan p = ThePlanner().Get(Kind::R2C, n);
+    fftw_plan p = TFFTPlanner::Instance().Get(fkRealForward, n);
     Size(n / 2 + 1, true);
     fftw_execute_dft_r2c(p, const_cast<double*>(src), reinterpret_cast<fftw_complex*>(FData));
 }
