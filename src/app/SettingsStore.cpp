@@ -101,6 +101,8 @@ void TSettingsStore::LoadSettings(TAudioSettings& s) {
     ReadInteger("PanelMainWidth", s.PanelMainWidth);
     ReadInteger("SpectrumChartAve", s.SpectrumChartAve);
     ReadInteger("Recording Device", s.RecordingDevice);
+    if (Value("Recording Device Name").typeId() == QMetaType::QString)
+        s.RecordingDeviceName = Value("Recording Device Name").toString().left(256);
     ReadInteger("FBitsPerSample", s.BitsPerSample);
     ReadInteger("FSamplesPerSec", s.SamplesPerSec);
     ReadInteger("FSigLenSamples", s.SigLenSamples);
@@ -137,6 +139,7 @@ void TSettingsStore::SaveSettings(const TAudioSettings& s) {
     WriteInteger("SignalChartForce", s.SignalChartForce);
     WriteInteger("SpectrumChartAve", s.SpectrumChartAve);
     WriteInteger("Recording Device", s.RecordingDevice);
+    FSettings->setValue(Key("Recording Device Name"), s.RecordingDeviceName);
     WriteInteger("FBitsPerSample", s.BitsPerSample);
     WriteInteger("FSamplesPerSec", s.SamplesPerSec);
     WriteInteger("FSigLenSamples", s.SigLenSamples);
