@@ -47,6 +47,7 @@ void TFileStorage::SetFileName(const std::string& value) {
 }
 
 void TFileStorage::SetFileFormat(TFileFormat value) {
+    value = CheckedEnum(value, ffTxt, "FileFormat");
     if (!FAutoFileFormat) FFileFormat = value;
 }
 
@@ -128,13 +129,13 @@ void TFileStorage::DefineProperties(TPropertyList& props) {
         [this](bool v) { SetAutoFileFormat(v); }, true);
     props.Enum<TFileFormat>(
         "FileFormat", [this] { return FileFormat(); }, [this](TFileFormat v) { SetFileFormat(v); },
-        ffDat);
+        ffTxt, ffDat);
     props.String(
         "FileName", [this] { return FileName(); },
         [this](const std::string& v) { SetFileName(v); });
     props.Enum<TPrecision>(
         "Precision", [this] { return Precision(); }, [this](TPrecision v) { SetPrecision(v); },
-        prDouble);
+        prInt24, prDouble);
     props.Boolean(
         "AppendFile", [this] { return AppendFile(); }, [this](bool v) { SetAppendFile(v); }, false);
 }

@@ -416,13 +416,13 @@ void TSpectrum::DefineProperties(TPropertyList& props) {
         8);
     props.Enum<TPhaseMode>(
         "PhaseMode", [this] { return PhaseMode(); },
-        [this](TPhaseMode v) { SetPhaseMode(CheckedEnum(v, pmGroupDelay)); }, pm360);
+        [this](TPhaseMode v) { SetPhaseMode(v); }, pmGroupDelay, pm360);
     props.Enum<TPhaseUnits>(
         "PhaseUnits", [this] { return PhaseUnits(); },
-        [this](TPhaseUnits v) { SetPhaseUnits(CheckedEnum(v, puDeg)); }, puDeg);
+        [this](TPhaseUnits v) { SetPhaseUnits(v); }, puDeg, puDeg);
     props.Enum<TPhaseRange>(
         "PhaseRange", [this] { return PhaseRange(); },
-        [this](TPhaseRange v) { SetPhaseRange(CheckedEnum(v, prZeroTwoPi)); }, prPiPi);
+        [this](TPhaseRange v) { SetPhaseRange(v); }, prZeroTwoPi, prPiPi);
     props.Integer(
         "Harmonics", [this] { return int64_t(Harmonics()); },
         [this](int64_t v) {
