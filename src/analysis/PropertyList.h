@@ -35,6 +35,11 @@ enum TPropertyKind : uint8_t {
     pkBinary = 5
 };
 
+// The most values a stream may size a signal or spectrum vector to: above
+// the longest capture the recorder makes (8 s at 768 kHz, zero padded four
+// times), far below what would exhaust memory before the data is read.
+constexpr int64_t MaxStreamedLength = int64_t(1) << 24;
+
 // value as an enumeration of the values 0..last; anything else raises
 // "Value out of range: <name> = <value> (0..<last>)". Streams, files and
 // setters pass values through this so that no enumeration ever holds a value

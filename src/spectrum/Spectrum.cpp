@@ -390,7 +390,9 @@ void TSpectrum::DefineProperties(TPropertyList& props) {
     props.Integer(
         "Length", [this] { return int64_t(Length()); },
         [this](int64_t v) {
-            if (v < 0 || v > INT32_MAX) throw std::runtime_error("Value out of range");
+            if (v < 0 || v > MaxStreamedLength)
+                throw std::runtime_error("Value out of range: Length = " + std::to_string(v) +
+                                         " (0.." + std::to_string(MaxStreamedLength) + ")");
             SetLength(static_cast<int>(v));
         },
         64);

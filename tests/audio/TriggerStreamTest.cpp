@@ -28,4 +28,30 @@ TEST(TriggerSettings, ValuesOutsideTheirListsAreRefused) {
     EXPECT_EQ(in.TriggerChannel(), chRight);
 }
 
+TEST(RecorderStream, SizesThatWouldExhaustMemoryAreRefusedBeforeAllocating) {
+    // Found by the stream fuzzer: the ring is allocated when BufferSize is
+    // set, a signal's vector when Length is.
+    TSignalIn in;
+    const std::string good = SaveComponent(in);
+    const struct {
+        const char* Name;
+        int64_t Value;
+        const char* Message;
+    } cases[] = {
+        {"BufferSize", int64_t(1) << 30, "Value out of range: BufferSize = 1073741824 (at most 33554432)"},
+        {"Length", INT32_MAX, "Value out of range: Length = 2147483647 (at most 16777216)"},
+    };
+    for (const auto& c : cases) {
+        std::string bytes = good;
+        ASSERT_TRUE(PatchInteger(bytes, c.Name, c.Value)) << c.Name;
+        try {
+            LoadComponent(in, bytes);
+            ADD_FAILURE() << c.Name;
+        } catch (const std::runtime_error& e) {
+            EXPECT_STREQ(e.what(), c.Message);
+        }
+        EXPECT_EQ(SaveComponent(in), good);
+    }
+}
+
 } // namespace
