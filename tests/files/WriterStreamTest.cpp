@@ -26,6 +26,21 @@ TEST(WriterSettings, ValuesOutsideTheirListsAreRefused) {
     EXPECT_EQ(w.Rounding(), rnRound);
 }
 
+TEST(WriterSettings, ARefusedStreamLeavesTheFormatAsItWas) {
+    // Found by the stream fuzzer: a stream naming a .wav file, refused for a
+    // later value, left the derived format behind (restoring the old empty
+    // name derives nothing, and the stored format was ignored).
+    TSignalWrite w;
+    const std::string before = SaveComponent(w);
+    TSignalWrite other;
+    other.SetFileName("take.wav");
+    std::string bytes = SaveComponent(other);
+    ASSERT_TRUE(PatchInteger(bytes, "Precision", 99));
+    EXPECT_THROW(LoadComponent(w, bytes), std::runtime_error);
+    EXPECT_EQ(w.FileFormat(), ffDat);
+    EXPECT_EQ(SaveComponent(w), before);
+}
+
 TEST(WriterSettings, TheEncoderRefusesAnUnknownPrecision) {
     const double v[2] = {1, 2};
     uint8_t out[16] = {};

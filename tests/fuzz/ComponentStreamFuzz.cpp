@@ -14,7 +14,10 @@
 #include "spectrum/Spectrum.h"
 #include "spectrum/SpectrumAnalyzer.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -52,6 +55,44 @@ void Load(TBaseComponent& c, const std::string& bytes, bool asTemplate) {
         c.LoadFromStream(s);
 }
 
+// True when the stream sizes a vector or the recorder's ring to a legitimate
+// but large size: millions of values are allowed, and allocating and copying
+// them makes a run a hundred times slower without parsing anything new.
+// Values beyond the limits still go through, since their refusal is cheap.
+// Both streams of a broken check, for finding the property that differs.
+void Dump(const std::string& a, const std::string& b) {
+    const char* to = std::getenv("HK_FUZZ_DUMP");
+    if (!to) return;
+    std::ofstream(std::string(to) + ".1", std::ios::binary) << a;
+    std::ofstream(std::string(to) + ".2", std::ios::binary) << b;
+}
+
+bool LargeButAllowed(const std::string& b) {
+    if (b.size() < 4) return false;
+    uint32_t len;
+    std::memcpy(&len, b.data(), 4);
+    size_t pos = 4 + std::min<uint32_t>(len, 254);
+    while (pos + 1 < b.size()) {
+        const uint8_t n = uint8_t(b[pos]);
+        if (n == 0 || pos + 1 + n + 5 > b.size()) break;
+        const std::string name = b.substr(pos + 1, n);
+        pos += 1 + n + 1;
+        uint32_t size;
+        std::memcpy(&size, &b[pos], 4);
+        pos += 4;
+        if (size == 8 && pos + 8 <= b.size()) {
+            int64_t v;
+            std::memcpy(&v, &b[pos], 8);
+            if (name == "Length" && v > 65536 && v <= MaxStreamedLength) return true;
+            if (name == "BufferSize" && v > (1 << 20) && v <= TAudioSignal::MaxStreamedBufferSize)
+                return true;
+        }
+        if (size > b.size() - pos) break;
+        pos += size;
+    }
+    return false;
+}
+
 void FuzzMarks(const std::string& bytes) {
     TMarkList marks;
     marks.Add({1, 2, 3, 4});
@@ -82,12 +123,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FuzzMarks(bytes);
         return 0;
     }
+    if (LargeButAllowed(bytes)) return 0;
     std::unique_ptr<TBaseComponent> c = Make(kind);
     const std::string before = Save(*c, false);
     try {
         Load(*c, bytes, asTemplate);
-    } catch (const std::exception&) {
-        FUZZ_CHECK(Save(*c, false) == before);
+    } catch (const std::exception& e) {
+        const std::string after = Save(*c, false);
+        if (after != before) {
+            std::fprintf(stderr, "refused with: %s\n", e.what());
+            Dump(before, after);
+        }
+        FUZZ_CHECK(after == before);
         return 0;
     }
     const std::string first = Save(*c, false);
@@ -100,11 +147,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::unique_ptr<TBaseComponent> e = Make(kind);
     Load(*e, saved, false);
     const std::string again = Save(*e, false);
-    if (again != saved && std::getenv("HK_FUZZ_DUMP")) {
-        // Both streams, for finding the property that does not come back.
-        std::ofstream(std::string(std::getenv("HK_FUZZ_DUMP")) + ".1", std::ios::binary) << saved;
-        std::ofstream(std::string(std::getenv("HK_FUZZ_DUMP")) + ".2", std::ios::binary) << again;
-    }
+    if (again != saved) Dump(saved, again);
     FUZZ_CHECK(again == saved);
     return 0;
 }
