@@ -35,10 +35,14 @@
 //  4. The excursion is smoothed force minus baseline. A second hit needs the
 //     excursion, after the main pulse has ended, to stay above the threshold
 //     for W/2 consecutive samples ("Strength" is the largest level held that
-//     long). The threshold is the larger of 2.5% of the main peak (half the
-//     smallest bounce we must see, after the smoothing's loss) and 10 times
-//     the smoothed noise RMS (the opening sits near the noise's lower
-//     envelope, so pure noise reaches 6 to 8 of those in a long record).
+//     long). The threshold is the larger of 2% of the main peak (well under
+//     the smallest bounce we must see, 5%, which keeps about 60% of its
+//     height through the smoothing, the hold and a steeply recovering
+//     baseline) and 8 times the smoothed noise RMS (the opening sits near the
+//     noise's lower envelope, so pure noise held for W/2 samples reaches
+//     about 6 of those in a record of 16k samples).
+//     Ringing that leaks into the force channel counts as noise only while
+//     it stays under about -60 dB FS; stronger leakage can read as a bounce.
 // The noise RMS comes from the median absolute first difference, which the
 // few samples of a pulse and the slow undershoot do not move.
 
@@ -167,7 +171,7 @@ TDoubleHitCheck CheckDoubleHit(const double* force, int n, double sampleRate) {
     const std::vector<double> base = Running(Running(z, half, true), half, false);
 
     const double smoothedNoise = c.NoiseRms / std::sqrt(double(width));
-    c.Threshold = std::max(0.025 * p.Height, 10 * smoothedNoise);
+    c.Threshold = std::max(0.02 * p.Height, 8 * smoothedNoise);
     const int hold = std::max(2, width / 2);
     // Search after the main pulse and the smoothing's reach past its end.
     const int from = std::min(n, p.End + h + 1);
@@ -254,6 +258,12 @@ TRollOff ForceRollOff(const double* force, int n, double sampleRate) {
     return r;
 }
 
+// A response still ringing when the record ends is cut off: the FRF of a cut
+// decay leaks into its neighbours and its damping reads too high. Left at 1%
+// of its peak (-40 dB) the cut changes a mode's peak by well under the
+// scatter between hits, so that is the bar; the tail's own mean is removed
+// (a DC offset is no ringing), and a tail that is no louder than twice the
+// pre-trigger noise cannot be told from noise, so it raises nothing.
 bool IsResponseTruncated(const double* response, int n, int forceStart) {
     if (n > 0 && !response) throw std::invalid_argument("Truncation check: no response samples");
     const int tail = std::max(32, n / 20);

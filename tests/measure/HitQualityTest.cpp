@@ -141,7 +141,7 @@ TEST(HitQualityTest, SingleHitsAreNotFlagged) {
             for (double width : {0.0005, 0.00075, 0.001, 0.00125, 0.0015})
                 for (double noise : {-999.0, -70.0, -60.0, -50.0})
                     for (double corner : {0.0, 5.0, 10.0, 20.0})
-                        for (double crosstalk : {0.0, 0.003}) {
+                        for (double crosstalk : {0.0, 0.001}) {
                             const TCapture c{fs, amp, width, noise, corner, 0, 0, crosstalk};
                             const std::vector<double> x = Force(c, seed++);
                             const TDoubleHitCheck d = CheckDoubleHit(x.data(), Length, fs);
