@@ -67,7 +67,8 @@ double Median(std::vector<double> v) {
 double NoiseRms(const double* x, int n) {
     if (n < 3) return 0;
     std::vector<double> d(size_t(n - 1));
-    for (int i = 1; i < n; ++i) d[size_t(i - 1)] = std::fabs(x[i] - x[i - 1]);
+    for (int i = 1; i < n; ++i)
+        d[size_t(i - 1)] = std::fabs(x[i] - x[i - 1]);
     return Median(std::move(d)) / (0.6745 * std::sqrt(2.0));
 }
 
@@ -101,17 +102,21 @@ TPulse FindPulse(const double* x, int n, double noise) {
     auto y = [&](int i) { return p.Sign * (x[i] - p.Baseline); };
     const double half = p.Height / 2;
     int l = p.Peak, r = p.Peak;
-    while (l > 0 && y(l - 1) > half) --l;
-    while (r < n - 1 && y(r + 1) > half) ++r;
+    while (l > 0 && y(l - 1) > half)
+        --l;
+    while (r < n - 1 && y(r + 1) > half)
+        ++r;
     // Crossings interpolated linearly between the samples either side.
     double left = l, right = r;
     if (l > 0) left = l - (y(l) - half) / (y(l) - y(l - 1));
     if (r < n - 1) right = r + (y(r) - half) / (y(r) - y(r + 1));
     p.WidthSamples = std::max(1.0, right - left);
     p.Start = p.Peak;
-    while (p.Start > 0 && y(p.Start - 1) >= 0.02 * p.Height) --p.Start;
+    while (p.Start > 0 && y(p.Start - 1) >= 0.02 * p.Height)
+        --p.Start;
     p.End = p.Peak;
-    while (p.End < n - 1 && y(p.End) >= 0.1 * p.Height) ++p.End;
+    while (p.End < n - 1 && y(p.End) >= 0.1 * p.Height)
+        ++p.End;
     return p;
 }
 
@@ -125,10 +130,12 @@ std::vector<double> Running(const std::vector<double>& v, int h, bool minimum) {
     int next = 0;
     for (int i = 0; i < n; ++i) {
         for (; next <= std::min(n - 1, i + h); ++next) {
-            while (!q.empty() && better(v[size_t(next)], v[size_t(q.back())])) q.pop_back();
+            while (!q.empty() && better(v[size_t(next)], v[size_t(q.back())]))
+                q.pop_back();
             q.push_back(next);
         }
-        while (q.front() < i - h) q.pop_front();
+        while (q.front() < i - h)
+            q.pop_front();
         out[size_t(i)] = v[size_t(q.front())];
     }
     return out;
@@ -160,7 +167,8 @@ TDoubleHitCheck CheckDoubleHit(const double* force, int n, double sampleRate) {
     const int width = std::max(1, int(std::lround(p.WidthSamples)));
     // Centred box of `width` samples, from prefix sums.
     std::vector<double> sum(size_t(n) + 1, 0.0);
-    for (int i = 0; i < n; ++i) sum[size_t(i) + 1] = sum[size_t(i)] + p.Sign * (force[i] - p.Baseline);
+    for (int i = 0; i < n; ++i)
+        sum[size_t(i) + 1] = sum[size_t(i)] + p.Sign * (force[i] - p.Baseline);
     std::vector<double> z(static_cast<size_t>(n));
     const int h = width / 2;
     for (int i = 0; i < n; ++i) {
@@ -177,15 +185,18 @@ TDoubleHitCheck CheckDoubleHit(const double* force, int n, double sampleRate) {
     const int from = std::min(n, p.End + h + 1);
     if (n - from < hold) return c;
     std::vector<double> excess(size_t(n - from));
-    for (int i = from; i < n; ++i) excess[size_t(i - from)] = z[size_t(i)] - base[size_t(i)];
+    for (int i = from; i < n; ++i)
+        excess[size_t(i - from)] = z[size_t(i)] - base[size_t(i)];
     // Level held for `hold` samples: running minimum over each such run.
     std::deque<int> q;
     double best = -std::numeric_limits<double>::infinity();
     int bestAt = from;
     for (int i = 0; i < int(excess.size()); ++i) {
-        while (!q.empty() && excess[size_t(i)] <= excess[size_t(q.back())]) q.pop_back();
+        while (!q.empty() && excess[size_t(i)] <= excess[size_t(q.back())])
+            q.pop_back();
         q.push_back(i);
-        while (q.front() <= i - hold) q.pop_front();
+        while (q.front() <= i - hold)
+            q.pop_front();
         if (i >= hold - 1 && excess[size_t(q.front())] > best) {
             best = excess[size_t(q.front())];
             bestAt = from + i - hold / 2;
@@ -209,7 +220,8 @@ TDoubleHitCheck CheckDoubleHit(const double* force, int n, double sampleRate) {
 
 bool IsOverloaded(const double* x, int n, double fullScale) {
     if (n > 0 && !x) throw std::invalid_argument("Overload check: no samples");
-    if (!(fullScale > 0)) throw std::invalid_argument("Overload check: full scale must be positive");
+    if (!(fullScale > 0))
+        throw std::invalid_argument("Overload check: full scale must be positive");
     const double limit = 0.999 * fullScale;
     // A run on one rail: a sign change between two loud samples is a fast
     // signal, not an input held at its limit.
@@ -228,10 +240,16 @@ TRollOff ForceRollOff(const double* force, int n, double sampleRate) {
     // The pulse down to 2% of its height either side, one sample beyond.
     const double floor = 0.02 * p.Height;
     int a = p.Start, b = p.Peak;
-    while (b < n - 1 && p.Sign * (force[b] - p.Baseline) >= floor) ++b;
-    a = std::max(0, a - 1);
+    // At most 1024 samples either side of the peak (21 ms at 48 kHz, far
+    // beyond any hammer pulse): the direct transform below costs the square
+    // of the segment's length when a signal never falls back.
+    constexpr int Reach = 1024;
+    while (b < n - 1 && b < p.Peak + Reach && p.Sign * (force[b] - p.Baseline) >= floor)
+        ++b;
+    a = std::max({0, a - 1, p.Peak - Reach});
     std::vector<double> seg;
-    for (int i = a; i <= b; ++i) seg.push_back(force[i] - p.Baseline);
+    for (int i = a; i <= b; ++i)
+        seg.push_back(force[i] - p.Baseline);
     const double level = Energy(seg, 0, sampleRate);
     if (!(level > 0)) return r;
     // Scan upward in steps fine against the segment's length (the main lobe
@@ -270,15 +288,18 @@ bool IsResponseTruncated(const double* response, int n, int forceStart) {
     if (n < 2 * tail) return false; // too short to tell a tail from the start
     auto rms = [&](int from, int to) {
         double mean = 0;
-        for (int i = from; i < to; ++i) mean += response[i];
+        for (int i = from; i < to; ++i)
+            mean += response[i];
         mean /= (to - from);
         double s = 0;
-        for (int i = from; i < to; ++i) s += (response[i] - mean) * (response[i] - mean);
+        for (int i = from; i < to; ++i)
+            s += (response[i] - mean) * (response[i] - mean);
         return std::sqrt(s / (to - from));
     };
     const double tailRms = rms(n - tail, n);
     double peak = 0;
-    for (int i = 0; i < n - tail; ++i) peak = std::max(peak, std::fabs(response[i]));
+    for (int i = 0; i < n - tail; ++i)
+        peak = std::max(peak, std::fabs(response[i]));
     const double noise = forceStart >= 32 ? rms(0, forceStart) : 0.0;
     return tailRms > 0.01 * peak && tailRms > 2 * noise;
 }
@@ -299,8 +320,9 @@ THitQuality AssessHit(const double* force, const double* response, int n, double
     const TDoubleHitCheck d = CheckDoubleHit(force, n, sampleRate);
     q.DoubleHit = d.Found;
     if (d.Found)
-        q.Warnings.push_back(Format("double hit: a second hit of %.0f%% of the first, %.1f ms after it",
-                                    100 * d.SecondPeak / d.Peak, 1000 * d.DelayS));
+        q.Warnings.push_back(
+            Format("double hit: a second hit of %.0f%% of the first, %.1f ms after it",
+                   100 * d.SecondPeak / d.Peak, 1000 * d.DelayS));
     const TRollOff r = ForceRollOff(force, n, sampleRate);
     q.RollOff10Hz = r.Minus10Hz;
     q.RollOff20Hz = r.Minus20Hz;

@@ -24,18 +24,18 @@ struct THitQuality {
 
 // The double-hit test in detail (see HitQuality.cpp for the rule).
 struct TDoubleHitCheck {
-    bool Found = false;     // Strength > Threshold
+    bool Found = false;      // Strength > Threshold
     bool PulseFound = false; // a main pulse stands out of the noise
-    double Peak = 0;        // main pulse height above the baseline (input units)
-    double WidthS = 0;      // main pulse width at half height, seconds
-    double NoiseRms = 0;    // noise estimated from the capture (input units)
-    double Threshold = 0;   // excursion a second hit must exceed (input units)
+    double Peak = 0;         // main pulse height above the baseline (input units)
+    double WidthS = 0;       // main pulse width at half height, seconds
+    double NoiseRms = 0;     // noise estimated from the capture (input units)
+    double Threshold = 0;    // excursion a second hit must exceed (input units)
     // Largest height that a later excursion above the tracked baseline holds
     // for the required duration (input units); Strength / Threshold is the
     // margin of the decision.
     double Strength = 0;
-    double SecondPeak = 0;  // height of that excursion, unsmoothed (input units)
-    double DelayS = 0;      // from the main peak to that excursion's peak
+    double SecondPeak = 0; // height of that excursion, unsmoothed (input units)
+    double DelayS = 0;     // from the main peak to that excursion's peak
 };
 
 // Looks for a second excursion after the largest pulse of `force`.

@@ -18,7 +18,7 @@
 namespace {
 
 constexpr double Pi = std::numbers::pi;
-constexpr int Length = 16384; // 0.34 s at 48 kHz, 0.37 s at 44.1 kHz
+constexpr int Length = 16384;   // 0.34 s at 48 kHz, 0.37 s at 44.1 kHz
 constexpr double HitAt = 0.010; // pulse start, seconds
 
 // Adds amp * sin(pi (t - t0) / width) for t0 <= t <= t0 + width.
@@ -33,7 +33,8 @@ void AddNoise(std::vector<double>& x, double rms, unsigned seed) {
     if (rms <= 0) return;
     std::mt19937 gen(seed);
     std::normal_distribution<double> g(0, rms);
-    for (double& v : x) v += g(gen);
+    for (double& v : x)
+        v += g(gen);
 }
 
 // First-order RC high-pass, as a sound card's input coupling.
@@ -59,16 +60,18 @@ std::vector<double> Ringing(double fs, double amp, double freq, double tau) {
     return r;
 }
 
-double DbFs(double db) { return 100 * std::pow(10, db / 20); } // RMS in %FS
+double DbFs(double db) {
+    return 100 * std::pow(10, db / 20);
+} // RMS in %FS
 
 struct TCapture {
     double Fs;
-    double Amp;      // first hit, %FS
-    double Width;    // s
-    double NoiseDb;  // RMS, dB FS; -999 for none
-    double Corner;   // high-pass corner, Hz; 0 for DC coupling
-    double Ratio;    // second hit / first; 0 for none
-    double Delay;    // second peak after the first peak, s
+    double Amp;       // first hit, %FS
+    double Width;     // s
+    double NoiseDb;   // RMS, dB FS; -999 for none
+    double Corner;    // high-pass corner, Hz; 0 for DC coupling
+    double Ratio;     // second hit / first; 0 for none
+    double Delay;     // second peak after the first peak, s
     double Crosstalk; // ringing response leaking into the force, fraction
 };
 
@@ -78,7 +81,8 @@ std::vector<double> Force(const TCapture& c, unsigned seed) {
     if (c.Ratio > 0) AddHalfSine(x, c.Fs, HitAt + c.Delay, c.Width, c.Ratio * c.Amp);
     if (c.Crosstalk > 0) {
         const std::vector<double> r = Ringing(c.Fs, 80, 730, 0.05);
-        for (int i = 0; i < Length; ++i) x[size_t(i)] += c.Crosstalk * r[size_t(i)];
+        for (int i = 0; i < Length; ++i)
+            x[size_t(i)] += c.Crosstalk * r[size_t(i)];
     }
     HighPass(x, c.Fs, c.Corner);
     if (c.NoiseDb > -900) AddNoise(x, DbFs(c.NoiseDb), seed);
@@ -147,9 +151,9 @@ TEST(HitQualityTest, SingleHitsAreNotFlagged) {
                             const TDoubleHitCheck d = CheckDoubleHit(x.data(), Length, fs);
                             ++cases;
                             EXPECT_TRUE(d.PulseFound) << Describe(c);
-                            EXPECT_FALSE(d.Found) << Describe(c) << ": strength " << d.Strength
-                                                  << " threshold " << d.Threshold << " at "
-                                                  << d.DelayS;
+                            EXPECT_FALSE(d.Found)
+                                << Describe(c) << ": strength " << d.Strength << " threshold "
+                                << d.Threshold << " at " << d.DelayS;
                             const double margin = d.Strength / d.Threshold;
                             if (margin > worst) {
                                 worst = margin;
@@ -166,7 +170,8 @@ TEST(HitQualityTest, NegativePolarity) {
     for (double ratio : {0.0, 0.1}) {
         TCapture c{48000, 60, 0.001, -50, 20, ratio, 0.02, 0};
         std::vector<double> x = Force(c, 7);
-        for (double& v : x) v = -v;
+        for (double& v : x)
+            v = -v;
         EXPECT_EQ(CheckDoubleHit(x.data(), Length, c.Fs).Found, ratio > 0) << ratio;
     }
 }
@@ -214,7 +219,8 @@ TEST(HitQualityTest, OverloadedResponseIsReported) {
     const TCapture c{48000, 50, 0.001, -60, 0, 0, 0, 0};
     const std::vector<double> f = Force(c, 5);
     std::vector<double> r = Ringing(48000, 150, 300, 0.01);
-    for (double& v : r) v = std::clamp(v, -100.0, 100.0);
+    for (double& v : r)
+        v = std::clamp(v, -100.0, 100.0);
     const THitQuality q = AssessHit(f.data(), r.data(), Length, 48000, 100, 1000);
     EXPECT_TRUE(q.ResponseOverload);
     EXPECT_FALSE(q.DoubleHit);
@@ -279,8 +285,8 @@ TEST(HitQualityTest, RollOffWarning) {
 TEST(HitQualityTest, ResponseTruncation) {
     struct TCase {
         const char* Name;
-        double Tau;      // decay time constant, s
-        double NoiseDb;  // on the response
+        double Tau;     // decay time constant, s
+        double NoiseDb; // on the response
         bool Truncated;
     } cases[] = {
         {"died away", 0.02, -999, false},
