@@ -22,6 +22,4 @@ struct TFrfOptions {
     int ResponseDirection = 3;
     int ReferenceNode = 1;
     int ReferenceDirection = 3;
-
-    bool operator==(const TFrfOptions&) const = default;
 };

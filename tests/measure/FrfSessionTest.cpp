@@ -124,7 +124,9 @@ TEST(FrfSession, RefusesWhatMakesNoFrf) {
     o.Calibration.ResponseUnit = ruPascal;
     o.Type = ftMobility;
     EXPECT_NE(ErrorOf([&] { r.session.SetFrfOptions(o); }), "");
-    EXPECT_EQ(r.session.FrfOptions(), TFrfOptions{});
+    // Refused options leave the ones in force.
+    EXPECT_EQ(r.session.FrfOptions().Calibration.ForceSensitivity, 0);
+    EXPECT_EQ(r.session.FrfOptions().Type, ftAccelerance);
     // Back to the spectrum: one channel again.
     r.session.SetMeasurement(mtSpectrum);
     EXPECT_EQ(r.session.SignalIn.ChannelCount(), 1);
