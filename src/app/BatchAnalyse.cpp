@@ -319,6 +319,7 @@ void TBatchAnalyse::Run(const TOptions& o, std::ostream& out, std::ostream& err)
                 ("Cannot write " + Quoted(*path) + ": no such folder").toStdString());
     }
     const TWavFileInfo info = TWavFileInfo::Read(o.Input);
+    err << "input: " << QFileInfo(o.Input).fileName().toStdString() << std::endl;
     // The built-in start-up settings, the file's rate and depth, the options.
     TAcquisitionSettings a;
     a.SamplesPerSec = info.SampleRate;

@@ -35,6 +35,8 @@ THeadlessRun::TResult THeadlessRun::Run(const QString& outDir, int captures) {
     services.SettingsFile = TAppPaths::SettingsFile();
     if (services.SettingsFile.isEmpty()) services.SettingsFile = scratch.filePath("harkon3.ini");
 
+    // Whoever reads the results must know they are no measurement.
+    std::fprintf(stderr, "input: simulated hammer\n");
     TResult result;
     {
         TAudioFrm frm(services);

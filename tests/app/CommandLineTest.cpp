@@ -116,7 +116,8 @@ TEST_F(CommandLine, HeadlessRunWritesItsFilesAndExitsWithZero) {
         << r.Out.toStdString();
     for (const char* name : {"spectrum.csv", "spectrum.avC", "capture.wav", "window.png"})
         EXPECT_GT(QFile(QDir(Path("out")).filePath(name)).size(), 0) << name;
-    EXPECT_TRUE(r.Err.isEmpty()) << r.Err.toStdString();
+    // Nobody may take the results for a measurement.
+    EXPECT_EQ(r.Err.toStdString(), "input: simulated hammer\n");
 }
 
 TEST_F(CommandLine, FailuresWhileWorkingExitWithOne) {

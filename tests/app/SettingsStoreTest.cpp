@@ -86,6 +86,7 @@ TEST_F(SettingsStoreTest, SaveWritesEveryKeyWithItsTypeAndLoadsBack) {
     s.ResetMode = rsAuto;
     s.AudioAlerts = true;
     s.AutoReject = true;
+    s.RecordingDeviceName = "USB interface: capture";
     TSettingsStore(Ini()).SaveSettings(s);
 
     QSettings q(Ini(), QSettings::IniFormat);
@@ -94,7 +95,8 @@ TEST_F(SettingsStoreTest, SaveWritesEveryKeyWithItsTypeAndLoadsBack) {
     keys.sort();
     QStringList expected = {"Maximized", "width", "height", "left", "top", "PanelMainHeight",
                             "PanelMainWidth", "SignalChartForce", "SpectrumChartAve",
-                            "Recording Device", "FBitsPerSample", "FSamplesPerSec",
+                            "Recording Device", "Recording Device Name", "FBitsPerSample",
+                            "FSamplesPerSec",
                             "FSigLenSamples", "logarithmic", "Zero padding", "StartFrequency",
                             "EndFrequency", "ForcePosMs", "Averaging", "Num averages",
                             "Auto reset", "Audio alerts", "Auto reject"};

@@ -113,12 +113,19 @@ std::vector<TLine> CaptureLines(const std::string& out) {
 struct TBatch {
     int Rc;
     std::string Out, Err;
+    std::string Input; // the "input: NAME" line the run begins with, if any
 };
 
 TBatch Analyse(const QStringList& args) {
     std::ostringstream out, err;
     const int rc = TBatchAnalyse::Main(args, out, err);
-    return {rc, out.str(), err.str()};
+    TBatch b{rc, out.str(), err.str(), {}};
+    if (b.Err.rfind("input: ", 0) == 0) {
+        const size_t end = b.Err.find('\n');
+        b.Input = b.Err.substr(0, end);
+        b.Err.erase(0, end == std::string::npos ? end : end + 1);
+    }
+    return b;
 }
 
 // The main window from its first-start settings on simulated devices and a
@@ -216,6 +223,7 @@ TEST_F(WavRun, FiveStrikesGiveFiveCapturesAndTheLiveSpectrum) {
     const TBatch b =
         Analyse({FiveStrikes(), "--csv", Path("batch.csv"), "--spectrum-csv", Path("avg.csv")});
     ASSERT_EQ(b.Rc, 0) << b.Err;
+    EXPECT_EQ(b.Input, "input: five.wav");
     const auto lines = CaptureLines(b.Out);
     ASSERT_EQ(lines.size(), 5u) << b.Out;
     for (int i = 0; i < 5; ++i) {

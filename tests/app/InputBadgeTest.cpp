@@ -1,0 +1,108 @@
+// The input in use is always named in the status bar, and a simulated one is
+// marked; a remembered device is found by its name, and one that went away
+// gives way to the default input with a message, never silently to the
+// simulator.
+
+#include "app/AudioFrm.h"
+#include "app/AudioSettings.h"
+#include "measure/SimulatedRig.h"
+
+#include <QLabel>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Devices that stand for real sound cards: they record what a simulation
+// gives them but do not say they are simulated.
+class TRealLookingDevices : public TSimulatedWaveInService {
+public:
+    using TSimulatedWaveInService::TSimulatedWaveInService;
+    bool IsSimulated(int) override { return false; }
+};
+
+struct TBadgeRig {
+    QTemporaryDir dir;
+    TSimulatedRig rig;
+    TRealLookingDevices real{rig.Clock};
+    QStringList messages;
+
+    TAudioFrmServices Services(TWaveInService* devices) {
+        TAudioFrmServices s;
+        s.WaveIn = devices;
+        s.Timers = &rig.Timers;
+        s.Poster = &rig.Poster;
+        s.PlaySound = [](const QString&) {};
+        s.DataFolder = dir.path();
+        s.SettingsFile = dir.filePath("harkon3.ini");
+        s.Messages = [this](TMessageKind kind, const QString& text) {
+            if (kind != mkQuestion) messages << text;
+            return true;
+        };
+        return s;
+    }
+    void StoreDevice(int index, const QString& name) {
+        QSettings q(dir.filePath("harkon3.ini"), QSettings::IniFormat);
+        q.setValue("AudioFrm/Recording Device", index);
+        q.setValue("AudioFrm/Recording Device Name", name);
+    }
+};
+
+TEST(InputBadge, SimulatedInputIsMarkedARealOneIsNamed) {
+    TBadgeRig r;
+    r.rig.Devices.AddDevice(TSimulation{});
+    {
+        TAudioFrm frm(r.Services(&r.rig.Devices));
+        EXPECT_TRUE(frm.StatusInput->text().startsWith("SIMULATED INPUT: Simulated hammer"))
+            << frm.StatusInput->text().toStdString();
+        EXPECT_FALSE(frm.StatusInput->styleSheet().isEmpty());
+    }
+    TSimulation card;
+    card.Name = "Card A";
+    r.real.AddDevice(card);
+    TAudioFrm frm(r.Services(&r.real));
+    EXPECT_EQ(frm.StatusInput->text(), "Input: Card A (default)");
+    EXPECT_TRUE(frm.StatusInput->styleSheet().isEmpty());
+    EXPECT_TRUE(r.messages.isEmpty());
+}
+
+TEST(InputBadge, StoredDeviceIsFoundByNameOrGivesWayToTheDefault) {
+    TBadgeRig r;
+    for (const char* name : {"Card A", "USB B"}) {
+        TSimulation s;
+        s.Name = name;
+        r.real.AddDevice(s);
+    }
+    // The USB interface moved from the first place to the second.
+    r.StoreDevice(0, "USB B");
+    {
+        TAudioFrm frm(r.Services(&r.real));
+        EXPECT_EQ(frm.RecordingDevice(), 1);
+        EXPECT_EQ(frm.StatusInput->text(), "Input: USB B");
+        EXPECT_TRUE(r.messages.isEmpty());
+        ASSERT_TRUE(frm.close());
+    }
+    QSettings q(r.dir.filePath("harkon3.ini"), QSettings::IniFormat);
+    EXPECT_EQ(q.value("AudioFrm/Recording Device").toInt(), 1);
+    EXPECT_EQ(q.value("AudioFrm/Recording Device Name").toString(), "USB B");
+
+    // Unplugged: the default input, and the operator is told.
+    r.StoreDevice(1, "USB gone");
+    TAudioFrm frm(r.Services(&r.real));
+    EXPECT_EQ(frm.RecordingDevice(), -1);
+    ASSERT_EQ(r.messages.size(), 1);
+    EXPECT_TRUE(r.messages[0].contains("\"USB gone\" is not connected")) << r.messages[0].toStdString();
+    EXPECT_TRUE(r.messages[0].contains("Card A"));
+    EXPECT_EQ(frm.StatusInput->text(), "Input: Card A (default)");
+}
+
+TEST(InputBadge, MissingMaximizedKeyOpensMaximised) {
+    TBadgeRig r;
+    r.rig.Devices.AddDevice(TSimulation{});
+    TAudioFrm frm(r.Services(&r.rig.Devices));
+    EXPECT_TRUE(frm.windowState() & Qt::WindowMaximized);
+    EXPECT_TRUE(frm.CurrentSettings().Maximized);
+}
+
+} // namespace
