@@ -2,7 +2,8 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <sndfile.h>
+#include "files/WavReader.h"
+
 #include <stdexcept>
 
 namespace {
@@ -70,45 +71,18 @@ TWavFileInfo TWavFileInfo::Read(const QString& path) {
     CheckChunks(f, name);
     f.close();
 
-    SF_INFO sf{};
-    SNDFILE* h = sf_open(QFile::encodeName(path).constData(), SFM_READ, &sf);
-    if (!h) Fail(name + " is not a readable WAV file: " + QString::fromUtf8(sf_strerror(nullptr)));
-    sf_close(h);
-    const int major = sf.format & SF_FORMAT_TYPEMASK;
-    if (major != SF_FORMAT_WAV && major != SF_FORMAT_WAVEX && major != SF_FORMAT_RF64)
-        Fail(name + " is not a WAV file");
-
+    // The header is checked for what no recording can be (a rate beyond
+    // what the recorder holds, no channels, a block alignment that does not
+    // match) before anything is sized from it.
+    TWavReader reader;
+    reader.Open(QFile::encodeName(path).toStdString());
     TWavFileInfo info;
     info.Path = path;
-    info.SampleRate = sf.samplerate;
-    info.Channels = sf.channels;
-    info.Frames = sf.frames;
-    switch (sf.format & SF_FORMAT_SUBMASK) {
-    case SF_FORMAT_PCM_S8:
-    case SF_FORMAT_PCM_U8:
-        info.BitsPerSample = 8;
-        break;
-    case SF_FORMAT_PCM_16:
-        info.BitsPerSample = 16;
-        break;
-    case SF_FORMAT_PCM_24:
-        info.BitsPerSample = 24;
-        break;
-    case SF_FORMAT_PCM_32:
-        info.BitsPerSample = 32;
-        break;
-    case SF_FORMAT_FLOAT:
-        info.BitsPerSample = 32;
-        info.FloatingPoint = true;
-        break;
-    case SF_FORMAT_DOUBLE:
-        info.BitsPerSample = 64;
-        info.FloatingPoint = true;
-        break;
-    default:
-        info.BitsPerSample = 0;
-        break; // compressed: decoded to float
-    }
+    info.SampleRate = reader.SampleRate();
+    info.Channels = reader.Channels();
+    info.Frames = reader.Frames();
+    info.BitsPerSample = reader.BitsPerSample();
+    info.FloatingPoint = reader.FloatingPoint();
     if (info.SampleRate < 1 || info.Channels < 1) Fail(name + " is not a valid WAV file");
     if (info.Frames < 1) Fail(name + " holds no audio");
     return info;
