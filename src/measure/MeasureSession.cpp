@@ -688,16 +688,28 @@ void TMeasureSession::Tick() {
     } scope(FInTick);
     if (FRecordingMode == rmCapture) {
         bool captured = false;
-        if (FMeasurement == mtFrf) {
-            const bool left = FFrfOptions.ForceChannel == chLeft;
-            captured = SignalIn.CaptureTriggered(left ? &SignalForce : &SignalResponse,
-                                                 left ? &SignalResponse : &SignalForce);
-        } else {
-            captured = SignalIn.CaptureTriggered(&SignalForce, nullptr);
+        try {
+            if (FMeasurement == mtFrf) {
+                const bool left = FFrfOptions.ForceChannel == chLeft;
+                captured = SignalIn.CaptureTriggered(left ? &SignalForce : &SignalResponse,
+                                                     left ? &SignalResponse : &SignalForce);
+            } else {
+                captured = SignalIn.CaptureTriggered(&SignalForce, nullptr);
+            }
+        } catch (const std::exception& e) {
+            DeviceFailed(e.what());
+            return;
         }
+        if (Stalled()) return;
         if (captured) ProcessCapture();
     } else {
-        SignalIn.CopyLatest(&SignalForce, nullptr);
+        try {
+            SignalIn.CopyLatest(&SignalForce, nullptr);
+        } catch (const std::exception& e) {
+            DeviceFailed(e.what());
+            return;
+        }
+        if (Stalled()) return;
         SignalForce.Data().Scale(FScaleFactor);
         SpectrumAnalyzerForce.Update();
         if (!FCanSave || !FCanResetAverage) {
@@ -708,8 +720,38 @@ void TMeasureSession::Tick() {
     }
 }
 
+bool TMeasureSession::Stalled() {
+    const int64_t p = SignalIn.Position();
+    if (p != FLastPosition) {
+        FLastPosition = p;
+        FStallTicks = 0;
+        return false;
+    }
+    const int interval = std::max<int>(int(SignalTimer.Interval()), 1);
+    if (++FStallTicks * interval < StallMs) return false;
+    DeviceFailed("no audio arrived for " + std::to_string(StallMs / 1000) + " seconds");
+    return true;
+}
+
+void TMeasureSession::DeviceFailed(const std::string& reason) {
+    // Stopped first, so the message finds the controls as they now are.
+    try {
+        Stop();
+    } catch (const std::exception&) {
+        // A device that failed may fail to stop as well; it is closed anyway.
+        FRecording = false;
+        SignalTimer.SetEnabled(false);
+        SetReset(rcInactive, -1, false);
+        SetState(ssStopped);
+        Changed();
+    }
+    FObserver->Message(DeviceStoppedMessage + reason);
+}
+
 void TMeasureSession::Start() {
     RestoreOwnFormat();
+    FLastPosition = -1;
+    FStallTicks = 0;
     FRecording = true;
     if (FAveragingKind == akLinearFinite && int64_t(FAverageCount) >= FMaxAverages)
         SetReset(rcInactive, 2, false);

@@ -38,6 +38,11 @@ class TWaveInService;
 class TMeasureSession {
 public:
     static constexpr const char* LineCountMessage = "FAnalLen = SpectrumAnalyzerForce.Length";
+    static constexpr const char* DeviceStoppedMessage =
+        "The recording device stopped delivering audio: ";
+    // How long a recording device may deliver nothing before it counts as
+    // failed.
+    static constexpr int StallMs = 2000;
 
     TMeasureSession(TWaveInService* devices, TTimerService* timers, TPoster* poster);
     ~TMeasureSession();
@@ -222,6 +227,12 @@ private:
     void WaitForManualReset();
     void FinishFiniteAveraging();
     void Alert(TAlertKind kind);
+    // The device failed or went silent: said once, recording stops, the
+    // average and the last capture stay.
+    void DeviceFailed(const std::string& reason);
+    // Counts ticks without a new frame; true once the device has been
+    // silent for StallMs.
+    bool Stalled();
     void Changed() { FObserver->StateChanged(); }
     void SettingsChanged() { FObserver->SettingsChanged(); }
 
@@ -268,6 +279,8 @@ private:
     int FCaptureIndex = 0;
     bool FShutDown = false;
     bool FInTick = false;
+    int64_t FLastPosition = -1;
+    int FStallTicks = 0;
     bool FHoldingFile = false;
     int FOwnRate = 0, FOwnBits = 0;
 

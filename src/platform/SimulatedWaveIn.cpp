@@ -141,6 +141,8 @@ int TSimulatedWaveIn::Close() {
 
 int64_t TSimulatedWaveIn::FramesAt(int64_t ns) const {
     if (ns <= FStartNs) return 0;
+    // A device that fails delivers nothing after its time.
+    if (FSim.StopAfterMs > 0) ns = std::min(ns, FStartNs + int64_t(FSim.StopAfterMs * 1e6));
     __int128 f = static_cast<__int128>(ns - FStartNs) * FFormat.SamplesPerSec / 1000000000;
     return static_cast<int64_t>(f);
 }
@@ -152,6 +154,8 @@ int64_t TSimulatedWaveIn::NextEventNs() {
     const int ba = FFormat.BlockAlign();
     int64_t missing = (h.BufferLength / ba) - (h.BytesRecorded / ba);
     int64_t k = FGenFrame + missing; // frame count at which the buffer is full
+    if (FSim.StopAfterMs > 0 && k > FramesAt(FStartNs + int64_t(FSim.StopAfterMs * 1e6)))
+        return NoEvent; // stopped delivering: it never fills
     // First ns at which FramesAt reaches k.
     __int128 num = static_cast<__int128>(k) * 1000000000;
     __int128 t = (num + FFormat.SamplesPerSec - 1) / FFormat.SamplesPerSec;

@@ -211,3 +211,33 @@ TEST(Session, FileFormatHoldsUntilTheOwnComesBack) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(Session, DeviceThatStopsDeliveringEndsTheRecordingAndKeepsTheAverage) {
+    TSimulation sim = Hammer();
+    sim.StopAfterMs = 1500; // after the first strike
+    TAcquisitionSettings a;
+    a.ResetMode = rsAuto;
+    SessionRig r(sim, a);
+    r.session.Start();
+    ASSERT_TRUE(r.NextCapture());
+    EXPECT_EQ(r.session.AverageCount(), 1u);
+    r.rig.Advance(1500); // the capture came at about 1.3 s, silence since 1.5 s
+    EXPECT_TRUE(r.session.Recording()) << "two seconds of silence are not reached yet";
+    r.rig.Advance(1500);
+    EXPECT_FALSE(r.session.Recording());
+    EXPECT_EQ(r.session.State(), ssStopped);
+    EXPECT_FALSE(r.session.SignalTimer.Enabled());
+    ASSERT_EQ(r.seen.Messages.size(), 1u);
+    EXPECT_EQ(r.seen.Messages[0],
+              "The recording device stopped delivering audio: no audio arrived for 2 seconds");
+    EXPECT_EQ(r.session.AverageCount(), 1u);
+    EXPECT_GT(r.session.RawSignal().Length(), 0);
+    // START again tries the device again.
+    r.rig.Devices.Simulation(0).StopAfterMs = 0;
+    r.session.Start();
+    EXPECT_TRUE(r.session.Recording());
+}
+
+} // namespace
