@@ -180,15 +180,17 @@ TEST(AudioFrmBehaviour, ExportedComplexSpectrumIsTheTransformOfTheCutCapture) {
     EXPECT_EQ(ReadLE<double>(avc, 1), 44100.0 / 32768);
     EXPECT_EQ(ReadLE<uint32_t>(avc, 33), 1u);
 
-    const double tol = 1e-9 * sumAbs;
+    // The ".avC" holds the doubles themselves; the ".csv" rounds to six
+    // decimals.
+    const double tol = 1e-11 * sumAbs, csvTol = tol + 5e-7;
     for (int k : {0, 1, 2, 7, 100, 441, 1000, 4321, 8192, 12345, 16000, 16383}) {
         SCOPED_TRACE(k);
         const std::complex<double> expected = Dft(x, k);
         const QList<QByteArray> fields = rows[k].trimmed().split(',');
         ASSERT_EQ(fields.size(), 3);
-        EXPECT_NEAR(fields[0].toDouble(), k * 44100.0 / 32768, 1e-9);
-        EXPECT_NEAR(fields[1].toDouble(), expected.real(), tol);
-        EXPECT_NEAR(fields[2].toDouble(), expected.imag(), tol);
+        EXPECT_NEAR(fields[0].toDouble(), k * 44100.0 / 32768, 5e-7);
+        EXPECT_NEAR(fields[1].toDouble(), expected.real(), csvTol);
+        EXPECT_NEAR(fields[2].toDouble(), expected.imag(), csvTol);
         EXPECT_NEAR(ReadLE<double>(avc, header + 16 * k), expected.real(), tol);
         EXPECT_NEAR(ReadLE<double>(avc, header + 16 * k + 8), expected.imag(), tol);
     }
