@@ -147,11 +147,14 @@ inline void ClickRadio(QRadioButton* b) {
 }
 
 // Points the program's data folder and settings store at a scratch folder
-// while it lives and back at the defaults on the way out, also when an
+// while it lives (or leaves them for the code under test to set) and puts
+// all three paths back at their defaults on the way out, also when an
 // assertion leaves early. Only for code that has no services of its own (the
-// batch command); a window takes them through TAudioFrmServices.
+// batch command, the command line); a window takes them through
+// TAudioFrmServices.
 class TScopedAppPaths {
 public:
+    TScopedAppPaths() = default;
     TScopedAppPaths(const QString& dataFolder, const QString& settingsFile) {
         TAppPaths::SetDataFolder(dataFolder);
         TAppPaths::SetSettingsFile(settingsFile);
@@ -159,6 +162,7 @@ public:
     ~TScopedAppPaths() {
         TAppPaths::SetDataFolder(QString());
         TAppPaths::SetSettingsFile(QString());
+        TAppPaths::SetAudioPath(QString());
     }
     TScopedAppPaths(const TScopedAppPaths&) = delete;
     TScopedAppPaths& operator=(const TScopedAppPaths&) = delete;
