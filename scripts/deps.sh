@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the program and the tests need.
 # Only missing packages are installed, so running it again is cheap.
-# Usage: scripts/deps.sh [build|run|test]
+# Usage: scripts/deps.sh [build|run|test|fuzz]
 set -euo pipefail
 
 want=(cmake ninja-build g++ pkg-config
@@ -13,6 +13,8 @@ case "$mode" in
   test) want+=(libgtest-dev libgmock-dev libbenchmark-dev
                pulseaudio pulseaudio-utils sox libsox-fmt-base
                xvfb xauth python3-numpy strace desktop-file-utils appstream) ;;
+  # libFuzzer and the sanitizer runtimes come with clang's compiler-rt.
+  fuzz) want+=(clang libclang-rt-14-dev) ;;
 esac
 # The decimal-comma tests generate a locale (below).
 if [ "$mode" = test ]; then want+=(locales); fi

@@ -106,7 +106,9 @@ void TSignal::DefineProperties(TPropertyList& props) {
     props.Integer(
         "Length", [this] { return int64_t(Length()); },
         [this](int64_t v) {
-            if (v > INT32_MAX) throw std::runtime_error("Value out of range");
+            if (v > MaxStreamedLength)
+                throw std::runtime_error("Value out of range: Length = " + std::to_string(v) +
+                                         " (at most " + std::to_string(MaxStreamedLength) + ")");
             SetLength(v < 0 ? -1 : static_cast<int>(v));
         });
     props.Boolean(

@@ -3,6 +3,7 @@
 #include "files/SignalWrite.h"
 
 #include <QDir>
+#include <algorithm>
 #include <QFileInfo>
 #include <QTemporaryFile>
 #include <filesystem>
@@ -30,11 +31,26 @@ void WriteWav(const std::string& file, const TAudioExport::TData& d) {
     case 32: w.SetPrecision(prInteger); break;
     default: break;  // the writer keeps its precision
     }
-    w.SetChannelCount(1);
-    w.SetSamplingFrequency(d.SamplesPerSec);
     const TVec* source = d.RecordingMode == rmCapture ? d.RawSignal : d.SignalData;
+    const bool stereo = d.RecordingMode == rmCapture && d.RawResponse && source;
+    w.SetChannelCount(stereo ? 2 : 1);
+    w.SetSamplingFrequency(d.SamplesPerSec);
     TVec samples;
-    if (source) samples.Copy(*source);
+    if (stereo) {
+        // Interleaved frames, each channel where the recording had it.
+        const int n = std::min(source->Length(), d.RawResponse->Length());
+        samples.SetLength(2 * n);
+        const double* force = source->Values();
+        const double* response = d.RawResponse->Values();
+        double* out = samples.Values();
+        const int f = d.ForceChannel == 1 ? 1 : 0;
+        for (int i = 0; i < n; ++i) {
+            out[2 * i + f] = force[i];
+            out[2 * i + 1 - f] = response[i];
+        }
+    } else if (source) {
+        samples.Copy(*source);
+    }
     samples.Scale(1.0 / d.ScaleFactor);  // percent of full scale -> raw units
     w.SetData(&samples);
     w.SetFileName(file);

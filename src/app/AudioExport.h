@@ -1,6 +1,7 @@
 #pragma once
 // TAudioExport: "Save audio to wav". Writes the last capture (capture mode) or
-// the latest block (continuous mode) as a mono PCM WAV file in raw sample
+// the latest block (continuous mode) as a mono PCM WAV file (two channels
+// for an FRF capture: force and response) in raw sample
 // units at the recording's bit depth.
 //
 // The writer fills a temporary file beside the target, which replaces the
@@ -24,6 +25,10 @@ public:
         double ScaleFactor = 100.0 / 32767.0;  // raw units -> percent
         int BitsPerSample = 16;
         int SamplesPerSec = 44100;
+        // Two channels (capture mode): the response's uncut capture, percent
+        // of full scale, written beside the force on the other channel.
+        const TVec* RawResponse = nullptr;
+        int ForceChannel = 0; // 0 left, 1 right
     };
 
     static void SaveAudio(const QString& path, const TData& d);

@@ -83,8 +83,12 @@ void TAudioFrm::BuildWindow() {
     StatusPanel1->setObjectName("StatusPanel1");
     StatusPanel1->setFixedWidth(300);
     statusBar()->setObjectName("StatusBar1");
+    StatusInput = new QLabel(this);
+    StatusInput->setObjectName("StatusInput");
+    StatusInput->setContentsMargins(6, 0, 6, 0);
     statusBar()->addWidget(StatusPanel0);
     statusBar()->addWidget(StatusPanel1);
+    statusBar()->addPermanentWidget(StatusInput);
 }
 
 void TAudioFrm::BuildCharts() {

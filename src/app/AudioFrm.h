@@ -106,6 +106,10 @@ public:
     // the list when it is not there).
     void SelectSampleRate(int rate);
 
+    // The input in use, as the status bar names it; simulated says whether it
+    // records no real input.
+    QString InputName(bool& simulated) const;
+
     // --- state, for the settings, the exports and tests ----------------------------
     TRecordingMode RecordingMode() const { return Session.RecordingMode(); }
     double ScaleFactor() const { return Session.ScaleFactor(); }
@@ -175,6 +179,7 @@ public:
     QToolButton* BtnWindow = nullptr;
     QLabel* StatusPanel0 = nullptr; // resolution
     QLabel* StatusPanel1 = nullptr; // frequency range
+    QLabel* StatusInput = nullptr;  // the input in use; marked when simulated
     QMenu* PopupMenuBits = nullptr;
     QMenu* PopupMenuSampleRate = nullptr;
     QMenu* PopupMenuSigLen = nullptr;
@@ -218,6 +223,10 @@ private:
     void BuildMenus();
     void SetButtonImage(QToolButton* button, int image);
     void ShowAmplitudeUnits(); // the spectrum axis title follows the dB switch
+    void ShowInput();          // the status bar names the input in use
+    // The stored device, found by its name when it moved in the list; a
+    // device that went away gives way to the default input, with a message.
+    void ResolveStoredDevice(TAudioSettings& s);
     void FormCreate();
     void LoadDataFiles();
     void LoadStoreSettings(TAudioSettings& s);

@@ -3,6 +3,7 @@
 #include "app/AudioFrm.h"
 
 #include "charts/ColorBandTool.h"
+#include "platform/WaveInService.h"
 #include "charts/ColorLineTool.h"
 #include "charts/FastLineSeries.h"
 #include "charts/SignalChart.h"
@@ -45,6 +46,32 @@ void TAudioFrm::StateChanged() {
     BtnSaveFRF->setEnabled(Session.CanSave());
     BtnResetAve->setEnabled(Session.CanResetAverage());
     BtnNumBits->setEnabled(!Session.RecorderRunning());
+    ShowInput();
+}
+
+QString TAudioFrm::InputName(bool& simulated) const {
+    simulated = false;
+    TWaveInService* devices = Session.Devices();
+    if (!devices) return "none";
+    const int id = Session.RecordingDevice();
+    const int resolved = id < 0 ? devices->DefaultDevice() : id;
+    if (resolved < 0 || resolved >= devices->NumDevs()) return "no capture device";
+    simulated = devices->IsSimulated(resolved);
+    return QString::fromStdString(devices->ProductName(resolved));
+}
+
+void TAudioFrm::ShowInput() {
+    bool simulated = false;
+    const QString name = InputName(simulated);
+    if (simulated) {
+        // Nobody may take simulated strikes for measurements.
+        StatusInput->setText("SIMULATED INPUT: " + name);
+        StatusInput->setStyleSheet(
+            "QLabel { background: #e65100; color: white; font-weight: bold; padding: 1px 6px; }");
+    } else {
+        StatusInput->setText("Input: " + name + (Session.RecordingDevice() < 0 ? " (default)" : ""));
+        StatusInput->setStyleSheet(QString());
+    }
 }
 
 void TAudioFrm::AveragingKindChanged(TAveragingKind kind) {

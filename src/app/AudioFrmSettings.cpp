@@ -7,6 +7,7 @@
 #include "app/DataFiles.h"
 #include "app/MessageBox.h"
 #include "app/SettingsStore.h"
+#include "platform/WaveInService.h"
 #include "charts/SignalChart.h"
 
 #include <QAction>
@@ -22,6 +23,7 @@ void TAudioFrm::FormCreate() {
     LoadDataFiles();
     TAudioSettings s;
     LoadStoreSettings(s);
+    ResolveStoredDevice(s);
 
     SelectOrAdd(true, s.SigLenSamples);
     SelectOrAdd(false, s.SamplesPerSec);
@@ -51,16 +53,42 @@ void TAudioFrm::LoadDataFiles() {
 
 void TAudioFrm::LoadStoreSettings(TAudioSettings& s) {
     SettingsStore().LoadSettings(s);
-    if (!s.Maximized) setGeometry(s.Left, s.Top, s.Width, s.Height);
+    setGeometry(s.Left, s.Top, s.Width, s.Height);
+    // Maximised unless the store says otherwise; the stored bounds are the
+    // size it returns to.
+    if (s.Maximized) setWindowState(windowState() | Qt::WindowMaximized);
     FSpectrumChartHeight = s.SpectrumChartAve;
     LinearScale1->setChecked(!s.Logarithmic);
     AudioAlerts1->setChecked(s.AudioAlerts);
     AutoRejectBadCapture1->setChecked(s.AutoReject);
 }
 
+void TAudioFrm::ResolveStoredDevice(TAudioSettings& s) {
+    TWaveInService* devices = Session.Devices();
+    if (!devices || s.RecordingDevice < 0 || s.RecordingDeviceName.isEmpty()) return;
+    const std::string wanted = s.RecordingDeviceName.toStdString();
+    if (devices->ProductName(s.RecordingDevice) == wanted) return;
+    for (int i = 0; i < devices->NumDevs(); ++i)
+        if (devices->ProductName(i) == wanted) {
+            s.RecordingDevice = i; // the same device, elsewhere in the list
+            return;
+        }
+    // Gone: the default input, never silently whatever took its place.
+    s.RecordingDevice = -1;
+    bool simulated = false;
+    Session.SetRecordingDevice(-1);
+    const QString now = InputName(simulated);
+    ShowMessage(QString("The recording device \"%1\" is not connected. Recording uses %2%3 "
+                        "instead; \"Select recording device\" chooses another.")
+                    .arg(s.RecordingDeviceName, simulated ? "the SIMULATED INPUT " : "the default input ",
+                         "\"" + now + "\""));
+}
+
 TAudioSettings TAudioFrm::CurrentSettings() const {
     TAudioSettings s;
     static_cast<TAcquisitionSettings&>(s) = Session.Settings();
+    if (Session.Devices() && s.RecordingDevice >= 0)
+        s.RecordingDeviceName = QString::fromStdString(Session.Devices()->ProductName(s.RecordingDevice));
     s.Maximized = isMaximized() || (!isVisible() && (windowState() & Qt::WindowMaximized));
     const QRect g = isMaximized() ? normalGeometry() : geometry();
     s.Width = g.width();

@@ -18,8 +18,13 @@ void TAudioSettings::Sanitize() {
     if (BitsPerSample != 16 && BitsPerSample != 24 && BitsPerSample != 32)
         BitsPerSample = d.BitsPerSample;
     if (SamplesPerSec <= 0 || SamplesPerSec > MaxSamplesPerSec) SamplesPerSec = d.SamplesPerSec;
-    if (SigLenSamples <= 0 || int64_t(SigLenSamples) > int64_t(MaxCaptureSeconds) * SamplesPerSec)
+    const int64_t longest = int64_t(MaxCaptureSeconds) * SamplesPerSec;
+    if (SigLenSamples <= 0 || SigLenSamples > longest) {
+        // At a low rate the first-start length itself is too long to record:
+        // then the longest power of two that fits.
         SigLenSamples = d.SigLenSamples;
+        while (SigLenSamples > longest) SigLenSamples /= 2;
+    }
     if (ZeroPadding < 1 || ZeroPadding > 4) ZeroPadding = d.ZeroPadding;
     finite(StartFrequency, d.StartFrequency);
     finite(EndFrequency, d.EndFrequency);

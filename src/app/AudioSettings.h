@@ -5,6 +5,7 @@
 
 #include "measure/AcquisitionSettings.h"
 
+#include <QString>
 #include <cstdint>
 
 struct TAudioSettings : TAcquisitionSettings {
@@ -18,6 +19,9 @@ struct TAudioSettings : TAcquisitionSettings {
     int32_t PanelMainWidth = 955;   // stored, never applied
     int32_t SignalChartForce = 0;   // written at close, never read
     int32_t SpectrumChartAve = 243; // height of the spectrum chart (splitter)
+    // The recording device's name beside its index, so that a device that
+    // moved in the list, or went away, is recognised at the next start.
+    QString RecordingDeviceName;
 
     // Puts every value the menus and dialogs could never produce back to its
     // first-start value, so a hand-edited or damaged store cannot start the

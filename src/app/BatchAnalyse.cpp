@@ -4,8 +4,12 @@
 #include "app/AveragedSpectrumExport.h"
 #include "app/SpectrumExport.h"
 #include "app/WavFileInfo.h"
+#include "files/FrfCsv.h"
+#include "files/UffWriter.h"
 #include "measure/FileRun.h"
 #include "measure/MeasureSession.h"
+#include "spectrum/FrfText.h"
+#include "spectrum/ModeFinder.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -42,6 +46,24 @@ T Choice(const QString& option, const QString& v,
         names << name;
     }
     UsageError(QString("%1 takes one of %2, not \"%3\"").arg(option, names.join('|'), v));
+}
+
+double PositiveValue(const QString& option, const QString& v, const char* what) {
+    bool ok = false;
+    const double x = v.toDouble(&ok);
+    if (!ok || !std::isfinite(x) || x <= 0)
+        UsageError(QString("%1 takes %2 above 0, not \"%3\"").arg(option, what, v));
+    return x;
+}
+
+// A parser of the FRF layer whose message becomes a usage error.
+template <class F>
+auto Parsed(F&& parse) -> decltype(parse()) {
+    try {
+        return parse();
+    } catch (const std::runtime_error& e) {
+        UsageError(QString::fromStdString(e.what()));
+    }
 }
 
 QString Quoted(const QString& path) {
@@ -83,9 +105,36 @@ QString TBatchAnalyse::Usage() {
                "  --spectrum-csv OUT       averaged spectrum as shown: frequency,amplitude rows\n"
                "  -h, --help               print this help\n"
                "\n"
+               "Two channels (frequency response function, FRF):\n"
+               "  --frf                    measure the FRF from the force to the response channel\n"
+               "  --force-channel left|right   the hammer's channel, which triggers (default left)\n"
+               "  --estimator h1|h2        H1 = Gfx/Gff or H2 = Gxx/conj(Gfx) (default h1)\n"
+               "  --exp-window END_PCT     exponential window on both channels ending at this\n"
+               "                           percent, 0 < END_PCT < 100 (default none)\n"
+               "  --force-sensitivity MV_PER_N        hammer calibration (mV/N)\n"
+               "  --response-sensitivity MV_PER_UNIT  response calibration (mV per unit); give\n"
+               "                           both sensitivities or neither (default: uncalibrated,\n"
+               "                           FS/FS)\n"
+               "  --response-unit g|m/s2|Pa   unit of the response sensitivity (default g)\n"
+               "  --volts-full-scale V     volts at full scale of both inputs (default 1)\n"
+               "  --force-volts-full-scale V      of the force input only\n"
+               "  --response-volts-full-scale V   of the response input only\n"
+               "  --frf-type accelerance|mobility|receptance   (default accelerance)\n"
+               "  --response-node N        node of the response (default 1)\n"
+               "  --response-direction +X|-X|+Y|-Y|+Z|-Z   (default +Z)\n"
+               "  --reference-node N       node of the force (default 1)\n"
+               "  --reference-direction +X|-X|+Y|-Y|+Z|-Z  (default +Z)\n"
+               "  --frf-csv OUT            FRF: frequency_Hz,real,imag,coherence rows\n"
+               "  --modes-csv OUT          modes: frequency_Hz,damping_ratio,magnitude rows\n"
+               "  --uff OUT                FRF, coherence and autospectra as a universal file\n"
+               "With --frf the window is rectangular and peak hold is refused; --wav writes\n"
+               "both channels of the last capture, --csv/--avc the force channel's spectrum,\n"
+               "--spectrum-csv the averaged |H| (dB re 1 unit, or linear with --linear).\n"
+               "\n"
                "Output: \"capture I  start T s  peak P %FS  clipped yes|no  counted yes|no\" per\n"
-               "capture, then \"averages N\". Exit status 0 on success, 2 for bad usage, 1 for\n"
-               "any other error (nothing is written then).\n")
+               "capture, then \"averages N\", and with --frf one line per mode:\n"
+               "\"mode K  f F Hz  damping D %  |H| M UNIT\". Exit status 0 on success, 2 for bad\n"
+               "usage, 1 for any other error (nothing is written then).\n")
         .arg(d.SigLenSamples)
         .arg(TAcquisitionSettings::MaxCaptureSeconds)
         .arg(d.ZeroPadding)
@@ -97,6 +146,9 @@ QString TBatchAnalyse::Usage() {
 
 TBatchAnalyse::TOptions TBatchAnalyse::Parse(const QStringList& args) {
     TOptions o;
+    TFrfOptions& f = o.FrfOptions;
+    QStringList frfOnly; // FRF options given, which need --frf
+    std::optional<double> bothVfs, forceVfs, responseVfs;
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
         auto value = [&]() -> QString {
@@ -150,6 +202,66 @@ TBatchAnalyse::TOptions TBatchAnalyse::Parse(const QStringList& args) {
             o.Wav = value();
         } else if (a == "--spectrum-csv") {
             o.SpectrumCsv = value();
+        } else if (a == "--frf") {
+            o.Frf = true;
+        } else if (a == "--force-channel") {
+            frfOnly << a;
+            f.ForceChannel = Choice<TChannel>(a, value(), {{"left", chLeft}, {"right", chRight}});
+        } else if (a == "--estimator") {
+            frfOnly << a;
+            const std::string v = value().toStdString();
+            f.Estimate = Parsed([&] { return FrfEstimateFromText(v); });
+        } else if (a == "--exp-window") {
+            frfOnly << a;
+            const QString v = value();
+            bool ok = false;
+            const double e = v.toDouble(&ok);
+            if (!ok || !(e > 0 && e < 100))
+                UsageError("--exp-window takes the window's end value in percent, above 0 and "
+                           "below 100, not \"" + v + "\"");
+            f.ExpWindowEnd = e;
+        } else if (a == "--force-sensitivity") {
+            frfOnly << a;
+            f.Calibration.ForceSensitivity = PositiveValue(a, value(), "a sensitivity in mV/N");
+        } else if (a == "--response-sensitivity") {
+            frfOnly << a;
+            f.Calibration.ResponseSensitivity =
+                PositiveValue(a, value(), "a sensitivity in mV per unit");
+        } else if (a == "--response-unit") {
+            frfOnly << a;
+            const std::string v = value().toStdString();
+            f.Calibration.ResponseUnit = Parsed([&] { return ResponseUnitFromText(v); });
+        } else if (a == "--volts-full-scale") {
+            frfOnly << a;
+            bothVfs = PositiveValue(a, value(), "volts");
+        } else if (a == "--force-volts-full-scale") {
+            frfOnly << a;
+            forceVfs = PositiveValue(a, value(), "volts");
+        } else if (a == "--response-volts-full-scale") {
+            frfOnly << a;
+            responseVfs = PositiveValue(a, value(), "volts");
+        } else if (a == "--frf-type") {
+            frfOnly << a;
+            const std::string v = value().toStdString();
+            f.Type = Parsed([&] { return FrfTypeFromText(v); });
+        } else if (a == "--response-node" || a == "--reference-node") {
+            frfOnly << a;
+            (a == "--response-node" ? f.ResponseNode : f.ReferenceNode) =
+                IntValue(a, value(), 1, 999999999);
+        } else if (a == "--response-direction" || a == "--reference-direction") {
+            frfOnly << a;
+            const std::string v = value().toStdString();
+            (a == "--response-direction" ? f.ResponseDirection : f.ReferenceDirection) =
+                Parsed([&] { return UffDirection(v); });
+        } else if (a == "--frf-csv") {
+            frfOnly << a;
+            o.FrfCsv = value();
+        } else if (a == "--modes-csv") {
+            frfOnly << a;
+            o.ModesCsv = value();
+        } else if (a == "--uff") {
+            frfOnly << a;
+            o.Uff = value();
         } else if (a.startsWith('-') && a.size() > 1) {
             UsageError("Unknown option " + a);
         } else if (o.Input.isEmpty()) {
@@ -160,9 +272,31 @@ TBatchAnalyse::TOptions TBatchAnalyse::Parse(const QStringList& args) {
     }
     if (o.Help) return o;
     if (o.Input.isEmpty()) UsageError("Missing INPUT.wav");
+    if (!o.Frf && !frfOnly.isEmpty()) UsageError(frfOnly.first() + " needs --frf");
+    if (bothVfs)
+        f.Calibration.ForceVoltsFullScale = f.Calibration.ResponseVoltsFullScale = *bothVfs;
+    if (forceVfs) f.Calibration.ForceVoltsFullScale = *forceVfs;
+    if (responseVfs) f.Calibration.ResponseVoltsFullScale = *responseVfs;
+    if (o.Frf) {
+        if (o.Averaging == akPeakHold) UsageError("Peak hold does not apply to an FRF");
+        if (o.Window.value_or(wtRectangular) != wtRectangular)
+            UsageError(TMeasureSession::FrfWindowMessage);
+        // The options on their own (length, rate and averaging are checked
+        // with the file).
+        TFrfSettings s;
+        s.Calibration = f.Calibration;
+        s.Type = f.Type;
+        s.Estimate = f.Estimate;
+        s.ExpWindowEnd = f.ExpWindowEnd;
+        Parsed([&] {
+            CheckFrfSettings(s);
+            return 0;
+        });
+    }
     // Two outputs on one path, or an output over the recording, would lose data.
     QStringList seen{QFileInfo(o.Input).absoluteFilePath()};
-    for (const QString* out : {&o.Csv, &o.AvC, &o.Wav, &o.SpectrumCsv}) {
+    for (const QString* out :
+         {&o.Csv, &o.AvC, &o.Wav, &o.SpectrumCsv, &o.FrfCsv, &o.ModesCsv, &o.Uff}) {
         if (out->isEmpty()) continue;
         const QString abs = QFileInfo(*out).absoluteFilePath();
         if (seen.contains(abs))
@@ -176,7 +310,8 @@ TBatchAnalyse::TOptions TBatchAnalyse::Parse(const QStringList& args) {
 }
 
 void TBatchAnalyse::Run(const TOptions& o, std::ostream& out, std::ostream& err) {
-    for (const QString* path : {&o.Csv, &o.AvC, &o.Wav, &o.SpectrumCsv}) {
+    for (const QString* path :
+         {&o.Csv, &o.AvC, &o.Wav, &o.SpectrumCsv, &o.FrfCsv, &o.ModesCsv, &o.Uff}) {
         if (path->isEmpty()) continue;
         const QFileInfo dir(QFileInfo(*path).absolutePath());
         if (!dir.isDir())
@@ -217,6 +352,10 @@ void TBatchAnalyse::Run(const TOptions& o, std::ostream& out, std::ostream& err)
     session.ApplyTriggerSettings(trigger);
     session.SetWindow(o.Window.value_or(wtRectangular));
     session.Apply(a);
+    if (o.Frf) {
+        session.SetFrfOptions(o.FrfOptions);
+        session.SetMeasurement(mtFrf);
+    }
 
     TFileRun run(session);
     run.OnCapture = [&out](const TCaptureResult& c) {
@@ -227,7 +366,7 @@ void TBatchAnalyse::Run(const TOptions& o, std::ostream& out, std::ostream& err)
             << std::endl;
     };
     const TFileRun::TResult r = run.Run(
-        {QFile::encodeName(info.Path).toStdString(), info.SampleRate, info.Frames},
+        {QFile::encodeName(info.Path).toStdString(), info.SampleRate, info.Frames, info.Channels},
         session.BitsPerSample());
     if (r.Captures.empty())
         throw std::runtime_error(
@@ -241,6 +380,13 @@ void TBatchAnalyse::Run(const TOptions& o, std::ostream& out, std::ostream& err)
         throw std::runtime_error(("No capture in " + Quoted(o.Input) +
                                   " was counted: every one clipped and was rejected")
                                      .toStdString());
+    const TFrfEstimator& frf = session.Frf;
+    std::vector<TMode> modes;
+    if (o.Frf) {
+        modes = TModeFinder().Find(frf);
+        for (size_t k = 0; k < modes.size(); ++k)
+            out << ModeLine(int(k) + 1, modes[k], frf.Unit()) << std::endl;
+    }
 
     // Every file is written beside its target first; the targets are
     // replaced only when all of them were written.
@@ -265,6 +411,11 @@ void TBatchAnalyse::Run(const TOptions& o, std::ostream& out, std::ostream& err)
     audio.ScaleFactor = session.ScaleFactor();
     audio.BitsPerSample = session.BitsPerSample();
     audio.SamplesPerSec = session.SamplesPerSec();
+    if (o.Frf) {
+        audio.RawResponse = &session.RawResponse();
+        audio.ForceChannel = o.FrfOptions.ForceChannel == chRight ? 1 : 0;
+    }
+    auto local = [](const QString& p) { return QFile::encodeName(p).toStdString(); };
     const TSpectrumAnalyzer& analyser = session.SpectrumAnalyzerForce;
     try {
         stage(o.Csv, [&](const QString& p) {
@@ -275,8 +426,29 @@ void TBatchAnalyse::Run(const TOptions& o, std::ostream& out, std::ostream& err)
         });
         stage(o.Wav, [&](const QString& p) { TAudioExport::SaveAudio(p, audio); });
         stage(o.SpectrumCsv, [&](const QString& p) {
-            TAveragedSpectrumExport::Save(p, analyser.Amplt(), analyser.StartFrequency(),
-                                          analyser.HzRes());
+            if (!o.Frf) {
+                TAveragedSpectrumExport::Save(p, analyser.Amplt(), analyser.StartFrequency(),
+                                              analyser.HzRes());
+                return;
+            }
+            // |H| as shown: dB re 1 unit of H, or linear.
+            const TVec& h = frf.H();
+            TVec amplt(frf.Lines(), false);
+            for (int k = 0; k < frf.Lines(); ++k) {
+                const double m = std::abs(h.C(k));
+                amplt.Values()[k] = o.Linear ? m : 20 * std::log10(m);
+            }
+            TAveragedSpectrumExport::Save(p, amplt, 0.0, frf.HzRes());
+        });
+        stage(o.FrfCsv, [&](const QString& p) { WriteFrfCsv(local(p), frf); });
+        stage(o.ModesCsv, [&](const QString& p) { WriteModesCsv(local(p), modes); });
+        stage(o.Uff, [&](const QString& p) {
+            TUffOptions u;
+            u.ResponseNode = o.FrfOptions.ResponseNode;
+            u.ResponseDirection = o.FrfOptions.ResponseDirection;
+            u.ReferenceNode = o.FrfOptions.ReferenceNode;
+            u.ReferenceDirection = o.FrfOptions.ReferenceDirection;
+            WriteUff(local(p), frf, u);
         });
         for (const TStaged& s : staged)
             std::filesystem::rename(QFile::encodeName(s.Temp).toStdString(),

@@ -12,6 +12,7 @@
 // no capture found, a file that cannot be written).
 
 #include "app/AppTypes.h"
+#include "measure/FrfOptions.h"
 #include "spectrum/Windows.h"
 
 #include <QString>
@@ -37,6 +38,11 @@ public:
         bool AutoReject = false;
         bool Linear = false;
         QString Csv, AvC, Wav, SpectrumCsv; // empty: not written
+        // Two channels: the frequency response function from the force to
+        // the response, its modes and its files.
+        bool Frf = false;
+        TFrfOptions FrfOptions;
+        QString FrfCsv, ModesCsv, Uff; // empty: not written
     };
 
     // args: what follows "analyse". Throws TUsageError.

@@ -67,12 +67,17 @@ private:
     bool FOk = true;
 };
 
-// Reads the whole file, which is tiny; false when it cannot be opened.
+// The largest list file is 37 + 4 x MaxListEntries bytes; anything far
+// bigger is not one of ours and is not read into memory.
+constexpr qint64 kMaxFileSize = 65536;
+
+// Reads the whole file, which is tiny; false when it cannot be opened or is
+// too big to be a data file.
 bool ReadAll(const QString& path, QByteArray& bytes) {
     QFile f(path);
     if (!f.exists() || !f.open(QIODevice::ReadOnly)) return false;
-    bytes = f.readAll();
-    return true;
+    bytes = f.read(kMaxFileSize + 1);
+    return bytes.size() <= kMaxFileSize;
 }
 
 } // namespace
@@ -99,12 +104,16 @@ QByteArray TDataFiles::TriggerBytes(const TTriggerSettings& s) {
 
 bool TDataFiles::LoadList(const QString& path, TListKind kind, TMenuList& list) {
     QByteArray bytes;
-    if (!ReadAll(path, bytes)) return false;
+    return ReadAll(path, bytes) && ParseList(bytes, kind, list);
+}
+
+bool TDataFiles::ParseList(const QByteArray& bytes, TListKind kind, TMenuList& list) {
     TReader r(bytes);
     if (!r.Header(ListVersion)) return false;
     int32_t n = r.Int32();
     if (!r.Ok()) return false;
     if (n < 0) n = 0;
+    if (n > MaxListEntries) return false;
     // A count the file cannot hold marks it as damaged before anything is read.
     if (r.Remaining() < qsizetype(n) * 4) return false;
     TMenuList read;
@@ -120,7 +129,10 @@ bool TDataFiles::LoadList(const QString& path, TListKind kind, TMenuList& list) 
 
 bool TDataFiles::LoadTriggerSettings(const QString& path, TTriggerSettings& s) {
     QByteArray bytes;
-    if (!ReadAll(path, bytes)) return false;
+    return ReadAll(path, bytes) && ParseTriggerSettings(bytes, s);
+}
+
+bool TDataFiles::ParseTriggerSettings(const QByteArray& bytes, TTriggerSettings& s) {
     TReader r(bytes);
     if (!r.Header(TriggerVersion)) {
         TReader r0(bytes);

@@ -24,6 +24,9 @@ public:
     static constexpr const char* ListVersion = "FILE VERSION 1.0";
     static constexpr const char* TriggerVersion = "FILE VERSION 1.1";
 
+    // More entries than any menu could show mark a list file as damaged.
+    static constexpr int MaxListEntries = 1000;
+
     // Appends the stored values, each with its standard caption, to list.
     // On false the list is left as it was.
     static bool LoadList(const QString& path, TListKind kind, TMenuList& list);
@@ -31,6 +34,10 @@ public:
 
     // Accepts versions 1.1 and 1.0. On false s is left as it was.
     static bool LoadTriggerSettings(const QString& path, TTriggerSettings& s);
+
+    // What LoadList and LoadTriggerSettings make of a file's bytes.
+    static bool ParseList(const QByteArray& bytes, TListKind kind, TMenuList& list);
+    static bool ParseTriggerSettings(const QByteArray& bytes, TTriggerSettings& s);
     static void SaveTriggerSettings(const QString& path, const TTriggerSettings& s);
 
     // The exact bytes SaveList / SaveTriggerSettings write.

@@ -20,13 +20,24 @@ TSettingsStore::TSettingsStore(const QString& iniFile) {
 
 TSettingsStore::TSettingsStore() : TSettingsStore(TAppPaths::SettingsFile()) {}
 
+TSettingsStore::TSettingsStore(const QVariantMap& values) : FValues(values) {}
+
 TSettingsStore::~TSettingsStore() = default;
 
 QString TSettingsStore::FileName() const {
-    return FSettings->fileName();
+    return FSettings ? FSettings->fileName() : QString();
 }
 
-QVariant TSettingsStore::Value(const char* key) { return FSettings->value(Key(key)); }
+QVariant TSettingsStore::Value(const char* key) {
+    return FSettings ? FSettings->value(Key(key)) : FValues.value(key);
+}
+
+void TSettingsStore::SetValue(const char* key, const QVariant& v) {
+    if (FSettings)
+        FSettings->setValue(Key(key), v);
+    else
+        FValues.insert(key, v);
+}
 
 bool TSettingsStore::ReadInteger(const char* key, int32_t& v) {
     const QVariant q = Value(key);
@@ -74,13 +85,13 @@ bool TSettingsStore::ReadFloat(const char* key, double& v) {
 void TSettingsStore::WriteInteger(const char* key, int32_t v) {
     // A key that holds text keeps holding text.
     if (Value(key).typeId() == QMetaType::QString)
-        FSettings->setValue(Key(key), QString::number(v));
+        SetValue(key, QString::number(v));
     else
-        FSettings->setValue(Key(key), v);
+        SetValue(key, v);
 }
 
 void TSettingsStore::WriteBool(const char* key, bool v) {
-    FSettings->setValue(Key(key), QString(v ? "1" : "0"));
+    SetValue(key, QString(v ? "1" : "0"));
 }
 
 void TSettingsStore::WriteFloat(const char* key, double v) {
@@ -88,7 +99,7 @@ void TSettingsStore::WriteFloat(const char* key, double v) {
     std::memcpy(&u, &v, 8);
     QByteArray b(8, '\0');
     for (int i = 0; i < 8; ++i) b[i] = char((u >> (8 * i)) & 0xFF);
-    FSettings->setValue(Key(key), b);
+    SetValue(key, b);
 }
 
 void TSettingsStore::LoadSettings(TAudioSettings& s) {
@@ -101,6 +112,8 @@ void TSettingsStore::LoadSettings(TAudioSettings& s) {
     ReadInteger("PanelMainWidth", s.PanelMainWidth);
     ReadInteger("SpectrumChartAve", s.SpectrumChartAve);
     ReadInteger("Recording Device", s.RecordingDevice);
+    if (Value("Recording Device Name").typeId() == QMetaType::QString)
+        s.RecordingDeviceName = Value("Recording Device Name").toString().left(256);
     ReadInteger("FBitsPerSample", s.BitsPerSample);
     ReadInteger("FSamplesPerSec", s.SamplesPerSec);
     ReadInteger("FSigLenSamples", s.SigLenSamples);
@@ -137,6 +150,7 @@ void TSettingsStore::SaveSettings(const TAudioSettings& s) {
     WriteInteger("SignalChartForce", s.SignalChartForce);
     WriteInteger("SpectrumChartAve", s.SpectrumChartAve);
     WriteInteger("Recording Device", s.RecordingDevice);
+    SetValue("Recording Device Name", s.RecordingDeviceName);
     WriteInteger("FBitsPerSample", s.BitsPerSample);
     WriteInteger("FSamplesPerSec", s.SamplesPerSec);
     WriteInteger("FSigLenSamples", s.SigLenSamples);
@@ -155,6 +169,7 @@ void TSettingsStore::SaveSettings(const TAudioSettings& s) {
     WriteBool("Auto reset", s.ResetMode == rsAuto);
     WriteBool("Audio alerts", s.AudioAlerts);
     WriteBool("Auto reject", s.AutoReject);
+    if (!FSettings) return;
     FSettings->sync();
     if (FSettings->status() != QSettings::NoError)
         throw std::runtime_error(

@@ -13,6 +13,7 @@
 
 #include <QString>
 #include <QVariant>
+#include <QVariantMap>
 #include <memory>
 
 class QSettings;
@@ -27,6 +28,10 @@ public:
     explicit TSettingsStore(const QString& iniFile);
     // The store TAppPaths::SettingsFile() selects.
     TSettingsStore();
+    // A store held in memory, key (without the section) to value, as the
+    // settings layer would hand them over: for tests and fuzzing of the
+    // loader with values of any type.
+    explicit TSettingsStore(const QVariantMap& values);
     ~TSettingsStore();
 
     // Where the store keeps its values (a file or a registry-like path).
@@ -47,8 +52,13 @@ public:
     void WriteBool(const char* key, bool v);
     void WriteFloat(const char* key, double v);
 
+    // The values of a store held in memory.
+    const QVariantMap& Values() const { return FValues; }
+
 private:
     QVariant Value(const char* key);
+    void SetValue(const char* key, const QVariant& v);
 
-    std::unique_ptr<QSettings> FSettings;
+    std::unique_ptr<QSettings> FSettings; // none: the values live in FValues
+    QVariantMap FValues;
 };

@@ -239,7 +239,12 @@ void TAudioSignal::DefineProperties(TPropertyList& props) {
         4);
     props.Integer(
         "BufferSize", [this] { return int64_t(BufferSize()); },
-        [this](int64_t v) { SetBufferSize(static_cast<int>(std::clamp<int64_t>(v, 0, 1 << 30))); },
+        [this](int64_t v) {
+            if (v > MaxStreamedBufferSize)
+                throw std::runtime_error("Value out of range: BufferSize = " + std::to_string(v) +
+                                         " (at most " + std::to_string(MaxStreamedBufferSize) + ")");
+            SetBufferSize(static_cast<int>(std::max<int64_t>(v, 0)));
+        },
         8192);
     props.Integer(
         "Quantization", [this] { return int64_t(Quantization()); },

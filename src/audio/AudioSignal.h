@@ -17,6 +17,10 @@ class TAudioSignal : public TSignal {
 public:
     HK_COMPONENT_CLASS(TAudioSignal, TSignal)
     static constexpr int MaxBuffers = 24;
+    // The largest buffer a stream may ask for: one second of 8 channels of
+    // 32-bit samples at 768 kHz is 24.6 MB. The ring is allocated as soon as
+    // the size is set, so a damaged stream must not name gigabytes.
+    static constexpr int MaxStreamedBufferSize = 1 << 25;
 
     TAudioSignal();
     ~TAudioSignal() override;

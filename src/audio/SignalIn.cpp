@@ -260,13 +260,14 @@ TPipeState TSignalIn::InternalUpdate() {
 void TSignalIn::DefineProperties(TPropertyList& props) {
     TAudioSignal::DefineProperties(props);
     props.Enum<TTrigger>(
-        "Triggering", [this] { return Triggering(); }, [this](TTrigger v) { SetTriggering(v); });
+        "Triggering", [this] { return Triggering(); }, [this](TTrigger v) { SetTriggering(v); },
+        trAuto);
     props.Enum<TTriggerMode>(
         "TriggerMode", [this] { return TriggerMode(); },
-        [this](TTriggerMode v) { SetTriggerMode(v); });
+        [this](TTriggerMode v) { SetTriggerMode(v); }, trPeak);
     props.Enum<TTriggerPosition>(
         "TriggerPosition", [this] { return TriggerPosition(); },
-        [this](TTriggerPosition v) { SetTriggerPosition(v); });
+        [this](TTriggerPosition v) { SetTriggerPosition(v); }, tpUser);
     props.Integer(
         "TriggerDelay", [this] { return int64_t(TriggerDelay()); },
         [this](int64_t v) {
@@ -274,7 +275,7 @@ void TSignalIn::DefineProperties(TPropertyList& props) {
         });
     props.Enum<TChannel>(
         "TriggerChannel", [this] { return TriggerChannel(); },
-        [this](TChannel v) { SetTriggerChannel(v); });
+        [this](TChannel v) { SetTriggerChannel(v); }, chSixth);
     props.Double(
         "TriggerAbove", [this] { return TriggerAbove(); },
         [this](double v) { SetTriggerAbove(v); });

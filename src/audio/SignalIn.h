@@ -54,15 +54,19 @@ public:
 
     // --- trigger settings -------------------------------------------------
     TTrigger Triggering() const { return FTriggering; }
-    void SetTriggering(TTrigger v) { FTriggering = v; }
+    void SetTriggering(TTrigger v) { FTriggering = CheckedEnum(v, trAuto, "Triggering"); }
     TTriggerMode TriggerMode() const { return FTriggerMode; }
-    void SetTriggerMode(TTriggerMode v) { FTriggerMode = v; }
+    void SetTriggerMode(TTriggerMode v) { FTriggerMode = CheckedEnum(v, trPeak, "TriggerMode"); }
     TTriggerPosition TriggerPosition() const { return FTriggerPosition; }
-    void SetTriggerPosition(TTriggerPosition v) { FTriggerPosition = v; }
+    void SetTriggerPosition(TTriggerPosition v) {
+        FTriggerPosition = CheckedEnum(v, tpUser, "TriggerPosition");
+    }
     int TriggerDelay() const { return FTriggerDelay; }
     void SetTriggerDelay(int v) { FTriggerDelay = v; }
     TChannel TriggerChannel() const { return FTriggerChannel; }
-    void SetTriggerChannel(TChannel v) { FTriggerChannel = v; }
+    void SetTriggerChannel(TChannel v) {
+        FTriggerChannel = CheckedEnum(v, chSixth, "TriggerChannel");
+    }
     double TriggerAbove() const { return FTriggerAbove; }
     void SetTriggerAbove(double v) { FTriggerAbove = v; }
     double TriggerBelow() const { return FTriggerBelow; }

@@ -56,7 +56,7 @@ int PrecisionBytes(TPrecision p) {
     case prALaw:
         return 1;
     }
-    return 8;
+    throw std::runtime_error("Unknown precision " + std::to_string(int(p)));
 }
 
 bool IsWavPrecision(TPrecision p) {

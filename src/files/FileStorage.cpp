@@ -47,6 +47,7 @@ void TFileStorage::SetFileName(const std::string& value) {
 }
 
 void TFileStorage::SetFileFormat(TFileFormat value) {
+    value = CheckedEnum(value, ffTxt, "FileFormat");
     if (!FAutoFileFormat) FFileFormat = value;
 }
 
@@ -122,19 +123,23 @@ void TFileStorage::AbortFile() noexcept {
 
 void TFileStorage::DefineProperties(TPropertyList& props) {
     TSignal::DefineProperties(props);
-    // AutoFileFormat first: while it is set, FileFormat is not taken.
+    // AutoFileFormat first. The stored format is taken as it was saved, even
+    // with AutoFileFormat set (SetFileFormat would ignore it): a stream must
+    // give back exactly the state it was saved from, also when a refused
+    // stream puts the old state back. The name, which comes next, derives the
+    // format again where it has an extension.
     props.Boolean(
         "AutoFileFormat", [this] { return AutoFileFormat(); },
         [this](bool v) { SetAutoFileFormat(v); }, true);
     props.Enum<TFileFormat>(
-        "FileFormat", [this] { return FileFormat(); }, [this](TFileFormat v) { SetFileFormat(v); },
-        ffDat);
+        "FileFormat", [this] { return FileFormat(); }, [this](TFileFormat v) { FFileFormat = v; },
+        ffTxt, ffDat);
     props.String(
         "FileName", [this] { return FileName(); },
         [this](const std::string& v) { SetFileName(v); });
     props.Enum<TPrecision>(
         "Precision", [this] { return Precision(); }, [this](TPrecision v) { SetPrecision(v); },
-        prDouble);
+        prInt24, prDouble);
     props.Boolean(
         "AppendFile", [this] { return AppendFile(); }, [this](bool v) { SetAppendFile(v); }, false);
 }

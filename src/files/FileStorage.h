@@ -49,7 +49,7 @@ public:
     void SetAutoFileFormat(bool value);
 
     TPrecision Precision() const { return FPrecision; }
-    void SetPrecision(TPrecision value) { FPrecision = value; }
+    void SetPrecision(TPrecision value) { FPrecision = CheckedEnum(value, prInt24, "Precision"); }
 
     // Stream formats only: open an existing file and write at its end.
     bool AppendFile() const { return FAppendFile; }

@@ -3,6 +3,8 @@
 #include <bit>
 #include <cmath>
 #include <cstring>
+#include <stdexcept>
+#include <string>
 
 static_assert(std::endian::native == std::endian::little,
               "samples are copied to the file in the machine's byte order");
@@ -119,5 +121,8 @@ void EncodeSamples(const double* src, int count, TPrecision p, TRounding r, uint
             dst[3 * i + 2] = static_cast<uint8_t>(u >> 16);
         }
         break;
+    default:
+        // Writing nothing would leave whatever the buffer held in the file.
+        throw std::runtime_error("Unknown precision " + std::to_string(int(p)));
     }
 }

@@ -338,7 +338,7 @@ void TSignalWrite::DefineProperties(TPropertyList& props) {
     TFileStorage::DefineProperties(props);
     props.Enum<TRounding>(
         "Rounding", [this] { return Rounding(); }, [this](TRounding v) { SetRounding(v); },
-        rnTrunc);
+        rnRound, rnTrunc);
     props.Integer(
         "RecordNumber", [this] { return RecordNumber(); },
         [this](int64_t v) { SetRecordNumber(int(v)); }, 0);

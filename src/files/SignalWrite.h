@@ -40,7 +40,7 @@ public:
     ~TSignalWrite() override;
 
     TRounding Rounding() const { return FRounding; }
-    void SetRounding(TRounding value) { FRounding = value; }
+    void SetRounding(TRounding value) { FRounding = CheckedEnum(value, rnRound, "Rounding"); }
     // Kept for multi-record files; records are always written at the end.
     int RecordNumber() const { return FRecordNumber; }
     void SetRecordNumber(int value) { FRecordNumber = value; }

@@ -5,6 +5,7 @@
 #include "platform/WaveInService.h"
 
 #include <exception>
+#include <stdexcept>
 
 namespace {
 
@@ -52,6 +53,10 @@ private:
 
 TFileRun::TResult TFileRun::Run(const TFile& file, int bits) {
     TMeasureSession& s = FSession;
+    if (s.Measurement() == mtFrf && file.Channels == 1)
+        throw std::runtime_error("\"" + file.Path +
+                                 "\" has one channel: an FRF needs the force and the response "
+                                 "on two channels");
     if (s.Recording()) s.Stop(); // the file replaces the live input
     s.RestoreOwnFormat();
 

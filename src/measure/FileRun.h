@@ -31,6 +31,7 @@ public:
         std::string Path;
         int SampleRate = 0;
         int64_t Frames = 0;
+        int Channels = 0; // 0: not known (then not checked)
         double Seconds() const { return SampleRate > 0 ? double(Frames) / SampleRate : 0.0; }
     };
     struct TResult {
@@ -48,7 +49,8 @@ public:
 
     // bits: the recording's bit depth (16, 24 or 32). Stops a recording the
     // session has running first. Throws std::runtime_error when the device
-    // cannot replay the file.
+    // cannot replay the file, and, before anything runs, when the session
+    // measures an FRF and the file has a single channel.
     TResult Run(const TFile& file, int bits);
 
 private:

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -18,6 +20,8 @@ TMeasureSession::TMeasureSession(TWaveInService* devices, TTimerService* timers,
     SignalIn.SetName("SignalIn");
     SpectrumAnalyzerForce.SetName("SpectrumAnalyzerForce");
     SignalTimer.SetName("SignalTimer");
+    SignalResponse.SetName("SignalResponse");
+    SignalResponse.SetUsesInputs(false);
 
     // Recorder: one channel, a ring of twelve buffers, a single trigger on
     // either level with the pre-trigger delay placed by the user.
@@ -108,6 +112,8 @@ void TMeasureSession::SetServices(TWaveInService* devices, TTimerService* timers
 // --- settings ------------------------------------------------------------------------------------
 
 void TMeasureSession::Apply(const TAcquisitionSettings& s) {
+    if (FMeasurement == mtFrf && s.AveragingKind == akPeakHold)
+        throw std::runtime_error("Peak hold does not apply to an FRF");
     const bool created = FCreated;
     FCreated = false;
     SetRecordingDevice(s.RecordingDevice);
@@ -268,6 +274,8 @@ void TMeasureSession::SetRecordingDevice(int index) {
 }
 
 void TMeasureSession::SetRecordingMode(TRecordingMode mode) {
+    if (FMeasurement == mtFrf && mode == rmContinuous)
+        throw std::runtime_error(FrfContinuousMessage);
     FRecordingMode = mode;
     SettingsChanged();
 }
@@ -276,6 +284,99 @@ void TMeasureSession::SetMaxAverages(int n) {
     FMaxAverages = n;
     if (FAveragingKind == akLinearFinite)
         SpectrumAnalyzerForce.Stats().SetAverages(static_cast<uint32_t>(std::max(n, 0)));
+    if (FMeasurement == mtFrf && FAveragingKind == akLinearFinite) ConfigureFrf();
+}
+
+void TMeasureSession::SetWindow(TSignalWindowType type) {
+    if (FMeasurement == mtFrf && type != wtRectangular) throw std::runtime_error(FrfWindowMessage);
+    SpectrumAnalyzerForce.SetWindow(type);
+}
+
+// --- two-channel (FRF) measurement ----------------------------------------------------------------
+
+TFrfSettings TMeasureSession::FrfSettings() const {
+    TFrfSettings s;
+    s.Length = FSigLenSamples;
+    s.ZeroPadding = FZeroPadding;
+    s.SampleRate = FSamplesPerSec;
+    s.Calibration = FFrfOptions.Calibration;
+    s.Type = FFrfOptions.Type;
+    s.Estimate = FFrfOptions.Estimate;
+    s.ExpWindowEnd = FFrfOptions.ExpWindowEnd;
+    s.Averages = std::max(FMaxAverages, 1);
+    switch (FAveragingKind) {
+    case akLinearFinite: s.Averaging = avLinear; break;
+    case akLinearInfinite: s.Averaging = avLinearInf; break;
+    case akNone: s.Averaging = avNone; break;
+    case akPeakHold: s.Averaging = avPeakHoldInf; break; // refused by the check
+    }
+    return s;
+}
+
+void TMeasureSession::CheckFrf(TMeasurement m, const TFrfOptions& o) const {
+    if (o.ForceChannel != chLeft && o.ForceChannel != chRight)
+        throw std::runtime_error("The force is on the left or the right channel");
+    for (int node : {o.ResponseNode, o.ReferenceNode})
+        if (node < 1) throw std::runtime_error("A node number is 1 or more, not " + std::to_string(node));
+    for (int d : {o.ResponseDirection, o.ReferenceDirection})
+        if (d == 0 || d < -3 || d > 3)
+            throw std::runtime_error("A direction is +X, -X, +Y, -Y, +Z or -Z");
+    if (m != mtFrf) return;
+    if (FRecordingMode == rmContinuous) throw std::runtime_error(FrfContinuousMessage);
+    if (SpectrumAnalyzerForce.Window() != wtRectangular) throw std::runtime_error(FrfWindowMessage);
+    TFrfSettings s = FrfSettings();
+    s.Calibration = o.Calibration;
+    s.Type = o.Type;
+    s.Estimate = o.Estimate;
+    s.ExpWindowEnd = o.ExpWindowEnd;
+    CheckFrfSettings(s);
+}
+
+void TMeasureSession::SetMeasurement(TMeasurement m) {
+    if (m == FMeasurement) return;
+    if (FRecording) throw std::runtime_error("Stop the recording before changing the measurement");
+    CheckFrf(m, FFrfOptions);
+    FMeasurement = m;
+    SignalIn.SetChannelCount(m == mtFrf ? 2 : 1);
+    SignalIn.SetTriggerChannel(m == mtFrf ? FFrfOptions.ForceChannel : chLeft);
+    if (m == mtSpectrum) {
+        Frf = TFrfEstimator();
+        FFrfBeforeLast = TFrfEstimator();
+        FRawResponse.SetLength(0);
+        SignalResponse.SetLength(0);
+        FFrfHaveLast = false;
+    }
+    RestartAveraging(true);
+    SettingsChanged();
+}
+
+void TMeasureSession::SetFrfOptions(const TFrfOptions& options) {
+    CheckFrf(FMeasurement, options);
+    FFrfOptions = options;
+    if (FMeasurement != mtFrf) return;
+    SignalIn.SetTriggerChannel(options.ForceChannel);
+    RestartAveraging(true);
+    SettingsChanged();
+}
+
+void TMeasureSession::ConfigureFrf() {
+    if (FMeasurement != mtFrf) return;
+    SignalResponse.SetSamplingFrequency(FSamplesPerSec);
+    SignalResponse.SetLength(FSigLenSamples);
+    FRawResponse.Copy(SignalResponse.Data());
+    FRawResponse.SetZero();
+    FFrfHaveLast = false;
+    Frf.Configure(FrfSettings());
+}
+
+void TMeasureSession::AddToFrf(bool replace) {
+    if (replace) {
+        if (!FFrfHaveLast) return;
+        Frf = FFrfBeforeLast;
+    } else {
+        FFrfBeforeLast = Frf;
+    }
+    FFrfHaveLast = Frf.Add(FRawSignal, FRawResponse, FForceIndex);
 }
 
 void TMeasureSession::SetFrequencyRange(double start, double end) {
@@ -305,6 +406,8 @@ void TMeasureSession::SetLogarithmic(bool on) {
 
 void TMeasureSession::SetAveragingKind(TAveragingKind kind) {
     if (kind == FAveragingKind && FCreated) return;
+    if (FMeasurement == mtFrf && kind == akPeakHold)
+        throw std::runtime_error("Peak hold does not apply to an FRF");
     FAveragingKind = kind;
     TSpectrumStats& stats = SpectrumAnalyzerForce.Stats();
     SpectrumAnalyzerForce.SetPhaseMode(pmIgnore);
@@ -325,6 +428,7 @@ void TMeasureSession::SetAveragingKind(TAveragingKind kind) {
         break;
     }
     FHaveLastCounted = false;
+    ConfigureFrf();
     FObserver->AveragingKindChanged(kind);
 }
 
@@ -375,6 +479,7 @@ void TMeasureSession::RestartAveraging(bool clear) {
     SpectrumAnalyzerForce.ResetAveraging();
     FHaveLastCounted = false;
     FLastWasCounted = false;
+    ConfigureFrf();
     if (FCreated) AnalyseForceWindow(false);
     FResetEnabled = FRecording;
     if (FRecording) {
@@ -443,6 +548,7 @@ void TMeasureSession::AnalyseForceWindow(bool count) {
             FLastCounted.Copy(FRawSignal);
             FHaveLastCounted = true;
         }
+        if (FMeasurement == mtFrf && FLastWasCounted) AddToFrf(false);
     } else {
         // Analysed for the view only: the average is left as it was.
         stats.SaveState(FPending);
@@ -457,6 +563,7 @@ void TMeasureSession::AnalyseForceWindow(bool count) {
 
 void TMeasureSession::ReanalyseLastCapture() {
     SignalForce.Data().Copy(FRawSignal);
+    if (FMeasurement == mtFrf && FLastWasCounted) AddToFrf(true);
     if (!(FLastWasCounted && FHaveLastCounted)) {
         // The capture on show is not part of the average (rejected, past a
         // finished average, or there is none): shown with the new window,
@@ -491,6 +598,11 @@ void TMeasureSession::ProcessCapture() {
     const bool clipped = any && (hi >= FPosFullScale || lo <= FNegFullScale);
     data.Scale(FScaleFactor);
     FRawSignal.Copy(data);
+    if (FMeasurement == mtFrf) {
+        // Both channels in the same units; the clip test stays the force's.
+        SignalResponse.Data().Scale(FScaleFactor);
+        FRawResponse.Copy(SignalResponse.Data());
+    }
     if (clipped) {
         FBadCapture = true;
         Alert(alCaptureProblem);
@@ -575,7 +687,15 @@ void TMeasureSession::Tick() {
         ~TTickScope() { Flag = false; }
     } scope(FInTick);
     if (FRecordingMode == rmCapture) {
-        if (SignalIn.CaptureTriggered(&SignalForce, nullptr)) ProcessCapture();
+        bool captured = false;
+        if (FMeasurement == mtFrf) {
+            const bool left = FFrfOptions.ForceChannel == chLeft;
+            captured = SignalIn.CaptureTriggered(left ? &SignalForce : &SignalResponse,
+                                                 left ? &SignalResponse : &SignalForce);
+        } else {
+            captured = SignalIn.CaptureTriggered(&SignalForce, nullptr);
+        }
+        if (captured) ProcessCapture();
     } else {
         SignalIn.CopyLatest(&SignalForce, nullptr);
         SignalForce.Data().Scale(FScaleFactor);

@@ -18,9 +18,11 @@
 #include "audio/SignalIn.h"
 #include "audio/SignalTimer.h"
 #include "measure/AcquisitionSettings.h"
+#include "measure/FrfOptions.h"
 #include "measure/MeasureTypes.h"
 #include "measure/SessionObserver.h"
 #include "measure/TriggerSettings.h"
+#include "spectrum/FrfEstimator.h"
 #include "spectrum/SpectrumAnalyzer.h"
 #include "spectrum/SpectrumStats.h"
 #include "vec/Vec.h"
@@ -72,7 +74,8 @@ public:
     void SetMaxAverages(int n);
     void SetAudioAlerts(bool on) { FAudioAlerts = on; }
     void SetAutoReject(bool on) { FAutoReject = on; }
-    void SetWindow(TSignalWindowType type) { SpectrumAnalyzerForce.SetWindow(type); }
+    // Raises FrfWindowMessage in FRF mode for any window but the rectangular.
+    void SetWindow(TSignalWindowType type);
     void SetFrequencyRange(double start, double end);
     void ApplyTriggerSettings(const TTriggerSettings& s);
     // The force-window marker (seconds) at the end of a drag: the last
@@ -97,6 +100,34 @@ public:
     // Stops the timer and the recorder for good: nothing ticks or delivers a
     // buffer afterwards.
     void ShutDown();
+
+    // --- two-channel (FRF) measurement ---------------------------------------------------
+    // In FRF mode the recorder takes two channels from one trigger on the
+    // force channel; the force channel is analysed as in the spectrum mode
+    // (its clip test, force window, spectrum and count) and each counted
+    // capture, force and response, also joins the FRF estimator. The
+    // response is scaled as the force is; the force window cuts the force
+    // only.
+    static constexpr const char* FrfWindowMessage =
+        "An FRF uses the rectangular window: a spectrum window would bury the hammer's pulse "
+        "at the start of the capture";
+    static constexpr const char* FrfContinuousMessage =
+        "Continuous recording does not apply to an FRF: it is measured from triggered captures";
+    // Spectrum (the default) or FRF; only while not recording. FRF raises,
+    // changing nothing, with continuous recording, a window other than the
+    // rectangular, peak hold, or options that make no FRF with the session's
+    // settings. The average starts from zero.
+    void SetMeasurement(TMeasurement m);
+    TMeasurement Measurement() const { return FMeasurement; }
+    // Raises, changing nothing, on options that make no FRF with the
+    // session's settings; in FRF mode the average starts from zero.
+    void SetFrfOptions(const TFrfOptions& options);
+    const TFrfOptions& FrfOptions() const { return FFrfOptions; }
+    // What the estimator is configured with: the options, and the session's
+    // length, zero padding, rate and averaging kind.
+    TFrfSettings FrfSettings() const;
+    // The last capture's response channel, uncut, percent of full scale.
+    const TVec& RawResponse() const { return FRawResponse; }
 
     // --- operator commands ---------------------------------------------------------------
     // START: recording runs (and stays shown as running when the device
@@ -166,6 +197,9 @@ public:
     TSignalIn SignalIn;
     TSpectrumAnalyzer SpectrumAnalyzerForce;
     TSignalTimer SignalTimer;
+    // FRF mode only: the response channel's capture and the estimator.
+    TSignal SignalResponse;
+    TFrfEstimator Frf;
 
 private:
     void SetState(TSessionState s);
@@ -177,6 +211,12 @@ private:
     // The last capture again, with the force window as it is now.
     void ReanalyseLastCapture();
     void CutForceWindow();
+    // FRF mode: sizes the response signal and (re)configures the estimator.
+    void ConfigureFrf();
+    // FRF mode: the last capture joins the estimator, or takes its own
+    // earlier place there (replace).
+    void AddToFrf(bool replace);
+    void CheckFrf(TMeasurement m, const TFrfOptions& options) const;
     void LineCountCheck();
     void RearmAfterCapture();
     void WaitForManualReset();
@@ -237,4 +277,12 @@ private:
     TVec FLastCounted;
     bool FHaveLastCounted = false;
     bool FLastWasCounted = false; // the capture on show is the one last counted
+
+    TMeasurement FMeasurement = mtSpectrum;
+    TFrfOptions FFrfOptions;
+    TVec FRawResponse;
+    // The estimator as it was before the last counted capture joined it, so
+    // a new force window replaces that capture's contribution exactly.
+    TFrfEstimator FFrfBeforeLast;
+    bool FFrfHaveLast = false;
 };

@@ -36,3 +36,7 @@ enum TSessionState {
 // What the re-arm control offers. Its picture index is kept beside it, since
 // some steps change the caption and leave the picture.
 enum TResetCaption { rcInactive, rcSearching, rcAuto, rcReset };
+
+// What a capture is turned into: the force channel's spectrum, or the
+// frequency response function between the force and a response channel.
+enum TMeasurement { mtSpectrum = 0, mtFrf = 1 };

@@ -35,3 +35,21 @@ int TCombinedWaveInService::Open(std::unique_ptr<TWaveIn>& out, int id, const TD
     if (!s) return wrBadDeviceId;
     return s->Open(out, id, format, poster, std::move(notify));
 }
+
+int TCombinedWaveInService::DefaultDevice() {
+    int offset = 0;
+    for (auto* s : FServices) {
+        if (s->NumDevs() > 0) {
+            const int d = s->DefaultDevice();
+            return d < 0 ? -1 : offset + d;
+        }
+        offset += s->NumDevs();
+    }
+    return -1;
+}
+
+bool TCombinedWaveInService::IsSimulated(int id) {
+    if (id == WaveMapper) id = DefaultDevice();
+    TWaveInService* s = Locate(id);
+    return s && s->IsSimulated(id);
+}

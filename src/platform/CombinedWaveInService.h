@@ -15,6 +15,8 @@ public:
     std::string ProductName(int id) override;
     int Open(std::unique_ptr<TWaveIn>& out, int id, const TDeviceFormat& format, TPoster& poster,
              TWaveInNotify notify) override;
+    int DefaultDevice() override;
+    bool IsSimulated(int id) override;
 
 private:
     // Service holding device id, with id made local; nullptr when out of range.

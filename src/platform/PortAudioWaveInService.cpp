@@ -44,3 +44,11 @@ int TPortAudioWaveInService::Open(std::unique_ptr<TWaveIn>& out, int id, const T
     out = std::move(stream);
     return wrNoError;
 }
+
+int TPortAudioWaveInService::DefaultDevice() {
+    if (FInitError != paNoError || FDevices.empty()) return -1;
+    const PaDeviceIndex d = Pa_GetDefaultInputDevice();
+    for (size_t i = 0; i < FDevices.size(); ++i)
+        if (FDevices[i] == d) return static_cast<int>(i);
+    return 0;
+}

@@ -20,6 +20,7 @@ public:
     std::string ProductName(int id) override;
     int Open(std::unique_ptr<TWaveIn>& out, int id, const TDeviceFormat& format, TPoster& poster,
              TWaveInNotify notify) override;
+    int DefaultDevice() override;
 
 private:
     int FInitError = 0;

@@ -22,6 +22,7 @@ public:
     std::string ProductName(int id) override;
     int Open(std::unique_ptr<TWaveIn>& out, int id, const TDeviceFormat& format, TPoster& poster,
              TWaveInNotify notify) override;
+    bool IsSimulated(int id) override { return id >= -1 && id < NumDevs() && NumDevs() > 0; }
 
 private:
     TClock& FClock;

@@ -22,4 +22,8 @@ public:
     virtual int Open(std::unique_ptr<TWaveIn>& out, int id, const TDeviceFormat& format,
                      TPoster& poster, TWaveInNotify notify) = 0;
     virtual std::string ErrorText(int result) { return WaveInErrorText(result); }
+    // The device the default (WaveMapper) leads to; -1 when there is none.
+    virtual int DefaultDevice() { return NumDevs() > 0 ? 0 : -1; }
+    // True for a device that records no real input (a simulation).
+    virtual bool IsSimulated(int) { return false; }
 };

@@ -35,16 +35,16 @@ void TCustomSpectrumAnalyzer::DefineProperties(TPropertyList& props) {
     TStaticSpectrumAnalyzer::DefineProperties(props);
     props.Enum<TIntegration>(
         "Integration", [this] { return Integration(); },
-        [this](TIntegration v) { SetIntegration(CheckedEnum(v, diffTwice)); }, inNone);
+        [this](TIntegration v) { SetIntegration(v); }, diffTwice, inNone);
     props.Enum<TLogType>(
         "LogType", [this] { return LogType(); },
-        [this](TLogType v) { SetLogType(CheckedEnum(v, ltRelative)); }, ltAbsolute);
+        [this](TLogType v) { SetLogType(v); }, ltRelative, ltAbsolute);
     props.Boolean(
         "Logarithmic", [this] { return Logarithmic(); }, [this](bool v) { SetLogarithmic(v); },
         false);
     props.Enum<TLogSpan>(
         "LogSpan", [this] { return LogSpan(); },
-        [this](TLogSpan v) { SetLogSpan(CheckedEnum(v, ls350)); }, ls120);
+        [this](TLogSpan v) { SetLogSpan(v); }, ls350, ls120);
     props.Double(
         "ScaleFactor", [this] { return ScaleFactor(); }, [this](double v) { SetScaleFactor(v); });
     props.Integer(

@@ -404,7 +404,9 @@ void TSpectrum::DefineProperties(TPropertyList& props) {
     props.Integer(
         "Length", [this] { return int64_t(Length()); },
         [this](int64_t v) {
-            if (v < 0 || v > INT32_MAX) throw std::runtime_error("Value out of range");
+            if (v < 0 || v > MaxStreamedLength)
+                throw std::runtime_error("Value out of range: Length = " + std::to_string(v) +
+                                         " (0.." + std::to_string(MaxStreamedLength) + ")");
             SetLength(static_cast<int>(v));
         },
         64);
@@ -430,13 +432,13 @@ void TSpectrum::DefineProperties(TPropertyList& props) {
         8);
     props.Enum<TPhaseMode>(
         "PhaseMode", [this] { return PhaseMode(); },
-        [this](TPhaseMode v) { SetPhaseMode(CheckedEnum(v, pmGroupDelay)); }, pm360);
+        [this](TPhaseMode v) { SetPhaseMode(v); }, pmGroupDelay, pm360);
     props.Enum<TPhaseUnits>(
         "PhaseUnits", [this] { return PhaseUnits(); },
-        [this](TPhaseUnits v) { SetPhaseUnits(CheckedEnum(v, puDeg)); }, puDeg);
+        [this](TPhaseUnits v) { SetPhaseUnits(v); }, puDeg, puDeg);
     props.Enum<TPhaseRange>(
         "PhaseRange", [this] { return PhaseRange(); },
-        [this](TPhaseRange v) { SetPhaseRange(CheckedEnum(v, prZeroTwoPi)); }, prPiPi);
+        [this](TPhaseRange v) { SetPhaseRange(v); }, prZeroTwoPi, prPiPi);
     props.Integer(
         "Harmonics", [this] { return int64_t(Harmonics()); },
         [this](int64_t v) {

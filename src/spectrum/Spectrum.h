@@ -15,14 +15,6 @@
 #include <stdexcept>
 
 enum TPhaseMode { pmIgnore, pm360, pmPhaseDelay, pmGroupDelay };
-
-// Property readers pass enumeration values through this, so a corrupt stream
-// raises instead of storing a value outside the enumeration.
-template <class E> E CheckedEnum(E value, E last) {
-    if (static_cast<int>(value) < 0 || static_cast<int>(value) > static_cast<int>(last))
-        throw std::runtime_error("Value out of range");
-    return value;
-}
 enum TPhaseUnits { puRad, puDeg };
 enum TPhaseRange { prPiPi, prZeroTwoPi };
 

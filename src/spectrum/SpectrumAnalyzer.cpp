@@ -658,13 +658,13 @@ void TSpectrumAnalyzer::DefineProperties(TPropertyList& props) {
         "ExpWindow", [this] { return ExpWindow(); }, [this](double v) { SetExpWindow(v); });
     props.Enum<TSpectrumMethod>(
         "Method", [this] { return Method(); },
-        [this](TSpectrumMethod v) { SetMethod(CheckedEnum(v, smRealCepstrum)); }, smFFT);
+        [this](TSpectrumMethod v) { SetMethod(v); }, smRealCepstrum, smFFT);
     props.Boolean(
         "UnwrapPhase", [this] { return UnwrapPhase(); }, [this](bool v) { SetUnwrapPhase(v); },
         false);
     props.Enum<TRunningPhase>(
         "RunningPhase", [this] { return RunningPhase(); },
-        [this](TRunningPhase v) { SetRunningPhase(CheckedEnum(v, rpPartial)); }, rpConstPhase);
+        [this](TRunningPhase v) { SetRunningPhase(v); }, rpPartial, rpConstPhase);
     props.Boolean(
         "RealCepstrum", [this] { return RealCepstrum(); }, [this](bool v) { SetRealCepstrum(v); },
         false);
@@ -672,8 +672,8 @@ void TSpectrumAnalyzer::DefineProperties(TPropertyList& props) {
         "SidelobeAtt", [this] { return SidelobeAtt(); }, [this](double v) { SetSidelobeAtt(v); });
     props.Enum<TSpectrumType>(
         "SpectrumType", [this] { return SpectrumType(); },
-        [this](TSpectrumType v) { SetSpectrumType(CheckedEnum(v, spComplex)); }, spAmplt);
+        [this](TSpectrumType v) { SetSpectrumType(v); }, spComplex, spAmplt);
     props.Enum<TSignalWindowType>(
         "Window", [this] { return Window(); },
-        [this](TSignalWindowType v) { SetWindow(CheckedEnum(v, wtExponent)); }, wtRectangular);
+        [this](TSignalWindowType v) { SetWindow(v); }, wtExponent, wtRectangular);
 }

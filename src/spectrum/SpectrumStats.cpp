@@ -339,7 +339,7 @@ void TSpectrumStats::DefineProperties(TPropertyList& props, const std::string& p
         [this](int64_t v) { SetAverages(static_cast<uint32_t>(v)); }, 30);
     props.Enum<TAveraging>(
         prefix + "Averaging", [this] { return Averaging(); },
-        [this](TAveraging v) { SetAveraging(CheckedEnum(v, avCplxExponentInf)); }, avNone);
+        [this](TAveraging v) { SetAveraging(v); }, avCplxExponentInf, avNone);
     props.Boolean(
         prefix + "Recursive", [this] { return Recursive(); }, [this](bool v) { SetRecursive(v); },
         true);

@@ -66,6 +66,10 @@ TEST_F(DataFilesTest, UnusableListFilesCountAsMissingAndLeaveTheListAlone) {
         {"huge count", h10 + Int32Bytes({0x7fffffff, 1})},
         {"zero value", h10 + Int32Bytes({2, 44100, 0})},
         {"negative value", h10 + Int32Bytes({1, -44100})},
+        {"more entries than a menu shows",
+         h10 + Int32Bytes({TDataFiles::MaxListEntries + 1}) +
+             QByteArray(4 * (TDataFiles::MaxListEntries + 1), '\x01')},
+        {"far bigger than a list file", h10 + Int32Bytes({1, 44100}) + QByteArray(70000, '\0')},
     };
     for (const auto& c : cases) {
         const QString p = Path("list.dat");

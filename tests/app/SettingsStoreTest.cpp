@@ -209,6 +209,14 @@ TEST_F(SettingsStoreTest, ValuesNoMenuProducesFallBackToDefaults) {
     EXPECT_EQ(s.SigLenSamples, 44100 * 8);
     EXPECT_EQ(s.ZeroPadding, 4);
     EXPECT_EQ(s.BitsPerSample, 32);
+    // A low rate whose stored length is too long for it: the first-start
+    // length would be too (32768 > 8 s x 1000/s), so the longest power of
+    // two the recorder holds.
+    Put("FSamplesPerSec", 1000);
+    Put("FSigLenSamples", 9000);
+    const TAudioSettings low = Load();
+    EXPECT_EQ(low.SamplesPerSec, 1000);
+    EXPECT_EQ(low.SigLenSamples, 4096);
 }
 
 TEST_F(SettingsStoreTest, IntegerWrittenToATextKeyStaysText) {

@@ -402,6 +402,110 @@ TEST_F(WavRun, BadUsageShowsTheUsageWithStatus2) {
     EXPECT_EQ(help.Out.rfind("Usage: harkon3 analyse", 0), 0u);
 }
 
+// Force on the left (2 ms half-sines), response on the right: the force
+// convolved with the impulse response of two modes, each
+// exp(-zeta w t) sin(w_d t), so |H| peaks at the modes' frequencies with
+// half-power bands 2 zeta f wide.
+QString FrfStereoFile(const QString& path) {
+    const double modes[][2] = {{150.0, 0.01}, {400.0, 0.02}};
+    std::vector<double> x = Strikes(4.5, {{0.5, 0.5}, {1.5, 0.4}, {2.5, 0.6}, {3.5, 0.5}}, 2);
+    const int64_t frames = int64_t(x.size() / 2);
+    const int64_t ringLen = Fs; // both modes have decayed well before the next strike
+    std::vector<double> h(size_t(ringLen), 0.0);
+    for (int64_t n = 0; n < ringLen; ++n)
+        for (const auto& m : modes) {
+            const double w = 2 * std::numbers::pi * m[0], t = double(n) / Fs;
+            h[n] += std::exp(-m[1] * w * t) * std::sin(w * std::sqrt(1 - m[1] * m[1]) * t);
+        }
+    std::vector<double> r(size_t(frames), 0.0);
+    for (int64_t k = 0; k < frames; ++k) {
+        const double f = x[2 * k];
+        if (f == 0) continue;
+        for (int64_t n = 0; n < ringLen && k + n < frames; ++n) r[k + n] += f * h[n];
+    }
+    double peak = 0;
+    for (double v : r) peak = std::max(peak, std::fabs(v));
+    for (int64_t k = 0; k < frames; ++k) x[2 * k + 1] = 0.5 * r[k] / peak;
+    WriteWav(path, x, 2);
+    return path;
+}
+
+TEST_F(WavRun, FrfPrintsTheModesAndWritesBothChannels) {
+    const QString in = FrfStereoFile(Path("frf.wav"));
+    const QString o = Dir.path();
+    const TBatch b = Analyse({in, "--frf", "--frf-csv", o + "/h.csv", "--modes-csv", o + "/m.csv",
+                              "--uff", o + "/f.uff", "--wav", o + "/c.wav", "--spectrum-csv",
+                              o + "/s.csv", "--csv", o + "/c.csv"});
+    ASSERT_EQ(b.Rc, 0) << b.Err;
+    EXPECT_EQ(CaptureLines(b.Out).size(), 4u) << b.Out;
+    static const QRegularExpression re(
+        R"(^mode (\d+)  f (\d+\.\d\d) Hz  damping (\d+\.\d\d\d) %  \|H\| (\S+) FS/FS$)");
+    std::vector<std::pair<double, double>> found;
+    for (const QString& l : QString::fromStdString(b.Out).split('\n')) {
+        const auto m = re.match(l);
+        if (m.hasMatch()) found.push_back({m.captured(2).toDouble(), m.captured(3).toDouble()});
+    }
+    ASSERT_EQ(found.size(), 2u) << b.Out;
+    EXPECT_NEAR(found[0].first, 150.0, 0.75);
+    EXPECT_NEAR(found[0].second, 1.0, 0.1);
+    EXPECT_NEAR(found[1].first, 400.0, 2.0);
+    EXPECT_NEAR(found[1].second, 2.0, 0.2);
+    EXPECT_NE(b.Out.find("averages 4\nmode 1  f "), std::string::npos) << b.Out;
+
+    SF_INFO info{};
+    SNDFILE* f = sf_open(QFile::encodeName(o + "/c.wav").constData(), SFM_READ, &info);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(info.channels, 2);
+    sf_close(f);
+    for (const char* name : {"h.csv", "m.csv", "f.uff", "s.csv", "c.csv"})
+        EXPECT_TRUE(QFile::exists(o + "/" + name)) << name;
+    EXPECT_EQ(ReadFileBytes(o + "/h.csv").left(35), "frequency_Hz,real,imag,coherence\n0,");
+}
+
+TEST_F(WavRun, FrfBadInput) {
+    const QString stereo = FrfStereoFile(Path("frf.wav"));
+    QTemporaryDir outDir;
+    const QString o = outDir.path();
+    // A mono file: one message, status 1, nothing written.
+    const TBatch mono = Analyse({FiveStrikes(), "--frf", "--frf-csv", o + "/h.csv", "--wav",
+                                 o + "/c.wav", "--spectrum-csv", o + "/s.csv"});
+    EXPECT_EQ(mono.Rc, 1);
+    EXPECT_EQ(std::count(mono.Err.begin(), mono.Err.end(), '\n'), 1) << mono.Err;
+    EXPECT_NE(mono.Err.find("one channel"), std::string::npos) << mono.Err;
+    EXPECT_EQ(mono.Out, "");
+    EXPECT_TRUE(QDir(o).isEmpty());
+
+    const struct {
+        QStringList Args;
+        const char* Message;
+    } cases[] = {
+        {{"--exp-window", "0"}, "--exp-window"},
+        {{"--exp-window", "150"}, "--exp-window"},
+        {{"--response-unit", "furlong"}, "Unknown response unit"},
+        {{"--estimator", "h3"}, "Unknown estimator"},
+        {{"--force-sensitivity", "2.25"}, "Calibrate both channels"},
+        {{"--response-sensitivity", "10"}, "Calibrate both channels"},
+        {{"--force-sensitivity", "2.25", "--response-sensitivity", "10", "--response-unit", "Pa",
+          "--frf-type", "mobility"},
+         "ressure"},
+        {{"--averaging", "peak-hold"}, "Peak hold does not apply to an FRF"},
+        {{"--window", "hanning"}, "rectangular window"},
+        {{"--response-direction", "+W"}, "Unknown direction"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Args.join(' ').toStdString());
+        const TBatch b = Analyse(QStringList{stereo, "--frf", "--frf-csv", o + "/h.csv"} + c.Args);
+        EXPECT_EQ(b.Rc, 2);
+        EXPECT_NE(b.Err.find(c.Message), std::string::npos) << b.Err;
+        EXPECT_EQ(b.Out, "");
+    }
+    // FRF options need --frf.
+    const TBatch noFrf = Analyse({stereo, "--estimator", "h2"});
+    EXPECT_EQ(noFrf.Rc, 2);
+    EXPECT_NE(noFrf.Err.find("--estimator needs --frf"), std::string::npos) << noFrf.Err;
+    EXPECT_TRUE(QDir(o).isEmpty());
+}
+
 TEST_F(WavRun, OptionsReachTheCapturePath) {
     const QString in = FiveStrikes();
     // A later trigger level and a longer delay move the block start; the

@@ -70,6 +70,11 @@ def main():
     write(os.path.join(out, 'mono16.wav'), 44100, 16, strikes(44100, 5.5, hits))
     write(os.path.join(out, 'stereo24.wav'), 48000, 24,
           strikes(48000, 5.5, hits, channels=2, seed=7))
+    # An impact test with the hammer on the right and the response on the
+    # left, no strike clipping.
+    soft = [(0.5, 0.5, 1.0), (1.5, 0.6, 1.0), (2.5, 0.4, 1.0), (3.5, 0.55, 1.0)]
+    force, response = strikes(48000, 4.5, soft, channels=2, seed=11)
+    write(os.path.join(out, 'frf16-right.wav'), 48000, 16, [response, force])
 
 
 if __name__ == '__main__':

@@ -1,0 +1,342 @@
+#include "measure/HitQuality.h"
+
+#include <algorithm>
+#include <cmath>
+#include <complex>
+#include <cstdio>
+#include <deque>
+#include <limits>
+#include <numbers>
+#include <stdexcept>
+
+// Double hits
+// -----------
+// A hammer that bounces strikes twice: after the main pulse has ended the
+// force rises again with the same sign. Three things make a naive "second
+// peak above x%" test wrong on sound-card captures:
+//  - AC coupling: the input's high-pass turns a pulse into pulse plus a slow
+//    undershoot of opposite sign (about area * 2*pi*fc deep: 12% of the peak
+//    for a 1.5 ms pulse and a 20 Hz corner) that recovers with the corner's
+//    time constant. A bounce rides on that recovering baseline, so it may
+//    never cross zero, while the recovery itself rises steadily and is no hit.
+//  - noise: a weak bounce after a weak hit (5% of 30% of full scale) is only
+//    a few noise RMS high sample by sample.
+//  - ringing picked up from the structure, which is no bounce either.
+// The rule, on the force oriented so that the main pulse is positive:
+//  1. The main pulse is the largest excursion from the record's median; its
+//     width W is taken at half height. It ends where it falls below 10%.
+//  2. Smooth with a centred box of W samples: a bounce lasts about as long
+//     as the hit, so this keeps ~80% of its height while white noise drops
+//     by sqrt(W).
+//  3. Track the baseline with a morphological opening (running minimum, then
+//     running maximum) over 4 W + 1 samples: it reproduces any monotone stretch
+//     exactly (the undershoot and its recovery, mains hum) and cuts off every
+//     positive bump narrower than the window (a hit, a bounce).
+//  4. The excursion is smoothed force minus baseline. A second hit needs the
+//     excursion, after the main pulse has ended, to stay above the threshold
+//     for W/2 consecutive samples ("Strength" is the largest level held that
+//     long). The threshold is the larger of 2% of the main peak (well under
+//     the smallest bounce we must see, 5%, which keeps about 60% of its
+//     height through the smoothing, the hold and a steeply recovering
+//     baseline) and 8 times the smoothed noise RMS (the opening sits near the
+//     noise's lower envelope, so pure noise held for W/2 samples reaches
+//     about 6 of those in a record of 16k samples).
+//     Ringing that leaks into the force channel counts as noise only while
+//     it stays under about -60 dB FS; stronger leakage can read as a bounce.
+// The noise RMS comes from the median absolute first difference, which the
+// few samples of a pulse and the slow undershoot do not move.
+
+namespace {
+
+void CheckArgs(const double* x, int n, double sampleRate) {
+    if (!x) throw std::invalid_argument("Hit check: no force samples");
+    if (n < 1) throw std::invalid_argument("Hit check: empty capture");
+    if (!(sampleRate > 0) || !std::isfinite(sampleRate))
+        throw std::invalid_argument("Hit check: the sample rate must be positive");
+}
+
+double Median(std::vector<double> v) {
+    if (v.empty()) return 0;
+    const size_t mid = v.size() / 2;
+    std::nth_element(v.begin(), v.begin() + long(mid), v.end());
+    return v[mid];
+}
+
+// White-noise RMS from the median absolute first difference: the difference
+// of white noise has RMS sqrt(2) sigma, and 0.6745 is the normal MAD ratio.
+double NoiseRms(const double* x, int n) {
+    if (n < 3) return 0;
+    std::vector<double> d(size_t(n - 1));
+    for (int i = 1; i < n; ++i)
+        d[size_t(i - 1)] = std::fabs(x[i] - x[i - 1]);
+    return Median(std::move(d)) / (0.6745 * std::sqrt(2.0));
+}
+
+// The main pulse: largest excursion from the median, oriented positive.
+struct TPulse {
+    bool Found = false;
+    double Baseline = 0;
+    double Sign = 1;
+    int Peak = 0;
+    double Height = 0;
+    double WidthSamples = 1; // at half height
+    int Start = 0;           // first sample at or above 2% of the height
+    int End = 0;             // first sample after the peak below 10%
+};
+
+TPulse FindPulse(const double* x, int n, double noise) {
+    TPulse p;
+    p.Baseline = Median(std::vector<double>(x, x + n));
+    int hi = 0, lo = 0;
+    for (int i = 1; i < n; ++i) {
+        if (x[i] > x[hi]) hi = i;
+        if (x[i] < x[lo]) lo = i;
+    }
+    const double up = x[hi] - p.Baseline, down = p.Baseline - x[lo];
+    p.Sign = up >= down ? 1 : -1;
+    p.Peak = up >= down ? hi : lo;
+    p.Height = std::max(up, down);
+    // A pulse must stand clear of the noise to have a width and a spectrum.
+    p.Found = p.Height > 0 && p.Height > 8 * noise;
+    if (!p.Found) return p;
+    auto y = [&](int i) { return p.Sign * (x[i] - p.Baseline); };
+    const double half = p.Height / 2;
+    int l = p.Peak, r = p.Peak;
+    while (l > 0 && y(l - 1) > half)
+        --l;
+    while (r < n - 1 && y(r + 1) > half)
+        ++r;
+    // Crossings interpolated linearly between the samples either side.
+    double left = l, right = r;
+    if (l > 0) left = l - (y(l) - half) / (y(l) - y(l - 1));
+    if (r < n - 1) right = r + (y(r) - half) / (y(r) - y(r + 1));
+    p.WidthSamples = std::max(1.0, right - left);
+    p.Start = p.Peak;
+    while (p.Start > 0 && y(p.Start - 1) >= 0.02 * p.Height)
+        --p.Start;
+    p.End = p.Peak;
+    while (p.End < n - 1 && y(p.End) >= 0.1 * p.Height)
+        ++p.End;
+    return p;
+}
+
+// Running minimum (or maximum) over the centred window [i - h, i + h],
+// truncated at the ends; a monotone queue keeps it O(n).
+std::vector<double> Running(const std::vector<double>& v, int h, bool minimum) {
+    const int n = int(v.size());
+    std::vector<double> out(v.size());
+    std::deque<int> q;
+    auto better = [&](double a, double b) { return minimum ? a <= b : a >= b; };
+    int next = 0;
+    for (int i = 0; i < n; ++i) {
+        for (; next <= std::min(n - 1, i + h); ++next) {
+            while (!q.empty() && better(v[size_t(next)], v[size_t(q.back())]))
+                q.pop_back();
+            q.push_back(next);
+        }
+        while (q.front() < i - h)
+            q.pop_front();
+        out[size_t(i)] = v[size_t(q.front())];
+    }
+    return out;
+}
+
+// |sum x[k] e^{-i 2 pi f k / fs}|^2 over the pulse segment.
+double Energy(const std::vector<double>& seg, double f, double sampleRate) {
+    const std::complex<double> step = std::polar(1.0, -2 * std::numbers::pi * f / sampleRate);
+    std::complex<double> w = 1, sum = 0;
+    for (double v : seg) {
+        sum += v * w;
+        w *= step;
+    }
+    return std::norm(sum);
+}
+
+} // namespace
+
+TDoubleHitCheck CheckDoubleHit(const double* force, int n, double sampleRate) {
+    CheckArgs(force, n, sampleRate);
+    TDoubleHitCheck c;
+    c.NoiseRms = NoiseRms(force, n);
+    const TPulse p = FindPulse(force, n, c.NoiseRms);
+    c.PulseFound = p.Found;
+    c.Peak = p.Height;
+    if (!p.Found) return c;
+    c.WidthS = p.WidthSamples / sampleRate;
+
+    const int width = std::max(1, int(std::lround(p.WidthSamples)));
+    // Centred box of `width` samples, from prefix sums.
+    std::vector<double> sum(size_t(n) + 1, 0.0);
+    for (int i = 0; i < n; ++i)
+        sum[size_t(i) + 1] = sum[size_t(i)] + p.Sign * (force[i] - p.Baseline);
+    std::vector<double> z(static_cast<size_t>(n));
+    const int h = width / 2;
+    for (int i = 0; i < n; ++i) {
+        const int a = std::max(0, i - h), b = std::min(n, i - h + width);
+        z[size_t(i)] = (sum[size_t(b)] - sum[size_t(a)]) / (b - a);
+    }
+    const int half = 2 * width; // opening window 4 W + 1
+    const std::vector<double> base = Running(Running(z, half, true), half, false);
+
+    const double smoothedNoise = c.NoiseRms / std::sqrt(double(width));
+    c.Threshold = std::max(0.02 * p.Height, 8 * smoothedNoise);
+    const int hold = std::max(2, width / 2);
+    // Search after the main pulse and the smoothing's reach past its end.
+    const int from = std::min(n, p.End + h + 1);
+    if (n - from < hold) return c;
+    std::vector<double> excess(size_t(n - from));
+    for (int i = from; i < n; ++i)
+        excess[size_t(i - from)] = z[size_t(i)] - base[size_t(i)];
+    // Level held for `hold` samples: running minimum over each such run.
+    std::deque<int> q;
+    double best = -std::numeric_limits<double>::infinity();
+    int bestAt = from;
+    for (int i = 0; i < int(excess.size()); ++i) {
+        while (!q.empty() && excess[size_t(i)] <= excess[size_t(q.back())])
+            q.pop_back();
+        q.push_back(i);
+        while (q.front() <= i - hold)
+            q.pop_front();
+        if (i >= hold - 1 && excess[size_t(q.front())] > best) {
+            best = excess[size_t(q.front())];
+            bestAt = from + i - hold / 2;
+        }
+    }
+    c.Strength = std::max(0.0, best);
+    // The second hit's own height and time: the largest unsmoothed excursion
+    // over the baseline near the strongest run.
+    int at = bestAt;
+    for (int i = std::max(from, bestAt - width); i < std::min(n, bestAt + width + 1); ++i) {
+        const double e = sum[size_t(i) + 1] - sum[size_t(i)] - base[size_t(i)];
+        if (e > c.SecondPeak) {
+            c.SecondPeak = e;
+            at = i;
+        }
+    }
+    c.DelayS = (at - p.Peak) / sampleRate;
+    c.Found = c.Strength > c.Threshold;
+    return c;
+}
+
+bool IsOverloaded(const double* x, int n, double fullScale) {
+    if (n > 0 && !x) throw std::invalid_argument("Overload check: no samples");
+    if (!(fullScale > 0))
+        throw std::invalid_argument("Overload check: full scale must be positive");
+    const double limit = 0.999 * fullScale;
+    // A run on one rail: a sign change between two loud samples is a fast
+    // signal, not an input held at its limit.
+    for (int i = 1; i < n; ++i)
+        if ((x[i] >= limit && x[i - 1] >= limit) || (x[i] <= -limit && x[i - 1] <= -limit))
+            return true;
+    return false;
+}
+
+TRollOff ForceRollOff(const double* force, int n, double sampleRate) {
+    CheckArgs(force, n, sampleRate);
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    TRollOff r{nan, nan};
+    const TPulse p = FindPulse(force, n, NoiseRms(force, n));
+    if (!p.Found) return r;
+    // The pulse down to 2% of its height either side, one sample beyond.
+    const double floor = 0.02 * p.Height;
+    int a = p.Start, b = p.Peak;
+    // At most 1024 samples either side of the peak (21 ms at 48 kHz, far
+    // beyond any hammer pulse): the direct transform below costs the square
+    // of the segment's length when a signal never falls back.
+    constexpr int Reach = 1024;
+    while (b < n - 1 && b < p.Peak + Reach && p.Sign * (force[b] - p.Baseline) >= floor)
+        ++b;
+    a = std::max({0, a - 1, p.Peak - Reach});
+    std::vector<double> seg;
+    for (int i = a; i <= b; ++i)
+        seg.push_back(force[i] - p.Baseline);
+    const double level = Energy(seg, 0, sampleRate);
+    if (!(level > 0)) return r;
+    // Scan upward in steps fine against the segment's length (the main lobe
+    // is about 1.5 / duration wide), then bisect on the first crossing.
+    const double nyquist = sampleRate / 2;
+    const double step = sampleRate / (16.0 * double(seg.size()));
+    auto crossing = [&](double ratio) {
+        double lo = 0;
+        for (double f = step; f <= nyquist; f += step) {
+            if (Energy(seg, f, sampleRate) <= ratio * level) {
+                double hi = f;
+                for (int k = 0; k < 60 && hi - lo > 1e-9 * hi; ++k) {
+                    const double mid = (lo + hi) / 2;
+                    (Energy(seg, mid, sampleRate) <= ratio * level ? hi : lo) = mid;
+                }
+                return (lo + hi) / 2;
+            }
+            lo = f;
+        }
+        return nan;
+    };
+    r.Minus10Hz = crossing(0.1);
+    r.Minus20Hz = crossing(0.01);
+    return r;
+}
+
+// A response still ringing when the record ends is cut off: the FRF of a cut
+// decay leaks into its neighbours and its damping reads too high. Left at 1%
+// of its peak (-40 dB) the cut changes a mode's peak by well under the
+// scatter between hits, so that is the bar; the tail's own mean is removed
+// (a DC offset is no ringing), and a tail that is no louder than twice the
+// pre-trigger noise cannot be told from noise, so it raises nothing.
+bool IsResponseTruncated(const double* response, int n, int forceStart) {
+    if (n > 0 && !response) throw std::invalid_argument("Truncation check: no response samples");
+    const int tail = std::max(32, n / 20);
+    if (n < 2 * tail) return false; // too short to tell a tail from the start
+    auto rms = [&](int from, int to) {
+        double mean = 0;
+        for (int i = from; i < to; ++i)
+            mean += response[i];
+        mean /= (to - from);
+        double s = 0;
+        for (int i = from; i < to; ++i)
+            s += (response[i] - mean) * (response[i] - mean);
+        return std::sqrt(s / (to - from));
+    };
+    const double tailRms = rms(n - tail, n);
+    double peak = 0;
+    for (int i = 0; i < n - tail; ++i)
+        peak = std::max(peak, std::fabs(response[i]));
+    const double noise = forceStart >= 32 ? rms(0, forceStart) : 0.0;
+    return tailRms > 0.01 * peak && tailRms > 2 * noise;
+}
+
+namespace {
+std::string Format(const char* fmt, double a, double b = 0) {
+    char buf[200];
+    std::snprintf(buf, sizeof buf, fmt, a, b);
+    return buf;
+}
+} // namespace
+
+THitQuality AssessHit(const double* force, const double* response, int n, double sampleRate,
+                      double fullScale, double shownTopHz) {
+    CheckArgs(force, n, sampleRate);
+    if (!(fullScale > 0)) throw std::invalid_argument("Hit check: full scale must be positive");
+    THitQuality q;
+    const TDoubleHitCheck d = CheckDoubleHit(force, n, sampleRate);
+    q.DoubleHit = d.Found;
+    if (d.Found)
+        q.Warnings.push_back(
+            Format("double hit: a second hit of %.0f%% of the first, %.1f ms after it",
+                   100 * d.SecondPeak / d.Peak, 1000 * d.DelayS));
+    const TRollOff r = ForceRollOff(force, n, sampleRate);
+    q.RollOff10Hz = r.Minus10Hz;
+    q.RollOff20Hz = r.Minus20Hz;
+    if (std::isfinite(r.Minus20Hz) && r.Minus20Hz < shownTopHz)
+        q.Warnings.push_back(Format("force spectrum 20 dB down at %.0f Hz, below the top of the "
+                                    "range shown (%.0f Hz): use a harder hammer tip",
+                                    r.Minus20Hz, shownTopHz));
+    if (response) {
+        q.ResponseOverload = IsOverloaded(response, n, fullScale);
+        if (q.ResponseOverload) q.Warnings.push_back("response overloaded");
+        const TPulse p = FindPulse(force, n, d.NoiseRms);
+        q.ResponseTruncated = IsResponseTruncated(response, n, p.Found ? p.Start : 0);
+        if (q.ResponseTruncated)
+            q.Warnings.push_back("response has not died away by the end of the record");
+    }
+    return q;
+}

@@ -1,0 +1,67 @@
+#pragma once
+// Screening of one hammer capture: a bounce of the hammer (double hit), a
+// response that overloads the input, a hammer tip too soft for the band shown
+// and a response cut off before it died away. Plain functions over sample
+// arrays in percent of full scale (or any unit with `fullScale` to match), so
+// the session, the batch run and the tests call the same code.
+
+#include <string>
+#include <vector>
+
+// The quality record of one capture: flags and the reasons behind them.
+struct THitQuality {
+    bool DoubleHit = false;
+    bool ResponseOverload = false;
+    bool ResponseTruncated = false;
+    // Where the force autospectrum lies 10 and 20 dB below its level at 0 Hz;
+    // NaN when it does not fall that far below the Nyquist frequency or no
+    // force pulse was found.
+    double RollOff10Hz = 0;
+    double RollOff20Hz = 0;
+    // One line per finding, without a leading "warning:".
+    std::vector<std::string> Warnings;
+};
+
+// The double-hit test in detail (see HitQuality.cpp for the rule).
+struct TDoubleHitCheck {
+    bool Found = false;      // Strength > Threshold
+    bool PulseFound = false; // a main pulse stands out of the noise
+    double Peak = 0;         // main pulse height above the baseline (input units)
+    double WidthS = 0;       // main pulse width at half height, seconds
+    double NoiseRms = 0;     // noise estimated from the capture (input units)
+    double Threshold = 0;    // excursion a second hit must exceed (input units)
+    // Largest height that a later excursion above the tracked baseline holds
+    // for the required duration (input units); Strength / Threshold is the
+    // margin of the decision.
+    double Strength = 0;
+    double SecondPeak = 0; // height of that excursion, unsmoothed (input units)
+    double DelayS = 0;     // from the main peak to that excursion's peak
+};
+
+// Looks for a second excursion after the largest pulse of `force`.
+// Raises on a null pointer, n < 1 or a sample rate that is not positive.
+TDoubleHitCheck CheckDoubleHit(const double* force, int n, double sampleRate);
+
+// Two or more consecutive samples at 99.9% of full scale or beyond on the
+// same side (positive or negative). Raises on a null pointer with n > 0 or fullScale <= 0.
+bool IsOverloaded(const double* x, int n, double fullScale);
+
+struct TRollOff {
+    double Minus10Hz; // NaN when not reached below Nyquist
+    double Minus20Hz;
+};
+// The -10 dB and -20 dB points of the energy spectrum of the force pulse
+// (the largest excursion and its surroundings down to 2% of its height),
+// relative to its level at 0 Hz. Both NaN when there is no pulse.
+TRollOff ForceRollOff(const double* force, int n, double sampleRate);
+
+// The response's tail (last 5% of the record, at least 32 samples) is
+// still above 1% of its peak and above twice the noise of the pre-trigger
+// part (the samples before `forceStart`, when there are 32 or more).
+bool IsResponseTruncated(const double* response, int n, int forceStart);
+
+// All checks of one capture. `response` may be null (spectrum mode).
+// `shownTopHz` is the top of the frequency range shown. Raises on bad input
+// (null force, n < 1, sampleRate or fullScale not positive).
+THitQuality AssessHit(const double* force, const double* response, int n, double sampleRate,
+                      double fullScale, double shownTopHz);

@@ -1,0 +1,334 @@
+// Hit screening on generated captures: half-sine hammer pulses, bounces,
+// white noise, an AC-coupled input (first-order high-pass) and a ringing
+// response. Roll-off points are checked against the analytic spectrum of a
+// half-sine, found here by bisection on its closed form.
+
+#include "measure/HitQuality.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+#include <random>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+constexpr double Pi = std::numbers::pi;
+constexpr int Length = 16384;   // 0.34 s at 48 kHz, 0.37 s at 44.1 kHz
+constexpr double HitAt = 0.010; // pulse start, seconds
+
+// Adds amp * sin(pi (t - t0) / width) for t0 <= t <= t0 + width.
+void AddHalfSine(std::vector<double>& x, double fs, double t0, double width, double amp) {
+    for (int i = 0; i < int(x.size()); ++i) {
+        const double t = i / fs - t0;
+        if (t >= 0 && t <= width) x[size_t(i)] += amp * std::sin(Pi * t / width);
+    }
+}
+
+void AddNoise(std::vector<double>& x, double rms, unsigned seed) {
+    if (rms <= 0) return;
+    std::mt19937 gen(seed);
+    std::normal_distribution<double> g(0, rms);
+    for (double& v : x)
+        v += g(gen);
+}
+
+// First-order RC high-pass, as a sound card's input coupling.
+void HighPass(std::vector<double>& x, double fs, double corner) {
+    if (corner <= 0) return;
+    const double a = 1 / (1 + 2 * Pi * corner / fs);
+    double prevIn = 0, prevOut = 0;
+    for (double& v : x) {
+        const double out = a * (prevOut + v - prevIn);
+        prevIn = v;
+        prevOut = out;
+        v = out;
+    }
+}
+
+// A lightly damped structure's answer from the hit on.
+std::vector<double> Ringing(double fs, double amp, double freq, double tau) {
+    std::vector<double> r(Length, 0.0);
+    for (int i = 0; i < Length; ++i) {
+        const double t = i / fs - HitAt;
+        if (t >= 0) r[size_t(i)] = amp * std::exp(-t / tau) * std::sin(2 * Pi * freq * t);
+    }
+    return r;
+}
+
+double DbFs(double db) {
+    return 100 * std::pow(10, db / 20);
+} // RMS in %FS
+
+struct TCapture {
+    double Fs;
+    double Amp;       // first hit, %FS
+    double Width;     // s
+    double NoiseDb;   // RMS, dB FS; -999 for none
+    double Corner;    // high-pass corner, Hz; 0 for DC coupling
+    double Ratio;     // second hit / first; 0 for none
+    double Delay;     // second peak after the first peak, s
+    double Crosstalk; // ringing response leaking into the force, fraction
+};
+
+std::vector<double> Force(const TCapture& c, unsigned seed) {
+    std::vector<double> x(Length, 0.0);
+    AddHalfSine(x, c.Fs, HitAt, c.Width, c.Amp);
+    if (c.Ratio > 0) AddHalfSine(x, c.Fs, HitAt + c.Delay, c.Width, c.Ratio * c.Amp);
+    if (c.Crosstalk > 0) {
+        const std::vector<double> r = Ringing(c.Fs, 80, 730, 0.05);
+        for (int i = 0; i < Length; ++i)
+            x[size_t(i)] += c.Crosstalk * r[size_t(i)];
+    }
+    HighPass(x, c.Fs, c.Corner);
+    if (c.NoiseDb > -900) AddNoise(x, DbFs(c.NoiseDb), seed);
+    return x;
+}
+
+std::string Describe(const TCapture& c) {
+    char buf[200];
+    std::snprintf(buf, sizeof buf,
+                  "fs %.0f amp %.0f width %.2f ms noise %.0f dB corner %.0f Hz second %.2f at "
+                  "%.0f ms crosstalk %.3f",
+                  c.Fs, c.Amp, 1e3 * c.Width, c.NoiseDb, c.Corner, c.Ratio, 1e3 * c.Delay,
+                  c.Crosstalk);
+    return buf;
+}
+
+} // namespace
+
+// Bounces of 5-50% of hits of 30% FS and more, at 2, 20 and 80 ms, through
+// both couplings and with noise up to -50 dB FS: every one is flagged.
+TEST(HitQualityTest, SecondHitsAreFlagged) {
+    double worst = INFINITY;
+    std::string worstCase;
+    unsigned seed = 1;
+    int cases = 0;
+    for (double fs : {48000.0, 44100.0})
+        for (double amp : {30.0, 95.0})
+            for (double width : {0.0005, 0.001, 0.0015})
+                for (double noise : {-999.0, -50.0})
+                    for (double corner : {0.0, 20.0})
+                        for (double ratio : {0.05, 0.2, 0.5})
+                            for (double delay : {0.002, 0.020, 0.080}) {
+                                const TCapture c{fs, amp, width, noise, corner, ratio, delay, 0};
+                                const std::vector<double> x = Force(c, seed++);
+                                const TDoubleHitCheck d = CheckDoubleHit(x.data(), Length, fs);
+                                ++cases;
+                                EXPECT_TRUE(d.Found) << Describe(c) << ": strength " << d.Strength
+                                                     << " threshold " << d.Threshold;
+                                // The finding points at the bounce.
+                                EXPECT_NEAR(d.DelayS, delay, 0.5 * width) << Describe(c);
+                                const double margin = d.Strength / d.Threshold;
+                                if (margin < worst) {
+                                    worst = margin;
+                                    worstCase = Describe(c);
+                                }
+                            }
+    std::printf("double hits: %d cases, smallest strength/threshold %.2f (%s)\n", cases, worst,
+                worstCase.c_str());
+}
+
+// Single hits of every width, level, noise and coupling, some with the
+// structure's ringing leaking into the force: none is flagged.
+TEST(HitQualityTest, SingleHitsAreNotFlagged) {
+    double worst = 0;
+    std::string worstCase;
+    unsigned seed = 1000;
+    int cases = 0;
+    for (double fs : {48000.0, 44100.0})
+        for (double amp : {30.0, 60.0, 95.0})
+            for (double width : {0.0005, 0.00075, 0.001, 0.00125, 0.0015})
+                for (double noise : {-999.0, -70.0, -60.0, -50.0})
+                    for (double corner : {0.0, 5.0, 10.0, 20.0})
+                        for (double crosstalk : {0.0, 0.001}) {
+                            const TCapture c{fs, amp, width, noise, corner, 0, 0, crosstalk};
+                            const std::vector<double> x = Force(c, seed++);
+                            const TDoubleHitCheck d = CheckDoubleHit(x.data(), Length, fs);
+                            ++cases;
+                            EXPECT_TRUE(d.PulseFound) << Describe(c);
+                            EXPECT_FALSE(d.Found)
+                                << Describe(c) << ": strength " << d.Strength << " threshold "
+                                << d.Threshold << " at " << d.DelayS;
+                            const double margin = d.Strength / d.Threshold;
+                            if (margin > worst) {
+                                worst = margin;
+                                worstCase = Describe(c);
+                            }
+                        }
+    std::printf("single hits: %d cases, largest strength/threshold %.2f (%s)\n", cases, worst,
+                worstCase.c_str());
+}
+
+// A negative hammer pulse is the same hit; its undershoot is positive, a
+// bounce negative.
+TEST(HitQualityTest, NegativePolarity) {
+    for (double ratio : {0.0, 0.1}) {
+        TCapture c{48000, 60, 0.001, -50, 20, ratio, 0.02, 0};
+        std::vector<double> x = Force(c, 7);
+        for (double& v : x)
+            v = -v;
+        EXPECT_EQ(CheckDoubleHit(x.data(), Length, c.Fs).Found, ratio > 0) << ratio;
+    }
+}
+
+// The whole record through AssessHit: a loudly ringing response does not
+// make a double hit, and its flags stay its own.
+TEST(HitQualityTest, RingingResponseIsNoDoubleHit) {
+    for (double fs : {48000.0, 44100.0})
+        for (double corner : {0.0, 10.0}) {
+            const TCapture c{fs, 50, 0.001, -60, corner, 0, 0, 0};
+            const std::vector<double> f = Force(c, 3);
+            std::vector<double> r = Ringing(fs, 90, 412, 0.02);
+            HighPass(r, fs, corner);
+            const THitQuality q = AssessHit(f.data(), r.data(), Length, fs, 100, 1000);
+            EXPECT_FALSE(q.DoubleHit);
+            EXPECT_FALSE(q.ResponseOverload);
+            EXPECT_FALSE(q.ResponseTruncated);
+            EXPECT_TRUE(q.Warnings.empty()) << q.Warnings.front();
+        }
+}
+
+TEST(HitQualityTest, Overload) {
+    struct TCase {
+        std::vector<double> X;
+        bool Expected;
+    } cases[] = {
+        {{0, 50, 100, 50, 0}, false},          // one sample at full scale
+        {{0, 99.9, 99.9, 0}, true},            // two at 99.9%
+        {{0, -99.95, -100, -99.91, 0}, true},  // three on the negative rail
+        {{0, 99.89, 99.9, 99.89, 0}, false},   // only one reaches 99.9%
+        {{0, 99.95, -99.95, 99.95, 0}, false}, // loud, but never held on a rail
+        {{99.9, 99.9}, true},                  // at the very start
+        {{}, false},
+    };
+    for (const TCase& c : cases)
+        EXPECT_EQ(IsOverloaded(c.X.data(), int(c.X.size()), 100), c.Expected)
+            << c.X.size() << " samples";
+    // Another full scale scales the limit.
+    const double raw[] = {32735, 32740, 0};
+    EXPECT_TRUE(IsOverloaded(raw, 2, 32767));
+    EXPECT_FALSE(IsOverloaded(raw, 3, 32768 * 1.0005));
+}
+
+TEST(HitQualityTest, OverloadedResponseIsReported) {
+    const TCapture c{48000, 50, 0.001, -60, 0, 0, 0, 0};
+    const std::vector<double> f = Force(c, 5);
+    std::vector<double> r = Ringing(48000, 150, 300, 0.01);
+    for (double& v : r)
+        v = std::clamp(v, -100.0, 100.0);
+    const THitQuality q = AssessHit(f.data(), r.data(), Length, 48000, 100, 1000);
+    EXPECT_TRUE(q.ResponseOverload);
+    EXPECT_FALSE(q.DoubleHit);
+    ASSERT_EQ(q.Warnings.size(), 1u);
+    EXPECT_EQ(q.Warnings[0], "response overloaded");
+}
+
+namespace {
+// |F(f)| of a unit half-sine of duration w, relative to |F(0)|:
+// |cos(pi f w)| / |1 - (2 f w)^2|.
+double HalfSineRelative(double f, double w) {
+    const double x = f * w;
+    const double den = 1 - 4 * x * x;
+    if (std::fabs(den) < 1e-12) return Pi / 4; // the removable point at x = 1/2
+    return std::fabs(std::cos(Pi * x) / den);
+}
+// The first frequency where it falls to `ratio`, by bisection on the main
+// lobe (0 .. first zero at 1.5 / w), where it decreases.
+double HalfSineCrossing(double ratio, double w) {
+    double lo = 0, hi = 1.5 / w;
+    for (int k = 0; k < 200; ++k) {
+        const double mid = (lo + hi) / 2;
+        (HalfSineRelative(mid, w) > ratio ? lo : hi) = mid;
+    }
+    return (lo + hi) / 2;
+}
+} // namespace
+
+TEST(HitQualityTest, RollOffMatchesHalfSineSpectrum) {
+    for (double fs : {48000.0, 44100.0})
+        for (double width : {0.0005, 0.001, 0.0015, 0.004}) {
+            std::vector<double> x(Length, 0.0);
+            AddHalfSine(x, fs, HitAt + 0.3 / fs, width, 70);
+            const TRollOff r = ForceRollOff(x.data(), Length, fs);
+            const double e10 = HalfSineCrossing(std::pow(10, -10.0 / 20), width);
+            const double e20 = HalfSineCrossing(std::pow(10, -20.0 / 20), width);
+            EXPECT_NEAR(r.Minus10Hz, e10, 0.003 * e10) << fs << " " << width;
+            EXPECT_NEAR(r.Minus20Hz, e20, 0.003 * e20) << fs << " " << width;
+            std::printf("width %.2f ms fs %.0f: -10 dB %.2f Hz (analytic %.2f), -20 dB %.2f Hz "
+                        "(analytic %.2f)\n",
+                        1e3 * width, fs, r.Minus10Hz, e10, r.Minus20Hz, e20);
+        }
+}
+
+TEST(HitQualityTest, RollOffWarning) {
+    // -20 dB of a 1 ms half-sine lies near 1.2 kHz.
+    const TCapture c{48000, 50, 0.001, -60, 0, 0, 0, 0};
+    const std::vector<double> f = Force(c, 9);
+    struct TCase {
+        double Top;
+        bool Warned;
+    } cases[] = {{500, false}, {1000, false}, {2000, true}, {20000, true}};
+    for (const TCase& k : cases) {
+        const THitQuality q = AssessHit(f.data(), nullptr, Length, 48000, 100, k.Top);
+        EXPECT_EQ(q.Warnings.size(), k.Warned ? 1u : 0u) << k.Top;
+        EXPECT_LT(q.RollOff10Hz, q.RollOff20Hz);
+        EXPECT_FALSE(q.ResponseOverload);
+        EXPECT_FALSE(q.ResponseTruncated); // no response, no verdict
+    }
+}
+
+TEST(HitQualityTest, ResponseTruncation) {
+    struct TCase {
+        const char* Name;
+        double Tau;     // decay time constant, s
+        double NoiseDb; // on the response
+        bool Truncated;
+    } cases[] = {
+        {"died away", 0.02, -999, false},
+        {"died away into -50 dB noise", 0.02, -50, false},
+        {"died away into noise above 1% of the peak", 0.02, -40, false},
+        {"still ringing", 0.2, -999, true},
+        {"still ringing over -50 dB noise", 0.2, -50, true},
+        {"ringing just above 1% of the peak at the end", 0.09, -999, true},
+        {"ringing just below 1% of the peak at the end", 0.055, -999, false},
+    };
+    const double fs = 48000;
+    const TCapture c{fs, 50, 0.001, -60, 0, 0, 0, 0};
+    const std::vector<double> f = Force(c, 11);
+    for (const TCase& k : cases) {
+        std::vector<double> r = Ringing(fs, 50, 523, k.Tau);
+        if (k.NoiseDb > -900) AddNoise(r, DbFs(k.NoiseDb), 12);
+        const THitQuality q = AssessHit(f.data(), r.data(), Length, fs, 100, 1000);
+        EXPECT_EQ(q.ResponseTruncated, k.Truncated) << k.Name;
+    }
+}
+
+TEST(HitQualityTest, BadInputIsRefused) {
+    const double x[4] = {0, 1, 0, 0};
+    EXPECT_THROW(AssessHit(nullptr, nullptr, 4, 48000, 100, 1000), std::invalid_argument);
+    EXPECT_THROW(AssessHit(x, nullptr, 0, 48000, 100, 1000), std::invalid_argument);
+    EXPECT_THROW(AssessHit(x, nullptr, 4, 0, 100, 1000), std::invalid_argument);
+    EXPECT_THROW(AssessHit(x, nullptr, 4, NAN, 100, 1000), std::invalid_argument);
+    EXPECT_THROW(AssessHit(x, nullptr, 4, 48000, 0, 1000), std::invalid_argument);
+    EXPECT_THROW(IsOverloaded(nullptr, 2, 100), std::invalid_argument);
+}
+
+// Nothing to find: silence, a constant, noise alone, a single sample.
+TEST(HitQualityTest, NoPulse) {
+    std::vector<double> silence(Length, 0.0), constant(Length, 12.5), noise(Length, 0.0);
+    AddNoise(noise, DbFs(-50), 13);
+    for (const std::vector<double>* x : {&silence, &constant, &noise}) {
+        const THitQuality q = AssessHit(x->data(), x->data(), Length, 48000, 100, 1000);
+        EXPECT_FALSE(q.DoubleHit);
+        EXPECT_TRUE(std::isnan(q.RollOff10Hz));
+        EXPECT_TRUE(std::isnan(q.RollOff20Hz));
+    }
+    const double one = 40;
+    const THitQuality q = AssessHit(&one, &one, 1, 48000, 100, 1000);
+    EXPECT_FALSE(q.DoubleHit);
+}
