@@ -73,6 +73,7 @@ TEST_F(SettingsStoreTest, SaveWritesEveryKeyWithItsTypeAndLoadsBack) {
     s.SignalChartForce = 257;
     s.SpectrumChartAve = 300;
     s.RecordingDevice = 2;
+    s.RecordingDeviceName = "USB audio interface";
     s.BitsPerSample = 24;
     s.SamplesPerSec = 48000;
     s.SigLenSamples = 16384;
@@ -94,7 +95,8 @@ TEST_F(SettingsStoreTest, SaveWritesEveryKeyWithItsTypeAndLoadsBack) {
     keys.sort();
     QStringList expected = {"Maximized", "width", "height", "left", "top", "PanelMainHeight",
                             "PanelMainWidth", "SignalChartForce", "SpectrumChartAve",
-                            "Recording Device", "FBitsPerSample", "FSamplesPerSec",
+                            "Recording Device", "Recording Device Name", "FBitsPerSample",
+                            "FSamplesPerSec",
                             "FSigLenSamples", "logarithmic", "Zero padding", "StartFrequency",
                             "EndFrequency", "ForcePosMs", "Averaging", "Num averages",
                             "Auto reset", "Audio alerts", "Auto reject"};
