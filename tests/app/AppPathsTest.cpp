@@ -16,6 +16,7 @@ TEST(AppPathsTest, CommandLinePointsTheProgramElsewhere) {
     EXPECT_EQ(TAppPaths::DataFile(TAppPaths::SampleRateFile), program + "/HKSampleRate.dat");
     EXPECT_TRUE(TAppPaths::SettingsFile().isEmpty());
 
+    TScopedAppPaths restore; // the defaults again however this test ends
     const QStringList rest = TAppPaths::ApplyCommandLine(
         {"harkon3", "--data-dir", "/tmp/d", "-x", "--settings", "/tmp/s.ini", "--audio-dir",
          "/tmp/a"});

@@ -2,6 +2,7 @@
 // Shared helpers of the application tests: a recorder for message boxes and a
 // scratch folder.
 
+#include "app/AppPaths.h"
 #include "app/MessageBox.h"
 
 #include <QByteArray>
@@ -11,19 +12,31 @@
 #include <QTemporaryDir>
 #include <cstring>
 
-// Answers every message box while it lives and remembers the texts.
+// Answers every message box while it lives and remembers the texts: the
+// boxes of the dialogs through the process-wide handler (the previous one
+// comes back on the way out), and a window's through Handler() passed in its
+// services.
 class TMessageLog {
 public:
-    explicit TMessageLog(bool answer = true) {
-        TMessageBox::SetHandler([this, answer](TMessageKind kind, const QString& text) {
+    explicit TMessageLog(bool answer = true) : Answer(answer), FPrevious(TMessageBox::Handler()) {
+        TMessageBox::SetHandler(Handler());
+    }
+    ~TMessageLog() { TMessageBox::SetHandler(FPrevious); }
+    TMessageLog(const TMessageLog&) = delete;
+    TMessageLog& operator=(const TMessageLog&) = delete;
+    TMessageBox::THandler Handler() {
+        return [this](TMessageKind kind, const QString& text) {
             Texts << text;
             Kinds.push_back(kind);
-            return answer;
-        });
+            return Answer;
+        };
     }
-    ~TMessageLog() { TMessageBox::SetHandler(nullptr); }
+    bool Answer; // what every question is answered
     QStringList Texts;
     std::vector<TMessageKind> Kinds;
+
+private:
+    TMessageBox::THandler FPrevious;
 };
 
 inline QByteArray ReadFileBytes(const QString& path) {
@@ -87,22 +100,40 @@ private:
 };
 
 #include <QApplication>
+#include <QPointer>
+#include <exception>
 #include <QTimer>
 #include <QWidget>
 #include <functional>
 #include <gtest/gtest.h>
 
 // Drives the next modal dialog once it is shown (the code under test then
-// sits in exec()). The driver must close the dialog.
+// sits in exec()). The driver should close the dialog; whatever it does, a
+// failed assertion or an exception included, the dialog is closed afterwards
+// so that the command under test returns instead of hanging the run.
 template <typename TDialog> void WhenModal(std::function<void(TDialog*)> drive) {
     QTimer::singleShot(0, [drive] {
-        auto* dlg = qobject_cast<TDialog*>(QApplication::activeModalWidget());
+        QWidget* modal = QApplication::activeModalWidget();
+        auto* dlg = qobject_cast<TDialog*>(modal);
         if (!dlg) {
             ADD_FAILURE() << "no modal dialog of the expected kind";
-            if (auto* w = QApplication::activeModalWidget()) w->close();
+            if (modal) modal->close();
             return;
         }
-        drive(dlg);
+        struct TCloser {
+            QPointer<TDialog> Dialog;
+            ~TCloser() {
+                if (Dialog && Dialog->isVisible()) {
+                    ADD_FAILURE() << "the dialog driver left the dialog open";
+                    Dialog->reject();
+                }
+            }
+        } closer{dlg};
+        try {
+            drive(dlg);
+        } catch (const std::exception& e) {
+            ADD_FAILURE() << "the dialog driver threw: " << e.what();
+        }
     });
 }
 
@@ -114,3 +145,25 @@ template <typename TDialog> void WhenModal(std::function<void(TDialog*)> drive) 
 inline void ClickRadio(QRadioButton* b) {
     QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(6, b->height() / 2));
 }
+
+// Points the program's data folder and settings store at a scratch folder
+// while it lives (or leaves them for the code under test to set) and puts
+// all three paths back at their defaults on the way out, also when an
+// assertion leaves early. Only for code that has no services of its own (the
+// batch command, the command line); a window takes them through
+// TAudioFrmServices.
+class TScopedAppPaths {
+public:
+    TScopedAppPaths() = default;
+    TScopedAppPaths(const QString& dataFolder, const QString& settingsFile) {
+        TAppPaths::SetDataFolder(dataFolder);
+        TAppPaths::SetSettingsFile(settingsFile);
+    }
+    ~TScopedAppPaths() {
+        TAppPaths::SetDataFolder(QString());
+        TAppPaths::SetSettingsFile(QString());
+        TAppPaths::SetAudioPath(QString());
+    }
+    TScopedAppPaths(const TScopedAppPaths&) = delete;
+    TScopedAppPaths& operator=(const TScopedAppPaths&) = delete;
+};

@@ -282,7 +282,10 @@ TEST(AudioFrmCapture, MarkerDraggedWithTheMouse) {
     EXPECT_NEAR(f.ForceColourBand->StartValue(), 0.2, 0.01);
     chart.MouseUp(mbLeft, 0, to, y);
     EXPECT_NEAR(f.ForcePos(), 0.2, 0.01);
-    EXPECT_EQ(f.ForceIndex(), int(std::nearbyint(32767 * f.ForcePos() / f.SigDuration())));
+    // 0.2 s is sample 8820; the index is the sample at the marker, within the
+    // 0.27 samples by which the marker scale falls short of 44100/s there.
+    EXPECT_NEAR(f.ForceIndex(), 8820, 0.01 * 44100);
+    EXPECT_NEAR(f.ForceIndex(), f.ForcePos() * 44100, 0.8);
 }
 
 TEST(AudioFrmCapture, StartFailureLeavesTheButtonDownAndTheTimerOff) {
@@ -368,9 +371,10 @@ TEST(DesktopServices, StartRecordsTheSimulatedHammerWithoutASoundCard) {
     if (services.WaveIn->NumDevs() > 1 || services.WaveIn->ProductName(0) != "Simulated hammer")
         GTEST_SKIP() << "this machine has a capture device of its own";
     QTemporaryDir dir;
-    TAppPaths::SetDataFolder(dir.path());
-    TAppPaths::SetSettingsFile(dir.filePath("harkon.ini"));
     TMessageLog messages;
+    services.DataFolder = dir.path();
+    services.SettingsFile = dir.filePath("harkon.ini");
+    services.Messages = messages.Handler();
     services.PlaySound = [](const QString&) {};
     {
         TAudioFrm f(services);
@@ -382,6 +386,4 @@ TEST(DesktopServices, StartRecordsTheSimulatedHammerWithoutASoundCard) {
         EXPECT_NEAR(f.RawSignal().Max(), 50.0, 0.1);
         f.BtnMonitor->click();
     }
-    TAppPaths::SetDataFolder(QString());
-    TAppPaths::SetSettingsFile(QString());
 }

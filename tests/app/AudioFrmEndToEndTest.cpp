@@ -49,8 +49,6 @@ TEST(EndToEnd, StrikeThroughPulseAudioBecomesOneCapture) {
     PulseServer pulse;
     ASSERT_TRUE(pulse.Start()) << pulse.error;
     QTemporaryDir dir;
-    TAppPaths::SetDataFolder(dir.path());
-    TAppPaths::SetSettingsFile(dir.filePath("harkon.ini"));
     const std::string wav = WriteStrike(dir);
     ASSERT_FALSE(wav.empty());
 
@@ -67,6 +65,9 @@ TEST(EndToEnd, StrikeThroughPulseAudioBecomesOneCapture) {
     TMessageLog messages;
     QStringList played;
     TAudioFrmServices services;
+    services.DataFolder = dir.path();
+    services.SettingsFile = dir.filePath("harkon.ini");
+    services.Messages = messages.Handler();
     services.WaveIn = &devices;
     services.Timers = &timers;
     services.Poster = &poster;
@@ -114,6 +115,4 @@ TEST(EndToEnd, StrikeThroughPulseAudioBecomesOneCapture) {
         run(300);
         EXPECT_FALSE(f.SignalIn.DeviceOpen());
     }
-    TAppPaths::SetDataFolder(QString());
-    TAppPaths::SetSettingsFile(QString());
 }

@@ -242,7 +242,7 @@ TEST(AudioFrmStart, StoredSettingsAreApplied) {
     EXPECT_EQ(f.BtnNumBits->text(), "24 bits");
     EXPECT_EQ(f.SignalIn.Quantization(), 24);
     EXPECT_EQ(f.SignalIn.BufferSize(), 3 * 48000);
-    EXPECT_EQ(f.SignalIn.TriggerAbove(), std::nearbyint(0.1 * 8388352));
+    EXPECT_EQ(f.SignalIn.TriggerAbove(), 838835.0); // 10 % of 24-bit full scale
     EXPECT_EQ(f.BtnSampleRate->text(), "48000 samps/sec");
     EXPECT_EQ(f.BtnSigLen->text(), "16384 samps");
     EXPECT_TRUE(f.ZeroPadding1[1]->isChecked());
@@ -251,7 +251,9 @@ TEST(AudioFrmStart, StoredSettingsAreApplied) {
     EXPECT_FALSE(f.SpectrumAnalyzerForce.Logarithmic());
     EXPECT_TRUE(f.LinearScale1->isChecked());
     EXPECT_DOUBLE_EQ(f.ForcePos(), 0.25);
-    EXPECT_EQ(f.ForceIndex(), int(std::nearbyint(16383 * 0.25 / (16384.0 / 48000))));
+    // 0.25 s of a 16384-sample capture at 48000/s: 12000 samples in, less the
+    // 1/16384 the marker scale gives up to reach the last sample at the end.
+    EXPECT_EQ(f.ForceIndex(), 11999);
     EXPECT_EQ(f.AveragingKind(), akNone);
     EXPECT_EQ(f.PanelAverages->text(), " Averaging off");
     EXPECT_EQ(f.ResetMode(), rsAuto);
@@ -294,16 +296,15 @@ TEST(AudioFrmStart, CloseAsksAndWritesEveryKey) {
     FrmRig rig;
     TAudioFrm& f = rig.Create();
     f.show();
-    {
-        TMessageLog cancel(false);
-        EXPECT_FALSE(f.close());
-        EXPECT_EQ(cancel.Texts, QStringList({"Close Spectrum Analyser?"}));
-    }
+    rig.messages.Answer = false;
+    EXPECT_FALSE(f.close());
+    EXPECT_EQ(rig.messages.Texts, QStringList({"Close Spectrum Analyser?"}));
     EXPECT_TRUE(f.isVisible());
     EXPECT_FALSE(QFileInfo::exists(rig.File("harkon.ini")));
-    TMessageLog ok(true);
+    rig.messages.Answer = true;
+    rig.messages.Texts.clear();
     EXPECT_TRUE(f.close());
-    EXPECT_EQ(ok.Texts, QStringList({"Close Spectrum Analyser?"}));
+    EXPECT_EQ(rig.messages.Texts, QStringList({"Close Spectrum Analyser?"}));
     auto s = rig.Store();
     const QStringList keys = {"Maximized", "width", "height", "left", "top", "PanelMainHeight",
                               "PanelMainWidth", "SignalChartForce", "SpectrumChartAve",

@@ -1,10 +1,10 @@
 #pragma once
 // The real main window on a simulated hammer and a virtual clock, with its
-// data files and settings in a scratch folder, message boxes answered and
-// alert sounds recorded instead of played.
+// data files and settings in a scratch folder (through its services, so no
+// process-wide path is touched), message boxes answered and alert sounds
+// recorded instead of played.
 
 #include "AppTestUtil.h"
-#include "app/AppPaths.h"
 #include "app/AudioFrm.h"
 #include "platform/ClockTimerService.h"
 #include "platform/QueuePoster.h"
@@ -38,19 +38,13 @@ struct FrmRig {
     TClockTimerService timers{clock};
     QStringList played;   // file names of the alerts sounded
     int spectrumDialogs = 0;
-    TMessageLog messages; // answers OK
+    TMessageLog messages; // answers OK; the window's boxes and its dialogs'
+    QString wavSavePath;  // what "Save audio to wav" answers; empty = Cancel
+    QString wavOpenPath;  // what "Open wav file" answers; empty = Cancel
     std::unique_ptr<TAudioFrm> frm;
 
-    explicit FrmRig(const TSimulation& sim = Strikes()) {
-        devices.AddDevice(sim);
-        TAppPaths::SetDataFolder(dir.path());
-        TAppPaths::SetSettingsFile(dir.filePath("harkon.ini"));
-    }
-    ~FrmRig() {
-        frm.reset();
-        TAppPaths::SetDataFolder(QString());
-        TAppPaths::SetSettingsFile(QString());
-    }
+    explicit FrmRig(const TSimulation& sim = Strikes()) { devices.AddDevice(sim); }
+    ~FrmRig() { frm.reset(); }
     QString File(const char* name) const { return dir.filePath(name); }
     // Settings as the store holds them, in section "AudioFrm".
     std::unique_ptr<QSettings> Store() const {
@@ -69,6 +63,18 @@ struct FrmRig {
             ++spectrumDialogs;
             return false;
         };
+        s.RunWavDialog = [this](QString& path) {
+            path = wavSavePath;
+            return !path.isEmpty();
+        };
+        s.RunOpenWavDialog = [this](QString& path) {
+            path = wavOpenPath;
+            return !path.isEmpty();
+        };
+        s.DataFolder = dir.path();
+        s.SettingsFile = dir.filePath("harkon.ini");
+        s.Messages = messages.Handler();
+        frm.reset(); // one window at a time, as the program has
         frm = std::make_unique<TAudioFrm>(s);
         return *frm;
     }

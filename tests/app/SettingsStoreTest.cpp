@@ -73,6 +73,7 @@ TEST_F(SettingsStoreTest, SaveWritesEveryKeyWithItsTypeAndLoadsBack) {
     s.SignalChartForce = 257;
     s.SpectrumChartAve = 300;
     s.RecordingDevice = 2;
+    s.RecordingDeviceName = "USB audio interface";
     s.BitsPerSample = 24;
     s.SamplesPerSec = 48000;
     s.SigLenSamples = 16384;
@@ -86,7 +87,6 @@ TEST_F(SettingsStoreTest, SaveWritesEveryKeyWithItsTypeAndLoadsBack) {
     s.ResetMode = rsAuto;
     s.AudioAlerts = true;
     s.AutoReject = true;
-    s.RecordingDeviceName = "USB interface: capture";
     TSettingsStore(Ini()).SaveSettings(s);
 
     QSettings q(Ini(), QSettings::IniFormat);

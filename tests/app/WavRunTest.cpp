@@ -1,6 +1,7 @@
 // Recorded WAV files through the main window's capture path: the batch
 // command, "Open wav file", and the averaged-spectrum export.
 #include "AppTestUtil.h"
+#include "common/ScopedLocale.h"
 #include "app/AppPaths.h"
 #include "app/AudioFrm.h"
 #include "app/AudioSettings.h"
@@ -139,13 +140,15 @@ struct TWindowRig {
     TMessageLog Messages;
     QString OpenPath; // what the open dialog answers; empty = Cancel
     QString SavePath; // what the averaged-spectrum dialog answers
+    QString WavPath;  // what "Save audio to wav" answers
     std::unique_ptr<TAudioFrm> Frm;
 
     explicit TWindowRig(const TSimulation& sim = TSimulation{}) {
         Devices.AddDevice(sim);
-        TAppPaths::SetDataFolder(Dir.path());
-        TAppPaths::SetSettingsFile(Dir.filePath("harkon.ini"));
         TAudioFrmServices s;
+        s.DataFolder = Dir.path();
+        s.SettingsFile = Dir.filePath("harkon.ini");
+        s.Messages = Messages.Handler();
         s.WaveIn = &Devices;
         s.Timers = &Timers;
         s.Poster = &Poster;
@@ -154,17 +157,17 @@ struct TWindowRig {
             path = OpenPath;
             return !path.isEmpty();
         };
+        s.RunWavDialog = [this](QString& path) {
+            path = WavPath;
+            return !path.isEmpty();
+        };
         s.RunAveragedSpectrumDialog = [this](QString& path) {
             path = SavePath;
             return !path.isEmpty();
         };
         Frm = std::make_unique<TAudioFrm>(s);
     }
-    ~TWindowRig() {
-        Frm.reset();
-        TAppPaths::SetDataFolder(QString());
-        TAppPaths::SetSettingsFile(QString());
-    }
+    ~TWindowRig() { Frm.reset(); }
 };
 
 // Strikes as the simulated hammer makes them: half full scale, 2 ms, the
@@ -533,8 +536,7 @@ TEST_F(WavRun, OptionsReachTheCapturePath) {
 TEST_F(WavRun, LeavesTheUsersSettingsAndDataFilesAlone) {
     // A user whose store and trigger file would change the result.
     QTemporaryDir user;
-    TAppPaths::SetDataFolder(user.path());
-    TAppPaths::SetSettingsFile(user.filePath("harkon.ini"));
+    TScopedAppPaths paths(user.path(), user.filePath("harkon.ini"));
     TTriggerSettings t = TTriggerSettings::StartDefaults();
     t.DelaySamples = 300;
     TDataFiles::SaveTriggerSettings(TAppPaths::DataFile(TAppPaths::TriggerSettingsFile), t);
@@ -554,8 +556,6 @@ TEST_F(WavRun, LeavesTheUsersSettingsAndDataFilesAlone) {
     EXPECT_EQ(QDir(user.path()).entryList(QDir::Files), before);
     EXPECT_EQ(ReadFileBytes(user.filePath("harkon.ini")), ini);
     EXPECT_EQ(TAppPaths::SettingsFile(), user.filePath("harkon.ini"));
-    TAppPaths::SetDataFolder(QString());
-    TAppPaths::SetSettingsFile(QString());
 }
 
 TEST_F(WavRun, AFailedWriteLeavesNoneOfTheOutputs) {
@@ -577,11 +577,12 @@ TEST(AveragedSpectrumExport, ReadsBackExactlyWhateverTheLocale) {
     a[2] = -INFINITY; // left out, as the chart leaves it out
     a[3] = 1e-300;
     a[4] = -123456.78901234567;
-    const char* old = std::setlocale(LC_NUMERIC, nullptr);
-    const std::string saved = old ? old : "C";
-    std::setlocale(LC_NUMERIC, "de_DE.UTF-8"); // a decimal comma, where installed
-    const QByteArray bytes = TAveragedSpectrumExport::CsvBytes(a, 10.0, 0.1);
-    std::setlocale(LC_NUMERIC, saved.c_str());
+    QByteArray bytes;
+    {
+        TScopedLocale comma(LC_NUMERIC, "de_DE.UTF-8"); // a decimal comma
+        ASSERT_TRUE(comma.Ok());
+        bytes = TAveragedSpectrumExport::CsvBytes(a, 10.0, 0.1);
+    }
 
     const QList<QByteArray> rows = bytes.split('\n');
     ASSERT_EQ(rows.size(), 5); // four rows and the empty piece after the last CR LF
@@ -631,6 +632,53 @@ TEST_F(WavRun, WindowReportsABadFileAndACancelledRunKeepsWhatItHas) {
     EXPECT_EQ(f.AverageCount(), 3u);
     f.BtnMonitor->click();
     rig.Poster.Drain();
+}
+
+// A recording through "Open wav file" and back out through "Save audio to
+// wav": the saved capture is the file's own samples from the block start on,
+// sample for sample.
+TEST_F(WavRun, OpenedCaptureIsSavedSampleForSample) {
+    // A strike with quiet, irregular sound below the trigger level around
+    // it, so that any shift, scaling or rounding of a sample shows; none
+    // near the strike, so that it triggers where BlockStart says.
+    std::vector<double> x = Strikes(2.0, {{0.5, 0.5}});
+    for (size_t k = 0; k < x.size(); ++k)
+        if (std::abs(double(k) / Fs - 0.5) > 0.01)
+            x[k] += 0.01 * std::sin(0.37 * double(k)) + 0.002 * (int((k * 7919) % 13) - 6) / 6.0;
+    const QString in = Path("in.wav");
+    WriteWav(in, x);
+
+    TWindowRig rig;
+    TAudioFrm& f = *rig.Frm;
+    rig.OpenPath = in;
+    f.OpenWavFile1->trigger();
+    ASSERT_TRUE(rig.Messages.Texts.isEmpty()) << rig.Messages.Texts.join("; ").toStdString();
+    ASSERT_EQ(f.AverageCount(), 1u);
+    rig.WavPath = Path("out.wav");
+    f.SaveAudioToWav1->trigger();
+    ASSERT_TRUE(rig.Messages.Texts.isEmpty()) << rig.Messages.Texts.join("; ").toStdString();
+
+    auto read = [](const QString& path, SF_INFO& info) {
+        info = {};
+        SNDFILE* s = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
+        std::vector<short> v;
+        if (!s) return v;
+        v.resize(size_t(info.frames * info.channels));
+        sf_readf_short(s, v.data(), info.frames);
+        sf_close(s);
+        return v;
+    };
+    SF_INFO inInfo, outInfo;
+    const std::vector<short> original = read(in, inInfo);
+    const std::vector<short> saved = read(Path("out.wav"), outInfo);
+    ASSERT_EQ(outInfo.frames, 32768);
+    EXPECT_EQ(outInfo.samplerate, Fs);
+    EXPECT_EQ(outInfo.channels, 1);
+    EXPECT_EQ(outInfo.format, SF_FORMAT_WAV | SF_FORMAT_PCM_16);
+    const int start = int(std::lround(BlockStart(0.5) * Fs));
+    ASSERT_LE(size_t(start) + saved.size(), original.size());
+    for (size_t i = 0; i < saved.size(); ++i)
+        ASSERT_EQ(saved[i], original[start + i]) << "sample " << i;
 }
 
 TEST(HarkonExecutable, HelpVersionAndAnalyse) {
