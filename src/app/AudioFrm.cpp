@@ -89,6 +89,9 @@ void TAudioFrm::BuildWindow() {
     statusBar()->addWidget(StatusPanel0);
     statusBar()->addWidget(StatusPanel1);
     statusBar()->addPermanentWidget(StatusInput);
+    // Every control of the tool bar stays in view: the window is never
+    // narrower than the bar needs.
+    setMinimumWidth(ToolBarSettings->sizeHint().width() + 8);
 }
 
 void TAudioFrm::BuildCharts() {

@@ -40,6 +40,7 @@ THeadlessRun::TResult THeadlessRun::Run(const QString& outDir, int captures) {
     TResult result;
     {
         TAudioFrm frm(services);
+        frm.setWindowState(Qt::WindowNoState); // the picture has a size of its own
         frm.resize(1280, 800);
         frm.show();
         TMeasureSession& session = frm.Session;

@@ -7,7 +7,9 @@
 #include "app/AudioSettings.h"
 #include "measure/SimulatedRig.h"
 
+#include <QCoreApplication>
 #include <QLabel>
+#include <QToolButton>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -103,6 +105,23 @@ TEST(InputBadge, MissingMaximizedKeyOpensMaximised) {
     TAudioFrm frm(r.Services(&r.rig.Devices));
     EXPECT_TRUE(frm.windowState() & Qt::WindowMaximized);
     EXPECT_TRUE(frm.CurrentSettings().Maximized);
+}
+
+} // namespace
+
+namespace {
+
+TEST(ToolBar, EveryControlStaysInViewAtTheRestoredSize) {
+    TBadgeRig r;
+    r.rig.Devices.AddDevice(TSimulation{});
+    TAudioFrm frm(r.Services(&r.rig.Devices));
+    frm.setWindowState(Qt::WindowNoState);
+    frm.resize(955, 550); // the restored size of a first start
+    frm.show();
+    QCoreApplication::processEvents();
+    for (QWidget* w : std::initializer_list<QWidget*>{frm.BtnWindow, frm.PanelAverages,
+                                                      frm.BtnResetAve, frm.BtnSaveFRF})
+        EXPECT_TRUE(w->isVisible()) << w->objectName().toStdString();
 }
 
 } // namespace
