@@ -257,6 +257,30 @@ inline int32_t Requantise(int32_t x, int bits) {
     return static_cast<int32_t>(q > top ? top : q);
 }
 
+// One sample of `bits` bits at p, as the device format stores it: 8-bit
+// unsigned, 16/24/32-bit signed little-endian, 24-bit packed; returns the
+// next position.
+inline uint8_t* PutSample(uint8_t* p, int32_t v, int bits) {
+    switch (bits) {
+    case 8:
+        *p = static_cast<uint8_t>(v + 128);
+        return p + 1;
+    case 16: {
+        const int16_t x = static_cast<int16_t>(v);
+        std::memcpy(p, &x, 2);
+        return p + 2;
+    }
+    case 24:
+        p[0] = static_cast<uint8_t>(v & 0xFF);
+        p[1] = static_cast<uint8_t>((v >> 8) & 0xFF);
+        p[2] = static_cast<uint8_t>((v >> 16) & 0xFF);
+        return p + 3;
+    default:
+        std::memcpy(p, &v, 4);
+        return p + 4;
+    }
+}
+
 } // namespace
 
 void TSimulatedWaveIn::StoreFileFrames(TWaveHeader& h, int64_t k, int64_t n) {
@@ -297,27 +321,7 @@ void TSimulatedWaveIn::StoreFileFrames(TWaveHeader& h, int64_t k, int64_t n) {
                 for (int ch = 0; ch < channels; ++ch) {
                     const int32_t v =
                         Requantise(src[i * fileChannels + std::min(ch, fileChannels - 1)], bits);
-                    switch (bits) {
-                    case 8:
-                        *p++ = static_cast<uint8_t>(v + 128);
-                        break;
-                    case 16: {
-                        const int16_t x = static_cast<int16_t>(v);
-                        std::memcpy(p, &x, 2);
-                        p += 2;
-                        break;
-                    }
-                    case 24:
-                        p[0] = static_cast<uint8_t>(v & 0xFF);
-                        p[1] = static_cast<uint8_t>((v >> 8) & 0xFF);
-                        p[2] = static_cast<uint8_t>((v >> 16) & 0xFF);
-                        p += 3;
-                        break;
-                    default:
-                        std::memcpy(p, &v, 4);
-                        p += 4;
-                        break;
-                    }
+                    p = PutSample(p, v, bits);
                 }
             }
         }
@@ -335,29 +339,6 @@ void TSimulatedWaveIn::StoreFrame(TWaveHeader& h, int64_t k) {
     for (int ch = 0; ch < FFormat.Channels; ++ch) {
         double s = std::nearbyint(Value(k, ch) * full);
         s = std::min(full - 1.0, std::max(-full, s)); // clipping
-        int64_t i = static_cast<int64_t>(s);
-        switch (bits) {
-        case 8:
-            *p++ = static_cast<uint8_t>(i + 128);
-            break;
-        case 16: {
-            int16_t x = static_cast<int16_t>(i);
-            std::memcpy(p, &x, 2);
-            p += 2;
-            break;
-        }
-        case 24:
-            p[0] = static_cast<uint8_t>(i & 0xFF);
-            p[1] = static_cast<uint8_t>((i >> 8) & 0xFF);
-            p[2] = static_cast<uint8_t>((i >> 16) & 0xFF);
-            p += 3;
-            break;
-        default: {
-            int32_t x = static_cast<int32_t>(i);
-            std::memcpy(p, &x, 4);
-            p += 4;
-            break;
-        }
-        }
+        p = PutSample(p, static_cast<int32_t>(s), bits);
     }
 }
