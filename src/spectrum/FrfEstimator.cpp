@@ -1,5 +1,6 @@
 #include "spectrum/FrfEstimator.h"
 
+#include "spectrum/VectorClones.h"
 #include "spectrum/Windows.h"
 
 #include <algorithm>
@@ -7,14 +8,6 @@
 #include <complex>
 #include <numbers>
 #include <stdexcept>
-
-// An AVX2/AVX-512 variant of the per-line loop, chosen once at load time, as
-// the spectrum kernels do: the transform it follows dispatches the same way.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define HK_CLONES __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
-#else
-#define HK_CLONES
-#endif
 
 namespace {
 

@@ -1,19 +1,12 @@
 #include "spectrum/SpectrumKernels.h"
 
+#include "spectrum/VectorClones.h"
+
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <limits>
-
-// An AVX2/FMA variant of each loop, chosen once at load time. The transform
-// library dispatches the same way, so a plain SSE2 build would leave our
-// loops at half the width of the transform they accompany.
-#if defined(__x86_64__) && defined(__GNUC__) && !defined(__clang__)
-#define HK_CLONES __attribute__((target_clones("arch=x86-64-v4", "arch=x86-64-v3", "default")))
-#else
-#define HK_CLONES
-#endif
 
 namespace {
 

@@ -45,19 +45,19 @@ struct TStrike {
 inline void Simulate(const std::vector<TModeSpec>& modes, const TStrike& strike, int length,
                      double fs, std::vector<double>& force, std::vector<double>& accel) {
     const int m = 16 * length;
-    TVec f(m), spec, x;
+    TVec f(m), lines, x;
     for (int i = 0; i < m; ++i) {
         const double t = (i - strike.Start) / fs;
         f[i] = t >= 0 && t < strike.WidthS
                    ? strike.PeakN * std::sin(std::numbers::pi * t / strike.WidthS)
                    : 0.0;
     }
-    spec.FFTFromReal(f);
+    lines.FFTFromReal(f);
     for (int k = 0; k <= m / 2; ++k) {
-        spec.C(k) *= Accelerance(modes, 2 * std::numbers::pi * fs * k / m);
+        lines.C(k) *= Accelerance(modes, 2 * std::numbers::pi * fs * k / m);
     }
-    spec.C(m / 2) = spec.C(m / 2).real(); // a real signal's Nyquist line is real
-    x.IFFTToReal(spec, m);
+    lines.C(m / 2) = lines.C(m / 2).real(); // a real signal's Nyquist line is real
+    x.IFFTToReal(lines, m);
     force.assign(f.Values(), f.Values() + length);
     accel.assign(x.Values(), x.Values() + length);
 }
