@@ -24,6 +24,8 @@ struct TAcquisitionSettings {
     TResetMode ResetMode = rsManual;
     bool AudioAlerts = false;
     bool AutoReject = false;
+    // A capture whose force shows a second hit is not averaged.
+    bool RejectDoubleHits = false;
 
     // The trigger a start without a usable trigger file uses.
     static constexpr int32_t TriggerDelaySamples = 20;

@@ -129,6 +129,7 @@ void TMeasureSession::Apply(const TAcquisitionSettings& s) {
     FResetMode = s.ResetMode;
     FAudioAlerts = s.AudioAlerts;
     FAutoReject = s.AutoReject;
+    FRejectDoubleHits = s.RejectDoubleHits;
 
     ApplyAcquisitionSettings();
     AnalyseForceWindow(false);
@@ -159,6 +160,7 @@ TAcquisitionSettings TMeasureSession::Settings() const {
     s.ResetMode = FResetMode;
     s.AudioAlerts = FAudioAlerts;
     s.AutoReject = FAutoReject;
+    s.RejectDoubleHits = FRejectDoubleHits;
     if (FHoldingFile) {
         s.SamplesPerSec = FOwnRate;
         s.BitsPerSample = FOwnBits;
@@ -285,6 +287,8 @@ void TMeasureSession::SetMaxAverages(int n) {
     if (FAveragingKind == akLinearFinite)
         SpectrumAnalyzerForce.Stats().SetAverages(static_cast<uint32_t>(std::max(n, 0)));
     if (FMeasurement == mtFrf && FAveragingKind == akLinearFinite) ConfigureFrf();
+    // The hits so far were counted against the old limit.
+    ResetHits();
 }
 
 void TMeasureSession::SetWindow(TSignalWindowType type) {
@@ -341,10 +345,9 @@ void TMeasureSession::SetMeasurement(TMeasurement m) {
     SignalIn.SetTriggerChannel(m == mtFrf ? FFrfOptions.ForceChannel : chLeft);
     if (m == mtSpectrum) {
         Frf = TFrfEstimator();
-        FFrfBeforeLast = TFrfEstimator();
+        FFrfBase = TFrfEstimator();
         FRawResponse.SetLength(0);
         SignalResponse.SetLength(0);
-        FFrfHaveLast = false;
     }
     RestartAveraging(true);
     SettingsChanged();
@@ -365,18 +368,7 @@ void TMeasureSession::ConfigureFrf() {
     SignalResponse.SetLength(FSigLenSamples);
     FRawResponse.Copy(SignalResponse.Data());
     FRawResponse.SetZero();
-    FFrfHaveLast = false;
     Frf.Configure(FrfSettings());
-}
-
-void TMeasureSession::AddToFrf(bool replace) {
-    if (replace) {
-        if (!FFrfHaveLast) return;
-        Frf = FFrfBeforeLast;
-    } else {
-        FFrfBeforeLast = Frf;
-    }
-    FFrfHaveLast = Frf.Add(FRawSignal, FRawResponse, FForceIndex);
 }
 
 void TMeasureSession::SetFrequencyRange(double start, double end) {
@@ -427,8 +419,8 @@ void TMeasureSession::SetAveragingKind(TAveragingKind kind) {
         stats.SetAveraging(avNone);
         break;
     }
-    FHaveLastCounted = false;
     ConfigureFrf();
+    ResetHits();
     FObserver->AveragingKindChanged(kind);
 }
 
@@ -461,7 +453,7 @@ void TMeasureSession::SetForcePos(double seconds) {
     if (seconds == FForcePos) return;
     FForcePos = seconds;
     FForceIndex = ForcePosToIndex(FForcePos);
-    ReanalyseLastCapture();
+    Rebuild();
     SettingsChanged();
     Changed();
 }
@@ -477,9 +469,8 @@ void TMeasureSession::RestartAveraging(bool clear) {
     // The average starts over first, so what is on show afterwards is the
     // cleared capture and not a blend of it with the old average.
     SpectrumAnalyzerForce.ResetAveraging();
-    FHaveLastCounted = false;
-    FLastWasCounted = false;
     ConfigureFrf();
+    ResetHits();
     if (FCreated) AnalyseForceWindow(false);
     FResetEnabled = FRecording;
     if (FRecording) {
@@ -534,26 +525,29 @@ void TMeasureSession::LineCountCheck() {
     }
 }
 
-void TMeasureSession::AnalyseForceWindow(bool count) {
+bool TMeasureSession::Replay(const TVec& force, const TVec& response) {
+    SignalForce.Data().Copy(force);
     CutForceWindow();
     TSpectrumStats& stats = SpectrumAnalyzerForce.Stats();
+    const uint32_t before = stats.Averaged();
+    SpectrumAnalyzerForce.Update();
+    const bool counted = stats.Averaging() == avNone || stats.Averaged() > before;
+    if (FMeasurement == mtFrf && counted) Frf.Add(force, response, FForceIndex);
+    return counted;
+}
+
+void TMeasureSession::AnalyseForceWindow(bool count) {
     if (count) {
         ++FAverageCount;
-        // Kept so that a later force window can take this capture's place.
-        stats.SaveState(FPending);
-        SpectrumAnalyzerForce.Update();
-        FLastWasCounted = stats.Averaging() == avNone || stats.Averaged() > FPending.Averaged;
-        if (stats.Averaging() != avNone && stats.Averaged() > FPending.Averaged) {
-            std::swap(FBeforeLast, FPending);
-            FLastCounted.Copy(FRawSignal);
-            FHaveLastCounted = true;
-        }
-        if (FMeasurement == mtFrf && FLastWasCounted) AddToFrf(false);
+        // The same steps a rebuild takes, so both give the same bits.
+        Replay(FRawSignal, FRawResponse);
     } else {
         // Analysed for the view only: the average is left as it was.
-        stats.SaveState(FPending);
+        CutForceWindow();
+        TSpectrumStats& stats = SpectrumAnalyzerForce.Stats();
+        stats.SaveState(FScratch);
         SpectrumAnalyzerForce.Update();
-        stats.RestoreState(FPending);
+        stats.RestoreState(FScratch);
         if (stats.Averaging() != avNone && stats.Averaged() > 0) SpectrumAnalyzerForce.Refresh();
     }
     if (FCreated) FObserver->ForceWindowApplied();
@@ -561,25 +555,117 @@ void TMeasureSession::AnalyseForceWindow(bool count) {
     FCanSave = count;
 }
 
-void TMeasureSession::ReanalyseLastCapture() {
-    SignalForce.Data().Copy(FRawSignal);
-    if (FMeasurement == mtFrf && FLastWasCounted) AddToFrf(true);
-    if (!(FLastWasCounted && FHaveLastCounted)) {
-        // The capture on show is not part of the average (rejected, past a
-        // finished average, or there is none): shown with the new window,
-        // the average unchanged.
-        AnalyseForceWindow(false);
-        return;
-    }
-    // Its first analysis is taken out of the average and the new one put in
-    // its place.
-    CutForceWindow();
+// --- the hits of the average -------------------------------------------------------------------------
+
+void TMeasureSession::ResetHits() {
+    FHits.Clear();
+    SpectrumAnalyzerForce.Stats().SaveState(FBase);
+    if (FMeasurement == mtFrf) FFrfBase = Frf;
+    FObserver->HitsChanged();
+}
+
+bool TMeasureSession::MakeRoom(size_t bytes) {
     TSpectrumStats& stats = SpectrumAnalyzerForce.Stats();
-    stats.RestoreState(FBeforeLast);
-    SpectrumAnalyzerForce.Update();
-    if (FCreated) FObserver->ForceWindowApplied();
-    LineCountCheck();
+    bool folded = false;
+    while (FHits.MustEvict(bytes)) {
+        const THitRecord& r = FHits.OldestKept();
+        // Without an average there is nothing to fold into: each capture
+        // replaces the one before.
+        if (r.Accepted && FAveragingKind != akNone) {
+            if (!folded) stats.SaveState(FScratch);
+            folded = true;
+            stats.RestoreState(FBase);
+            SignalForce.Data().Copy(FHits.OldestForce());
+            CutForceWindow();
+            SpectrumAnalyzerForce.Update();
+            stats.SaveState(FBase);
+            if (FMeasurement == mtFrf)
+                FFrfBase.Add(FHits.OldestForce(), FHits.OldestResponse(), FForceIndex);
+        }
+        FHits.EvictOldest();
+    }
+    if (folded) {
+        stats.RestoreState(FScratch);
+        SignalForce.Data().Copy(FRawSignal);
+        // The output showed the folded capture: the average again.
+        if (stats.Averaged() > 0) SpectrumAnalyzerForce.Refresh();
+    }
+    return FHits.Fits(bytes);
+}
+
+void TMeasureSession::Rebuild() {
+    TSpectrumStats& stats = SpectrumAnalyzerForce.Stats();
+    std::vector<THitRecord>& records = FHits.Records();
+    const auto& kept = FHits.Kept();
+    int replayed = 0;
+    if (FAveragingKind == akNone) {
+        // Each capture replaces the one before: only the newest accepted one
+        // is analysed again.
+        for (const auto& k : kept)
+            records[k.Record].Capture.Counted = records[k.Record].Accepted;
+        for (auto it = kept.rbegin(); it != kept.rend(); ++it)
+            if (records[it->Record].Accepted) {
+                Replay(it->Force, it->Response);
+                ++replayed;
+                break;
+            }
+    } else {
+        stats.RestoreState(FBase);
+        if (FMeasurement == mtFrf) Frf = FFrfBase;
+        for (const auto& k : kept) {
+            THitRecord& r = records[k.Record];
+            r.Capture.Counted = r.Accepted && Replay(k.Force, k.Response);
+            if (r.Accepted) ++replayed;
+        }
+    }
+    SignalForce.Data().Copy(FRawSignal);
+    if (replayed == 0) {
+        // Nothing of the store went in: the capture on show with the new
+        // window, the average (the base) as it is.
+        AnalyseForceWindow(false);
+    } else {
+        CutForceWindow();
+        if (FCreated) FObserver->ForceWindowApplied();
+        LineCountCheck();
+    }
     FCanSave = false;
+    SetAverageCount(stats.Averaged());
+    AfterRebuild();
+}
+
+void TMeasureSession::AfterRebuild() {
+    if (FAveragingKind != akLinearFinite || !FRecording) return;
+    const bool complete = int64_t(FAverageCount) >= FMaxAverages;
+    if (!complete && FState == ssFinished) {
+        // A place came free: the operator re-arms for the capture that takes it.
+        SetReset(rcReset, 3, true);
+        SetState(ssWaitingForReset);
+    } else if (complete && FState != ssFinished && FState != ssStopped) {
+        SignalTimer.SetEnabled(false);
+        FinishFiniteAveraging();
+    }
+}
+
+void TMeasureSession::SetHitAccepted(int captureIndex, bool accepted) {
+    THitRecord* r = FHits.Find(captureIndex);
+    if (!r)
+        throw std::runtime_error("Capture " + std::to_string(captureIndex) +
+                                 " is not among the hits of this average");
+    if (!r->Kept)
+        throw std::runtime_error(
+            "Capture " + std::to_string(captureIndex) +
+            " can no longer be reviewed: only the newest captures are kept (" +
+            std::to_string(FHits.Budget() >> 20) + " MiB)");
+    if (r->Accepted == accepted) return;
+    r->Accepted = accepted;
+    Rebuild();
+    FObserver->HitsChanged();
+    Changed();
+}
+
+void TMeasureSession::SetExcludedCaptures(std::vector<int> indices) {
+    std::sort(indices.begin(), indices.end());
+    FExcluded = std::move(indices);
 }
 
 // --- the loop ------------------------------------------------------------------------------------------
@@ -595,33 +681,54 @@ void TMeasureSession::ProcessCapture() {
     // from them (scaling by a positive factor keeps the same extremes).
     double lo = 0, hi = 0;
     const bool any = MinMax(data, lo, hi);
-    const bool clipped = any && (hi >= FPosFullScale || lo <= FNegFullScale);
+    const bool forceClipped = any && (hi >= FPosFullScale || lo <= FNegFullScale);
     data.Scale(FScaleFactor);
     FRawSignal.Copy(data);
-    if (FMeasurement == mtFrf) {
-        // Both channels in the same units; the clip test stays the force's.
+    const bool frf = FMeasurement == mtFrf;
+    if (frf) {
+        // Both channels in the same units.
         SignalResponse.Data().Scale(FScaleFactor);
         FRawResponse.Copy(SignalResponse.Data());
     }
-    if (clipped) {
-        FBadCapture = true;
-        Alert(alCaptureProblem);
+
+    TCaptureResult r;
+    r.Index = ++FCaptureIndex;
+    const int n = FRawSignal.Length();
+    if (n > 0 && !FRawSignal.Complex()) {
+        const bool withResponse = frf && FRawResponse.Length() == n && !FRawResponse.Complex();
+        // Percent of full scale: full scale is 100.
+        r.Quality = AssessHit(FRawSignal.Values(), withResponse ? FRawResponse.Values() : nullptr,
+                              n, FSamplesPerSec, 100.0, FEndFrequency);
     }
+    // The force's clip test and the response's overload count alike.
+    FBadCapture = forceClipped || r.Quality.ResponseOverload;
+    const bool doubleRejected = FRejectDoubleHits && r.Quality.DoubleHit;
+    FProblemCapture = FBadCapture || doubleRejected;
+    if (FProblemCapture) Alert(alCaptureProblem);
+    const bool excluded = std::binary_search(FExcluded.begin(), FExcluded.end(), r.Index);
+    const bool rejected = (FAutoReject && FBadCapture) || doubleRejected || excluded;
+
+    // Room in the store first: what leaves it is folded into the base.
+    const size_t bytes = THitStore::CaptureBytes(n, frf ? FRawResponse.Length() : 0);
+    const bool keep = MakeRoom(bytes);
+
     const uint32_t before = SpectrumAnalyzerForce.Stats().Averaged();
-    const bool rejected = FAutoReject && FBadCapture;
     if (!rejected) {
         AnalyseForceWindow(true);
     } else {
         // Rejected: neither analysed nor counted.
+        SignalForce.Data().Copy(FRawSignal);
         CutForceWindow();
-        FLastWasCounted = false;
         if (FCreated) FObserver->ForceWindowApplied();
         LineCountCheck();
     }
+    if (!keep && FAveragingKind != akNone) {
+        // Too large to hold: the base is the whole average now.
+        SpectrumAnalyzerForce.Stats().SaveState(FBase);
+        if (frf) FFrfBase = Frf;
+    }
     SetAverageCount(SpectrumAnalyzerForce.Stats().Averaged());
 
-    TCaptureResult r;
-    r.Index = ++FCaptureIndex;
     // The recorder's scan stops on the trigger sample; the block starts the
     // pre-trigger delay and one sample before it.
     const int ch = SignalIn.TriggerChannel();
@@ -629,8 +736,14 @@ void TMeasureSession::ProcessCapture() {
     r.StartTime = FSamplesPerSec > 0 ? double(r.StartFrame) / FSamplesPerSec : 0.0;
     r.PeakPercent = any ? std::max(std::fabs(hi * FScaleFactor), std::fabs(lo * FScaleFactor)) : 0.0;
     r.Clipped = FBadCapture;
+    r.ForceClipped = forceClipped;
     r.Counted = FAveragingKind == akNone ? !rejected
                                          : SpectrumAnalyzerForce.Stats().Averaged() > before;
+    THitRecord record;
+    record.Capture = r;
+    record.AutoRejected = rejected;
+    record.Accepted = !rejected;
+    FHits.Add(record, FRawSignal, frf ? &FRawResponse : nullptr, keep);
     FObserver->CaptureProcessed(r);
     if (OnCapture) OnCapture(r);
 
@@ -662,14 +775,14 @@ void TMeasureSession::RearmAfterCapture() {
     SetReset(rcAuto, -1, FResetEnabled);
     SignalIn.ResetTrigger();
     SetState(ssAutoRearm);
-    if (!FBadCapture) Alert(alSuccessfulCapture);
+    if (!FProblemCapture) Alert(alSuccessfulCapture);
 }
 
 void TMeasureSession::WaitForManualReset() {
     SignalTimer.SetEnabled(false);
     SetReset(rcReset, 3, true);
     SetState(ssWaitingForReset);
-    if (!FBadCapture) Alert(alSuccessfulCapture);
+    if (!FProblemCapture) Alert(alSuccessfulCapture);
 }
 
 void TMeasureSession::FinishFiniteAveraging() {

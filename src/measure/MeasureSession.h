@@ -19,6 +19,7 @@
 #include "audio/SignalTimer.h"
 #include "measure/AcquisitionSettings.h"
 #include "measure/FrfOptions.h"
+#include "measure/HitStore.h"
 #include "measure/MeasureTypes.h"
 #include "measure/SessionObserver.h"
 #include "measure/TriggerSettings.h"
@@ -79,13 +80,16 @@ public:
     void SetMaxAverages(int n);
     void SetAudioAlerts(bool on) { FAudioAlerts = on; }
     void SetAutoReject(bool on) { FAutoReject = on; }
+    // A capture whose force shows a second hit is neither analysed nor
+    // counted, as a clipped one is with auto reject.
+    void SetRejectDoubleHits(bool on) { FRejectDoubleHits = on; }
     // Raises FrfWindowMessage in FRF mode for any window but the rectangular.
     void SetWindow(TSignalWindowType type);
     void SetFrequencyRange(double start, double end);
     void ApplyTriggerSettings(const TTriggerSettings& s);
-    // The force-window marker (seconds) at the end of a drag: the last
-    // capture is analysed again with the new window in place of its first
-    // analysis; the count does not change. The same position does nothing.
+    // The force-window marker (seconds) at the end of a drag: the average is
+    // rebuilt from every kept, accepted capture cut with the new window; the
+    // count does not change. The same position does nothing.
     void SetForcePos(double seconds);
     // Pushes every acquisition setting into the components.
     void ApplyAcquisitionSettings();
@@ -133,6 +137,25 @@ public:
     TFrfSettings FrfSettings() const;
     // The last capture's response channel, uncut, percent of full scale.
     const TVec& RawResponse() const { return FRawResponse; }
+
+    // --- the hits of the average ---------------------------------------------------------
+    // Every capture since the average began, with its quality record, and
+    // the raw captures of the newest ones within the store's budget.
+    const std::vector<THitRecord>& Hits() const { return FHits.Records(); }
+    const THitStore& HitStore() const { return FHits; }
+    // Bytes of raw capture kept for review (THitStore::DefaultBudget unless
+    // set); a smaller budget lets the oldest go at the next capture.
+    void SetHitStoreBudget(size_t bytes) { FHits.SetBudget(bytes); }
+    // Takes the capture with this index (TCaptureResult::Index) out of the
+    // average or puts it back, and rebuilds the average from the accepted
+    // hits as a fresh run would: each cut with the force window as it is
+    // now, in the order they came. A finished finite average that loses a
+    // hit opens again. Raises when the capture is not in the list or its raw
+    // capture is no longer kept.
+    void SetHitAccepted(int captureIndex, bool accepted);
+    // Captures (TCaptureResult::Index) to leave out on arrival as if they
+    // were rejected, so that later ones count in their place.
+    void SetExcludedCaptures(std::vector<int> indices);
 
     // --- operator commands ---------------------------------------------------------------
     // START: recording runs (and stays shown as running when the device
@@ -189,6 +212,7 @@ public:
     bool Created() const { return FCreated; }
     bool AudioAlerts() const { return FAudioAlerts; }
     bool AutoReject() const { return FAutoReject; }
+    bool RejectDoubleHits() const { return FRejectDoubleHits; }
     int CaptureCount() const { return FCaptureIndex; }
 
     bool IsClipped(const TVec& data) const;
@@ -213,14 +237,23 @@ private:
     // Zeroes the capture from the force index on and analyses it; count:
     // a new capture joins the average.
     void AnalyseForceWindow(bool count);
-    // The last capture again, with the force window as it is now.
-    void ReanalyseLastCapture();
+    // The average again from the base and the kept, accepted captures, each
+    // cut with the force window as it is now; the capture on show stays.
+    void Rebuild();
+    // The hit list starts over with the average as it is now as its base.
+    void ResetHits();
+    // Makes room for a capture of `bytes`; the captures that leave the store
+    // are folded into the base first. False when it cannot be held at all.
+    bool MakeRoom(size_t bytes);
+    // Analyses one kept capture into the analyser and the estimator as a
+    // new capture; true when it counted.
+    bool Replay(const TVec& force, const TVec& response);
+    // A finished finite average that lost a hit offers the re-arm again;
+    // one that is complete again finishes.
+    void AfterRebuild();
     void CutForceWindow();
     // FRF mode: sizes the response signal and (re)configures the estimator.
     void ConfigureFrf();
-    // FRF mode: the last capture joins the estimator, or takes its own
-    // earlier place there (replace).
-    void AddToFrf(bool replace);
     void CheckFrf(TMeasurement m, const TFrfOptions& options) const;
     void LineCountCheck();
     void RearmAfterCapture();
@@ -276,6 +309,8 @@ private:
     bool FCreated = false;
     bool FAudioAlerts = false;
     bool FAutoReject = false;
+    bool FRejectDoubleHits = false;
+    bool FProblemCapture = false; // clipped, or a double hit that is rejected
     int FCaptureIndex = 0;
     bool FShutDown = false;
     bool FInTick = false;
@@ -284,18 +319,15 @@ private:
     bool FHoldingFile = false;
     int FOwnRate = 0, FOwnBits = 0;
 
-    // The average as it was before the last counted capture joined it, and
-    // that capture uncut: a new force window replaces its contribution.
-    TSpectrumStats::TState FBeforeLast, FPending;
-    TVec FLastCounted;
-    bool FHaveLastCounted = false;
-    bool FLastWasCounted = false; // the capture on show is the one last counted
+    // The hits of the average. The base is the average of the hits whose raw
+    // capture has left the store (empty while all are kept): the average is
+    // always the base with the kept, accepted hits folded in, in order.
+    THitStore FHits;
+    TSpectrumStats::TState FBase, FScratch;
+    TFrfEstimator FFrfBase;
+    std::vector<int> FExcluded; // sorted
 
     TMeasurement FMeasurement = mtSpectrum;
     TFrfOptions FFrfOptions;
     TVec FRawResponse;
-    // The estimator as it was before the last counted capture joined it, so
-    // a new force window replaces that capture's contribution exactly.
-    TFrfEstimator FFrfBeforeLast;
-    bool FFrfHaveLast = false;
 };

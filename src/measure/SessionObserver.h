@@ -3,6 +3,7 @@
 // call comes on the session's own thread, from inside the operation or tick
 // that caused it; the defaults ignore the event.
 
+#include "measure/HitQuality.h"
 #include "measure/MeasureTypes.h"
 
 #include <cstdint>
@@ -14,8 +15,13 @@ struct TCaptureResult {
     int64_t StartFrame = 0; // the block's first frame, counted from the recorder's start
     double StartTime = 0;   // the same in seconds
     double PeakPercent = 0; // largest magnitude of the uncut capture, % of full scale
+    // The force clipped (the clip test on the raw values) or, in the FRF
+    // mode, the response overloaded.
     bool Clipped = false;
+    bool ForceClipped = false;
     bool Counted = false; // went into the average (not rejected, not past a finished average)
+    // Double hit, overload, roll-off and truncation, with the warnings.
+    THitQuality Quality;
 };
 
 class TSessionObserver {
@@ -36,6 +42,9 @@ public:
     virtual void ForceWindowApplied() {}
     // A capture was processed (after its analysis and count, before re-arming).
     virtual void CaptureProcessed(const TCaptureResult&) {}
+    // A hit was rejected or accepted again and the average rebuilt, or the
+    // list of hits was cleared with the average.
+    virtual void HitsChanged() {}
     // Text for the operator.
     virtual void Message(const std::string&) {}
     // An alert sound is due (only while alerts are on).

@@ -64,7 +64,9 @@ void PrintTo(const TCase& c, std::ostream* os) {
 
 class ForceWindowMove : public ::testing::TestWithParam<TCase> {};
 
-TEST_P(ForceWindowMove, ReplacesTheLastCapturesContribution) {
+// Every kept capture is cut again with the new window, as a fresh run with
+// that window would cut it.
+TEST_P(ForceWindowMove, CutsEveryCaptureOfTheAverageAgain) {
     const TCase& c = GetParam();
     TAcquisitionSettings a;
     a.AveragingKind = c.Kind;
@@ -99,7 +101,7 @@ TEST_P(ForceWindowMove, ReplacesTheLastCapturesContribution) {
         SCOPED_TRACE(index);
         s.SetForcePos(index * dt * 4096.0 / 4095.0);
         ASSERT_EQ(s.ForceIndex(), index);
-        cuts.back() = index;
+        std::fill(cuts.begin(), cuts.end(), index);
         EXPECT_LT(RelativeError(s.SpectrumAnalyzerForce.Amplt(),
                                 FreshAverage(c.Kind, c.MaxAverages, raw, cuts)),
                   1e-12);

@@ -69,7 +69,7 @@ TEST(FrfSession, FindsTheSimulatedStructuresModes) {
     EXPECT_EQ(r.session.RawResponse().Length(), r.session.RawSignal().Length());
 }
 
-TEST(FrfSession, AForceWindowReplacesTheLastCapturesContribution) {
+TEST(FrfSession, AForceWindowCutsEveryCaptureAgain) {
     FrfRig r;
     r.session.Start();
     ASSERT_TRUE(r.rig.AdvanceUntil([&] { return r.session.AverageCount() == 3; }, 20000));

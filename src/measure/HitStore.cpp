@@ -1,0 +1,45 @@
+#include "measure/HitStore.h"
+
+#include <algorithm>
+
+void THitStore::Clear() {
+    FRecords.clear();
+    FKept.clear();
+    FBytes = 0;
+    FEvicted = 0;
+}
+
+void THitStore::EvictOldest() {
+    if (FKept.empty()) return;
+    const TKept& k = FKept.front();
+    FRecords[k.Record].Kept = false;
+    FBytes -= CaptureBytes(k.Force.Length(), k.Response.Length());
+    FKept.pop_front();
+    ++FEvicted;
+}
+
+THitRecord& THitStore::Add(const THitRecord& record, const TVec& force, const TVec* response,
+                           bool keep) {
+    FRecords.push_back(record);
+    THitRecord& r = FRecords.back();
+    r.Kept = keep;
+    if (keep) {
+        TKept k;
+        k.Record = FRecords.size() - 1;
+        k.Force.Copy(force);
+        if (response) k.Response.Copy(*response);
+        FBytes += CaptureBytes(k.Force.Length(), k.Response.Length());
+        FKept.push_back(std::move(k));
+    } else {
+        ++FEvicted;
+    }
+    return r;
+}
+
+THitRecord* THitStore::Find(int captureIndex) {
+    // Indices rise with position: a binary search finds it.
+    auto it = std::lower_bound(
+        FRecords.begin(), FRecords.end(), captureIndex,
+        [](const THitRecord& r, int index) { return r.Capture.Index < index; });
+    return it != FRecords.end() && it->Capture.Index == captureIndex ? &*it : nullptr;
+}

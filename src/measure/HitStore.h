@@ -1,0 +1,85 @@
+#pragma once
+// THitStore: every capture of the running average with its quality record,
+// and the raw captures of the newest ones, so that the operator can take a
+// hit back (or accept it again) and the average can be rebuilt from the
+// accepted hits as a fresh run would build it. The raw captures are held up
+// to a byte budget; when a new one does not fit, the oldest go first. A hit
+// whose capture has gone stays in the list but can no longer be reviewed;
+// its contribution lives on in the base the session keeps for it.
+
+#include "measure/SessionObserver.h"
+#include "vec/Vec.h"
+
+#include <cstddef>
+#include <deque>
+#include <vector>
+
+struct THitRecord {
+    TCaptureResult Capture;
+    // Screened out on arrival (clipped with auto reject on, a double hit with
+    // double hits rejected, or excluded by the caller).
+    bool AutoRejected = false;
+    // In the average's reckoning: auto screening, then the operator's word.
+    bool Accepted = true;
+    // The raw capture is still held: the hit can be rejected or accepted.
+    bool Kept = false;
+};
+
+class THitStore {
+public:
+    static constexpr size_t DefaultBudget = size_t(256) << 20;
+
+    // Bytes of raw capture the store may hold; a smaller budget lets the
+    // oldest captures go at the next Add.
+    void SetBudget(size_t bytes) { FBudget = bytes; }
+    size_t Budget() const { return FBudget; }
+    // Bytes of raw capture held now.
+    size_t Bytes() const { return FBytes; }
+
+    // Forgets every hit (a new average begins).
+    void Clear();
+
+    // The bytes a capture of this many samples per channel takes.
+    static size_t CaptureBytes(int forceSamples, int responseSamples) {
+        return size_t(forceSamples + responseSamples) * sizeof(double);
+    }
+    // True when the oldest kept capture must go before `bytes` more fit;
+    // false when nothing is kept or they fit.
+    bool MustEvict(size_t bytes) const { return !FKept.empty() && FBytes + bytes > FBudget; }
+    // Whether a capture of this size can be held at all.
+    bool Fits(size_t bytes) const { return bytes <= FBudget; }
+
+    // The oldest kept capture, for folding into the base before it goes.
+    const THitRecord& OldestKept() const { return FRecords[FKept.front().Record]; }
+    const TVec& OldestForce() const { return FKept.front().Force; }
+    const TVec& OldestResponse() const { return FKept.front().Response; }
+    // Lets the oldest kept capture go; its record stays.
+    void EvictOldest();
+
+    // A new hit; the raw capture is held when `keep` (the caller made room).
+    // `response` may be null.
+    THitRecord& Add(const THitRecord& record, const TVec& force, const TVec* response, bool keep);
+
+    const std::vector<THitRecord>& Records() const { return FRecords; }
+    std::vector<THitRecord>& Records() { return FRecords; }
+    // The record of the capture with this index (TCaptureResult::Index), or
+    // null.
+    THitRecord* Find(int captureIndex);
+    // How many hits lost their raw capture.
+    int Evicted() const { return FEvicted; }
+
+    // The kept captures in arrival order.
+    struct TKept {
+        size_t Record = 0; // position in Records()
+        TVec Force;
+        TVec Response; // empty in the spectrum mode
+    };
+    const std::deque<TKept>& Kept() const { return FKept; }
+
+private:
+    size_t FBudget = DefaultBudget;
+    size_t FBytes = 0;
+    int FEvicted = 0;
+    std::vector<THitRecord> FRecords;
+    std::deque<TKept> FKept;
+};
