@@ -2,6 +2,8 @@
 
 #include "app/AppPaths.h"
 #include "app/AudioSettings.h"
+#include "app/HitListModel.h"
+#include "app/HitListPanel.h"
 #include "app/MessageBox.h"
 #include "app/SettingsStore.h"
 #include "app/ToolIcons.h"
@@ -74,6 +76,12 @@ void TAudioFrm::BuildWindow() {
     resize(955, 550);
     BuildCharts();
     BuildToolBar();
+    HitList = new THitListPanel(Session, this);
+    HitList->Model()->OnVerdict = [this](int capture, bool accepted) {
+        Guard([&] { Session.SetHitAccepted(capture, accepted); });
+    };
+    addDockWidget(Qt::RightDockWidgetArea, HitList);
+    HitList->hide();
     BuildMenus();
 
     StatusPanel0 = new QLabel(this);
@@ -313,6 +321,10 @@ void TAudioFrm::BuildMenus() {
     AutoRejectBadCapture1 = settings->addAction("Auto reject bad capture");
     AutoRejectBadCapture1->setCheckable(true);
     connect(AutoRejectBadCapture1, &QAction::triggered, this, [this](bool on) { Session.SetAutoReject(on); });
+    AutoRejectDoubleHits1 = settings->addAction("Auto reject double hits");
+    AutoRejectDoubleHits1->setCheckable(true);
+    connect(AutoRejectDoubleHits1, &QAction::triggered, this,
+            [this](bool on) { Session.SetRejectDoubleHits(on); });
 
     QMenu* view = menuBar()->addMenu("Chart view options");
     Showspectrummarker1 = view->addAction("Show spectrum marker");
@@ -324,6 +336,10 @@ void TAudioFrm::BuildMenus() {
     Logfrequency1 = view->addAction("Log frequency");
     Logfrequency1->setCheckable(true);
     connect(Logfrequency1, &QAction::triggered, this, [this] { Guard([this] { LogFrequencyChanged(); }); });
+    view->addSeparator();
+    ShowHitList1 = HitList->toggleViewAction();
+    ShowHitList1->setText("Hit list");
+    view->addAction(ShowHitList1);
 }
 
 int TAudioFrm::ButtonImage(const QToolButton* button) {

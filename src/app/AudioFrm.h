@@ -35,6 +35,7 @@ class QSplitter;
 class QToolBar;
 class QToolButton;
 class TAxisScaleTool;
+class THitListPanel;
 class TColorBandTool;
 class TColorLineTool;
 class TFastLineSeries;
@@ -194,6 +195,10 @@ public:
     QAction* SelectRecordingDevice1 = nullptr;
     QAction* AudioAlerts1 = nullptr;
     QAction* AutoRejectBadCapture1 = nullptr;
+    QAction* AutoRejectDoubleHits1 = nullptr;
+    // The hits of the average, to review (a dock beside the charts).
+    THitListPanel* HitList = nullptr;
+    QAction* ShowHitList1 = nullptr;
     QAction* Showspectrummarker1 = nullptr;
     QAction* LinearScale1 = nullptr;
     QAction* Logfrequency1 = nullptr;
@@ -214,6 +219,8 @@ private:
     void AverageCountChanged(uint32_t n) override;
     void SettingsChanged() override;
     void ForceWindowApplied() override;
+    void CaptureProcessed(const TCaptureResult& c) override;
+    void HitsChanged() override;
     void Message(const std::string& text) override;
     void Alert(TAlertKind kind) override;
 

@@ -1,6 +1,7 @@
 // TAudioFrm as the view of its session: the session's state on the controls,
 // its events on the charts, and the operator's commands passed to it.
 #include "app/AudioFrm.h"
+#include "app/HitListPanel.h"
 
 #include "charts/ColorBandTool.h"
 #include "platform/WaveInService.h"
@@ -131,6 +132,15 @@ void TAudioFrm::ForceWindowApplied() {
     SeriesForce->MarkModified();
     SeriesForce->Refresh();
     SeriesForce->Repaint();
+}
+
+void TAudioFrm::CaptureProcessed(const TCaptureResult&) {
+    HitList->Appended();
+}
+
+void TAudioFrm::HitsChanged() {
+    // Called from the session's constructor path too, before the list exists.
+    if (HitList) HitList->Refresh();
 }
 
 void TAudioFrm::Message(const std::string& text) {

@@ -1,6 +1,7 @@
 // TAudioFrm start-up, the data files and the settings store, and the
 // sample-rate and signal-length menus.
 #include "app/AudioFrm.h"
+#include "app/HitListPanel.h"
 
 #include "app/AppPaths.h"
 #include "app/AudioSettings.h"
@@ -61,6 +62,8 @@ void TAudioFrm::LoadStoreSettings(TAudioSettings& s) {
     LinearScale1->setChecked(!s.Logarithmic);
     AudioAlerts1->setChecked(s.AudioAlerts);
     AutoRejectBadCapture1->setChecked(s.AutoReject);
+    AutoRejectDoubleHits1->setChecked(s.RejectDoubleHits);
+    HitList->setVisible(s.ShowHitList);
 }
 
 void TAudioFrm::ResolveStoredDevice(TAudioSettings& s) {
@@ -99,6 +102,7 @@ TAudioSettings TAudioFrm::CurrentSettings() const {
     s.PanelMainWidth = PanelMain->width();
     s.SpectrumChartAve = FShown ? Splitter1->sizes().value(0, FSpectrumChartHeight) : FSpectrumChartHeight;
     s.SignalChartForce = FShown ? Splitter1->sizes().value(1, 0) : SignalChartForce->height();
+    s.ShowHitList = !HitList->isHidden();
     return s;
 }
 

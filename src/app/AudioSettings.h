@@ -22,6 +22,8 @@ struct TAudioSettings : TAcquisitionSettings {
     // The recording device's name beside its index, so that a device that
     // moved in the list, or went away, is recognised at the next start.
     QString RecordingDeviceName;
+    // The list of the average's hits is shown beside the charts.
+    bool ShowHitList = false;
 
     // Puts every value the menus and dialogs could never produce back to its
     // first-start value, so a hand-edited or damaged store cannot start the

@@ -48,6 +48,20 @@ T Choice(const QString& option, const QString& v,
     UsageError(QString("%1 takes one of %2, not \"%3\"").arg(option, names.join('|'), v));
 }
 
+// "3,7,12": captures by their 1-based number.
+std::vector<int> CaptureList(const QString& option, const QString& v) {
+    std::vector<int> list;
+    for (const QString& part : v.split(',')) {
+        bool ok = false;
+        const int n = part.trimmed().toInt(&ok);
+        if (!ok || n < 1)
+            UsageError(QString("%1 takes capture numbers from 1 up, separated by commas, not \"%2\"")
+                           .arg(option, v));
+        list.push_back(n);
+    }
+    return list;
+}
+
 double PositiveValue(const QString& option, const QString& v, const char* what) {
     bool ok = false;
     const double x = v.toDouble(&ok);
@@ -98,6 +112,9 @@ QString TBatchAnalyse::Usage() {
                "  --force-window SECONDS   force-window marker: samples after it are set to 0\n"
                "                           (default: the end of the capture)\n"
                "  --auto-reject            clipped captures are not averaged\n"
+               "  --reject-double-hits     captures with a second hit are not averaged\n"
+               "  --exclude-captures LIST  captures not to average, by number (e.g. 2,5); later\n"
+               "                           captures count in their place\n"
                "  --linear                 linear amplitudes instead of dB\n"
                "  --csv OUT                last capture's complex spectrum as \".csv\"\n"
                "  --avc OUT                last capture's complex spectrum as \".avC\"\n"
@@ -131,8 +148,10 @@ QString TBatchAnalyse::Usage() {
                "both channels of the last capture, --csv/--avc the force channel's spectrum,\n"
                "--spectrum-csv the averaged |H| (dB re 1 unit, or linear with --linear).\n"
                "\n"
-               "Output: \"capture I  start T s  peak P %FS  clipped yes|no  counted yes|no\" per\n"
-               "capture, then \"averages N\", and with --frf one line per mode:\n"
+               "Output: \"capture I  start T s  peak P %FS  clipped yes|no  double-hit yes|no\n"
+               "counted yes|no\" per capture, each followed by its warnings as indented\n"
+               "\"  warning: ...\" lines (a soft hammer tip, an overloaded or cut-off response),\n"
+               "then \"averages N\", and with --frf one line per mode:\n"
                "\"mode K  f F Hz  damping D %  |H| M UNIT\". Exit status 0 on success, 2 for bad\n"
                "usage, 1 for any other error (nothing is written then).\n")
         .arg(d.SigLenSamples)
@@ -192,6 +211,11 @@ TBatchAnalyse::TOptions TBatchAnalyse::Parse(const QStringList& args) {
             o.ForceWindow = s;
         } else if (a == "--auto-reject") {
             o.AutoReject = true;
+        } else if (a == "--reject-double-hits") {
+            o.RejectDoubleHits = true;
+        } else if (a == "--exclude-captures") {
+            const std::vector<int> more = CaptureList(a, value());
+            o.ExcludeCaptures.insert(o.ExcludeCaptures.end(), more.begin(), more.end());
         } else if (a == "--linear") {
             o.Linear = true;
         } else if (a == "--csv") {
@@ -335,6 +359,7 @@ void TBatchAnalyse::Run(const TOptions& o, std::ostream& out, std::ostream& err)
     if (o.Averaging) a.AveragingKind = *o.Averaging;
     a.ForcePos = o.ForceWindow.value_or(double(a.SigLenSamples) / a.SamplesPerSec);
     a.AutoReject = o.AutoReject;
+    a.RejectDoubleHits = o.RejectDoubleHits;
     a.Logarithmic = !o.Linear;
     TTriggerSettings trigger = TTriggerSettings::StartDefaults();
     if (o.Delay) trigger.DelaySamples = *o.Delay;
@@ -358,13 +383,20 @@ void TBatchAnalyse::Run(const TOptions& o, std::ostream& out, std::ostream& err)
         session.SetMeasurement(mtFrf);
     }
 
+    session.SetExcludedCaptures(o.ExcludeCaptures);
+    // Nothing is reviewed after the run: no raw capture needs keeping.
+    session.SetHitStoreBudget(0);
+
     TFileRun run(session);
     run.OnCapture = [&out](const TCaptureResult& c) {
         out << "capture " << c.Index << "  start "
             << QString::number(c.StartTime, 'f', 6).toStdString() << " s  peak "
             << QString::number(c.PeakPercent, 'f', 3).toStdString() << " %FS  clipped "
-            << (c.Clipped ? "yes" : "no") << "  counted " << (c.Counted ? "yes" : "no")
-            << std::endl;
+            << (c.Clipped ? "yes" : "no") << "  double-hit " << (c.Quality.DoubleHit ? "yes" : "no")
+            << "  counted " << (c.Counted ? "yes" : "no") << "\n";
+        for (const std::string& w : c.Quality.Warnings)
+            out << "  warning: " << w << "\n";
+        out.flush();
     };
     const TFileRun::TResult r = run.Run(
         {QFile::encodeName(info.Path).toStdString(), info.SampleRate, info.Frames, info.Channels},
@@ -374,12 +406,15 @@ void TBatchAnalyse::Run(const TOptions& o, std::ostream& out, std::ostream& err)
             ("No capture found in " + Quoted(o.Input) + ": nothing crosses the trigger level")
                 .toStdString());
     out << "averages " << r.Averages << std::endl;
-    bool counted = false;
-    for (const TCaptureResult& c : r.Captures)
+    bool counted = false, allClipped = true;
+    for (const TCaptureResult& c : r.Captures) {
         counted = counted || c.Counted;
+        allClipped = allClipped && c.Clipped;
+    }
     if (!counted)
-        throw std::runtime_error(("No capture in " + Quoted(o.Input) +
-                                  " was counted: every one clipped and was rejected")
+        throw std::runtime_error(("No capture in " + Quoted(o.Input) + " was counted: every one " +
+                                  (allClipped && o.AutoReject ? "clipped and " : "") +
+                                  "was rejected")
                                      .toStdString());
     const TFrfEstimator& frf = session.Frf;
     std::vector<TMode> modes;

@@ -19,6 +19,7 @@
 #include <QStringList>
 #include <iosfwd>
 #include <optional>
+#include <vector>
 #include <stdexcept>
 
 class TUsageError : public std::runtime_error {
@@ -36,6 +37,8 @@ public:
         std::optional<TAveragingKind> Averaging;
         std::optional<double> ForceWindow; // s
         bool AutoReject = false;
+        bool RejectDoubleHits = false;
+        std::vector<int> ExcludeCaptures; // 1-based, as given
         bool Linear = false;
         QString Csv, AvC, Wav, SpectrumCsv; // empty: not written
         // Two channels: the frequency response function from the force to

@@ -136,6 +136,8 @@ void TSettingsStore::LoadSettings(TAudioSettings& s) {
     if (ReadBool("Auto reset", autoReset)) s.ResetMode = autoReset ? rsAuto : rsManual;
     ReadBool("Audio alerts", s.AudioAlerts);
     ReadBool("Auto reject", s.AutoReject);
+    ReadBool("Auto reject double hits", s.RejectDoubleHits);
+    ReadBool("Show hit list", s.ShowHitList);
     s.Sanitize();
 }
 
@@ -169,6 +171,8 @@ void TSettingsStore::SaveSettings(const TAudioSettings& s) {
     WriteBool("Auto reset", s.ResetMode == rsAuto);
     WriteBool("Audio alerts", s.AudioAlerts);
     WriteBool("Auto reject", s.AutoReject);
+    WriteBool("Auto reject double hits", s.RejectDoubleHits);
+    WriteBool("Show hit list", s.ShowHitList);
     if (!FSettings) return;
     FSettings->sync();
     if (FSettings->status() != QSettings::NoError)

@@ -6,6 +6,8 @@
 
 #include "app/DataFiles.h"
 #include "app/FrmAveraging.h"
+#include "app/HitListModel.h"
+#include "app/HitListPanel.h"
 #include "charts/ColorLineTool.h"
 
 #include <QAction>
@@ -114,6 +116,8 @@ TEST(AudioFrmBehaviour, SettingsChangedInTheWindowSurviveARestart) {
         ConfigureAveraging(f, akLinearInfinite, rsAuto, 25);
         f.AudioAlerts1->trigger();
         f.AutoRejectBadCapture1->trigger();
+        f.AutoRejectDoubleHits1->trigger();
+        f.ShowHitList1->trigger();
         f.LinearScale1->trigger();
         f.SignalMarkerForce->SetValue(0.1);
         f.MarkerEndDrag();
@@ -137,6 +141,9 @@ TEST(AudioFrmBehaviour, SettingsChangedInTheWindowSurviveARestart) {
     EXPECT_TRUE(f.AudioAlerts1->isChecked());
     EXPECT_TRUE(f.AutoReject());
     EXPECT_TRUE(f.AutoRejectBadCapture1->isChecked());
+    EXPECT_TRUE(f.Session.RejectDoubleHits());
+    EXPECT_TRUE(f.AutoRejectDoubleHits1->isChecked());
+    EXPECT_FALSE(f.HitList->isHidden());
     EXPECT_FALSE(f.Logarithmic());
     EXPECT_TRUE(f.LinearScale1->isChecked());
     EXPECT_DOUBLE_EQ(f.ForcePos(), 0.1);
@@ -239,4 +246,54 @@ TEST(AudioFrmBehaviour, ContinuousModeAnalysesTenTimesASecond) {
     analyses = 0;
     rig.Advance(1000);
     EXPECT_EQ(analyses, 0) << "no analysis after STOP";
+}
+
+// The operator unticks the second hit of a finished average of three: the
+// average opens again, RESET re-arms, and the next strike takes the free
+// place; the result is the average a run that left that hit out on arrival
+// builds from the same strikes.
+TEST(AudioFrmBehaviour, HitListTakesAHitBackAndTheNextStrikeTakesItsPlace) {
+    TSimulation sim = Strikes();
+    sim.NoiseLevel = 1e-3; // every capture a little different
+    auto average = [&](bool review) {
+        FrmRig rig(sim);
+        TAudioFrm& f = rig.Create();
+        ConfigureAveraging(f, akLinearFinite, rsAuto, 3);
+        if (!review) f.Session.SetExcludedCaptures({2});
+        f.BtnMonitor->click();
+        EXPECT_TRUE(rig.AdvanceUntil([&] { return f.AverageCount() == 3; }, 10000));
+        if (review) {
+            f.ShowHitList1->trigger();
+            EXPECT_FALSE(f.HitList->isHidden());
+            THitListModel& list = *f.HitList->Model();
+            EXPECT_EQ(list.rowCount(), 3);
+            EXPECT_EQ(f.Session.State(), ssFinished);
+            EXPECT_FALSE(f.BtnReset->isEnabled());
+            const QModelIndex use = list.index(1, THitListModel::colUse);
+            EXPECT_TRUE(list.flags(use) & Qt::ItemIsUserCheckable);
+            EXPECT_TRUE(list.setData(use, Qt::Unchecked, Qt::CheckStateRole));
+            EXPECT_EQ(f.AverageCount(), 2u);
+            EXPECT_EQ(list.data(list.index(1, THitListModel::colCounted), Qt::DisplayRole), "no");
+            EXPECT_EQ(list.data(use, Qt::CheckStateRole), Qt::Unchecked);
+            EXPECT_EQ(f.BtnReset->text(), "RESET");
+            EXPECT_TRUE(f.BtnReset->isEnabled());
+            EXPECT_TRUE(f.HitList->Summary()->text().startsWith("3 hits, 2 counted, 1 rejected"));
+            f.BtnReset->click();
+            EXPECT_TRUE(rig.AdvanceUntil([&] { return f.AverageCount() == 3; }, 10000));
+            EXPECT_EQ(list.rowCount(), 4);
+        }
+        EXPECT_EQ(f.Session.Hits().size(), 4u);
+        TVec out;
+        out.Copy(f.SpectrumAnalyzerForce.Amplt());
+        return out;
+    };
+    const TVec reviewed = average(true);
+    const TVec fresh = average(false);
+    ASSERT_EQ(reviewed.Length(), fresh.Length());
+    double worst = 0, top = 0;
+    for (int i = 0; i < fresh.Length(); ++i) {
+        worst = std::max(worst, std::fabs(reviewed[i] - fresh[i]));
+        top = std::max(top, std::fabs(fresh[i]));
+    }
+    EXPECT_LE(worst, 1e-12 * top);
 }

@@ -99,7 +99,8 @@ TEST_F(SettingsStoreTest, SaveWritesEveryKeyWithItsTypeAndLoadsBack) {
                             "FSamplesPerSec",
                             "FSigLenSamples", "logarithmic", "Zero padding", "StartFrequency",
                             "EndFrequency", "ForcePosMs", "Averaging", "Num averages",
-                            "Auto reset", "Audio alerts", "Auto reject"};
+                            "Auto reset", "Audio alerts", "Auto reject",
+                            "Auto reject double hits", "Show hit list"};
     expected.sort();
     EXPECT_EQ(keys, expected);
     EXPECT_EQ(q.value("Maximized").toString(), "0");

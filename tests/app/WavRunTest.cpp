@@ -94,19 +94,20 @@ void WriteWav(const QString& path, const std::vector<double>& x, int channels = 
 struct TLine {
     int Index;
     double Start, Peak;
-    bool Clipped, Counted;
+    bool Clipped, DoubleHit, Counted;
 };
 
 std::vector<TLine> CaptureLines(const std::string& out) {
     static const QRegularExpression re(
-        R"(^capture (\d+)  start (\S+) s  peak (\S+) %FS  clipped (yes|no)  counted (yes|no)$)");
+        R"(^capture (\d+)  start (\S+) s  peak (\S+) %FS  clipped (yes|no)  double-hit (yes|no)  )"
+        R"(counted (yes|no)$)");
     std::vector<TLine> lines;
     for (const QString& l : QString::fromStdString(out).split('\n')) {
         const auto m = re.match(l);
         if (m.hasMatch())
             lines.push_back({m.captured(1).toInt(), m.captured(2).toDouble(),
                              m.captured(3).toDouble(), m.captured(4) == "yes",
-                             m.captured(5) == "yes"});
+                             m.captured(5) == "yes", m.captured(6) == "yes"});
     }
     return lines;
 }
@@ -235,6 +236,7 @@ TEST_F(WavRun, FiveStrikesGiveFiveCapturesAndTheLiveSpectrum) {
         EXPECT_NEAR(lines[i].Start, expected, 1e-6) << "capture " << i + 1;
         EXPECT_NEAR(lines[i].Peak, 16384 * 100.0 / 32767, 1e-3);
         EXPECT_FALSE(lines[i].Clipped);
+        EXPECT_FALSE(lines[i].DoubleHit);
         EXPECT_TRUE(lines[i].Counted);
     }
     EXPECT_NE(b.Out.find("\naverages 5\n"), std::string::npos) << b.Out;
@@ -706,3 +708,35 @@ TEST(HarkonExecutable, HelpVersionAndAnalyse) {
 }
 
 } // namespace
+
+// A capture left out by its number gives what a recording without that
+// strike gives: the later captures count in its place.
+TEST_F(WavRun, AnExcludedCaptureGivesTheAverageOfARecordingWithoutIt) {
+    const QString all = Path("all.wav"), without = Path("without.wav");
+    WriteWav(all, Strikes(9.0, {{0.5, 0.5}, {2.5, 0.7}, {4.5, 0.3}, {6.5, 0.6}}));
+    WriteWav(without, Strikes(9.0, {{0.5, 0.5}, {4.5, 0.3}, {6.5, 0.6}}));
+    const QStringList common = {"--averaging", "linear", "--linear", "--spectrum-csv"};
+    const TBatch a = Analyse(QStringList{all, "--exclude-captures", "2"} + common + QStringList{Path("a.csv")});
+    const TBatch b = Analyse(QStringList{without} + common + QStringList{Path("b.csv")});
+    ASSERT_EQ(a.Rc, 0) << a.Err;
+    ASSERT_EQ(b.Rc, 0) << b.Err;
+    EXPECT_NE(a.Out.find("averages 3"), std::string::npos) << a.Out;
+    EXPECT_NE(b.Out.find("averages 3"), std::string::npos) << b.Out;
+    auto values = [](const QString& path) {
+        QFile f(path);
+        EXPECT_TRUE(f.open(QIODevice::ReadOnly));
+        std::vector<double> v;
+        for (const QByteArray& line : f.readAll().split('\n'))
+            if (line.contains(',')) v.push_back(line.split(',')[1].toDouble());
+        return v;
+    };
+    const std::vector<double> x = values(Path("a.csv")), y = values(Path("b.csv"));
+    ASSERT_EQ(x.size(), y.size());
+    ASSERT_FALSE(y.empty());
+    double worst = 0, top = 0;
+    for (size_t i = 0; i < y.size(); ++i) {
+        worst = std::max(worst, std::fabs(x[i] - y[i]));
+        top = std::max(top, std::fabs(y[i]));
+    }
+    EXPECT_LE(worst, 1e-12 * top);
+}

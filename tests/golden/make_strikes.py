@@ -46,6 +46,36 @@ def strikes(rate, seconds, hits, channels=1, seed=1):
     return out
 
 
+def screening(rate, seconds, hits, seed):
+    """An impact test to screen: hits are (time s, peak, pulse ms, second hit
+    ms after the first or 0, its height relative to the first, response
+    gain). Channel 0 is the force, channel 1 the response."""
+    n = int(rate * seconds)
+    rng = Lcg(seed)
+    force = [rng.uniform() * 2e-4 for _ in range(n)]
+    response = [rng.uniform() * 2e-4 for _ in range(n)]
+    for t0, peak, ms, second_ms, ratio, gain in hits:
+        pulses = [(t0, peak)]
+        if second_ms > 0:
+            pulses.append((t0 + second_ms * 1e-3, peak * ratio))
+        for t, p in pulses:
+            i0 = int(t * rate)
+            w = max(2, int(ms * 1e-3 * rate))
+            for k in range(w):
+                if i0 + k < n:
+                    force[i0 + k] += p * math.sin(math.pi * k / w)
+            for k in range(int(0.3 * rate)):
+                if i0 + k >= n:
+                    break
+                tt = k / rate
+                r = 0.0
+                for f, z, a in ((400.0, 0.03, 0.3), (1100.0, 0.02, 0.2)):
+                    wn = 2 * math.pi * f
+                    r += a * gain * p * math.exp(-z * wn * tt) * math.sin(wn * tt)
+                response[i0 + k] += r
+    return [force, response]
+
+
 def write(path, rate, bits, chans):
     full = (1 << (bits - 1)) - 1
     frames = bytearray()
@@ -75,6 +105,14 @@ def main():
     soft = [(0.5, 0.5, 1.0), (1.5, 0.6, 1.0), (2.5, 0.4, 1.0), (3.5, 0.55, 1.0)]
     force, response = strikes(48000, 4.5, soft, channels=2, seed=11)
     write(os.path.join(out, 'frf16-right.wav'), 48000, 16, [response, force])
+    # Hits to screen: a clean one, a bounce 15 ms later at 30 %, one whose
+    # response overloads while the force does not, a bounce 60 ms later at
+    # 10 %, and two clean ones.
+    hits = [(0.5, 0.5, 0.5, 0, 0, 1.0), (1.5, 0.5, 0.5, 15, 0.3, 1.0),
+            (2.5, 0.5, 0.5, 0, 0, 8.0), (3.5, 0.6, 0.5, 60, 0.1, 1.0),
+            (4.5, 0.45, 0.5, 0, 0, 1.0), (5.5, 0.55, 0.5, 0, 0, 1.0)]
+    write(os.path.join(out, 'frf16-screen.wav'), 48000, 16,
+          screening(48000, 6.5, hits, seed=5))
 
 
 if __name__ == '__main__':
