@@ -4,7 +4,7 @@
 #include <cmath>
 #include <complex>
 #include <cstdio>
-#include <deque>
+
 #include <limits>
 #include <numbers>
 #include <stdexcept>
@@ -62,13 +62,22 @@ double Median(std::vector<double> v) {
     return v[mid];
 }
 
+// Medians over long captures look at every k-th sample only: 8192 or more
+// samples give the level and the noise to well under a percent, and a median
+// of the whole of a long capture would cost more than its spectrum.
+int MedianStride(int n) {
+    return std::max(1, n / 8192);
+}
+
 // White-noise RMS from the median absolute first difference: the difference
 // of white noise has RMS sqrt(2) sigma, and 0.6745 is the normal MAD ratio.
 double NoiseRms(const double* x, int n) {
     if (n < 3) return 0;
-    std::vector<double> d(size_t(n - 1));
-    for (int i = 1; i < n; ++i)
-        d[size_t(i - 1)] = std::fabs(x[i] - x[i - 1]);
+    const int stride = MedianStride(n);
+    std::vector<double> d;
+    d.reserve(size_t(n / stride + 1));
+    for (int i = 1; i < n; i += stride)
+        d.push_back(std::fabs(x[i] - x[i - 1]));
     return Median(std::move(d)) / (0.6745 * std::sqrt(2.0));
 }
 
@@ -86,7 +95,12 @@ struct TPulse {
 
 TPulse FindPulse(const double* x, int n, double noise) {
     TPulse p;
-    p.Baseline = Median(std::vector<double>(x, x + n));
+    const int stride = MedianStride(n);
+    std::vector<double> level;
+    level.reserve(size_t(n / stride + 1));
+    for (int i = 0; i < n; i += stride)
+        level.push_back(x[i]);
+    p.Baseline = Median(std::move(level));
     int hi = 0, lo = 0;
     for (int i = 1; i < n; ++i) {
         if (x[i] > x[hi]) hi = i;
@@ -122,21 +136,23 @@ TPulse FindPulse(const double* x, int n, double noise) {
 
 // Running minimum (or maximum) over the centred window [i - h, i + h],
 // truncated at the ends; a monotone queue keeps it O(n).
+// The queue lives in one array: each index enters once, so n slots hold it.
 std::vector<double> Running(const std::vector<double>& v, int h, bool minimum) {
     const int n = int(v.size());
     std::vector<double> out(v.size());
-    std::deque<int> q;
+    std::vector<int> q(v.size());
+    int head = 0, tail = 0; // q[head, tail)
     auto better = [&](double a, double b) { return minimum ? a <= b : a >= b; };
     int next = 0;
     for (int i = 0; i < n; ++i) {
         for (; next <= std::min(n - 1, i + h); ++next) {
-            while (!q.empty() && better(v[size_t(next)], v[size_t(q.back())]))
-                q.pop_back();
-            q.push_back(next);
+            while (tail > head && better(v[size_t(next)], v[size_t(q[size_t(tail - 1)])]))
+                --tail;
+            q[size_t(tail++)] = next;
         }
-        while (q.front() < i - h)
-            q.pop_front();
-        out[size_t(i)] = v[size_t(q.front())];
+        while (q[size_t(head)] < i - h)
+            ++head;
+        out[size_t(i)] = v[size_t(q[size_t(head)])];
     }
     return out;
 }
@@ -152,13 +168,13 @@ double Energy(const std::vector<double>& seg, double f, double sampleRate) {
     return std::norm(sum);
 }
 
-} // namespace
 
-TDoubleHitCheck CheckDoubleHit(const double* force, int n, double sampleRate) {
-    CheckArgs(force, n, sampleRate);
+// The checks below share the noise estimate and the main pulse, which cost
+// a median of the whole capture each: AssessHit finds them once.
+TDoubleHitCheck DoubleHitWith(const double* force, int n, double sampleRate, double noise,
+                              const TPulse& p) {
     TDoubleHitCheck c;
-    c.NoiseRms = NoiseRms(force, n);
-    const TPulse p = FindPulse(force, n, c.NoiseRms);
+    c.NoiseRms = noise;
     c.PulseFound = p.Found;
     c.Peak = p.Height;
     if (!p.Found) return c;
@@ -188,17 +204,18 @@ TDoubleHitCheck CheckDoubleHit(const double* force, int n, double sampleRate) {
     for (int i = from; i < n; ++i)
         excess[size_t(i - from)] = z[size_t(i)] - base[size_t(i)];
     // Level held for `hold` samples: running minimum over each such run.
-    std::deque<int> q;
+    std::vector<int> q(excess.size());
+    int head = 0, tail = 0;
     double best = -std::numeric_limits<double>::infinity();
     int bestAt = from;
     for (int i = 0; i < int(excess.size()); ++i) {
-        while (!q.empty() && excess[size_t(i)] <= excess[size_t(q.back())])
-            q.pop_back();
-        q.push_back(i);
-        while (q.front() <= i - hold)
-            q.pop_front();
-        if (i >= hold - 1 && excess[size_t(q.front())] > best) {
-            best = excess[size_t(q.front())];
+        while (tail > head && excess[size_t(i)] <= excess[size_t(q[size_t(tail - 1)])])
+            --tail;
+        q[size_t(tail++)] = i;
+        while (q[size_t(head)] <= i - hold)
+            ++head;
+        if (i >= hold - 1 && excess[size_t(q[size_t(head)])] > best) {
+            best = excess[size_t(q[size_t(head)])];
             bestAt = from + i - hold / 2;
         }
     }
@@ -218,6 +235,16 @@ TDoubleHitCheck CheckDoubleHit(const double* force, int n, double sampleRate) {
     return c;
 }
 
+TRollOff RollOffWith(const double* force, int n, double sampleRate, const TPulse& p);
+
+} // namespace
+
+TDoubleHitCheck CheckDoubleHit(const double* force, int n, double sampleRate) {
+    CheckArgs(force, n, sampleRate);
+    const double noise = NoiseRms(force, n);
+    return DoubleHitWith(force, n, sampleRate, noise, FindPulse(force, n, noise));
+}
+
 bool IsOverloaded(const double* x, int n, double fullScale) {
     if (n > 0 && !x) throw std::invalid_argument("Overload check: no samples");
     if (!(fullScale > 0))
@@ -233,9 +260,13 @@ bool IsOverloaded(const double* x, int n, double fullScale) {
 
 TRollOff ForceRollOff(const double* force, int n, double sampleRate) {
     CheckArgs(force, n, sampleRate);
+    return RollOffWith(force, n, sampleRate, FindPulse(force, n, NoiseRms(force, n)));
+}
+
+namespace {
+TRollOff RollOffWith(const double* force, int n, double sampleRate, const TPulse& p) {
     const double nan = std::numeric_limits<double>::quiet_NaN();
     TRollOff r{nan, nan};
-    const TPulse p = FindPulse(force, n, NoiseRms(force, n));
     if (!p.Found) return r;
     // The pulse down to 2% of its height either side, one sample beyond.
     const double floor = 0.02 * p.Height;
@@ -275,6 +306,7 @@ TRollOff ForceRollOff(const double* force, int n, double sampleRate) {
     r.Minus20Hz = crossing(0.01);
     return r;
 }
+} // namespace
 
 // A response still ringing when the record ends is cut off: the FRF of a cut
 // decay leaks into its neighbours and its damping reads too high. Left at 1%
@@ -317,13 +349,15 @@ THitQuality AssessHit(const double* force, const double* response, int n, double
     CheckArgs(force, n, sampleRate);
     if (!(fullScale > 0)) throw std::invalid_argument("Hit check: full scale must be positive");
     THitQuality q;
-    const TDoubleHitCheck d = CheckDoubleHit(force, n, sampleRate);
+    const double noise = NoiseRms(force, n);
+    const TPulse pulse = FindPulse(force, n, noise);
+    const TDoubleHitCheck d = DoubleHitWith(force, n, sampleRate, noise, pulse);
     q.DoubleHit = d.Found;
     if (d.Found)
         q.Warnings.push_back(
             Format("double hit: a second hit of %.0f%% of the first, %.1f ms after it",
                    100 * d.SecondPeak / d.Peak, 1000 * d.DelayS));
-    const TRollOff r = ForceRollOff(force, n, sampleRate);
+    const TRollOff r = RollOffWith(force, n, sampleRate, pulse);
     q.RollOff10Hz = r.Minus10Hz;
     q.RollOff20Hz = r.Minus20Hz;
     if (std::isfinite(r.Minus20Hz) && r.Minus20Hz < shownTopHz)
@@ -333,8 +367,7 @@ THitQuality AssessHit(const double* force, const double* response, int n, double
     if (response) {
         q.ResponseOverload = IsOverloaded(response, n, fullScale);
         if (q.ResponseOverload) q.Warnings.push_back("response overloaded");
-        const TPulse p = FindPulse(force, n, d.NoiseRms);
-        q.ResponseTruncated = IsResponseTruncated(response, n, p.Found ? p.Start : 0);
+        q.ResponseTruncated = IsResponseTruncated(response, n, pulse.Found ? pulse.Start : 0);
         if (q.ResponseTruncated)
             q.Warnings.push_back("response has not died away by the end of the record");
     }
