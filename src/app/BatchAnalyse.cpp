@@ -394,7 +394,7 @@ void TBatchAnalyse::Run(const TOptions& o, std::ostream& out, std::ostream& err)
             << QString::number(c.PeakPercent, 'f', 3).toStdString() << " %FS  clipped "
             << (c.Clipped ? "yes" : "no") << "  double-hit " << (c.Quality.DoubleHit ? "yes" : "no")
             << "  counted " << (c.Counted ? "yes" : "no") << "\n";
-        for (const std::string& w : c.Quality.Warnings)
+        for (const std::string& w : c.Quality.Warnings())
             out << "  warning: " << w << "\n";
         out.flush();
     };

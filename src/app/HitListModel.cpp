@@ -14,14 +14,14 @@ QString YesNo(bool on) {
 
 QString Warnings(const THitRecord& h) {
     QStringList list;
-    for (const std::string& w : h.Capture.Quality.Warnings)
+    for (const std::string& w : h.Capture.Quality.Warnings())
         list << QString::fromStdString(w);
     return list.join("; ");
 }
 
 } // namespace
 
-THitListModel::THitListModel(const std::vector<THitRecord>* hits, QObject* parent)
+THitListModel::THitListModel(const std::deque<THitRecord>* hits, QObject* parent)
     : QAbstractTableModel(parent), FHits(hits) {
     FRows = int(FHits->size());
 }

@@ -7,6 +7,7 @@
 // reads everything else straight from the session's list.
 
 #include <QAbstractTableModel>
+#include <deque>
 #include <functional>
 #include <vector>
 
@@ -18,7 +19,7 @@ public:
     enum TColumn { colUse, colNumber, colTime, colPeak, colClipped, colDoubleHit, colCounted,
                    colWarnings, colCount };
 
-    explicit THitListModel(const std::vector<THitRecord>* hits, QObject* parent = nullptr);
+    explicit THitListModel(const std::deque<THitRecord>* hits, QObject* parent = nullptr);
 
     // Asked to take a hit out of the average or put it back (capture index,
     // accepted); the model shows the list as it is afterwards.
@@ -37,6 +38,6 @@ public:
     bool setData(const QModelIndex& index, const QVariant& value, int role) override;
 
 private:
-    const std::vector<THitRecord>* FHits;
+    const std::deque<THitRecord>* FHits;
     int FRows = 0;
 };

@@ -3,10 +3,12 @@
 #include "app/HitListModel.h"
 #include "measure/MeasureSession.h"
 
+#include <QFontMetrics>
 #include <QHeaderView>
 #include <QLabel>
 #include <QTableView>
 #include <QVBoxLayout>
+#include <algorithm>
 
 THitListPanel::THitListPanel(TMeasureSession& session, QWidget* parent)
     : QDockWidget(Title, parent), FSession(session) {
@@ -20,10 +22,21 @@ THitListPanel::THitListPanel(TMeasureSession& session, QWidget* parent)
     FTable->verticalHeader()->hide();
     FTable->setSelectionBehavior(QAbstractItemView::SelectRows);
     FTable->setSelectionMode(QAbstractItemView::SingleSelection);
-    FTable->horizontalHeader()->setStretchLastSection(true);
-    FTable->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    FTable->horizontalHeader()->setSectionResizeMode(THitListModel::colWarnings,
-                                                     QHeaderView::Stretch);
+    // Column widths from the header and a typical value: fitting them to the
+    // contents would visit every row at every capture of a long run.
+    QHeaderView* header = FTable->horizontalHeader();
+    header->setStretchLastSection(true);
+    header->setSectionResizeMode(QHeaderView::Interactive);
+    const QFontMetrics fm(FTable->font());
+    const char* typical[] = {"Use", "00000", "0000.000", "100.0", "response", "yes", "yes"};
+    for (int c = 0; c < THitListModel::colWarnings; ++c) {
+        const QString title = FModel->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        header->resizeSection(
+            c, std::max(fm.horizontalAdvance(title), fm.horizontalAdvance(typical[c])) + 24);
+    }
+    // Rows of one fixed height: nothing is measured per row.
+    FTable->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    FTable->verticalHeader()->setDefaultSectionSize(fm.height() + 6);
     FTable->setWordWrap(false);
     FSummary = new QLabel(body);
     FSummary->setWordWrap(true);

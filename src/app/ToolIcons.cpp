@@ -79,7 +79,12 @@ QPixmap Draw(int index, int size) {
 
 QIcon TToolIcons::Icon(int index) {
     if (index < 0 || index >= Count) return QIcon();
-    QIcon icon;
-    for (int size : {20, 24, 40, 48}) icon.addPixmap(Draw(index, size));
+    // Drawn once: a button switches its image at every capture, and a new
+    // icon each time would leave its rendered variants behind in Qt's pixmap
+    // cache until that is full.
+    static QIcon icons[Count];
+    QIcon& icon = icons[index];
+    if (icon.isNull())
+        for (int size : {20, 24, 40, 48}) icon.addPixmap(Draw(index, size));
     return icon;
 }

@@ -344,6 +344,20 @@ std::string Format(const char* fmt, double a, double b = 0) {
 }
 } // namespace
 
+std::vector<std::string> THitQuality::Warnings() const {
+    std::vector<std::string> w;
+    if (DoubleHit)
+        w.push_back(Format("double hit: a second hit of %.0f%% of the first, %.1f ms after it",
+                           100 * SecondHitRatio, 1000 * SecondHitDelayS));
+    if (SoftTip)
+        w.push_back(Format("force spectrum 20 dB down at %.0f Hz, below the top of the range "
+                           "shown (%.0f Hz): use a harder hammer tip",
+                           RollOff20Hz, ShownTopHz));
+    if (ResponseOverload) w.push_back("response overloaded");
+    if (ResponseTruncated) w.push_back("response has not died away by the end of the record");
+    return w;
+}
+
 THitQuality AssessHit(const double* force, const double* response, int n, double sampleRate,
                       double fullScale, double shownTopHz) {
     CheckArgs(force, n, sampleRate);
@@ -353,23 +367,18 @@ THitQuality AssessHit(const double* force, const double* response, int n, double
     const TPulse pulse = FindPulse(force, n, noise);
     const TDoubleHitCheck d = DoubleHitWith(force, n, sampleRate, noise, pulse);
     q.DoubleHit = d.Found;
-    if (d.Found)
-        q.Warnings.push_back(
-            Format("double hit: a second hit of %.0f%% of the first, %.1f ms after it",
-                   100 * d.SecondPeak / d.Peak, 1000 * d.DelayS));
+    if (d.Found) {
+        q.SecondHitRatio = d.SecondPeak / d.Peak;
+        q.SecondHitDelayS = d.DelayS;
+    }
     const TRollOff r = RollOffWith(force, n, sampleRate, pulse);
     q.RollOff10Hz = r.Minus10Hz;
     q.RollOff20Hz = r.Minus20Hz;
-    if (std::isfinite(r.Minus20Hz) && r.Minus20Hz < shownTopHz)
-        q.Warnings.push_back(Format("force spectrum 20 dB down at %.0f Hz, below the top of the "
-                                    "range shown (%.0f Hz): use a harder hammer tip",
-                                    r.Minus20Hz, shownTopHz));
+    q.ShownTopHz = shownTopHz;
+    q.SoftTip = std::isfinite(r.Minus20Hz) && r.Minus20Hz < shownTopHz;
     if (response) {
         q.ResponseOverload = IsOverloaded(response, n, fullScale);
-        if (q.ResponseOverload) q.Warnings.push_back("response overloaded");
         q.ResponseTruncated = IsResponseTruncated(response, n, pulse.Found ? pulse.Start : 0);
-        if (q.ResponseTruncated)
-            q.Warnings.push_back("response has not died away by the end of the record");
     }
     return q;
 }

@@ -8,18 +8,25 @@
 #include <string>
 #include <vector>
 
-// The quality record of one capture: flags and the reasons behind them.
+// The quality record of one capture: flags and the figures behind them. It
+// is kept for every capture of a long run, so the warnings' texts are made
+// on demand rather than stored.
 struct THitQuality {
     bool DoubleHit = false;
     bool ResponseOverload = false;
     bool ResponseTruncated = false;
+    // The force's -20 dB point lies below the top of the range shown.
+    bool SoftTip = false;
     // Where the force autospectrum lies 10 and 20 dB below its level at 0 Hz;
     // NaN when it does not fall that far below the Nyquist frequency or no
     // force pulse was found.
     double RollOff10Hz = 0;
     double RollOff20Hz = 0;
+    double ShownTopHz = 0;       // the top of the range shown when it was judged
+    double SecondHitRatio = 0;   // a double hit's height relative to the first
+    double SecondHitDelayS = 0;  // and its delay after it
     // One line per finding, without a leading "warning:".
-    std::vector<std::string> Warnings;
+    std::vector<std::string> Warnings() const;
 };
 
 // The double-hit test in detail (see HitQuality.cpp for the rule).

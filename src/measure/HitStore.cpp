@@ -5,16 +5,18 @@
 void THitStore::Clear() {
     FRecords.clear();
     FKept.clear();
+    FSpare.reset();
     FBytes = 0;
     FEvicted = 0;
 }
 
 void THitStore::EvictOldest() {
     if (FKept.empty()) return;
-    const TKept& k = FKept.front();
-    FRecords[k.Record].Kept = false;
-    FBytes -= CaptureBytes(k.Force.Length(), k.Response.Length());
+    std::unique_ptr<TKept> k = std::move(FKept.front());
     FKept.pop_front();
+    FRecords[k->Record].Kept = false;
+    FBytes -= CaptureBytes(k->Force.Length(), k->Response.Length());
+    FSpare = std::move(k);
     ++FEvicted;
 }
 
@@ -24,11 +26,14 @@ THitRecord& THitStore::Add(const THitRecord& record, const TVec& force, const TV
     THitRecord& r = FRecords.back();
     r.Kept = keep;
     if (keep) {
-        TKept k;
-        k.Record = FRecords.size() - 1;
-        k.Force.Copy(force);
-        if (response) k.Response.Copy(*response);
-        FBytes += CaptureBytes(k.Force.Length(), k.Response.Length());
+        std::unique_ptr<TKept> k = FSpare ? std::move(FSpare) : std::make_unique<TKept>();
+        k->Record = FRecords.size() - 1;
+        k->Force.Copy(force);
+        if (response)
+            k->Response.Copy(*response);
+        else
+            k->Response.SetLength(0);
+        FBytes += CaptureBytes(k->Force.Length(), k->Response.Length());
         FKept.push_back(std::move(k));
     } else {
         ++FEvicted;

@@ -12,6 +12,7 @@
 
 #include <cstddef>
 #include <deque>
+#include <memory>
 #include <vector>
 
 struct THitRecord {
@@ -50,9 +51,9 @@ public:
     bool Fits(size_t bytes) const { return bytes <= FBudget; }
 
     // The oldest kept capture, for folding into the base before it goes.
-    const THitRecord& OldestKept() const { return FRecords[FKept.front().Record]; }
-    const TVec& OldestForce() const { return FKept.front().Force; }
-    const TVec& OldestResponse() const { return FKept.front().Response; }
+    const THitRecord& OldestKept() const { return FRecords[FKept.front()->Record]; }
+    const TVec& OldestForce() const { return FKept.front()->Force; }
+    const TVec& OldestResponse() const { return FKept.front()->Response; }
     // Lets the oldest kept capture go; its record stays.
     void EvictOldest();
 
@@ -60,8 +61,8 @@ public:
     // `response` may be null.
     THitRecord& Add(const THitRecord& record, const TVec& force, const TVec* response, bool keep);
 
-    const std::vector<THitRecord>& Records() const { return FRecords; }
-    std::vector<THitRecord>& Records() { return FRecords; }
+    const std::deque<THitRecord>& Records() const { return FRecords; }
+    std::deque<THitRecord>& Records() { return FRecords; }
     // The record of the capture with this index (TCaptureResult::Index), or
     // null.
     THitRecord* Find(int captureIndex);
@@ -74,12 +75,15 @@ public:
         TVec Force;
         TVec Response; // empty in the spectrum mode
     };
-    const std::deque<TKept>& Kept() const { return FKept; }
+    const std::deque<std::unique_ptr<TKept>>& Kept() const { return FKept; }
 
 private:
     size_t FBudget = DefaultBudget;
     size_t FBytes = 0;
     int FEvicted = 0;
-    std::vector<THitRecord> FRecords;
-    std::deque<TKept> FKept;
+    std::deque<THitRecord> FRecords;
+    std::deque<std::unique_ptr<TKept>> FKept;
+    // A capture that left the store lends its buffers to the next one: a
+    // full store takes no new memory per capture.
+    std::unique_ptr<TKept> FSpare;
 };

@@ -595,17 +595,17 @@ bool TMeasureSession::MakeRoom(size_t bytes) {
 
 void TMeasureSession::Rebuild() {
     TSpectrumStats& stats = SpectrumAnalyzerForce.Stats();
-    std::vector<THitRecord>& records = FHits.Records();
+    std::deque<THitRecord>& records = FHits.Records();
     const auto& kept = FHits.Kept();
     int replayed = 0;
     if (FAveragingKind == akNone) {
         // Each capture replaces the one before: only the newest accepted one
         // is analysed again.
         for (const auto& k : kept)
-            records[k.Record].Capture.Counted = records[k.Record].Accepted;
+            records[k->Record].Capture.Counted = records[k->Record].Accepted;
         for (auto it = kept.rbegin(); it != kept.rend(); ++it)
-            if (records[it->Record].Accepted) {
-                Replay(it->Force, it->Response);
+            if (records[(*it)->Record].Accepted) {
+                Replay((*it)->Force, (*it)->Response);
                 ++replayed;
                 break;
             }
@@ -613,8 +613,8 @@ void TMeasureSession::Rebuild() {
         stats.RestoreState(FBase);
         if (FMeasurement == mtFrf) Frf = FFrfBase;
         for (const auto& k : kept) {
-            THitRecord& r = records[k.Record];
-            r.Capture.Counted = r.Accepted && Replay(k.Force, k.Response);
+            THitRecord& r = records[k->Record];
+            r.Capture.Counted = r.Accepted && Replay(k->Force, k->Response);
             if (r.Accepted) ++replayed;
         }
     }

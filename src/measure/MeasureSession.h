@@ -141,7 +141,7 @@ public:
     // --- the hits of the average ---------------------------------------------------------
     // Every capture since the average began, with its quality record, and
     // the raw captures of the newest ones within the store's budget.
-    const std::vector<THitRecord>& Hits() const { return FHits.Records(); }
+    const std::deque<THitRecord>& Hits() const { return FHits.Records(); }
     const THitStore& HitStore() const { return FHits; }
     // Bytes of raw capture kept for review (THitStore::DefaultBudget unless
     // set); a smaller budget lets the oldest go at the next capture.

@@ -189,7 +189,7 @@ TEST(HitQualityTest, RingingResponseIsNoDoubleHit) {
             EXPECT_FALSE(q.DoubleHit);
             EXPECT_FALSE(q.ResponseOverload);
             EXPECT_FALSE(q.ResponseTruncated);
-            EXPECT_TRUE(q.Warnings.empty()) << q.Warnings.front();
+            EXPECT_TRUE(q.Warnings().empty()) << q.Warnings().front();
         }
 }
 
@@ -224,8 +224,8 @@ TEST(HitQualityTest, OverloadedResponseIsReported) {
     const THitQuality q = AssessHit(f.data(), r.data(), Length, 48000, 100, 1000);
     EXPECT_TRUE(q.ResponseOverload);
     EXPECT_FALSE(q.DoubleHit);
-    ASSERT_EQ(q.Warnings.size(), 1u);
-    EXPECT_EQ(q.Warnings[0], "response overloaded");
+    ASSERT_EQ(q.Warnings().size(), 1u);
+    EXPECT_EQ(q.Warnings()[0], "response overloaded");
 }
 
 namespace {
@@ -275,7 +275,7 @@ TEST(HitQualityTest, RollOffWarning) {
     } cases[] = {{500, false}, {1000, false}, {2000, true}, {20000, true}};
     for (const TCase& k : cases) {
         const THitQuality q = AssessHit(f.data(), nullptr, Length, 48000, 100, k.Top);
-        EXPECT_EQ(q.Warnings.size(), k.Warned ? 1u : 0u) << k.Top;
+        EXPECT_EQ(q.Warnings().size(), k.Warned ? 1u : 0u) << k.Top;
         EXPECT_LT(q.RollOff10Hz, q.RollOff20Hz);
         EXPECT_FALSE(q.ResponseOverload);
         EXPECT_FALSE(q.ResponseTruncated); // no response, no verdict

@@ -213,8 +213,8 @@ TEST(HitScreening, DoubleHitsAreFlaggedAndLeftOutWhenAsked) {
             EXPECT_TRUE(c.Quality.DoubleHit);
             EXPECT_FALSE(c.Clipped);
             EXPECT_EQ(c.Counted, !reject);
-            ASSERT_FALSE(c.Quality.Warnings.empty());
-            EXPECT_EQ(c.Quality.Warnings[0].rfind("double hit", 0), 0u) << c.Quality.Warnings[0];
+            ASSERT_FALSE(c.Quality.Warnings().empty());
+            EXPECT_EQ(c.Quality.Warnings()[0].rfind("double hit", 0), 0u) << c.Quality.Warnings()[0];
         }
         EXPECT_EQ(s.AverageCount(), reject ? 0u : 2u);
         EXPECT_EQ(run.Rig->seen.Alerts.front(), reject ? alCaptureProblem : alSuccessfulCapture);
