@@ -100,7 +100,8 @@ void TFrfChartStack::SetFrf(const TVec& h, const TVec* coherence, double hzRes,
     FAbs.resize(n);
     const double* v = h.Values();
     for (int k = 1; k < lines; ++k)
-        FAbs[k - 1] = h.Complex() ? std::hypot(v[2 * k], v[2 * k + 1]) : std::fabs(v[k]);
+        FAbs[k - 1] = h.Complex() ? std::sqrt(v[2 * k] * v[2 * k] + v[2 * k + 1] * v[2 * k + 1])
+                                  : std::fabs(v[k]);
     FUnit = unit;
     FillMagnitude();
 
