@@ -56,6 +56,10 @@ TFrfChartStack::TFrfChartStack(QWidget* parent) : QWidget(parent) {
     FCoherence->SetName("FrfCoherence");
     FCoherence->SetColor(QColor(160, 80, 0));
 
+    // The two short charts would get one label each from the axis length;
+    // a phase reads in quadrants and a coherence in halves.
+    FCharts[1]->LeftAxis().SetIncrement(90);
+    FCharts[2]->LeftAxis().SetIncrement(0.5);
     FCharts[1]->LeftAxis().SetMinMax(-180, 180);
     FCharts[1]->LeftAxis().SetTitleCaption("Phase (deg)");
     FCharts[2]->LeftAxis().SetMinMax(0, 1.05);

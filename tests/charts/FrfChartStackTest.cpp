@@ -91,6 +91,9 @@ TEST(FrfChartStack, SharedAxisAndCoherence) {
     EXPECT_EQ(stack.MagnitudeChart()->LeftAxis().TitleCaption(), "|H| (dB re 1 (m/s^2)/N)");
     stack.Draw();
     const QCPRange home = stack.PhaseChart()->BottomAxis().PlotAxis()->range();
+    // A phase reads in quadrants, however short its chart.
+    EXPECT_EQ(stack.PhaseChart()->LeftAxis().PlotAxis()->tickVector(),
+              QVector<double>({-180, -90, 0, 90, 180}));
     EXPECT_DOUBLE_EQ(home.lower, 10.0);
     EXPECT_DOUBLE_EQ(home.upper, 10240.0);
 
