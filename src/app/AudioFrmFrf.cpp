@@ -77,8 +77,8 @@ void TAudioFrm::CheckFrfDevice() const {
     if (channels >= 2) return;
     bool simulated = false;
     const QString name = InputName(simulated);
-    throw std::runtime_error(std::string(FrfChannelsMessage) + "\"" + name.toStdString() + "\" has " +
-                             (channels == 1 ? "one" : std::to_string(channels)) + ".");
+    throw std::runtime_error(std::string(FrfChannelsMessage) + "\"" + name.toStdString() +
+                             "\" has " + (channels == 1 ? "one" : std::to_string(channels)) + ".");
 }
 
 void TAudioFrm::SelectMeasurement(TMeasurement m) {
@@ -93,7 +93,8 @@ void TAudioFrm::ShowMeasurement() {
     const bool frf = Session.Measurement() == mtFrf;
     BtnMeasurement->setText(frf ? "FRF" : "Spectrum");
     const QList<QAction*> items = PopupMenuMeasurement->actions();
-    for (int i = 0; i < items.size(); ++i) items[i]->setChecked(i == (frf ? 1 : 0));
+    for (int i = 0; i < items.size(); ++i)
+        items[i]->setChecked(i == (frf ? 1 : 0));
     SpectrumChartAve->setVisible(!frf);
     PanelFrf->setVisible(frf);
     if (FShown && frf != FFrfOnShow) {
@@ -115,8 +116,9 @@ void TAudioFrm::ShowMeasurement() {
     const TFrfCalibration& c = Session.FrfOptions().Calibration;
     const bool calibrated = frf && c.Calibrated();
     SignalChartForce->LeftAxis().SetTitleCaption(calibrated ? "Force (N)" : "Force (% full scale)");
-    right.SetTitleCaption(calibrated ? QString("Response (%1)").arg(QString::fromStdString(ResponseUnitText(c)))
-                                     : QString("Response (% full scale)"));
+    right.SetTitleCaption(
+        calibrated ? QString("Response (%1)").arg(QString::fromStdString(ResponseUnitText(c)))
+                   : QString("Response (% full scale)"));
     if (!frf) SignalChartForce->LeftAxis().SetMinMax(-100, 100);
     SignalChartForce->Repaint();
 }
@@ -129,8 +131,8 @@ void TAudioFrm::ShowFrf() {
         FrfCharts->Clear();
         FModes.clear();
     } else {
-        FrfCharts->SetFrf(frf.H(), &frf.Coherence(), frf.HzRes(), QString::fromStdString(frf.Unit()),
-                          frf.Averaged() > 1);
+        FrfCharts->SetFrf(frf.H(), &frf.Coherence(), frf.HzRes(),
+                          QString::fromStdString(frf.Unit()), frf.Averaged() > 1);
         FModes = TModeFinder().Find(frf);
         FrfCharts->SetModes(FModes);
     }
@@ -140,7 +142,8 @@ void TAudioFrm::ShowFrf() {
 
 void TAudioFrm::ShowModesTable() {
     const QString unit = QString::fromStdString(Session.Frf.Unit());
-    TableModes->setHorizontalHeaderLabels({"Mode", "f (Hz)", "Damping (%)", QString("|H| (%1)").arg(unit)});
+    TableModes->setHorizontalHeaderLabels(
+        {"Mode", "f (Hz)", "Damping (%)", QString("|H| (%1)").arg(unit)});
     TableModes->resizeColumnsToContents();
     TableModes->setRowCount(int(FModes.size()));
     for (int i = 0; i < int(FModes.size()); ++i) {
@@ -208,7 +211,8 @@ void TAudioFrm::ShowFrfSignals() {
             std::vector<double>& y = s->YValues();
             x.assign(fx.begin(), fx.begin() + m);
             y.resize(m);
-            for (int i = 0; i < m; ++i) y[i] = sign * top / 1.1 * std::exp(i * rate);
+            for (int i = 0; i < m; ++i)
+                y[i] = sign * top / 1.1 * std::exp(i * rate);
             s->MarkModified();
         }
         s->Refresh();

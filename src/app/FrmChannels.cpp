@@ -29,7 +29,8 @@ int DirectionIndex(int code) {
     return 4; // +Z
 }
 
-QDoubleSpinBox* NumberBox(QWidget* parent, double lo, double hi, int decimals, const QString& suffix) {
+QDoubleSpinBox* NumberBox(QWidget* parent, double lo, double hi, int decimals,
+                          const QString& suffix) {
     auto* box = new QDoubleSpinBox(parent);
     box->setRange(lo, hi);
     box->setDecimals(decimals);

@@ -74,7 +74,8 @@ TFrfChartStack::~TFrfChartStack() {
     FMagnitude.reset();
     FPhase.reset();
     FCoherence.reset();
-    for (auto& p : FPan) p.reset();
+    for (auto& p : FPan)
+        p.reset();
 }
 
 void TFrfChartStack::MagnitudeValues(const std::vector<double>& abs, bool decibels,
@@ -94,13 +95,14 @@ void TFrfChartStack::PhaseValues(const TVec& h, std::vector<double>& y) {
                                : (v[k] < 0 ? 180.0 : 0.0);
 }
 
-void TFrfChartStack::SetFrf(const TVec& h, const TVec* coherence, double hzRes,
-                            const QString& unit, bool showCoherence) {
+void TFrfChartStack::SetFrf(const TVec& h, const TVec* coherence, double hzRes, const QString& unit,
+                            bool showCoherence) {
     const int lines = h.Length();
     const int n = lines > 1 ? lines - 1 : 0;
     std::vector<double>& x = FMagnitude->XValues();
     x.resize(n);
-    for (int k = 1; k < lines; ++k) x[k - 1] = k * hzRes;
+    for (int k = 1; k < lines; ++k)
+        x[k - 1] = k * hzRes;
     FAbs.resize(n);
     const double* v = h.Values();
     for (int k = 1; k < lines; ++k)
@@ -119,7 +121,8 @@ void TFrfChartStack::SetFrf(const TVec& h, const TVec* coherence, double hzRes,
         FCoherence->XValues() = x;
         std::vector<double>& c = FCoherence->YValues();
         c.resize(n);
-        for (int k = 1; k < lines; ++k) c[k - 1] = (*coherence)[k];
+        for (int k = 1; k < lines; ++k)
+            c[k - 1] = (*coherence)[k];
     } else {
         FCoherence->XValues().clear();
         FCoherence->YValues().clear();
@@ -133,9 +136,9 @@ void TFrfChartStack::SetFrf(const TVec& h, const TVec* coherence, double hzRes,
 }
 
 void TFrfChartStack::Clear() {
-    for (TChartSeries* s : {static_cast<TChartSeries*>(FMagnitude.get()),
-                            static_cast<TChartSeries*>(FPhase.get()),
-                            static_cast<TChartSeries*>(FCoherence.get())}) {
+    for (TChartSeries* s :
+         {static_cast<TChartSeries*>(FMagnitude.get()), static_cast<TChartSeries*>(FPhase.get()),
+          static_cast<TChartSeries*>(FCoherence.get())}) {
         s->Clear();
         s->Refresh();
     }
@@ -185,7 +188,9 @@ void TFrfChartStack::ShowModes() {
     FModes->Clear();
     const double nan = std::numeric_limits<double>::quiet_NaN();
     for (const TMode& m : FModeList) {
-        const double y = !FDecibels ? m.Magnitude : m.Magnitude > 0 ? 20 * std::log10(m.Magnitude) : nan;
+        const double y = !FDecibels        ? m.Magnitude
+                         : m.Magnitude > 0 ? 20 * std::log10(m.Magnitude)
+                                           : nan;
         FModes->AddXY(m.Frequency, y);
     }
     FModes->Refresh();
@@ -198,12 +203,14 @@ void TFrfChartStack::ShowUnit() {
 }
 
 void TFrfChartStack::ZoomFrequency(double lo, double hi) {
-    for (TChart* c : FCharts) c->ZoomHorizontal(lo, hi);
+    for (TChart* c : FCharts)
+        c->ZoomHorizontal(lo, hi);
 }
 
 void TFrfChartStack::UndoZoom() {
     FFollowing = true;
-    for (TChart* c : FCharts) c->UndoZoom();
+    for (TChart* c : FCharts)
+        c->UndoZoom();
     FFollowing = false;
 }
 
@@ -225,9 +232,11 @@ void TFrfChartStack::FollowUndoZoom(TChart* from) {
 }
 
 void TFrfChartStack::Draw() {
-    for (TChart* c : FCharts) c->Draw();
+    for (TChart* c : FCharts)
+        c->Draw();
 }
 
 void TFrfChartStack::Repaint() {
-    for (TChart* c : FCharts) c->Repaint();
+    for (TChart* c : FCharts)
+        c->Repaint();
 }

@@ -68,7 +68,8 @@ public:
     // The values drawn, line 1 on. Magnitude from |H|: 20 log10 |H| (a line
     // of 0 reads NaN, drawn as a gap) or |H| itself; phase: degrees in
     // -180..180.
-    static void MagnitudeValues(const std::vector<double>& abs, bool decibels, std::vector<double>& y);
+    static void MagnitudeValues(const std::vector<double>& abs, bool decibels,
+                                std::vector<double>& y);
     static void PhaseValues(const TVec& h, std::vector<double>& y);
 
 private:

@@ -19,14 +19,14 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSpinBox>
 #include <QTableWidget>
-#include <QRegularExpression>
 #include <QTextStream>
 #include <array>
-#include <map>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <map>
 
 namespace {
 
@@ -174,7 +174,8 @@ TEST(FrfWindow, FiveStrikesShowTheStructuresModes) {
         EXPECT_NEAR(Cell(f.TableModes, i, 2), m.Zeta * 100, 0.1 * m.Zeta * 100);
         // One mode alone peaks at 1 / (2 zeta m) (in FS/FS); its neighbours
         // add a few percent.
-        EXPECT_NEAR(Cell(f.TableModes, i, 3), 1 / (2 * m.Zeta * m.Mass), 0.1 / (2 * m.Zeta * m.Mass));
+        EXPECT_NEAR(Cell(f.TableModes, i, 3), 1 / (2 * m.Zeta * m.Mass),
+                    0.1 / (2 * m.Zeta * m.Mass));
         EXPECT_NEAR(f.FrfCharts->ModeSeries()->XValues()[i], Cell(f.TableModes, i, 1), 0.01);
         // Coherence near 1 at the resonance, where the response is strong.
         const int line = int(std::lround(m.Frequency / hz));
@@ -364,7 +365,8 @@ TEST(FrfWindow, SavesWriteTheAveragedFrf) {
     while (!in.atEnd()) {
         const QStringList cells = in.readLine().split(',');
         ASSERT_EQ(cells.size(), 4);
-        rows.push_back({cells[0].toDouble(), cells[1].toDouble(), cells[2].toDouble(), cells[3].toDouble()});
+        rows.push_back(
+            {cells[0].toDouble(), cells[1].toDouble(), cells[2].toDouble(), cells[3].toDouble()});
     }
     ASSERT_EQ(int(rows.size()), g.Session.Frf.Lines());
     const double hz = g.Session.Frf.HzRes();
@@ -379,7 +381,9 @@ TEST(FrfWindow, SavesWriteTheAveragedFrf) {
     // coherence, two autospectra) at node 1 +Z.
     const QString uff = QString::fromLatin1(ReadFileBytes(rig.File("frf.uff")));
     EXPECT_TRUE(uff.startsWith("    -1\n   151\n"));
-    EXPECT_EQ(uff.count(QRegularExpression("^    -1\\n    58\\n", QRegularExpression::MultilineOption)), 4);
+    EXPECT_EQ(
+        uff.count(QRegularExpression("^    -1\\n    58\\n", QRegularExpression::MultilineOption)),
+        4);
 }
 
 // What the operator set stays across a restart, under keys of its own: the
@@ -390,7 +394,8 @@ TEST(FrfWindow, SettingsKeptAcrossARestart) {
     std::map<QString, QVariant> before;
     {
         auto store = rig.Store();
-        for (const QString& k : store->childKeys()) before[k] = store->value(k);
+        for (const QString& k : store->childKeys())
+            before[k] = store->value(k);
     }
 
     TFrfOptions o;

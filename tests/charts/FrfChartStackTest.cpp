@@ -1,7 +1,7 @@
 // The FRF charts' values and their shared frequency axis, without a window.
+#include "charts/FrfChartStack.h"
 #include "charts/FastLineSeries.h"
 #include "charts/FrequencyPanTool.h"
-#include "charts/FrfChartStack.h"
 #include "charts/PointSeries.h"
 #include "vec/Vec.h"
 
@@ -31,13 +31,15 @@ TEST(FrfChartStack, MagnitudeAndPhaseOfKnownLines) {
     TFrfChartStack::PhaseValues(h, phase);
     const double expectedPhase[] = {53.130102354155978, -90, 180, 0, 45};
     ASSERT_EQ(phase.size(), 5u); // line 0 is not drawn
-    for (int i = 0; i < 5; ++i) EXPECT_NEAR(phase[i], expectedPhase[i], 1e-12) << i;
+    for (int i = 0; i < 5; ++i)
+        EXPECT_NEAR(phase[i], expectedPhase[i], 1e-12) << i;
 
     const std::vector<double> abs = {5, 1, 2, 0, std::sqrt(2.0)};
     std::vector<double> db, lin;
     TFrfChartStack::MagnitudeValues(abs, true, db);
     TFrfChartStack::MagnitudeValues(abs, false, lin);
-    const double expectedDb[] = {13.979400086720377, 0, 6.0205999132796239, NAN, 3.0102999566398120};
+    const double expectedDb[] = {13.979400086720377, 0, 6.0205999132796239, NAN,
+                                 3.0102999566398120};
     for (int i = 0; i < 5; ++i) {
         if (std::isnan(expectedDb[i]))
             EXPECT_TRUE(std::isnan(db[i])) << i;
@@ -60,7 +62,8 @@ TEST(FrfChartStack, PanRange) {
         {"linear right", 100, 600, 100, 500, false, 0, 500},
         {"linear left", 100, 600, -250, 500, false, 350, 850},
         {"log one decade right", 10, 10000, 200, 600, true, 1, 1000},
-        {"log half a decade left", 10, 10000, -100, 600, true, 10 * std::sqrt(10.0), 10000 * std::sqrt(10.0)},
+        {"log half a decade left", 10, 10000, -100, 600, true, 10 * std::sqrt(10.0),
+         10000 * std::sqrt(10.0)},
         {"no size", 100, 600, 50, 0, false, 100, 600},
         {"log with lo 0 pans linearly", 0, 500, 100, 500, true, -100, 400},
     };
@@ -78,11 +81,13 @@ TEST(FrfChartStack, SharedAxisAndCoherence) {
     TFrfChartStack stack;
     stack.resize(900, 600);
     std::vector<std::pair<double, double>> v(1025);
-    for (size_t k = 0; k < v.size(); ++k) v[k] = {1.0 / (1 + k), 0.5};
+    for (size_t k = 0; k < v.size(); ++k)
+        v[k] = {1.0 / (1 + k), 0.5};
     const TVec h = ComplexLines(v);
     TVec coherence;
     coherence.SetLength(1025);
-    for (int k = 0; k < 1025; ++k) coherence[k] = 0.5;
+    for (int k = 0; k < 1025; ++k)
+        coherence[k] = 0.5;
     stack.SetFrf(h, &coherence, 10.0, "(m/s^2)/N", false);
     EXPECT_EQ(stack.CoherenceSeries()->Count(), 0);
     EXPECT_EQ(stack.CoherenceChart()->LeftAxis().TitleCaption(), "Coherence: n/a (one average)");
