@@ -4,7 +4,7 @@
 // comes from one run. Lines use 1-pixel pens with adaptive sampling.
 //
 // Counters: ratio (median long replot / median short replot), long_ms and
-// short_ms (medians).
+// short_ms (medians). BM_FrfStackVsSpectrum: see there.
 
 #include <benchmark/benchmark.h>
 
@@ -18,6 +18,10 @@
 
 #include "charts/Chart.h"
 #include "charts/FastLineSeries.h"
+#include "charts/FrfChartStack.h"
+#include "vec/Vec.h"
+
+#include <complex>
 
 namespace {
 
@@ -87,6 +91,96 @@ void BM_ChartReplot(benchmark::State& state) {
     state.counters["ratio"] = s > 0 ? l / s : 0;
 }
 BENCHMARK(BM_ChartReplot)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The FRF's upper area against the spectrum's, both 1600x450 with 131072
+// lines: the three stacked charts (|H| with three mode marks, phase,
+// coherence) against the single spectrum chart. Measured twice, alternately
+// in one loop each: a redraw of what is shown (frf_ratio), and a new average
+// put on show and drawn (update_ratio: for the FRF, |H|, dB, phase and
+// coherence from the complex H; for the spectrum, its dB values copied in).
+struct FrfData {
+    static constexpr int Lines = 131072;
+    TVec h, coherence;
+    std::vector<double> spectrumDb;
+    FrfData() {
+        h.SetComplex(true);
+        h.SetLength(Lines + 1);
+        coherence.SetLength(Lines + 1);
+        spectrumDb.resize(Lines);
+        std::mt19937 rng(11);
+        std::normal_distribution<double> noise(0, 1e-3);
+        const double hz = 24000.0 / Lines;
+        const double modes[][3] = {{180, 0.02, 4}, {650, 0.01, 6}, {1450, 0.008, 12}};
+        for (int k = 0; k <= Lines; ++k) {
+            const double w = 2 * M_PI * k * hz;
+            std::complex<double> a = 0;
+            for (const auto& m : modes) {
+                const double w0 = 2 * M_PI * m[0];
+                a += -w * w / (m[2] * std::complex<double>(w0 * w0 - w * w, 2 * m[1] * w0 * w));
+            }
+            a += std::complex<double>(noise(rng), noise(rng));
+            h.Values()[2 * k] = a.real();
+            h.Values()[2 * k + 1] = a.imag();
+            coherence[k] = 1 - std::fabs(noise(rng)) * 100;
+            if (k > 0) spectrumDb[k - 1] = 20 * std::log10(std::abs(a));
+        }
+    }
+};
+
+void BM_FrfStackVsSpectrum(benchmark::State& state) {
+    static FrfData data;
+    const double hz = 24000.0 / FrfData::Lines;
+    TFrfChartStack stack;
+    stack.resize(1600, 450);
+    stack.SetFrf(data.h, &data.coherence, hz, "(m/s^2)/N", true);
+    std::vector<TMode> modes(3);
+    for (int i = 0; i < 3; ++i) {
+        modes[i].Frequency = (i == 0 ? 180 : i == 1 ? 650 : 1450);
+        modes[i].DampingRatio = 0.01;
+        modes[i].Magnitude = 5;
+    }
+    stack.SetModes(modes);
+    TChart spectrum;
+    spectrum.resize(1600, 450);
+    TFastLineSeries line(&spectrum);
+    line.SetColor(QColor(0, 128, 128));
+    spectrum.BottomAxis().SetTitleCaption("Frequency (Hz)");
+    spectrum.LeftAxis().SetTitleCaption("Amplitude (dB)");
+    for (int k = 1; k <= FrfData::Lines; ++k) line.AddXY(k * hz, data.spectrumDb[k - 1]);
+    line.Refresh();
+    stack.Draw();
+    spectrum.Draw();
+
+    std::vector<double> frfMs, specMs, frfUpdMs, specUpdMs;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        stack.Draw();
+        auto t1 = Clock::now();
+        spectrum.Draw();
+        auto t2 = Clock::now();
+        stack.SetFrf(data.h, &data.coherence, hz, "(m/s^2)/N", true);
+        stack.Draw();
+        auto t3 = Clock::now();
+        std::copy(data.spectrumDb.begin(), data.spectrumDb.end(), line.YValues().begin());
+        line.MarkModified();
+        line.Refresh();
+        spectrum.Draw();
+        auto t4 = Clock::now();
+        frfMs.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        specMs.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+        frfUpdMs.push_back(std::chrono::duration<double, std::milli>(t3 - t2).count());
+        specUpdMs.push_back(std::chrono::duration<double, std::milli>(t4 - t3).count());
+    }
+    const double f = Median(frfMs), s = Median(specMs);
+    const double fu = Median(frfUpdMs), su = Median(specUpdMs);
+    state.counters["frf_ms"] = f;
+    state.counters["spectrum_ms"] = s;
+    state.counters["frf_ratio"] = s > 0 ? f / s : 0;
+    state.counters["frf_update_ms"] = fu;
+    state.counters["spectrum_update_ms"] = su;
+    state.counters["update_ratio"] = su > 0 ? fu / su : 0;
+}
+BENCHMARK(BM_FrfStackVsSpectrum)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "app/DesktopServices.h"
 #include "app/BatchAnalyse.h"
 #include "app/HeadlessRun.h"
+#include "spectrum/FrfText.h"
 
 #include "vec/FFT.h"
 
@@ -35,7 +36,19 @@ int RunWindow(QApplication& app) {
     return app.exec();
 }
 
+int RunHeadlessFrf(const TCommandLine& cl) {
+    const THeadlessRun::TResult r = THeadlessRun::Run(cl.OutDir, 5, true);
+    std::printf("Harkon3 headless run: %d strikes of the simulated hammer and structure\n", r.Captures);
+    static const char* what[] = {"FRF (csv)", "FRF (uff)", "modes (csv)", "window (png)"};
+    for (int i = 0; i < r.Files.size(); ++i)
+        std::printf("  %-15s %s\n", i < 4 ? what[i] : "", qPrintable(r.Files[i]));
+    for (size_t i = 0; i < r.Modes.size(); ++i)
+        std::printf("%s\n", ModeLine(int(i) + 1, r.Modes[i], r.Unit).c_str());
+    return 0;
+}
+
 int RunHeadless(const TCommandLine& cl) {
+    if (cl.Frf) return RunHeadlessFrf(cl);
     const THeadlessRun::TResult r = THeadlessRun::Run(cl.OutDir);
     std::printf("Harkon3 headless run: %d captures of the simulated hammer\n", r.Captures);
     static const char* what[] = {"spectrum (csv)", "spectrum (avC)", "audio (wav)", "window (png)"};

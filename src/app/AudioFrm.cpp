@@ -11,6 +11,7 @@
 #include "charts/ColorBandTool.h"
 #include "charts/ColorLineTool.h"
 #include "charts/FastLineSeries.h"
+#include "charts/FrfChartStack.h"
 #include "charts/PointSeries.h"
 #include "charts/SignalChart.h"
 #include "charts/SpectrumChart.h"
@@ -57,6 +58,9 @@ TAudioFrm::~TAudioFrm() {
     ShutDown();
     Session.SetObserver(nullptr);
     // The tools and series go before the charts that draw them.
+    SeriesExpWindowUpper.reset();
+    SeriesExpWindowLower.reset();
+    SeriesResponse.reset();
     AveragedSpectrumMark.reset();
     ChartTool1.reset();
     ForceColourBand.reset();
@@ -113,7 +117,14 @@ void TAudioFrm::BuildCharts() {
     layout->addWidget(Splitter1);
     setCentralWidget(PanelMain);
 
-    SpectrumChartAve = new TSpectrumChart(Splitter1);
+    // The upper area holds the spectrum chart or, in FRF mode, the FRF
+    // charts with their modes table.
+    PanelUpper = new QWidget(Splitter1);
+    PanelUpper->setObjectName("PanelUpper");
+    auto* upper = new QVBoxLayout(PanelUpper);
+    upper->setContentsMargins(0, 0, 0, 0);
+    SpectrumChartAve = new TSpectrumChart(PanelUpper);
+    upper->addWidget(SpectrumChartAve);
     SpectrumChartAve->setObjectName("SpectrumChartAve");
     SpectrumChartAve->SetPixelDownSample(false);
     SeriesAverage = std::make_unique<TFastLineSeries>(SpectrumChartAve);
@@ -187,7 +198,9 @@ void TAudioFrm::BuildCharts() {
     SignalMarkerForce->OnDragLine = [this](TColorLineTool*) { MarkerDrag(); };
     SignalMarkerForce->OnEndDragLine = [this](TColorLineTool*) { Guard([this] { MarkerEndDrag(); }); };
 
-    Splitter1->addWidget(SpectrumChartAve);
+    BuildFrfView();
+    upper->addWidget(PanelFrf);
+    Splitter1->addWidget(PanelUpper);
     Splitter1->addWidget(SignalChartForce);
     Splitter1->setStretchFactor(0, 0);
     Splitter1->setStretchFactor(1, 1);
@@ -210,6 +223,26 @@ void TAudioFrm::BuildToolBar() {
         ToolBarSettings->addWidget(b);
         return b;
     };
+
+    PopupMenuMeasurement = new QMenu(this);
+    PopupMenuMeasurement->setObjectName("PopupMenuMeasurement");
+    auto* measurements = new QActionGroup(this);
+    for (const auto& [caption, m] : {std::pair{"Spectrum", mtSpectrum}, std::pair{"FRF", mtFrf}}) {
+        QAction* a = PopupMenuMeasurement->addAction(caption);
+        a->setCheckable(true);
+        a->setChecked(m == mtSpectrum);
+        measurements->addAction(a);
+        const TMeasurement which = m;
+        connect(a, &QAction::triggered, this, [this, which] {
+            Guard([this, which] { SelectMeasurement(which); });
+            ShowMeasurement(); // a refused choice leaves the check where it was
+        });
+    }
+    BtnMeasurement = button("BtnMeasurement", "Spectrum");
+    BtnMeasurement->setToolTip("Measurement: the force's spectrum, or the FRF between force and response");
+    BtnMeasurement->setMenu(PopupMenuMeasurement);
+    BtnMeasurement->setPopupMode(QToolButton::InstantPopup);
+    ToolBarSettings->addSeparator();
 
     BtnMonitor = button("BtnMonitor", "START");
     BtnMonitor->setCheckable(true);
@@ -315,6 +348,8 @@ void TAudioFrm::BuildMenus() {
     }
     SelectRecordingDevice1 = settings->addAction("Select recording device");
     connect(SelectRecordingDevice1, &QAction::triggered, this, [this] { Guard([this] { ShowDeviceDialog(); }); });
+    ChannelsAndCalibration1 = settings->addAction("Channels and calibration");
+    connect(ChannelsAndCalibration1, &QAction::triggered, this, [this] { Guard([this] { ShowChannelsDialog(); }); });
     AudioAlerts1 = settings->addAction("Audio alerts");
     AudioAlerts1->setCheckable(true);
     connect(AudioAlerts1, &QAction::triggered, this, [this](bool on) { Session.SetAudioAlerts(on); });
@@ -413,7 +448,8 @@ void TAudioFrm::showEvent(QShowEvent* event) {
     // window, known only now.
     FShown = true;
     const int total = Splitter1->height();
-    const int top = std::clamp(FSpectrumChartHeight, 50, std::max(50, total - 50));
+    const int top = FFrfOnShow ? total * FrfUpperShare / 100
+                               : std::clamp(FSpectrumChartHeight, 50, std::max(50, total - 50));
     Splitter1->setSizes({top, std::max(1, total - top)});
 }
 

@@ -12,7 +12,8 @@
 // Its implementation is split by concern: AudioFrm.cpp (construction and
 // layout), AudioFrmControl.cpp (session state to controls, and the
 // operator's commands), AudioFrmCommands.cpp (menus, dialogs, exports),
-// AudioFrmSettings.cpp (start-up and the settings store).
+// AudioFrmSettings.cpp (start-up and the settings store), AudioFrmFrf.cpp
+// (the FRF measurement: its charts, modes, channels dialog and saves).
 
 #include "app/AlertPlayer.h"
 #include "app/AppTypes.h"
@@ -21,17 +22,20 @@
 #include "measure/MeasureSession.h"
 #include "measure/SessionObserver.h"
 #include "measure/TriggerSettings.h"
+#include "spectrum/ModeFinder.h"
 
 #include <QMainWindow>
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QAction;
 class QActionGroup;
 class QLabel;
 class QMenu;
 class QSplitter;
+class QTableWidget;
 class QToolBar;
 class QToolButton;
 class TAxisScaleTool;
@@ -39,6 +43,7 @@ class THitListPanel;
 class TColorBandTool;
 class TColorLineTool;
 class TFastLineSeries;
+class TFrfChartStack;
 class TPointSeries;
 class TSignalChart;
 class TSpectrumChart;
@@ -103,6 +108,24 @@ public:
     // "frequency,amplitude" row per line.
     void SaveAveragedSpectrum();
     void SaveAveragedSpectrumTo(const QString& path);
+    // --- the FRF measurement (AudioFrmFrf.cpp) ----------------------------------
+    // "Spectrum" or "FRF". FRF is refused, with the reason, on a device with
+    // fewer than two input channels, with continuous recording, or while
+    // recording; nothing changes then.
+    void SelectMeasurement(TMeasurement m);
+    TMeasurement Measurement() const { return Session.Measurement(); }
+    // "Settings -> Channels and calibration".
+    void ShowChannelsDialog();
+    // The FRF options, checked against the session's settings first.
+    void SetFrfOptions(const TFrfOptions& o);
+    // The averaged FRF: filterIndex TSaveDialogs::FrfFilterCsv or FrfFilterUff.
+    void SaveFrf();
+    void SaveFrfTo(const QString& path, int filterIndex);
+    // The modes found in the FRF on show (table and marks).
+    const std::vector<TMode>& Modes() const { return FModes; }
+    static constexpr const char* FrfChannelsMessage =
+        "An FRF needs a recording device with two input channels (force and response): ";
+
     // SetSampleRate, with the sample-rate button showing the rate (added to
     // the list when it is not there).
     void SelectSampleRate(int rate);
@@ -159,6 +182,7 @@ public:
     // --- controls -----------------------------------------------------------------------------
     QWidget* PanelMain = nullptr;
     QSplitter* Splitter1 = nullptr;
+    QWidget* PanelUpper = nullptr;
     TSpectrumChart* SpectrumChartAve = nullptr;
     TSignalChart* SignalChartForce = nullptr;
     std::unique_ptr<TFastLineSeries> SeriesAverage;
@@ -168,7 +192,17 @@ public:
     std::unique_ptr<TColorBandTool> ForceColourBand;
     std::unique_ptr<TAxisScaleTool> ChartTool1;
     std::unique_ptr<TSpectrumMarkTool> AveragedSpectrumMark;
+    // FRF mode: |H|, phase and coherence with the modes table beside them in
+    // the upper area; the response and the exponential window drawn with the
+    // force in the time area (response on the right axis).
+    QSplitter* PanelFrf = nullptr;
+    TFrfChartStack* FrfCharts = nullptr;
+    QTableWidget* TableModes = nullptr;
+    std::unique_ptr<TFastLineSeries> SeriesResponse;
+    std::unique_ptr<TFastLineSeries> SeriesExpWindowUpper, SeriesExpWindowLower;
     QToolBar* ToolBarSettings = nullptr;
+    QToolButton* BtnMeasurement = nullptr;
+    QMenu* PopupMenuMeasurement = nullptr;
     QToolButton* BtnMonitor = nullptr;
     QToolButton* BtnReset = nullptr;
     QToolButton* BtnNumBits = nullptr;
@@ -199,6 +233,7 @@ public:
     // The hits of the average, to review (a dock beside the charts).
     THitListPanel* HitList = nullptr;
     QAction* ShowHitList1 = nullptr;
+    QAction* ChannelsAndCalibration1 = nullptr;
     QAction* Showspectrummarker1 = nullptr;
     QAction* LinearScale1 = nullptr;
     QAction* Logfrequency1 = nullptr;
@@ -228,6 +263,18 @@ private:
     void BuildCharts();
     void BuildToolBar();
     void BuildMenus();
+    void BuildFrfView();
+    // The measurement on the controls: which upper chart, the time area's
+    // axes, the selector's caption.
+    void ShowMeasurement();
+    // FRF mode: the estimator's FRF, the modes and the last capture's force
+    // and response on the charts.
+    void ShowFrf();
+    void ShowFrfSignals();
+    void ShowModesTable();
+    // Raises FrfChannelsMessage when the recording device has fewer than
+    // two input channels.
+    void CheckFrfDevice() const;
     void SetButtonImage(QToolButton* button, int image);
     void ShowAmplitudeUnits(); // the spectrum axis title follows the dB switch
     void ShowInput();          // the status bar names the input in use
@@ -260,4 +307,7 @@ private:
     bool FInTick = false;
     int FSpectrumChartHeight = 243; // applied to the splitter once laid out
     bool FShown = false;
+    std::vector<TMode> FModes;
+    bool FFrfOnShow = false;                     // the FRF view is the one laid out
+    static constexpr int FrfUpperShare = 62;      // percent of the height for the FRF charts
 };

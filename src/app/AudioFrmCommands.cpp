@@ -9,6 +9,7 @@
 #include "app/RecordingDeviceFrm.h"
 #include "app/SaveDialogs.h"
 #include "app/SpectrumExport.h"
+#include "charts/FrfChartStack.h"
 #include "charts/SpectrumChart.h"
 #include "charts/SpectrumMarkTool.h"
 #include "platform/WaveInService.h"
@@ -62,6 +63,10 @@ void TAudioFrm::ShowListEditor(bool isSignalLength) {
 }
 
 void TAudioFrm::SaveSpectrum() {
+    if (Session.Measurement() == mtFrf) {
+        SaveFrf();
+        return;
+    }
     QString fileName;
     int filter = TSpectrumExport::FilterAvC;
     const bool ok = FServices.RunSpectrumDialog ? FServices.RunSpectrumDialog(fileName, filter)
@@ -114,4 +119,5 @@ void TAudioFrm::LogFrequencyChanged() {
     }
     axis.SetLogarithmic(on);
     SpectrumChartAve->Repaint();
+    FrfCharts->SetLogFrequency(on);
 }

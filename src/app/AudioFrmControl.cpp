@@ -7,6 +7,7 @@
 #include "platform/WaveInService.h"
 #include "charts/ColorLineTool.h"
 #include "charts/FastLineSeries.h"
+#include "charts/FrfChartStack.h"
 #include "charts/SignalChart.h"
 #include "charts/SpectrumChart.h"
 
@@ -47,6 +48,7 @@ void TAudioFrm::StateChanged() {
     BtnSaveFRF->setEnabled(Session.CanSave());
     BtnResetAve->setEnabled(Session.CanResetAverage());
     BtnNumBits->setEnabled(!Session.RecorderRunning());
+    BtnMeasurement->setEnabled(!Session.Recording());
     ShowInput();
 }
 
@@ -123,6 +125,11 @@ void TAudioFrm::SettingsChanged() {
 }
 
 void TAudioFrm::ForceWindowApplied() {
+    if (Session.Measurement() == mtFrf) {
+        // The FRF and the last capture's force and response, in their units.
+        ShowFrf();
+        return;
+    }
     // The analysis refilled the series from the cut signal; the tail goes
     // back on screen uncut, under the shaded band.
     const TVec& raw = Session.RawSignal();
@@ -155,6 +162,7 @@ void TAudioFrm::Alert(TAlertKind kind) {
 void TAudioFrm::ShowAmplitudeUnits() {
     SpectrumChartAve->LeftAxis().SetTitleCaption(Session.Logarithmic() ? "Amplitude (dB)"
                                                                        : "Amplitude");
+    if (FrfCharts) FrfCharts->SetDecibels(Session.Logarithmic());
 }
 
 // --- the operator's commands ---------------------------------------------------------------------
@@ -177,6 +185,7 @@ void TAudioFrm::SelectZeroPadding(int factor) {
 }
 
 void TAudioFrm::Start() {
+    if (Session.Measurement() == mtFrf) CheckFrfDevice();
     Session.Start();
 }
 

@@ -28,6 +28,9 @@ struct TAudioFrmServices {
     // averaged spectrum"; null shows the real ones, false on Cancel.
     std::function<bool(QString& fileName)> RunOpenWavDialog;
     std::function<bool(QString& fileName)> RunAveragedSpectrumDialog;
+    // The save dialog of the averaged FRF (both saves in FRF mode): on OK
+    // the file name and the type (TSaveDialogs::FrfFilterCsv or FrfFilterUff).
+    std::function<bool(QString& fileName, int& filterIndex)> RunFrfDialog;
     // Where the data files, the settings store and the alert sounds are;
     // empty: the program's defaults (TAppPaths).
     QString DataFolder;

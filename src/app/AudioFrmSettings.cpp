@@ -31,6 +31,17 @@ void TAudioFrm::FormCreate() {
     SignalChartForce->SetAutoAnalysisUpdate(true);
     Session.Apply(s);
     Session.SetCreated(true);
+    Session.SetFrfOptions(s.Frf); // sanitised by the store: nothing left to refuse
+    if (s.Measurement == mtFrf) {
+        // The device or the recording mode may no longer allow it: then the
+        // spectrum, with the reason.
+        try {
+            SelectMeasurement(mtFrf);
+        } catch (const std::exception& e) {
+            ShowMessage(QString::fromStdString(e.what()));
+        }
+    }
+    ShowMeasurement();
     SettingsChanged();
     StateChanged();
 }
@@ -100,7 +111,12 @@ TAudioSettings TAudioFrm::CurrentSettings() const {
     s.Top = g.top();
     s.PanelMainHeight = PanelMain->height();
     s.PanelMainWidth = PanelMain->width();
-    s.SpectrumChartAve = FShown ? Splitter1->sizes().value(0, FSpectrumChartHeight) : FSpectrumChartHeight;
+    s.Measurement = Session.Measurement();
+    s.Frf = Session.FrfOptions();
+    // In FRF mode the upper area is the FRF's; the key keeps the spectrum
+    // chart's height.
+    s.SpectrumChartAve = FShown && !FFrfOnShow ? Splitter1->sizes().value(0, FSpectrumChartHeight)
+                                               : FSpectrumChartHeight;
     s.SignalChartForce = FShown ? Splitter1->sizes().value(1, 0) : SignalChartForce->height();
     s.ShowHitList = !HitList->isHidden();
     return s;

@@ -81,6 +81,10 @@ void TAudioFrm::OpenWavFile() {
 }
 
 void TAudioFrm::SaveAveragedSpectrum() {
+    if (Session.Measurement() == mtFrf) {
+        SaveFrf();
+        return;
+    }
     QString path;
     const bool ok =
         FServices.RunAveragedSpectrumDialog

@@ -1,7 +1,10 @@
 #include "app/AudioSettings.h"
 
+#include "spectrum/FrfSettings.h"
+
 #include <cmath>
 #include <cstdint>
+#include <exception>
 
 void TAudioSettings::Sanitize() {
     const TAudioSettings d;
@@ -30,4 +33,38 @@ void TAudioSettings::Sanitize() {
     finite(EndFrequency, d.EndFrequency);
     finite(ForcePos, d.ForcePos);
     if (MaxAverages < 2 || MaxAverages > 100) MaxAverages = d.MaxAverages;
+    SanitizeFrf();
+}
+
+void TAudioSettings::SanitizeFrf() {
+    const TFrfOptions d;
+    if (Measurement != mtSpectrum && Measurement != mtFrf) Measurement = mtSpectrum;
+    TFrfOptions& o = Frf;
+    if (o.ForceChannel != chLeft && o.ForceChannel != chRight) o.ForceChannel = d.ForceChannel;
+    TFrfCalibration& c = o.Calibration;
+    for (double* v : {&c.ForceSensitivity, &c.ResponseSensitivity})
+        if (!std::isfinite(*v) || *v < 0) *v = 0;
+    for (double* v : {&c.ForceVoltsFullScale, &c.ResponseVoltsFullScale})
+        if (!std::isfinite(*v) || *v <= 0) *v = 1;
+    if (c.ResponseUnit != ruG && c.ResponseUnit != ruMetrePerSecond2 && c.ResponseUnit != ruPascal)
+        c.ResponseUnit = d.Calibration.ResponseUnit;
+    if (o.Type != ftAccelerance && o.Type != ftMobility && o.Type != ftReceptance) o.Type = d.Type;
+    if (o.Estimate != feH1 && o.Estimate != feH2) o.Estimate = d.Estimate;
+    if (o.ExpWindowEnd && !(*o.ExpWindowEnd > 0 && *o.ExpWindowEnd < 100)) o.ExpWindowEnd.reset();
+    for (int* n : {&o.ResponseNode, &o.ReferenceNode})
+        if (*n < 1) *n = 1;
+    for (int* dir : {&o.ResponseDirection, &o.ReferenceDirection})
+        if (*dir == 0 || *dir < -3 || *dir > 3) *dir = 3;
+    // What is left that makes no FRF (one channel calibrated, mobility of a
+    // pressure) is refused as a whole: the first-start FRF settings.
+    TFrfSettings check;
+    check.Calibration = c;
+    check.Type = o.Type;
+    check.Estimate = o.Estimate;
+    check.ExpWindowEnd = o.ExpWindowEnd;
+    try {
+        CheckFrfSettings(check);
+    } catch (const std::exception&) {
+        o = d;
+    }
 }

@@ -4,6 +4,8 @@
 // are the values a first start uses.
 
 #include "measure/AcquisitionSettings.h"
+#include "measure/FrfOptions.h"
+#include "measure/MeasureTypes.h"
 
 #include <QString>
 #include <cstdint>
@@ -24,11 +26,16 @@ struct TAudioSettings : TAcquisitionSettings {
     QString RecordingDeviceName;
     // The list of the average's hits is shown beside the charts.
     bool ShowHitList = false;
+    // What a capture is turned into, and the FRF's channels and calibration.
+    TMeasurement Measurement = mtSpectrum;
+    TFrfOptions Frf;
 
     // Puts every value the menus and dialogs could never produce back to its
     // first-start value, so a hand-edited or damaged store cannot start the
     // acquisition in a state it cannot handle.
     void Sanitize();
+    // The same for the measurement and the FRF settings alone.
+    void SanitizeFrf();
 
     bool operator==(const TAudioSettings&) const = default;
 };

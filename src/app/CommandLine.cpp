@@ -21,6 +21,8 @@ TCommandLine TCommandLine::Parse(const QStringList& args) {
                 throw std::runtime_error("Missing value for --headless");
             c.Mode = cmHeadless;
             c.OutDir = rest[++i];
+        } else if (a == "--frf") {
+            c.Frf = true;
         } else if (a == "--help" || a == "-h") {
             c.Mode = cmHelp;
         } else if (a == "--version") {
@@ -35,6 +37,8 @@ TCommandLine TCommandLine::Parse(const QStringList& args) {
             c.Rest << a;
         }
     }
+    if (c.Frf && c.Mode == cmWindow)
+        throw std::runtime_error("--frf goes with --headless DIR (in the window, choose FRF in the tool bar)");
     return c;
 }
 
@@ -49,6 +53,9 @@ QString TCommandLine::Usage() {
            "  --headless DIR     no window: take five captures of the simulated hammer and\n"
            "                     write spectrum.csv, spectrum.avC, capture.wav and window.png\n"
            "                     into DIR\n"
+           "  --frf              with --headless: take five strikes of the simulated hammer\n"
+           "                     and structure and write the averaged FRF (frf.csv,\n"
+           "                     frf.uff), the modes found (modes.csv) and window.png\n"
            "  --data-dir DIR     read and write the data files (HKSampleRate.dat,\n"
            "                     HKSignalLength.dat, HKTriggerSettings.dat) in DIR instead\n"
            "                     of the program's folder (an installed program, or one\n"

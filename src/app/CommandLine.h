@@ -13,6 +13,7 @@ public:
 
     TMode Mode = cmWindow;
     QString OutDir;    // cmHeadless: where the files go
+    bool Frf = false;  // cmHeadless: the FRF of the simulated structure
     QStringList Rest;  // arguments no mode took (Qt's own, for example); cmAnalyse: its arguments
 
     // args without the program name. Throws std::runtime_error with the

@@ -2,6 +2,8 @@
 
 TDesktopServices::TDesktopServices() {
     FSimulated.AddDevice(TSimulation{});
+    // A hammer and an accelerometer on a structure: the FRF without hardware.
+    FSimulated.AddDevice(HammerAndStructure());
     FDevices.Add(&FSoundSystem);
     FDevices.Add(&FSimulated);
 }

@@ -3,6 +3,9 @@
 #include "app/AppPaths.h"
 #include "app/AudioFrm.h"
 #include "app/MessageBox.h"
+#include "app/SaveDialogs.h"
+#include "charts/FrfChartStack.h"
+#include "files/FrfCsv.h"
 #include "measure/SimulatedRig.h"
 
 #include <QCoreApplication>
@@ -11,13 +14,13 @@
 #include <cstdio>
 #include <stdexcept>
 
-THeadlessRun::TResult THeadlessRun::Run(const QString& outDir, int captures) {
+THeadlessRun::TResult THeadlessRun::Run(const QString& outDir, int captures, bool frf) {
     if (!QDir().mkpath(outDir))
         throw std::runtime_error("Cannot create the folder " + outDir.toStdString());
     const QDir dir(outDir);
 
     TSimulatedRig rig;
-    rig.Devices.AddDevice(TSimulation{});
+    rig.Devices.AddDevice(frf ? HammerAndStructure() : TSimulation{});
     TAudioFrmServices services;
     services.WaveIn = &rig.Devices;
     services.Timers = &rig.Timers;
@@ -36,7 +39,7 @@ THeadlessRun::TResult THeadlessRun::Run(const QString& outDir, int captures) {
     if (services.SettingsFile.isEmpty()) services.SettingsFile = scratch.filePath("harkon3.ini");
 
     // Whoever reads the results must know they are no measurement.
-    std::fprintf(stderr, "input: simulated hammer\n");
+    std::fprintf(stderr, frf ? "input: simulated hammer and structure\n" : "input: simulated hammer\n");
     TResult result;
     {
         TAudioFrm frm(services);
@@ -44,6 +47,13 @@ THeadlessRun::TResult THeadlessRun::Run(const QString& outDir, int captures) {
         frm.resize(1280, 800);
         frm.show();
         TMeasureSession& session = frm.Session;
+        // The measurement asked for, whatever the store kept.
+        frm.SelectMeasurement(frf ? mtFrf : mtSpectrum);
+        if (frf) {
+            // The modes of the simulated structure spread over the decades.
+            frm.Logfrequency1->setChecked(true);
+            frm.LogFrequencyChanged();
+        }
 
         session.Start();
         // Each simulated strike comes two seconds after the last; allow
@@ -68,8 +78,25 @@ THeadlessRun::TResult THeadlessRun::Run(const QString& outDir, int captures) {
         result.PeakFrequency = k * session.SpectrumAnalyzerForce.HzRes();
         result.Logarithmic = session.Logarithmic();
 
+        const QString png = dir.filePath("window.png");
+        if (frf) {
+            result.Modes = frm.Modes();
+            result.Unit = session.Frf.Unit();
+            const QString csv = dir.filePath("frf.csv"), uff = dir.filePath("frf.uff");
+            const QString modes = dir.filePath("modes.csv");
+            frm.SaveFrfTo(csv, TSaveDialogs::FrfFilterCsv);
+            frm.SaveFrfTo(uff, TSaveDialogs::FrfFilterUff);
+            WriteModesCsv(modes.toStdString(), result.Modes);
+            // The picture shows the band the hammer excited, where the modes are.
+            frm.FrfCharts->ZoomFrequency(20, 5000);
+            frm.FrfCharts->Draw();
+            if (!frm.grab().save(png, "PNG")) throw std::runtime_error("Cannot write " + png.toStdString());
+            result.Files << csv << uff << modes << png;
+            frm.close();
+            return result;
+        }
         const QString csv = dir.filePath("spectrum.csv"), avc = dir.filePath("spectrum.avC");
-        const QString wav = dir.filePath("capture.wav"), png = dir.filePath("window.png");
+        const QString wav = dir.filePath("capture.wav");
         frm.SaveSpectrumTo(csv, 2);
         frm.SaveSpectrumTo(avc, 1);
         frm.SaveAudioTo(wav);

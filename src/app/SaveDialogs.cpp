@@ -31,6 +31,20 @@ bool TSaveDialogs::RunSpectrumDialog(QWidget* parent, QString& fileName, int& fi
     return true;
 }
 
+bool TSaveDialogs::RunFrfDialog(QWidget* parent, QString& fileName, int& filterIndex) {
+    QFileDialog dlg(parent, FrfDialogTitle);
+    const QStringList filters = QString(FrfFilters).split(";;");
+    dlg.setNameFilters(filters);
+    dlg.setDefaultSuffix("csv");
+    QObject::connect(&dlg, &QFileDialog::filterSelected, &dlg, [&dlg, filters](const QString& f) {
+        dlg.setDefaultSuffix(filters.indexOf(f) == 1 ? "uff" : "csv");
+    });
+    if (!Run(dlg, fileName)) return false;
+    filterIndex = int(filters.indexOf(dlg.selectedNameFilter())) + 1;
+    if (filterIndex < 1) filterIndex = FrfFilterCsv;
+    return true;
+}
+
 bool TSaveDialogs::RunWavDialog(QWidget* parent, QString& fileName) {
     QFileDialog dlg(parent, TAudioExport::DialogTitle);
     dlg.setNameFilter(TAudioExport::Filters);

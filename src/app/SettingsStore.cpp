@@ -4,6 +4,7 @@
 
 #include <QSettings>
 #include <cstring>
+#include <optional>
 #include <stdexcept>
 
 namespace {
@@ -138,7 +139,52 @@ void TSettingsStore::LoadSettings(TAudioSettings& s) {
     ReadBool("Auto reject", s.AutoReject);
     ReadBool("Auto reject double hits", s.RejectDoubleHits);
     ReadBool("Show hit list", s.ShowHitList);
+    LoadFrfSettings(s);
     s.Sanitize();
+}
+
+// The measurement and the FRF have keys of their own, all new: a store
+// written before they existed reads as the spectrum measurement, and the
+// spectrum's keys mean what they always meant.
+void TSettingsStore::LoadFrfSettings(TAudioSettings& s) {
+    int32_t v;
+    if (ReadInteger("Measurement", v)) s.Measurement = static_cast<TMeasurement>(v);
+    TFrfOptions& o = s.Frf;
+    if (ReadInteger("FRF force channel", v)) o.ForceChannel = static_cast<TChannel>(v);
+    ReadFloat("FRF force sensitivity mV per N", o.Calibration.ForceSensitivity);
+    ReadFloat("FRF response sensitivity", o.Calibration.ResponseSensitivity);
+    if (ReadInteger("FRF response unit", v)) o.Calibration.ResponseUnit = static_cast<TResponseUnit>(v);
+    ReadFloat("FRF force volts full scale", o.Calibration.ForceVoltsFullScale);
+    ReadFloat("FRF response volts full scale", o.Calibration.ResponseVoltsFullScale);
+    if (ReadInteger("FRF type", v)) o.Type = static_cast<TFrfType>(v);
+    if (ReadInteger("FRF estimator", v)) o.Estimate = static_cast<TFrfEstimate>(v);
+    bool exp = false;
+    double end = 0;
+    if (ReadBool("FRF exponential window", exp) && ReadFloat("FRF exponential window end percent", end))
+        o.ExpWindowEnd = exp ? std::optional<double>(end) : std::nullopt;
+    ReadInteger("FRF response node", o.ResponseNode);
+    ReadInteger("FRF response direction", o.ResponseDirection);
+    ReadInteger("FRF reference node", o.ReferenceNode);
+    ReadInteger("FRF reference direction", o.ReferenceDirection);
+}
+
+void TSettingsStore::SaveFrfSettings(const TAudioSettings& s) {
+    WriteInteger("Measurement", s.Measurement);
+    const TFrfOptions& o = s.Frf;
+    WriteInteger("FRF force channel", o.ForceChannel);
+    WriteFloat("FRF force sensitivity mV per N", o.Calibration.ForceSensitivity);
+    WriteFloat("FRF response sensitivity", o.Calibration.ResponseSensitivity);
+    WriteInteger("FRF response unit", o.Calibration.ResponseUnit);
+    WriteFloat("FRF force volts full scale", o.Calibration.ForceVoltsFullScale);
+    WriteFloat("FRF response volts full scale", o.Calibration.ResponseVoltsFullScale);
+    WriteInteger("FRF type", o.Type);
+    WriteInteger("FRF estimator", o.Estimate);
+    WriteBool("FRF exponential window", o.ExpWindowEnd.has_value());
+    WriteFloat("FRF exponential window end percent", o.ExpWindowEnd.value_or(0.0));
+    WriteInteger("FRF response node", o.ResponseNode);
+    WriteInteger("FRF response direction", o.ResponseDirection);
+    WriteInteger("FRF reference node", o.ReferenceNode);
+    WriteInteger("FRF reference direction", o.ReferenceDirection);
 }
 
 void TSettingsStore::SaveSettings(const TAudioSettings& s) {
@@ -173,6 +219,7 @@ void TSettingsStore::SaveSettings(const TAudioSettings& s) {
     WriteBool("Auto reject", s.AutoReject);
     WriteBool("Auto reject double hits", s.RejectDoubleHits);
     WriteBool("Show hit list", s.ShowHitList);
+    SaveFrfSettings(s);
     if (!FSettings) return;
     FSettings->sync();
     if (FSettings->status() != QSettings::NoError)

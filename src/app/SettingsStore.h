@@ -56,6 +56,8 @@ public:
     const QVariantMap& Values() const { return FValues; }
 
 private:
+    void LoadFrfSettings(TAudioSettings& s);
+    void SaveFrfSettings(const TAudioSettings& s);
     QVariant Value(const char* key);
     void SetValue(const char* key, const QVariant& v);
 

@@ -170,6 +170,19 @@ void TChart::ZoomRect(const QRect& pixels) {
     Repaint();
 }
 
+void TChart::ZoomHorizontal(double lo, double hi) {
+    if (!FZoomed) {
+        for (int i = 0; i < 4; ++i) {
+            TChartAxis& a = *FAxes[i];
+            FSavedAxes[i] = {a.Minimum(), a.Maximum(), a.AutomaticMinimum(), a.AutomaticMaximum()};
+        }
+    }
+    for (int i = 0; i < 4; ++i)
+        if (FAxes[i]->Horizontal()) FAxes[i]->SetMinMax(lo, hi);
+    FZoomed = true;
+    Repaint();
+}
+
 void TChart::UndoZoom() {
     if (!FZoomed) return;
     for (int i = 0; i < 4; ++i) {

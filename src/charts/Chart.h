@@ -52,6 +52,11 @@ public:
     // Zoom.
     bool Zoomed() const { return FZoomed; }
     void ZoomRect(const QRect& pixels);
+    // Zoom of the horizontal axes only, to lo..hi (values); the vertical
+    // axes keep their ranges. UndoZoom returns to the ranges before the
+    // first zoom. Raises no OnZoom: charts that share an axis follow each
+    // other through it.
+    void ZoomHorizontal(double lo, double hi);
     void UndoZoom();
 
     // Last pointer position over the chart, in widget pixels.

@@ -156,6 +156,13 @@ void TChartAxis::ApplyTicker() {
         FAxis->setTicker(log);
         return;
     }
+    if (FIncrement > 0) {
+        auto fixed = QSharedPointer<QCPAxisTickerFixed>::create();
+        fixed->setTickStep(FIncrement);
+        fixed->setScaleStrategy(QCPAxisTickerFixed::ssNone);
+        FAxis->setTicker(fixed);
+        return;
+    }
     auto lin = QSharedPointer<TAxisTicker>::create();
     lin->SetPattern(FValuesFormat);
     lin->setTickCount(count);

@@ -76,6 +76,11 @@ public:
     // Number format of the value labels ("0.###" style); empty = general.
     QString ValuesFormat() const { return FValuesFormat; }
     void SetValuesFormat(const QString& v) { FValuesFormat = v; }
+    // A fixed step between the labels of a linear axis (a phase in 90
+    // degree steps, say) instead of one chosen from the axis length; 0 (the
+    // default) chooses.
+    double Increment() const { return FIncrement; }
+    void SetIncrement(double v) { FIncrement = v > 0 ? v : 0; }
 
     // The range drawn for lo..hi: unchanged unless it is empty or too narrow
     // to label, when it is widened around its middle.
@@ -111,6 +116,7 @@ private:
     int FTitleSize = 0;
     QFont FTitleFont;
     QString FValuesFormat;
+    double FIncrement = 0;
     std::unique_ptr<TAxisMarkLabels> FMarkLabels;
     int FBaseLabelPadding = 0;
     int FBasePadding = 0;

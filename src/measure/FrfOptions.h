@@ -22,4 +22,6 @@ struct TFrfOptions {
     int ResponseDirection = 3;
     int ReferenceNode = 1;
     int ReferenceDirection = 3;
+
+    bool operator==(const TFrfOptions&) const = default;
 };

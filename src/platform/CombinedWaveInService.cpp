@@ -53,3 +53,9 @@ bool TCombinedWaveInService::IsSimulated(int id) {
     TWaveInService* s = Locate(id);
     return s && s->IsSimulated(id);
 }
+
+int TCombinedWaveInService::InputChannels(int id) {
+    if (id == WaveMapper) id = DefaultDevice();
+    TWaveInService* s = Locate(id);
+    return s ? s->InputChannels(id) : 0;
+}

@@ -17,6 +17,7 @@ public:
              TWaveInNotify notify) override;
     int DefaultDevice() override;
     bool IsSimulated(int id) override;
+    int InputChannels(int id) override;
 
 private:
     // Service holding device id, with id made local; nullptr when out of range.

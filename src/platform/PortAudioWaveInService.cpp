@@ -52,3 +52,12 @@ int TPortAudioWaveInService::DefaultDevice() {
         if (FDevices[i] == d) return static_cast<int>(i);
     return 0;
 }
+
+int TPortAudioWaveInService::InputChannels(int id) {
+    if (FInitError != paNoError) return 0;
+    const PaDeviceIndex d = id == WaveMapper ? Pa_GetDefaultInputDevice()
+                            : id >= 0 && id < NumDevs() ? FDevices[id]
+                                                        : paNoDevice;
+    const PaDeviceInfo* info = d == paNoDevice ? nullptr : Pa_GetDeviceInfo(d);
+    return info ? info->maxInputChannels : 0;
+}

@@ -21,6 +21,7 @@ public:
     int Open(std::unique_ptr<TWaveIn>& out, int id, const TDeviceFormat& format, TPoster& poster,
              TWaveInNotify notify) override;
     int DefaultDevice() override;
+    int InputChannels(int id) override;
 
 private:
     int FInitError = 0;

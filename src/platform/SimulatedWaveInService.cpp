@@ -23,6 +23,7 @@ int TSimulatedWaveInService::Open(std::unique_ptr<TWaveIn>& out, int id, const T
         (bits != 8 && bits != 16 && bits != 24 && bits != 32))
         return wrBadFormat;
     const TSimulation& sim = FDevices[id];
+    if (format.Channels > sim.Channels) return wrBadFormat;
     std::unique_ptr<TWavFrameSource> file;
     if (!sim.WavFile.empty()) {
         file = TWavFrameSource::Open(sim.WavFile);
@@ -31,4 +32,9 @@ int TSimulatedWaveInService::Open(std::unique_ptr<TWaveIn>& out, int id, const T
     out = std::make_unique<TSimulatedWaveIn>(FClock, poster, std::move(notify), format, sim,
                                              std::move(file));
     return wrNoError;
+}
+
+int TSimulatedWaveInService::InputChannels(int id) {
+    if (id == WaveMapper) id = 0;
+    return id >= 0 && id < NumDevs() ? FDevices[id].Channels : 0;
 }

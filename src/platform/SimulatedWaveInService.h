@@ -23,6 +23,7 @@ public:
     int Open(std::unique_ptr<TWaveIn>& out, int id, const TDeviceFormat& format, TPoster& poster,
              TWaveInNotify notify) override;
     bool IsSimulated(int id) override { return id >= -1 && id < NumDevs() && NumDevs() > 0; }
+    int InputChannels(int id) override;
 
 private:
     TClock& FClock;

@@ -32,6 +32,7 @@ struct TSimulation {
     double OtherChannelsGain = 0.5; // channels after the first carry the strike times this
     uint32_t Seed = 1;              // noise is reproducible for a given seed
     double StopAfterMs = 0.0;       // > 0: the device delivers nothing more this long after Start
+    int Channels = 2;               // input channels the device offers; a wider format fails to open
     // When not empty, channels after the first carry the acceleration of a
     // structure with these modes, struck by every pulse of the first channel
     // (and OtherChannelsGain is not used): a hammer and an accelerometer.

@@ -26,4 +26,8 @@ public:
     virtual int DefaultDevice() { return NumDevs() > 0 ? 0 : -1; }
     // True for a device that records no real input (a simulation).
     virtual bool IsSimulated(int) { return false; }
+    // Input channels device id offers (WaveMapper: the default device's);
+    // 0 when there is no such device. Services that cannot tell say 2, and
+    // opening the device then gives the verdict.
+    virtual int InputChannels(int id) { return id == WaveMapper || (id >= 0 && id < NumDevs()) ? 2 : 0; }
 };

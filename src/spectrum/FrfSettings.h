@@ -39,6 +39,8 @@ struct TFrfCalibration {
     // 1 for an uncalibrated channel.
     double ForceUnitsPerPercent() const;
     double ResponseUnitsPerPercent() const;
+
+    bool operator==(const TFrfCalibration&) const = default;
 };
 
 struct TFrfSettings {

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -80,6 +81,9 @@ TEST_F(CommandLine, UsageMistakesExitWithTwoAndSayWhat) {
          {"QT_QPA_PLATFORM=offscreen"},
          "harkon3: Unknown argument analyze (see --help)\n"},
         {{}, {}, "harkon3: no display; run with --headless DIR to analyse without a window\n"},
+        {{"--frf"},
+         {"QT_QPA_PLATFORM=offscreen"},
+         "harkon3: --frf goes with --headless DIR (in the window, choose FRF in the tool bar)\n"},
     };
     for (const Case& c : cases) {
         const std::string what = "harkon3 " + c.args.join(' ').toStdString();
@@ -96,7 +100,7 @@ TEST_F(CommandLine, HelpAndVersionPrintAndExitWithZero) {
         const TRun r = Run({option});
         EXPECT_EQ(r.ExitCode, 0) << option;
         EXPECT_TRUE(r.Out.startsWith("Usage: harkon3 [options]\n")) << option;
-        for (const char* listed : {"--headless DIR", "--data-dir DIR", "--settings FILE",
+        for (const char* listed : {"--headless DIR", "--frf", "--data-dir DIR", "--settings FILE",
                                    "--audio-dir DIR", "--learn-fft", "--version", "-h, --help"})
             EXPECT_TRUE(r.Out.contains(listed)) << option << " lists " << listed;
         EXPECT_TRUE(r.Err.isEmpty()) << option << ": " << r.Err.toStdString();
@@ -118,6 +122,33 @@ TEST_F(CommandLine, HeadlessRunWritesItsFilesAndExitsWithZero) {
         EXPECT_GT(QFile(QDir(Path("out")).filePath(name)).size(), 0) << name;
     // Nobody may take the results for a measurement.
     EXPECT_EQ(r.Err.toStdString(), "input: simulated hammer\n");
+}
+
+// The FRF of the simulated structure: its files, and a line per mode with the
+// structure's three natural frequencies (180, 650 and 1450 Hz).
+TEST_F(CommandLine, HeadlessFrfRunWritesTheFrfAndItsModes) {
+    const TRun r = Run({"-platform", "offscreen", "--headless", Path("frf"), "--frf", "--settings",
+                        Path("s.ini")});
+    EXPECT_EQ(r.ExitCode, 0) << r.Err.toStdString();
+    EXPECT_EQ(r.Err.toStdString(), "input: simulated hammer and structure\n");
+    EXPECT_TRUE(r.Out.startsWith("Harkon3 headless run: 5 strikes of the simulated hammer and structure\n"))
+        << r.Out.toStdString();
+    for (const char* name : {"frf.csv", "frf.uff", "modes.csv", "window.png"})
+        EXPECT_GT(QFile(QDir(Path("frf")).filePath(name)).size(), 0) << name;
+    const QRegularExpression mode("^mode (\\d)  f ([0-9.]+) Hz  damping [0-9.]+ %  \\|H\\| [0-9.]+ FS/FS$",
+                                  QRegularExpression::MultilineOption);
+    std::vector<double> found;
+    for (auto it = mode.globalMatch(QString::fromUtf8(r.Out)); it.hasNext();)
+        found.push_back(it.next().captured(2).toDouble());
+    ASSERT_EQ(found.size(), 3u) << r.Out.toStdString();
+    const double natural[] = {180, 650, 1450};
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(found[i], natural[i], 0.005 * natural[i]) << i;
+    // The CSV of the modes carries the same three.
+    QFile modes(QDir(Path("frf")).filePath("modes.csv"));
+    ASSERT_TRUE(modes.open(QIODevice::ReadOnly));
+    const QStringList rows = QString::fromUtf8(modes.readAll()).split('\n', Qt::SkipEmptyParts);
+    ASSERT_EQ(rows.size(), 4);
+    EXPECT_EQ(rows[0], "frequency_Hz,damping_ratio,magnitude");
 }
 
 TEST_F(CommandLine, FailuresWhileWorkingExitWithOne) {

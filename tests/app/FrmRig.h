@@ -41,6 +41,9 @@ struct FrmRig {
     TMessageLog messages; // answers OK; the window's boxes and its dialogs'
     QString wavSavePath;  // what "Save audio to wav" answers; empty = Cancel
     QString wavOpenPath;  // what "Open wav file" answers; empty = Cancel
+    QString frfSavePath;  // what the FRF save dialog answers; empty = Cancel
+    int frfSaveFilter = 1; // and the file type it answers (TSaveDialogs::FrfFilter...)
+    int frfDialogs = 0;
     std::unique_ptr<TAudioFrm> frm;
 
     explicit FrmRig(const TSimulation& sim = Strikes()) { devices.AddDevice(sim); }
@@ -69,6 +72,12 @@ struct FrmRig {
         };
         s.RunOpenWavDialog = [this](QString& path) {
             path = wavOpenPath;
+            return !path.isEmpty();
+        };
+        s.RunFrfDialog = [this](QString& path, int& filter) {
+            ++frfDialogs;
+            path = frfSavePath;
+            filter = frfSaveFilter;
             return !path.isEmpty();
         };
         s.DataFolder = dir.path();

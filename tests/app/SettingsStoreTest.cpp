@@ -3,6 +3,9 @@
 
 #include <QDir>
 #include <QSettings>
+#include <limits>
+#include <utility>
+#include <vector>
 #include <gtest/gtest.h>
 
 namespace {
@@ -87,6 +90,16 @@ TEST_F(SettingsStoreTest, SaveWritesEveryKeyWithItsTypeAndLoadsBack) {
     s.ResetMode = rsAuto;
     s.AudioAlerts = true;
     s.AutoReject = true;
+    s.Measurement = mtFrf;
+    s.Frf.ForceChannel = chRight;
+    s.Frf.Calibration = {2.25, 10.2, ruMetrePerSecond2, 2.0, 0.5};
+    s.Frf.Type = ftMobility;
+    s.Frf.Estimate = feH2;
+    s.Frf.ExpWindowEnd = 12.5;
+    s.Frf.ResponseNode = 3;
+    s.Frf.ResponseDirection = -1;
+    s.Frf.ReferenceNode = 9;
+    s.Frf.ReferenceDirection = 2;
     TSettingsStore(Ini()).SaveSettings(s);
 
     QSettings q(Ini(), QSettings::IniFormat);
@@ -100,7 +113,15 @@ TEST_F(SettingsStoreTest, SaveWritesEveryKeyWithItsTypeAndLoadsBack) {
                             "FSigLenSamples", "logarithmic", "Zero padding", "StartFrequency",
                             "EndFrequency", "ForcePosMs", "Averaging", "Num averages",
                             "Auto reset", "Audio alerts", "Auto reject",
-                            "Auto reject double hits", "Show hit list"};
+                            "Auto reject double hits", "Show hit list",
+                            // the measurement and the FRF: keys of their own
+                            "Measurement", "FRF force channel", "FRF force sensitivity mV per N",
+                            "FRF response sensitivity", "FRF response unit",
+                            "FRF force volts full scale", "FRF response volts full scale",
+                            "FRF type", "FRF estimator", "FRF exponential window",
+                            "FRF exponential window end percent", "FRF response node",
+                            "FRF response direction", "FRF reference node",
+                            "FRF reference direction"};
     expected.sort();
     EXPECT_EQ(keys, expected);
     EXPECT_EQ(q.value("Maximized").toString(), "0");
@@ -220,6 +241,57 @@ TEST_F(SettingsStoreTest, ValuesNoMenuProducesFallBackToDefaults) {
     const TAudioSettings low = Load();
     EXPECT_EQ(low.SamplesPerSec, 1000);
     EXPECT_EQ(low.SigLenSamples, 4096);
+}
+
+// FRF values no dialog produces: each field falls back on its own, and a set
+// that makes no FRF as a whole (one channel calibrated, mobility of a
+// pressure) gives the first-start FRF settings.
+TEST_F(SettingsStoreTest, FrfValuesNoDialogProducesFallBackToDefaults) {
+    const struct {
+        const char* Key;
+        QVariant Stored;
+    } cases[] = {
+        {"Measurement", 2},
+        {"Measurement", -1},
+        {"FRF force channel", 2},
+        {"FRF response unit", 3},
+        {"FRF type", 7},
+        {"FRF estimator", -1},
+        {"FRF force volts full scale", DoubleBytes(0)},
+        {"FRF response volts full scale", DoubleBytes(std::numeric_limits<double>::infinity())},
+        {"FRF force sensitivity mV per N", DoubleBytes(-3)},
+        {"FRF response node", 0},
+        {"FRF reference direction", 4},
+        {"FRF response direction", 0},
+    };
+    for (const auto& c : cases) {
+        QFile::remove(Ini());
+        Put(c.Key, c.Stored);
+        EXPECT_EQ(Load(), TAudioSettings()) << c.Key;
+    }
+    const struct {
+        const char* Name;
+        std::vector<std::pair<const char*, QVariant>> Keys;
+    } wholes[] = {
+        {"one channel calibrated", {{"FRF force sensitivity mV per N", DoubleBytes(2.25)}}},
+        {"mobility of a pressure",
+         {{"FRF force sensitivity mV per N", DoubleBytes(2.25)},
+          {"FRF response sensitivity", DoubleBytes(50)},
+          {"FRF response unit", int(ruPascal)},
+          {"FRF type", int(ftMobility)}}},
+        {"exponential window ending at 100 %",
+         {{"FRF exponential window", "1"}, {"FRF exponential window end percent", DoubleBytes(100)}}},
+    };
+    for (const auto& w : wholes) {
+        QFile::remove(Ini());
+        for (const auto& [k, v] : w.Keys) Put(k, v);
+        EXPECT_EQ(Load().Frf, TFrfOptions()) << w.Name;
+    }
+    // A window switched off keeps no end value.
+    QFile::remove(Ini());
+    Put("FRF exponential window", "0");
+    Put("FRF exponential window end percent", DoubleBytes(5));
+    EXPECT_FALSE(Load().Frf.ExpWindowEnd.has_value());
 }
 
 TEST_F(SettingsStoreTest, IntegerWrittenToATextKeyStaysText) {

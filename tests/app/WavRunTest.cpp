@@ -10,6 +10,9 @@
 #include "app/DataFiles.h"
 #include "app/SettingsStore.h"
 #include "app/WavFileInfo.h"
+#include "charts/FastLineSeries.h"
+#include "charts/FrfChartStack.h"
+#include "charts/PointSeries.h"
 #include "measure/FileRun.h"
 #include "platform/ClockTimerService.h"
 #include "platform/QueuePoster.h"
@@ -23,6 +26,7 @@
 #include <QLabel>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTableWidget>
 #include <QToolButton>
 #include <clocale>
 #include <cmath>
@@ -470,6 +474,36 @@ TEST_F(WavRun, FrfPrintsTheModesAndWritesBothChannels) {
     for (const char* name : {"h.csv", "m.csv", "f.uff", "s.csv", "c.csv"})
         EXPECT_TRUE(QFile::exists(o + "/" + name)) << name;
     EXPECT_EQ(ReadFileBytes(o + "/h.csv").left(35), "frequency_Hz,real,imag,coherence\n0,");
+}
+
+// The same recording opened in the window's FRF mode: every strike counted,
+// the two modes of the file in the table and on |H|, the time area showing
+// the last capture's response.
+TEST_F(WavRun, WindowShowsTheFrfOfAnOpenedStereoFile) {
+    const QString in = FrfStereoFile(Path("frf.wav"));
+    TWindowRig rig;
+    TAudioFrm& f = *rig.Frm;
+    f.SetAveragingKind(akLinearInfinite);
+    f.SelectMeasurement(mtFrf);
+    rig.OpenPath = in;
+    f.OpenWavFile1->trigger();
+    ASSERT_TRUE(rig.Messages.Texts.isEmpty()) << rig.Messages.Texts.join("; ").toStdString();
+    EXPECT_EQ(f.Session.Frf.Averaged(), 4);
+    ASSERT_EQ(f.TableModes->rowCount(), 2);
+    const double natural[] = {150.0, 400.0}, zeta[] = {0.01, 0.02};
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_NEAR(f.TableModes->item(i, 1)->text().toDouble(), natural[i], 0.005 * natural[i]);
+        EXPECT_NEAR(f.TableModes->item(i, 2)->text().toDouble(), zeta[i] * 100, 0.1 * zeta[i] * 100);
+    }
+    EXPECT_EQ(f.FrfCharts->ModeSeries()->Count(), 2);
+    EXPECT_EQ(f.FrfCharts->MagnitudeSeries()->Count(), f.Session.Frf.Lines() - 1);
+    EXPECT_GT(f.FrfCharts->CoherenceSeries()->Count(), 0);
+    EXPECT_EQ(f.SeriesResponse->Count(), f.SigLenSamples());
+    // The file's response peaks at half full scale in the strike it follows.
+    double peak = 0;
+    for (double v : f.SeriesResponse->YValues()) peak = std::max(peak, std::fabs(v));
+    EXPECT_GT(peak, 5.0);
+    EXPECT_LE(peak, 50.0 + 0.01);
 }
 
 TEST_F(WavRun, FrfBadInput) {

@@ -364,6 +364,33 @@ TEST(CombinedWaveInService, ListsServicesInOrderAndMapsIdentifiers) {
     EXPECT_EQ(none.Open(dev, TWaveInService::WaveMapper, {1, 1000, 16}, poster, noop), wrNoDriver);
 }
 
+// A device offers so many input channels; a wider format does not open. The
+// combined list answers for the device an identifier (or the default) leads to.
+TEST(CombinedWaveInService, InputChannelsOfEachDevice) {
+    TVirtualClock clock;
+    TQueuePoster poster;
+    TSimulatedWaveInService empty(clock), sims(clock);
+    TSimulation mono = Quiet(), stereo = Quiet();
+    mono.Channels = 1;
+    sims.AddDevice(mono);
+    sims.AddDevice(stereo);
+    TCombinedWaveInService all;
+    all.Add(&empty);
+    all.Add(&sims);
+    const struct {
+        int Id, Channels;
+    } cases[] = {{0, 1}, {1, 2}, {2, 0}, {-5, 0}, {TWaveInService::WaveMapper, 1}};
+    for (const auto& c : cases) EXPECT_EQ(all.InputChannels(c.Id), c.Channels) << c.Id;
+    EXPECT_EQ(empty.InputChannels(TWaveInService::WaveMapper), 0);
+
+    std::unique_ptr<TWaveIn> dev;
+    auto noop = [](TWaveHeader*) {};
+    EXPECT_EQ(all.Open(dev, 0, {2, 1000, 16}, poster, noop), wrBadFormat);
+    EXPECT_FALSE(dev);
+    EXPECT_EQ(all.Open(dev, 0, {1, 1000, 16}, poster, noop), wrNoError);
+    EXPECT_EQ(all.Open(dev, 1, {2, 1000, 16}, poster, noop), wrNoError);
+}
+
 TEST(ClockTimer, TicksEveryPeriodInTimeOrderWithTheDevice) {
     TVirtualClock clock;
     TQueuePoster poster;

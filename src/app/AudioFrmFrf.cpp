@@ -1,0 +1,269 @@
+// TAudioFrm in FRF mode: the measurement selector, the stacked FRF charts and
+// the modes table, the force and response of the last capture, the channels
+// and calibration dialog and the saves of the averaged FRF.
+#include "app/AudioFrm.h"
+
+#include "app/FrmChannels.h"
+#include "app/SaveDialogs.h"
+#include "charts/FastLineSeries.h"
+#include "charts/FrfChartStack.h"
+#include "charts/SignalChart.h"
+#include "charts/SpectrumChart.h"
+#include "files/FrfCsv.h"
+#include "files/UffWriter.h"
+#include "platform/WaveInService.h"
+#include "spectrum/FrfSettings.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QLabel>
+#include <QMenu>
+#include <QSplitter>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+void TAudioFrm::BuildFrfView() {
+    // Upper area: the three charts with the modes beside them; the splitter
+    // lets the operator give the table more room.
+    PanelFrf = new QSplitter(Qt::Horizontal, PanelMain);
+    PanelFrf->setObjectName("PanelFrf");
+    PanelFrf->setChildrenCollapsible(false);
+    FrfCharts = new TFrfChartStack(PanelFrf);
+    FrfCharts->setObjectName("FrfCharts");
+    TableModes = new QTableWidget(0, 4, PanelFrf);
+    TableModes->setObjectName("TableModes");
+    TableModes->setHorizontalHeaderLabels({"Mode", "f (Hz)", "Damping (%)", "|H|"});
+    TableModes->verticalHeader()->setVisible(false);
+    TableModes->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    TableModes->setSelectionBehavior(QAbstractItemView::SelectRows);
+    TableModes->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    TableModes->horizontalHeader()->setStretchLastSection(true);
+    TableModes->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    TableModes->setMinimumWidth(340);
+    PanelFrf->addWidget(FrfCharts);
+    PanelFrf->addWidget(TableModes);
+    PanelFrf->setStretchFactor(0, 1);
+    PanelFrf->setStretchFactor(1, 0);
+    PanelFrf->hide();
+
+    // Time area: the response on the right axis, the exponential window as
+    // an envelope around it.
+    SeriesResponse = std::make_unique<TFastLineSeries>(SignalChartForce);
+    SeriesResponse->SetName("SeriesResponse");
+    SeriesResponse->SetColor(QColor(0, 90, 200));
+    SeriesResponse->SetVertAxis(aRightAxis);
+    SeriesResponse->SetVisible(false);
+    for (auto* s : {&SeriesExpWindowUpper, &SeriesExpWindowLower}) {
+        *s = std::make_unique<TFastLineSeries>(SignalChartForce);
+        (*s)->SetColor(QColor(150, 0, 170));
+        (*s)->SetVertAxis(aRightAxis);
+        (*s)->SetVisible(false);
+    }
+    SeriesExpWindowUpper->SetName("SeriesExpWindowUpper");
+    SeriesExpWindowLower->SetName("SeriesExpWindowLower");
+    // The force goes on top of the response, as in the spectrum mode.
+    SignalChartForce->MoveSeriesToEnd(SeriesForce.get());
+}
+
+void TAudioFrm::CheckFrfDevice() const {
+    TWaveInService* devices = Session.Devices();
+    if (!devices) return;
+    const int id = Session.RecordingDevice();
+    const int channels = devices->InputChannels(id);
+    if (channels >= 2) return;
+    bool simulated = false;
+    const QString name = InputName(simulated);
+    throw std::runtime_error(std::string(FrfChannelsMessage) + "\"" + name.toStdString() +
+                             "\" has " + (channels == 1 ? "one" : std::to_string(channels)) + ".");
+}
+
+void TAudioFrm::SelectMeasurement(TMeasurement m) {
+    if (m == mtFrf && Session.Measurement() != mtFrf) CheckFrfDevice();
+    Session.SetMeasurement(m);
+    ShowMeasurement();
+    ShowFrf();
+}
+
+void TAudioFrm::ShowMeasurement() {
+    if (!PanelFrf) return; // still building
+    const bool frf = Session.Measurement() == mtFrf;
+    BtnMeasurement->setText(frf ? "FRF" : "Spectrum");
+    const QList<QAction*> items = PopupMenuMeasurement->actions();
+    for (int i = 0; i < items.size(); ++i)
+        items[i]->setChecked(i == (frf ? 1 : 0));
+    SpectrumChartAve->setVisible(!frf);
+    PanelFrf->setVisible(frf);
+    if (FShown && frf != FFrfOnShow) {
+        // Three charts need more room than one: the FRF takes most of the
+        // height, and the spectrum gets its own height back afterwards.
+        const QList<int> sizes = Splitter1->sizes();
+        const int total = sizes.value(0) + sizes.value(1);
+        if (frf) FSpectrumChartHeight = sizes.value(0);
+        const int top = frf ? total * FrfUpperShare / 100 : FSpectrumChartHeight;
+        Splitter1->setSizes({top, std::max(1, total - top)});
+    }
+    FFrfOnShow = frf;
+    SeriesResponse->SetVisible(frf);
+    const bool exp = frf && Session.FrfOptions().ExpWindowEnd.has_value();
+    SeriesExpWindowUpper->SetVisible(exp);
+    SeriesExpWindowLower->SetVisible(exp);
+    TChartAxis& right = SignalChartForce->RightAxis();
+    right.SetVisible(frf);
+    const TFrfCalibration& c = Session.FrfOptions().Calibration;
+    const bool calibrated = frf && c.Calibrated();
+    SignalChartForce->LeftAxis().SetTitleCaption(calibrated ? "Force (N)" : "Force (% full scale)");
+    right.SetTitleCaption(
+        calibrated ? QString("Response (%1)").arg(QString::fromStdString(ResponseUnitText(c)))
+                   : QString("Response (% full scale)"));
+    if (!frf) SignalChartForce->LeftAxis().SetMinMax(-100, 100);
+    SignalChartForce->Repaint();
+}
+
+void TAudioFrm::ShowFrf() {
+    if (!FrfCharts || Session.Measurement() != mtFrf) return;
+    const TFrfEstimator& frf = Session.Frf;
+    FrfCharts->SetDecibels(Session.Logarithmic());
+    if (frf.Averaged() == 0 || frf.H().Length() == 0) {
+        FrfCharts->Clear();
+        FModes.clear();
+    } else {
+        FrfCharts->SetFrf(frf.H(), &frf.Coherence(), frf.HzRes(),
+                          QString::fromStdString(frf.Unit()), frf.Averaged() > 1);
+        FModes = TModeFinder().Find(frf);
+        FrfCharts->SetModes(FModes);
+    }
+    ShowModesTable();
+    ShowFrfSignals();
+}
+
+void TAudioFrm::ShowModesTable() {
+    const QString unit = QString::fromStdString(Session.Frf.Unit());
+    TableModes->setHorizontalHeaderLabels(
+        {"Mode", "f (Hz)", "Damping (%)", QString("|H| (%1)").arg(unit)});
+    TableModes->resizeColumnsToContents();
+    TableModes->setRowCount(int(FModes.size()));
+    for (int i = 0; i < int(FModes.size()); ++i) {
+        const TMode& m = FModes[i];
+        const QString cells[] = {QString::number(i + 1), QString::number(m.Frequency, 'f', 2),
+                                 QString::number(m.DampingRatio * 100, 'f', 3),
+                                 QString::number(m.Magnitude, 'g', 4)};
+        for (int c = 0; c < 4; ++c) {
+            auto* item = new QTableWidgetItem(cells[c]);
+            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            TableModes->setItem(i, c, item);
+        }
+    }
+}
+
+void TAudioFrm::ShowFrfSignals() {
+    if (Session.Measurement() != mtFrf) return;
+    const TVec& force = Session.RawSignal();
+    const TVec& response = Session.RawResponse();
+    const TFrfCalibration& c = Session.FrfOptions().Calibration;
+    const bool calibrated = c.Calibrated();
+    const double fs = calibrated ? c.ForceUnitsPerPercent() : 1.0;
+    const double rs = calibrated ? c.ResponseUnitsPerPercent() : 1.0;
+    const int n = force.Length();
+    const double dt = Session.SamplesPerSec() > 0 ? 1.0 / Session.SamplesPerSec() : 0.0;
+
+    // The force in its unit, uncut: the band after the marker shows what the
+    // force window takes away.
+    std::vector<double>& fx = SeriesForce->XValues();
+    std::vector<double>& fy = SeriesForce->YValues();
+    fx.resize(n);
+    fy.resize(n);
+    for (int i = 0; i < n; ++i) {
+        fx[i] = i * dt;
+        fy[i] = force[i] * fs;
+    }
+    SeriesForce->MarkModified();
+    SeriesForce->Refresh();
+    // Full scale either way, so the headroom before clipping shows.
+    SignalChartForce->LeftAxis().SetMinMax(-100 * fs, 100 * fs);
+
+    const int m = std::min(n, response.Length());
+    SeriesResponse->XValues().assign(fx.begin(), fx.begin() + m);
+    std::vector<double>& ry = SeriesResponse->YValues();
+    ry.resize(m);
+    double peak = 0;
+    for (int i = 0; i < m; ++i) {
+        ry[i] = response[i] * rs;
+        peak = std::max(peak, std::fabs(ry[i]));
+    }
+    SeriesResponse->MarkModified();
+    SeriesResponse->Refresh();
+    const double top = peak > 0 ? peak * 1.1 : 100 * rs;
+    SignalChartForce->RightAxis().SetMinMax(-top, top);
+
+    // The exponential window scaled to the response's peak: what is left of
+    // the response's decay at each moment.
+    const std::optional<double> end = Session.FrfOptions().ExpWindowEnd;
+    for (auto* s : {SeriesExpWindowUpper.get(), SeriesExpWindowLower.get()}) {
+        s->Clear();
+        if (end && m > 1) {
+            const double sign = s == SeriesExpWindowUpper.get() ? 1.0 : -1.0;
+            const double rate = std::log(*end / 100.0) / (m - 1);
+            std::vector<double>& x = s->XValues();
+            std::vector<double>& y = s->YValues();
+            x.assign(fx.begin(), fx.begin() + m);
+            y.resize(m);
+            for (int i = 0; i < m; ++i)
+                y[i] = sign * top / 1.1 * std::exp(i * rate);
+            s->MarkModified();
+        }
+        s->Refresh();
+    }
+    SignalChartForce->Repaint();
+}
+
+void TAudioFrm::SetFrfOptions(const TFrfOptions& o) {
+    Session.SetFrfOptions(o);
+    ShowMeasurement();
+    ShowFrf();
+}
+
+void TAudioFrm::ShowChannelsDialog() {
+    TFrfOptions o = Session.FrfOptions();
+    // Checked against the session's length, rate and padding, whichever
+    // measurement is on now, so the options are ready for the FRF.
+    auto check = [this](const TFrfOptions& x) {
+        TFrfSettings s = Session.FrfSettings();
+        s.Calibration = x.Calibration;
+        s.Type = x.Type;
+        s.Estimate = x.Estimate;
+        s.ExpWindowEnd = x.ExpWindowEnd;
+        if (s.Averaging == avPeakHoldInf) s.Averaging = avLinearInf; // the spectrum's peak hold
+        CheckFrfSettings(s);
+    };
+    if (::ShowChannelsDialog(this, o, check)) SetFrfOptions(o);
+}
+
+void TAudioFrm::SaveFrf() {
+    if (Session.Frf.Averaged() == 0)
+        throw std::runtime_error("There is no FRF to save yet: take a capture first.");
+    QString path;
+    int filter = TSaveDialogs::FrfFilterCsv;
+    const bool ok = FServices.RunFrfDialog ? FServices.RunFrfDialog(path, filter)
+                                           : TSaveDialogs::RunFrfDialog(this, path, filter);
+    if (ok && !path.isEmpty()) SaveFrfTo(path, filter);
+}
+
+void TAudioFrm::SaveFrfTo(const QString& path, int filterIndex) {
+    if (Session.Frf.Averaged() == 0)
+        throw std::runtime_error("There is no FRF to save yet: take a capture first.");
+    if (filterIndex == TSaveDialogs::FrfFilterUff) {
+        const TFrfOptions& o = Session.FrfOptions();
+        TUffOptions u;
+        u.ResponseNode = o.ResponseNode;
+        u.ResponseDirection = o.ResponseDirection;
+        u.ReferenceNode = o.ReferenceNode;
+        u.ReferenceDirection = o.ReferenceDirection;
+        WriteUff(path.toStdString(), Session.Frf, u);
+    } else {
+        WriteFrfCsv(path.toStdString(), Session.Frf);
+    }
+}

@@ -1,0 +1,242 @@
+#include "charts/FrfChartStack.h"
+
+#include "charts/FastLineSeries.h"
+#include "charts/FrequencyPanTool.h"
+#include "charts/PointSeries.h"
+#include "vec/Vec.h"
+
+#include <QVBoxLayout>
+#include <cmath>
+#include <limits>
+
+namespace {
+// Room for the widest value labels of the three left axes, so that the plots
+// line up under one another.
+constexpr int LeftMargin = 78;
+} // namespace
+
+TFrfChartStack::TFrfChartStack(QWidget* parent) : QWidget(parent) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    const char* names[] = {"FrfMagnitudeChart", "FrfPhaseChart", "FrfCoherenceChart"};
+    for (int i = 0; i < 3; ++i) {
+        auto* c = new TChart(this);
+        c->setObjectName(names[i]);
+        c->axisRect()->setAutoMargins(QCP::msTop | QCP::msBottom | QCP::msRight);
+        c->axisRect()->setMargins(QMargins(LeftMargin, 0, 0, 0));
+        c->OnZoom = [this](TChart* from) { FollowZoom(from); };
+        c->OnUndoZoom = [this](TChart* from) { FollowUndoZoom(from); };
+        FPan[i] = std::make_unique<TFrequencyPanTool>();
+        FPan[i]->SetParentChart(c);
+        FPan[i]->OnPan = [this](double lo, double hi) { ZoomFrequency(lo, hi); };
+        // One frequency scale, under the lowest chart; the grid runs through all.
+        if (i < 2) c->xAxis->setTickLabels(false);
+        FCharts[i] = c;
+        // |H| gets the most room: it carries the modes.
+        layout->addWidget(c, i == 0 ? 2 : 1);
+    }
+    FMagnitude = std::make_unique<TFastLineSeries>(FCharts[0]);
+    FMagnitude->SetName("FrfMagnitude");
+    FMagnitude->SetColor(QColor(0, 128, 128));
+    FModes = std::make_unique<TPointSeries>(FCharts[0]);
+    FModes->SetName("FrfModes");
+    FModes->SetColor(QColor(200, 0, 0));
+    FModes->SetPointerSize(6);
+    FModes->SetMarksVisible(true);
+    FModes->SetMarksTransparent(false);
+    FModes->SetMarksArrowLength(12);
+    FModes->OnGetMarkText = [this](TChartSeries*, int index, QString& text) {
+        if (index >= 0 && index < int(FModeList.size())) text = ModeText(FModeList[index]);
+    };
+    FPhase = std::make_unique<TFastLineSeries>(FCharts[1]);
+    FPhase->SetName("FrfPhase");
+    FPhase->SetColor(QColor(40, 40, 160));
+    FCoherence = std::make_unique<TFastLineSeries>(FCharts[2]);
+    FCoherence->SetName("FrfCoherence");
+    FCoherence->SetColor(QColor(160, 80, 0));
+
+    // The two short charts would get one label each from the axis length;
+    // a phase reads in quadrants and a coherence in halves.
+    FCharts[1]->LeftAxis().SetIncrement(90);
+    FCharts[2]->LeftAxis().SetIncrement(0.5);
+    FCharts[1]->LeftAxis().SetMinMax(-180, 180);
+    FCharts[1]->LeftAxis().SetTitleCaption("Phase (deg)");
+    FCharts[2]->LeftAxis().SetMinMax(0, 1.05);
+    FCharts[2]->LeftAxis().SetTitleCaption("Coherence");
+    FCharts[2]->BottomAxis().SetTitleCaption("Frequency (Hz)");
+    ShowUnit();
+}
+
+TFrfChartStack::~TFrfChartStack() {
+    // Series and tools go before the charts that draw them.
+    FModes.reset();
+    FMagnitude.reset();
+    FPhase.reset();
+    FCoherence.reset();
+    for (auto& p : FPan)
+        p.reset();
+}
+
+void TFrfChartStack::MagnitudeValues(const std::vector<double>& abs, bool decibels,
+                                     std::vector<double>& y) {
+    y.resize(abs.size());
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (size_t k = 0; k < abs.size(); ++k)
+        y[k] = !decibels ? abs[k] : abs[k] > 0 ? 20 * std::log10(abs[k]) : nan;
+}
+
+void TFrfChartStack::PhaseValues(const TVec& h, std::vector<double>& y) {
+    const int lines = h.Length();
+    y.resize(lines > 1 ? lines - 1 : 0);
+    const double* v = h.Values();
+    for (int k = 1; k < lines; ++k)
+        y[k - 1] = h.Complex() ? std::atan2(v[2 * k + 1], v[2 * k]) * (180 / M_PI)
+                               : (v[k] < 0 ? 180.0 : 0.0);
+}
+
+void TFrfChartStack::SetFrf(const TVec& h, const TVec* coherence, double hzRes, const QString& unit,
+                            bool showCoherence) {
+    const int lines = h.Length();
+    const int n = lines > 1 ? lines - 1 : 0;
+    std::vector<double>& x = FMagnitude->XValues();
+    x.resize(n);
+    for (int k = 1; k < lines; ++k)
+        x[k - 1] = k * hzRes;
+    FAbs.resize(n);
+    const double* v = h.Values();
+    for (int k = 1; k < lines; ++k)
+        FAbs[k - 1] = h.Complex() ? std::sqrt(v[2 * k] * v[2 * k] + v[2 * k + 1] * v[2 * k + 1])
+                                  : std::fabs(v[k]);
+    FUnit = unit;
+    FillMagnitude();
+
+    FPhase->XValues() = x;
+    PhaseValues(h, FPhase->YValues());
+    FPhase->MarkModified();
+    FPhase->Refresh();
+
+    const bool coherent = showCoherence && coherence && coherence->Length() >= lines;
+    if (coherent) {
+        FCoherence->XValues() = x;
+        std::vector<double>& c = FCoherence->YValues();
+        c.resize(n);
+        for (int k = 1; k < lines; ++k)
+            c[k - 1] = (*coherence)[k];
+    } else {
+        FCoherence->XValues().clear();
+        FCoherence->YValues().clear();
+    }
+    FCoherence->MarkModified();
+    FCoherence->Refresh();
+    FCharts[2]->LeftAxis().SetTitleCaption(coherent || n == 0 ? "Coherence"
+                                                              : "Coherence: n/a (one average)");
+    ShowUnit();
+    Repaint();
+}
+
+void TFrfChartStack::Clear() {
+    for (TChartSeries* s :
+         {static_cast<TChartSeries*>(FMagnitude.get()), static_cast<TChartSeries*>(FPhase.get()),
+          static_cast<TChartSeries*>(FCoherence.get())}) {
+        s->Clear();
+        s->Refresh();
+    }
+    FAbs.clear();
+    SetModes({});
+    FCharts[2]->LeftAxis().SetTitleCaption("Coherence");
+    Repaint();
+}
+
+void TFrfChartStack::FillMagnitude() {
+    MagnitudeValues(FAbs, FDecibels, FMagnitude->YValues());
+    FMagnitude->MarkModified();
+    FMagnitude->Refresh();
+    ShowModes();
+}
+
+void TFrfChartStack::SetDecibels(bool on) {
+    if (on == FDecibels) return;
+    FDecibels = on;
+    FillMagnitude();
+    ShowUnit();
+    Repaint();
+}
+
+void TFrfChartStack::SetLogFrequency(bool on) {
+    FLogFrequency = on;
+    for (TChart* c : FCharts) {
+        c->BottomAxis().SetLogarithmic(on);
+        c->BottomAxis().SetLabelsSeparation(on ? 5 : 10);
+    }
+    Repaint();
+}
+
+QString TFrfChartStack::ModeText(const TMode& mode) {
+    return QString("%1 Hz\n%2 %")
+        .arg(mode.Frequency, 0, 'f', 1)
+        .arg(mode.DampingRatio * 100, 0, 'f', 2);
+}
+
+void TFrfChartStack::SetModes(const std::vector<TMode>& modes) {
+    FModeList = modes;
+    ShowModes();
+    Repaint();
+}
+
+void TFrfChartStack::ShowModes() {
+    FModes->Clear();
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    for (const TMode& m : FModeList) {
+        const double y = !FDecibels        ? m.Magnitude
+                         : m.Magnitude > 0 ? 20 * std::log10(m.Magnitude)
+                                           : nan;
+        FModes->AddXY(m.Frequency, y);
+    }
+    FModes->Refresh();
+}
+
+void TFrfChartStack::ShowUnit() {
+    const QString unit = FUnit.isEmpty() ? QString("FS/FS") : FUnit;
+    FCharts[0]->LeftAxis().SetTitleCaption(FDecibels ? QString("|H| (dB re 1 %1)").arg(unit)
+                                                     : QString("|H| (%1)").arg(unit));
+}
+
+void TFrfChartStack::ZoomFrequency(double lo, double hi) {
+    for (TChart* c : FCharts)
+        c->ZoomHorizontal(lo, hi);
+}
+
+void TFrfChartStack::UndoZoom() {
+    FFollowing = true;
+    for (TChart* c : FCharts)
+        c->UndoZoom();
+    FFollowing = false;
+}
+
+void TFrfChartStack::FollowZoom(TChart* from) {
+    if (FFollowing) return;
+    TChartAxis& a = from->BottomAxis();
+    FFollowing = true;
+    for (TChart* c : FCharts)
+        if (c != from) c->ZoomHorizontal(a.Minimum(), a.Maximum());
+    FFollowing = false;
+}
+
+void TFrfChartStack::FollowUndoZoom(TChart* from) {
+    if (FFollowing) return;
+    FFollowing = true;
+    for (TChart* c : FCharts)
+        if (c != from) c->UndoZoom();
+    FFollowing = false;
+}
+
+void TFrfChartStack::Draw() {
+    for (TChart* c : FCharts)
+        c->Draw();
+}
+
+void TFrfChartStack::Repaint() {
+    for (TChart* c : FCharts)
+        c->Repaint();
+}

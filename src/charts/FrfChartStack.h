@@ -1,0 +1,92 @@
+#pragma once
+// TFrfChartStack: a frequency response function as three charts stacked on
+// one frequency axis: |H| (dB re 1 unit, or linear), its phase in degrees and
+// the coherence. Zooming (a rectangle dragged with the left button) or
+// panning (the right button held) in any of them moves all three; dragging
+// up and left undoes the zoom in all three.
+//
+//   TFrfChartStack stack(parent);
+//   stack.SetFrf(frf.H(), &frf.Coherence(), frf.HzRes(), "(m/s^2)/N", frf.Averaged() > 1);
+//   stack.SetModes(modes);
+//
+// Line 0 (0 Hz) is not drawn: an impact test says nothing there, and a
+// logarithmic frequency axis cannot show it.
+
+#include "charts/Chart.h"
+#include "spectrum/ModeFinder.h"
+
+#include <QWidget>
+#include <memory>
+#include <vector>
+
+class TFastLineSeries;
+class TFrequencyPanTool;
+class TPointSeries;
+class TVec;
+
+class TFrfChartStack : public QWidget {
+    Q_OBJECT
+public:
+    explicit TFrfChartStack(QWidget* parent = nullptr);
+    ~TFrfChartStack() override;
+
+    TChart* MagnitudeChart() const { return FCharts[0]; }
+    TChart* PhaseChart() const { return FCharts[1]; }
+    TChart* CoherenceChart() const { return FCharts[2]; }
+    TFastLineSeries* MagnitudeSeries() const { return FMagnitude.get(); }
+    TFastLineSeries* PhaseSeries() const { return FPhase.get(); }
+    TFastLineSeries* CoherenceSeries() const { return FCoherence.get(); }
+    TPointSeries* ModeSeries() const { return FModes.get(); }
+
+    // h: complex, line k at k * hzRes. coherence: one value per line, or
+    // null; shown only when showCoherence (with one average it is 1 by
+    // construction and says nothing: the chart reads "n/a"). unit: of H.
+    void SetFrf(const TVec& h, const TVec* coherence, double hzRes, const QString& unit,
+                bool showCoherence);
+    // Nothing to show (before the first capture).
+    void Clear();
+    // |H| in dB re 1 unit (the default) or linear.
+    void SetDecibels(bool on);
+    bool Decibels() const { return FDecibels; }
+    void SetLogFrequency(bool on);
+    bool LogFrequency() const { return FLogFrequency; }
+    // Marks the modes on |H|, each with its frequency and damping.
+    void SetModes(const std::vector<TMode>& modes);
+    const std::vector<TMode>& Modes() const { return FModeList; }
+    // The mark text of a mode, frequency over damping: "180.0 Hz\n2.00 %".
+    static QString ModeText(const TMode& mode);
+
+    // The frequency range shown by all three (a zoom), and back.
+    void ZoomFrequency(double lo, double hi);
+    void UndoZoom();
+    bool Zoomed() const { return FCharts[0]->Zoomed(); }
+
+    // Redraws all three now / when the event loop next runs.
+    void Draw();
+    void Repaint();
+
+    // The values drawn, line 1 on. Magnitude from |H|: 20 log10 |H| (a line
+    // of 0 reads NaN, drawn as a gap) or |H| itself; phase: degrees in
+    // -180..180.
+    static void MagnitudeValues(const std::vector<double>& abs, bool decibels,
+                                std::vector<double>& y);
+    static void PhaseValues(const TVec& h, std::vector<double>& y);
+
+private:
+    void FillMagnitude();
+    void ShowModes();
+    void ShowUnit();
+    void FollowZoom(TChart* from);
+    void FollowUndoZoom(TChart* from);
+
+    TChart* FCharts[3] = {};
+    std::unique_ptr<TFastLineSeries> FMagnitude, FPhase, FCoherence;
+    std::unique_ptr<TPointSeries> FModes;
+    std::unique_ptr<TFrequencyPanTool> FPan[3];
+    std::vector<TMode> FModeList;
+    std::vector<double> FAbs; // |H| from line 1, for a dB/linear switch
+    QString FUnit;
+    bool FDecibels = true;
+    bool FLogFrequency = false;
+    bool FFollowing = false; // one chart's zoom is being copied to the others
+};

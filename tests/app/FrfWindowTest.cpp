@@ -1,0 +1,448 @@
+// The FRF measurement driven through the real window on the simulated hammer
+// and structure: the selector and its refusals, five strikes with the charts,
+// the modes and the time area, the channels and calibration dialog, the saves
+// and the settings across a restart.
+#include "FrmRig.h"
+
+#include "app/FrmChannels.h"
+#include "app/SaveDialogs.h"
+#include "charts/FastLineSeries.h"
+#include "charts/FrfChartStack.h"
+#include "charts/PointSeries.h"
+#include "charts/SignalChart.h"
+#include "charts/SpectrumChart.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTextStream>
+#include <array>
+#include <cmath>
+#include <gtest/gtest.h>
+#include <map>
+
+namespace {
+
+// The structure's modes as the simulation defines them: the answers the
+// window must find, known before any analysis.
+struct TExpectedMode {
+    double Frequency, Zeta, Mass;
+};
+const TExpectedMode Structure[] = {{180, 0.02, 4.0}, {650, 0.01, 6.0}, {1450, 0.008, 12.0}};
+
+TSimulation QuietStructure() {
+    TSimulation s = HammerAndStructure();
+    s.NoiseLevel = 1e-5;
+    s.FirstStrikeMs = 500;
+    s.IntervalMs = 2000;
+    return s;
+}
+
+TSimulation Mono() {
+    TSimulation s = Strikes();
+    s.Name = "Simulated mono input";
+    s.Channels = 1;
+    return s;
+}
+
+QAction* MeasurementItem(TAudioFrm& f, const char* caption) {
+    for (QAction* a : f.PopupMenuMeasurement->actions())
+        if (a->text() == caption) return a;
+    return nullptr;
+}
+
+// START, then the given number of strikes, re-armed by the operator after
+// each; STOP.
+void Strike(FrmRig& rig, TAudioFrm& f, int strikes) {
+    f.BtnMonitor->click();
+    for (int n = 0; n < strikes; ++n) {
+        ASSERT_TRUE(rig.NextCapture()) << "strike " << n + 1;
+        if (n + 1 < strikes) f.BtnReset->click();
+    }
+    f.BtnMonitor->click();
+}
+
+double Cell(const QTableWidget* t, int row, int col) {
+    const QTableWidgetItem* item = t->item(row, col);
+    return item ? item->text().toDouble() : std::nan("");
+}
+
+} // namespace
+
+TEST(FrfWindow, SpectrumIsTheFirstStartMeasurement) {
+    FrmRig rig(QuietStructure());
+    TAudioFrm& f = rig.Create();
+    EXPECT_EQ(f.Measurement(), mtSpectrum);
+    EXPECT_EQ(f.BtnMeasurement->text(), "Spectrum");
+    EXPECT_TRUE(MeasurementItem(f, "Spectrum")->isChecked());
+    EXPECT_FALSE(f.PanelFrf->isVisibleTo(&f));
+    EXPECT_TRUE(f.SpectrumChartAve->isVisibleTo(&f));
+}
+
+// Each refusal names its reason, and the window stays in the spectrum
+// measurement with the selector saying so.
+TEST(FrfWindow, RefusedWithTheReason) {
+    struct TCase {
+        const char* Name;
+        TSimulation Device;
+        bool Continuous;
+        QString Reason;
+    };
+    const TCase cases[] = {
+        {"one input channel", Mono(), false,
+         QString(TAudioFrm::FrfChannelsMessage) + "\"Simulated mono input\" has one."},
+        {"continuous recording", QuietStructure(), true, TMeasureSession::FrfContinuousMessage},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        FrmRig rig(c.Device);
+        TAudioFrm& f = rig.Create();
+        if (c.Continuous) f.SetRecordingMode(rmContinuous);
+        MeasurementItem(f, "FRF")->trigger();
+        ASSERT_EQ(rig.messages.Texts.size(), 1);
+        EXPECT_EQ(rig.messages.Texts[0], c.Reason);
+        EXPECT_EQ(f.Measurement(), mtSpectrum);
+        EXPECT_EQ(f.BtnMeasurement->text(), "Spectrum");
+        EXPECT_TRUE(MeasurementItem(f, "Spectrum")->isChecked());
+        EXPECT_FALSE(MeasurementItem(f, "FRF")->isChecked());
+    }
+}
+
+// A device that lost its second channel while FRF was chosen is refused at
+// START, and nothing records.
+TEST(FrfWindow, StartRefusedOnAOneChannelDevice) {
+    FrmRig rig(QuietStructure());
+    rig.devices.AddDevice(Mono());
+    TAudioFrm& f = rig.Create();
+    f.SelectMeasurement(mtFrf);
+    f.SetRecordingDevice(1);
+    f.BtnMonitor->click();
+    ASSERT_EQ(rig.messages.Texts.size(), 1);
+    EXPECT_TRUE(rig.messages.Texts[0].startsWith(TAudioFrm::FrfChannelsMessage));
+    EXPECT_FALSE(f.Session.Recording());
+    EXPECT_EQ(f.BtnMonitor->text(), "START");
+}
+
+TEST(FrfWindow, FiveStrikesShowTheStructuresModes) {
+    FrmRig rig(QuietStructure());
+    TAudioFrm& f = rig.Create();
+    MeasurementItem(f, "FRF")->trigger();
+    ASSERT_TRUE(rig.messages.Texts.isEmpty()) << rig.messages.Texts.join("\n").toStdString();
+    EXPECT_EQ(f.BtnMeasurement->text(), "FRF");
+    EXPECT_TRUE(f.PanelFrf->isVisibleTo(&f));
+    EXPECT_FALSE(f.SpectrumChartAve->isVisibleTo(&f));
+    EXPECT_FALSE(f.BtnMeasurement->isEnabled() && f.Session.Recording());
+
+    // One strike: the coherence is 1 by construction and is not drawn.
+    f.BtnMonitor->click();
+    EXPECT_FALSE(f.BtnMeasurement->isEnabled()) << "no change of measurement while recording";
+    ASSERT_TRUE(rig.NextCapture());
+    EXPECT_EQ(f.FrfCharts->CoherenceSeries()->Count(), 0);
+    EXPECT_TRUE(f.FrfCharts->CoherenceChart()->LeftAxis().TitleCaption().contains("n/a"));
+    for (int n = 2; n <= 5; ++n) {
+        f.BtnReset->click();
+        ASSERT_TRUE(rig.NextCapture()) << "strike " << n;
+    }
+    f.BtnMonitor->click();
+    ASSERT_EQ(f.Session.Frf.Averaged(), 5);
+
+    // |H|, phase and coherence share their frequencies, line 1 on.
+    const int lines = f.Session.Frf.Lines();
+    const double hz = f.Session.Frf.HzRes();
+    for (TFastLineSeries* s : {f.FrfCharts->MagnitudeSeries(), f.FrfCharts->PhaseSeries(),
+                               f.FrfCharts->CoherenceSeries()}) {
+        ASSERT_EQ(s->Count(), lines - 1) << s->Name().toStdString();
+        EXPECT_DOUBLE_EQ(s->XValues().front(), hz);
+        EXPECT_DOUBLE_EQ(s->XValues().back(), (lines - 1) * hz);
+    }
+    EXPECT_EQ(f.FrfCharts->MagnitudeChart()->LeftAxis().TitleCaption(), "|H| (dB re 1 FS/FS)");
+
+    // Exactly the three modes of the structure, in the table and on |H|.
+    ASSERT_EQ(f.TableModes->rowCount(), 3);
+    ASSERT_EQ(f.FrfCharts->ModeSeries()->Count(), 3);
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const TExpectedMode& m = Structure[i];
+        EXPECT_NEAR(Cell(f.TableModes, i, 1), m.Frequency, 0.005 * m.Frequency);
+        EXPECT_NEAR(Cell(f.TableModes, i, 2), m.Zeta * 100, 0.1 * m.Zeta * 100);
+        // One mode alone peaks at 1 / (2 zeta m) (in FS/FS); its neighbours
+        // add a few percent.
+        EXPECT_NEAR(Cell(f.TableModes, i, 3), 1 / (2 * m.Zeta * m.Mass),
+                    0.1 / (2 * m.Zeta * m.Mass));
+        EXPECT_NEAR(f.FrfCharts->ModeSeries()->XValues()[i], Cell(f.TableModes, i, 1), 0.01);
+        // Coherence near 1 at the resonance, where the response is strong.
+        const int line = int(std::lround(m.Frequency / hz));
+        EXPECT_GT(f.FrfCharts->CoherenceSeries()->YValues()[line - 1], 0.99);
+        // The phase of an accelerance passes through +90 degrees at a mode.
+        EXPECT_NEAR(f.FrfCharts->PhaseSeries()->YValues()[line - 1], 90, 20);
+    }
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(f.FrfCharts->ModeSeries()->MarkText(i), TFrfChartStack::ModeText(f.Modes()[i]));
+
+    // The time area: force and response of the last capture, each on its own
+    // axis; no exponential window drawn while it is off.
+    EXPECT_TRUE(f.SignalChartForce->RightAxis().Visible());
+    EXPECT_TRUE(f.SeriesResponse->Visible());
+    EXPECT_EQ(f.SeriesResponse->Count(), f.SigLenSamples());
+    EXPECT_EQ(f.SeriesForce->Count(), f.SigLenSamples());
+    EXPECT_NEAR(*std::max_element(f.SeriesForce->YValues().begin(), f.SeriesForce->YValues().end()),
+                50.0, 1.0);
+    EXPECT_FALSE(f.SeriesExpWindowUpper->Visible());
+    EXPECT_EQ(f.SignalChartForce->RightAxis().TitleCaption(), "Response (% full scale)");
+
+    // dB and linear: the same |H|.
+    const double db = f.FrfCharts->MagnitudeSeries()->YValues()[99];
+    f.LinearScale1->trigger();
+    EXPECT_NEAR(20 * std::log10(f.FrfCharts->MagnitudeSeries()->YValues()[99]), db, 1e-9);
+    EXPECT_EQ(f.FrfCharts->MagnitudeChart()->LeftAxis().TitleCaption(), "|H| (FS/FS)");
+
+    // Back to the spectrum: its chart again, the time area as before.
+    MeasurementItem(f, "Spectrum")->trigger();
+    EXPECT_EQ(f.Measurement(), mtSpectrum);
+    EXPECT_TRUE(f.SpectrumChartAve->isVisibleTo(&f));
+    EXPECT_FALSE(f.SignalChartForce->RightAxis().Visible());
+    EXPECT_FALSE(f.SeriesResponse->Visible());
+}
+
+// The charts follow one another: a zoom rectangle in the phase chart, a pan
+// in the coherence chart and the undo gesture in |H| move all three.
+TEST(FrfWindow, ZoomAndPanMoveAllThreeCharts) {
+    FrmRig rig(QuietStructure());
+    TAudioFrm& f = rig.Create();
+    f.SelectMeasurement(mtFrf);
+    f.resize(1200, 800);
+    f.show();
+    Strike(rig, f, 2);
+    TFrfChartStack& s = *f.FrfCharts;
+    s.Draw();
+    auto range = [](TChart* c) {
+        const QCPRange r = c->BottomAxis().PlotAxis()->range();
+        return std::pair(r.lower, r.upper);
+    };
+    const auto home = range(s.MagnitudeChart());
+
+    TChart* phase = s.PhaseChart();
+    const QRect plot = phase->axisRect()->rect();
+    const int x0 = plot.left() + plot.width() / 4, x1 = plot.left() + plot.width() / 2;
+    phase->MouseDown(mbLeft, ssLeft, x0, plot.top() + 5);
+    phase->MouseUp(mbLeft, 0, x1, plot.bottom() - 5);
+    s.Draw();
+    const auto zoomed = range(phase);
+    EXPECT_LT(zoomed.second - zoomed.first, (home.second - home.first) / 3);
+    for (TChart* c : {s.MagnitudeChart(), s.CoherenceChart()}) {
+        EXPECT_DOUBLE_EQ(range(c).first, zoomed.first);
+        EXPECT_DOUBLE_EQ(range(c).second, zoomed.second);
+    }
+
+    // Half the plot's width to the right: the range moves left by half its span.
+    TChart* coherence = s.CoherenceChart();
+    const QRect cp = coherence->axisRect()->rect();
+    const int y = cp.center().y();
+    coherence->MouseDown(mbRight, ssRight, cp.left() + 10, y);
+    coherence->MouseMove(ssRight, cp.left() + 10 + cp.width() / 2, y);
+    coherence->MouseUp(mbRight, 0, cp.left() + 10 + cp.width() / 2, y);
+    s.Draw();
+    const double span = zoomed.second - zoomed.first;
+    for (TChart* c : {s.MagnitudeChart(), s.PhaseChart(), s.CoherenceChart()}) {
+        EXPECT_NEAR(range(c).first, zoomed.first - span / 2, span * 0.02);
+        EXPECT_NEAR(range(c).second - range(c).first, span, span * 1e-9);
+    }
+
+    // Dragging up and left in |H| undoes the zoom everywhere.
+    TChart* mag = s.MagnitudeChart();
+    const QRect mp = mag->axisRect()->rect();
+    mag->MouseDown(mbLeft, ssLeft, mp.center().x(), mp.center().y());
+    mag->MouseUp(mbLeft, 0, mp.center().x() - 50, mp.center().y() - 30);
+    s.Draw();
+    for (TChart* c : {s.MagnitudeChart(), s.PhaseChart(), s.CoherenceChart()}) {
+        EXPECT_FALSE(c->Zoomed());
+        EXPECT_DOUBLE_EQ(range(c).first, home.first);
+        EXPECT_DOUBLE_EQ(range(c).second, home.second);
+    }
+}
+
+TEST(FrfWindow, ChannelsDialogCalibratesTheFrf) {
+    FrmRig rig(QuietStructure());
+    TAudioFrm& f = rig.Create();
+    f.SelectMeasurement(mtFrf);
+    Strike(rig, f, 2);
+    const double uncalibrated = f.Modes().at(0).Magnitude;
+
+    // Only one channel calibrated: refused inside the dialog, which stays
+    // open with the reason; Cancel then changes nothing.
+    WhenModal<TFrmChannels>([](TFrmChannels* d) {
+        d->EditForceSensitivity->setValue(2.25);
+        d->ButtonOk->click();
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_TRUE(d->LabelProblem->isVisibleTo(d));
+        EXPECT_FALSE(d->LabelProblem->text().isEmpty());
+        d->ButtonCancel->click();
+    });
+    f.ChannelsAndCalibration1->trigger();
+    EXPECT_EQ(f.Session.FrfOptions(), TFrfOptions{});
+
+    WhenModal<TFrmChannels>([](TFrmChannels* d) {
+        d->EditForceSensitivity->setValue(2.25);    // mV/N
+        d->EditResponseSensitivity->setValue(10.2); // mV/g
+        d->ComboResponseUnit->setCurrentIndex(0);
+        d->EditResponseNode->setValue(7);
+        d->ComboResponseDirection->setCurrentIndex(3); // -Y
+        d->CheckExpWindow->setChecked(true);
+        d->EditExpWindowEnd->setValue(20);
+        d->ButtonOk->click();
+    });
+    f.ChannelsAndCalibration1->trigger();
+    ASSERT_TRUE(rig.messages.Texts.isEmpty()) << rig.messages.Texts.join("\n").toStdString();
+    const TFrfOptions& o = f.Session.FrfOptions();
+    EXPECT_EQ(o.Calibration.ForceSensitivity, 2.25);
+    EXPECT_EQ(o.Calibration.ResponseSensitivity, 10.2);
+    EXPECT_EQ(o.ResponseNode, 7);
+    EXPECT_EQ(o.ResponseDirection, -2);
+    EXPECT_EQ(o.ReferenceDirection, 3);
+    ASSERT_TRUE(o.ExpWindowEnd.has_value());
+    EXPECT_EQ(*o.ExpWindowEnd, 20);
+    // New options: the average starts over.
+    EXPECT_EQ(f.Session.Frf.Averaged(), 0);
+    EXPECT_EQ(f.TableModes->rowCount(), 0);
+
+    Strike(rig, f, 2);
+    EXPECT_EQ(f.SignalChartForce->LeftAxis().TitleCaption(), "Force (N)");
+    EXPECT_EQ(f.SignalChartForce->RightAxis().TitleCaption(), "Response (m/s^2)");
+    EXPECT_EQ(f.TableModes->horizontalHeaderItem(3)->text(), "|H| ((m/s^2)/N)");
+    // 1 V full scale on both: a percent of full scale is 10 mV, i.e. 10/2.25 N
+    // of force and 10/10.2 g of response; H scales by their ratio. The
+    // exponential window widens the peak, so the first mode's height is
+    // compared loosely.
+    const double scale = (10 / 10.2 * 9.80665) / (10 / 2.25);
+    EXPECT_NEAR(f.Modes().at(0).Magnitude / uncalibrated, scale, 0.25 * scale);
+    // Force in newtons: the 50 % FS strike is 50 * 10/2.25 N.
+    EXPECT_NEAR(*std::max_element(f.SeriesForce->YValues().begin(), f.SeriesForce->YValues().end()),
+                50 * 10 / 2.25, 1.0);
+    // The window drawn: an envelope falling to 20 % of its start at the end.
+    ASSERT_TRUE(f.SeriesExpWindowUpper->Visible());
+    const std::vector<double>& w = f.SeriesExpWindowUpper->YValues();
+    ASSERT_EQ(int(w.size()), f.SigLenSamples());
+    EXPECT_NEAR(w.back() / w.front(), 0.2, 1e-12);
+    EXPECT_NEAR(f.SeriesExpWindowLower->YValues().back(), -w.back(), 1e-12);
+}
+
+// Both saves write the averaged FRF, in the format chosen in the dialog.
+TEST(FrfWindow, SavesWriteTheAveragedFrf) {
+    FrmRig rig(QuietStructure());
+    TAudioFrm& g = rig.Create();
+    g.SelectMeasurement(mtFrf);
+
+    // Nothing measured yet: nothing to save, said so.
+    g.SaveAveragedSpectrum1->trigger();
+    ASSERT_EQ(rig.messages.Texts.size(), 1);
+    EXPECT_TRUE(rig.messages.Texts[0].startsWith("There is no FRF to save yet"));
+    EXPECT_EQ(rig.frfDialogs, 0);
+
+    Strike(rig, g, 3);
+    rig.frfSavePath = rig.File("frf.csv");
+    rig.frfSaveFilter = TSaveDialogs::FrfFilterCsv;
+    g.BtnSaveFRF->click();
+    rig.frfSavePath = rig.File("frf.uff");
+    rig.frfSaveFilter = TSaveDialogs::FrfFilterUff;
+    g.SaveAveragedSpectrum1->trigger();
+    EXPECT_EQ(rig.frfDialogs, 2);
+    EXPECT_EQ(rig.spectrumDialogs, 0) << "no spectrum save in FRF mode";
+
+    // The CSV: one row per line from 0 Hz; at each mode |H| and the
+    // coherence as the table and the chart show them.
+    QFile csv(rig.File("frf.csv"));
+    ASSERT_TRUE(csv.open(QIODevice::ReadOnly | QIODevice::Text));
+    QTextStream in(&csv);
+    EXPECT_EQ(in.readLine(), "frequency_Hz,real,imag,coherence");
+    std::vector<std::array<double, 4>> rows;
+    while (!in.atEnd()) {
+        const QStringList cells = in.readLine().split(',');
+        ASSERT_EQ(cells.size(), 4);
+        rows.push_back(
+            {cells[0].toDouble(), cells[1].toDouble(), cells[2].toDouble(), cells[3].toDouble()});
+    }
+    ASSERT_EQ(int(rows.size()), g.Session.Frf.Lines());
+    const double hz = g.Session.Frf.HzRes();
+    for (const TMode& m : g.Modes()) {
+        const auto& r = rows[m.Line];
+        EXPECT_DOUBLE_EQ(r[0], m.Line * hz);
+        EXPECT_NEAR(std::hypot(r[1], r[2]), m.Magnitude, 0.05 * m.Magnitude);
+        EXPECT_GT(r[3], 0.99);
+    }
+
+    // The universal file: header, units, then four functions (FRF,
+    // coherence, two autospectra) at node 1 +Z.
+    const QString uff = QString::fromLatin1(ReadFileBytes(rig.File("frf.uff")));
+    EXPECT_TRUE(uff.startsWith("    -1\n   151\n"));
+    EXPECT_EQ(
+        uff.count(QRegularExpression("^    -1\\n    58\\n", QRegularExpression::MultilineOption)),
+        4);
+}
+
+// What the operator set stays across a restart, under keys of its own: the
+// spectrum's keys hold what they held.
+TEST(FrfWindow, SettingsKeptAcrossARestart) {
+    FrmRig rig(QuietStructure());
+    rig.Create().close();
+    std::map<QString, QVariant> before;
+    {
+        auto store = rig.Store();
+        for (const QString& k : store->childKeys())
+            before[k] = store->value(k);
+    }
+
+    TFrfOptions o;
+    o.ForceChannel = chRight;
+    o.Calibration.ForceSensitivity = 1.1;
+    o.Calibration.ResponseSensitivity = 97.5;
+    o.Calibration.ResponseUnit = ruPascal;
+    o.Calibration.ForceVoltsFullScale = 2.5;
+    o.Calibration.ResponseVoltsFullScale = 0.75;
+    o.Estimate = feH2;
+    o.ExpWindowEnd = 3.5;
+    o.ResponseNode = 12;
+    o.ResponseDirection = -1;
+    o.ReferenceNode = 4;
+    o.ReferenceDirection = 2;
+    {
+        TAudioFrm& f = rig.Create();
+        f.SelectMeasurement(mtFrf);
+        f.SetFrfOptions(o);
+        f.close();
+    }
+    {
+        auto store = rig.Store();
+        for (const QString& k : store->childKeys()) {
+            SCOPED_TRACE(k.toStdString());
+            const bool own = k == "Measurement" || k.startsWith("FRF ");
+            if (!own) {
+                ASSERT_TRUE(before.count(k)) << "an unexpected key";
+                EXPECT_EQ(store->value(k), before[k]) << "a spectrum key changed";
+            }
+        }
+    }
+    rig.messages.Texts.clear(); // the close questions
+    TAudioFrm& again = rig.Create();
+    EXPECT_EQ(again.Measurement(), mtFrf);
+    EXPECT_EQ(again.BtnMeasurement->text(), "FRF");
+    EXPECT_EQ(again.Session.FrfOptions(), o);
+    EXPECT_TRUE(rig.messages.Texts.isEmpty()) << rig.messages.Texts.join("\n").toStdString();
+
+    // Restarted on a device with one channel: the spectrum, with the reason;
+    // the FRF settings wait for a device that can take them.
+    again.close();
+    rig.messages.Texts.clear();
+    rig.devices.Simulation(0).Channels = 1;
+    TAudioFrm& mono = rig.Create();
+    EXPECT_EQ(mono.Measurement(), mtSpectrum);
+    ASSERT_EQ(rig.messages.Texts.size(), 1);
+    EXPECT_TRUE(rig.messages.Texts[0].startsWith(TAudioFrm::FrfChannelsMessage));
+    EXPECT_EQ(mono.Session.FrfOptions(), o);
+}
