@@ -5,6 +5,8 @@
 #include "FrmRig.h"
 
 #include "app/FrmChannels.h"
+#include "app/HitListModel.h"
+#include "app/HitListPanel.h"
 #include "app/SaveDialogs.h"
 #include "charts/FastLineSeries.h"
 #include "charts/FrfChartStack.h"
@@ -445,4 +447,36 @@ TEST(FrfWindow, SettingsKeptAcrossARestart) {
     ASSERT_EQ(rig.messages.Texts.size(), 1);
     EXPECT_TRUE(rig.messages.Texts[0].startsWith(TAudioFrm::FrfChannelsMessage));
     EXPECT_EQ(mono.Session.FrfOptions(), o);
+}
+
+// The hit list in FRF mode: unticking a hit rebuilds the FRF from the other
+// hits, as a run that left it out on arrival builds it from the same strikes.
+TEST(FrfWindow, HitListTakesAHitOutOfTheFrf) {
+    auto frf = [](bool review) {
+        FrmRig rig(QuietStructure());
+        TAudioFrm& f = rig.Create();
+        MeasurementItem(f, "FRF")->trigger();
+        if (!review) f.Session.SetExcludedCaptures({2});
+        Strike(rig, f, 4);
+        if (review) {
+            EXPECT_EQ(f.Session.Frf.Averaged(), 4);
+            THitListModel& list = *f.HitList->Model();
+            EXPECT_EQ(list.rowCount(), 4);
+            EXPECT_TRUE(
+                list.setData(list.index(1, THitListModel::colUse), Qt::Unchecked, Qt::CheckStateRole));
+        }
+        EXPECT_EQ(f.Session.Frf.Averaged(), 3);
+        EXPECT_EQ(f.AverageCount(), 3u);
+        TVec h;
+        h.Copy(f.Session.Frf.H());
+        return h;
+    };
+    const TVec reviewed = frf(true), fresh = frf(false);
+    ASSERT_EQ(reviewed.Length(), fresh.Length());
+    double worst = 0, top = 0;
+    for (int k = 0; k < fresh.Length(); ++k) {
+        worst = std::max(worst, std::abs(reviewed.C(k) - fresh.C(k)));
+        top = std::max(top, std::abs(fresh.C(k)));
+    }
+    EXPECT_LE(worst, 1e-12 * top);
 }
