@@ -53,3 +53,8 @@ bool TCombinedWaveInService::IsSimulated(int id) {
     TWaveInService* s = Locate(id);
     return s && s->IsSimulated(id);
 }
+
+void TCombinedWaveInService::Refresh() {
+    for (auto* s : FServices)
+        s->Refresh();
+}

@@ -17,6 +17,7 @@ public:
              TWaveInNotify notify) override;
     int DefaultDevice() override;
     bool IsSimulated(int id) override;
+    void Refresh() override;
 
 private:
     // Service holding device id, with id made local; nullptr when out of range.

@@ -21,8 +21,12 @@ public:
     int Open(std::unique_ptr<TWaveIn>& out, int id, const TDeviceFormat& format, TPoster& poster,
              TWaveInNotify notify) override;
     int DefaultDevice() override;
+    // Restarts the audio library, which reads its device list only when it
+    // starts; skipped while a stream of ours is open.
+    void Refresh() override;
 
 private:
+    void ListDevices();
     int FInitError = 0;
     std::vector<int> FDevices; // library device indices of the input-capable devices
 };

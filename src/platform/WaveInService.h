@@ -26,4 +26,8 @@ public:
     virtual int DefaultDevice() { return NumDevs() > 0 ? 0 : -1; }
     // True for a device that records no real input (a simulation).
     virtual bool IsSimulated(int) { return false; }
+    // Reads the device list again, for devices plugged in or taken away
+    // since it was last read; identifiers may change. A service that cannot
+    // read it while one of its devices is open keeps the list it has.
+    virtual void Refresh() {}
 };
