@@ -157,7 +157,7 @@ def main():
 
         rng = random.Random(args.seed)
         statuses = {}
-        messages = collections.Counter()  # first lines of the refusals, numbers left out
+        messages = collections.Counter()  # first lines of the refusals, names and numbers left out
         failures = []
         slowest = (0.0, '')
         largest = (0.0, '')
@@ -186,7 +186,8 @@ def main():
             if rc == 1:
                 lines = [l for l in err.splitlines() if l and not l.startswith('input:')]
                 first = lines[0] if lines else ''
-                messages[re.sub(r'"[^"]*"', 'FILE', re.sub(r'-?\d+', 'N', first))] += 1
+                first = re.sub(r'"[^"]*"', 'FILE', first)
+                messages[re.sub(r'0x[0-9A-Fa-f]+|-?\d+', 'N', first)] += 1
             label = f'case {i}: {name} {what}'
             if seconds > slowest[0]:
                 slowest = (seconds, label)
