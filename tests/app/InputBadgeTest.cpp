@@ -102,10 +102,18 @@ TEST(InputBadge, StoredDeviceIsFoundByNameOrGivesWayToTheDefault) {
 // START reads the device list again. An interface unplugged and plugged in
 // again while the window was open comes back elsewhere in the list and is
 // found by its name; one that is gone gives way to the default input, with
-// a message. Distinct strike levels show which device recorded.
+// a message. Distinct strike levels show which device recorded. Capture and
+// continuous recording of the spectrum, and the FRF.
 TEST(InputBadge, StartFindsTheChosenDeviceInTheListReadAgain) {
-    for (TRecordingMode mode : {rmCapture, rmContinuous}) {
-        SCOPED_TRACE(mode == rmCapture ? "capture" : "continuous");
+    const struct {
+        const char* Name;
+        TRecordingMode Mode;
+        TMeasurement Measurement;
+    } cases[] = {{"capture", rmCapture, mtSpectrum},
+                 {"continuous", rmContinuous, mtSpectrum},
+                 {"FRF", rmCapture, mtFrf}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
         TBadgeRig r;
         auto add = [&](const char* name, double amplitude) {
             TSimulation s;
@@ -120,7 +128,8 @@ TEST(InputBadge, StartFindsTheChosenDeviceInTheListReadAgain) {
         r.real.SetPlugged(other, false);
         r.real.Refresh();
         TAudioFrm frm(r.Services(&r.real));
-        frm.SetRecordingMode(mode);
+        frm.Session.SetMeasurement(c.Measurement);
+        frm.SetRecordingMode(c.Mode);
         frm.SetRecordingDevice(1);
         // The peak of what the device in use records, in percent of full scale.
         auto recorded = [&] {
