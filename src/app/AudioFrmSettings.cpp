@@ -86,6 +86,12 @@ void TAudioFrm::ResolveRecordingDevice() {
     // Gone: the default input, never silently whatever took its place.
     const QString gone = FRecordingDeviceName;
     SetRecordingDevice(-1);
+    if (devices->DefaultDevice() < 0) {
+        ShowMessage(QString("The recording device \"%1\" is not connected, and there is no other "
+                            "input.")
+                        .arg(gone));
+        return;
+    }
     bool simulated = false;
     const QString now = InputName(simulated);
     ShowMessage(QString("The recording device \"%1\" is not connected. Recording uses %2%3 "

@@ -237,7 +237,9 @@ TEST(EndToEnd, SoundServerStoppedWhileRecordingStopsTheWindow) {
     watchdog.Stage("starting without a server", 20);
     f.BtnMonitor->click();
     rig.Run(500);
-    EXPECT_GE(rig.messages.Texts.size(), 2);
+    ASSERT_GE(rig.messages.Texts.size(), 2);
+    EXPECT_TRUE(rig.messages.Texts[1].endsWith("is not connected, and there is no other input."))
+        << rig.messages.Texts.join("|").toStdString();
     f.StopRecording();
     rig.Run(200);
     EXPECT_FALSE(f.SignalIn.DeviceOpen());
