@@ -66,7 +66,8 @@ public:
     void SetSignalLength(int samples) { Session.SetSignalLength(samples); }
     void SetZeroPadding(int factor) { Session.SetZeroPadding(factor); }
     void SetLogarithmic(bool on);
-    void SetRecordingDevice(int index) { Session.SetRecordingDevice(index); }
+    // The device is remembered by its name too, and found by it again at START.
+    void SetRecordingDevice(int index);
     void SetRecordingMode(TRecordingMode mode) { Session.SetRecordingMode(mode); }
     void SetAveragingKind(TAveragingKind kind) { Session.SetAveragingKind(kind); }
     void ApplyTriggerSettings(const TTriggerSettings& s) { Session.ApplyTriggerSettings(s); }
@@ -281,6 +282,8 @@ private:
     // The stored device, found by its name when it moved in the list; a
     // device that went away gives way to the default input, with a message.
     void ResolveStoredDevice(TAudioSettings& s);
+    // The same at START, on the device list read again.
+    void ResolveRecordingDevice();
     void FormCreate();
     void LoadDataFiles();
     void LoadStoreSettings(TAudioSettings& s);
@@ -303,6 +306,7 @@ private:
 
     TAudioFrmServices FServices;
     TMenuList FSigLenList, FSampleRateList;
+    QString FRecordingDeviceName; // of the chosen device; empty for the default
     bool FShutDown = false;
     bool FInTick = false;
     int FSpectrumChartHeight = 243; // applied to the splitter once laid out

@@ -185,6 +185,10 @@ void TAudioFrm::SelectZeroPadding(int factor) {
 }
 
 void TAudioFrm::Start() {
+    // Devices come and go while the window is open: the list is read again
+    // and the chosen device found by its name.
+    if (TWaveInService* devices = Session.Devices()) devices->Refresh();
+    ResolveRecordingDevice();
     if (Session.Measurement() == mtFrf) CheckFrfDevice();
     Session.Start();
 }

@@ -78,31 +78,53 @@ void TAudioFrm::LoadStoreSettings(TAudioSettings& s) {
 }
 
 void TAudioFrm::ResolveStoredDevice(TAudioSettings& s) {
+    // A store without the name keeps the device by its place.
+    SetRecordingDevice(s.RecordingDevice);
+    if (!s.RecordingDeviceName.isEmpty()) FRecordingDeviceName = s.RecordingDeviceName;
+    ResolveRecordingDevice();
+    s.RecordingDevice = Session.RecordingDevice();
+    s.RecordingDeviceName = FRecordingDeviceName;
+}
+
+void TAudioFrm::ResolveRecordingDevice() {
     TWaveInService* devices = Session.Devices();
-    if (!devices || s.RecordingDevice < 0 || s.RecordingDeviceName.isEmpty()) return;
-    const std::string wanted = s.RecordingDeviceName.toStdString();
-    if (devices->ProductName(s.RecordingDevice) == wanted) return;
+    const int id = Session.RecordingDevice();
+    if (!devices || id < 0 || FRecordingDeviceName.isEmpty()) return;
+    const std::string wanted = FRecordingDeviceName.toStdString();
+    if (devices->ProductName(id) == wanted) return;
     for (int i = 0; i < devices->NumDevs(); ++i)
         if (devices->ProductName(i) == wanted) {
-            s.RecordingDevice = i; // the same device, elsewhere in the list
+            Session.SetRecordingDevice(i); // the same device, elsewhere in the list
             return;
         }
     // Gone: the default input, never silently whatever took its place.
-    s.RecordingDevice = -1;
+    const QString gone = FRecordingDeviceName;
+    SetRecordingDevice(-1);
+    if (devices->DefaultDevice() < 0) {
+        ShowMessage(QString("The recording device \"%1\" is not connected, and there is no other "
+                            "input.")
+                        .arg(gone));
+        return;
+    }
     bool simulated = false;
-    Session.SetRecordingDevice(-1);
     const QString now = InputName(simulated);
     ShowMessage(QString("The recording device \"%1\" is not connected. Recording uses %2%3 "
                         "instead; \"Select recording device\" chooses another.")
-                    .arg(s.RecordingDeviceName, simulated ? "the SIMULATED INPUT " : "the default input ",
+                    .arg(gone, simulated ? "the SIMULATED INPUT " : "the default input ",
                          "\"" + now + "\""));
+}
+
+void TAudioFrm::SetRecordingDevice(int index) {
+    Session.SetRecordingDevice(index);
+    FRecordingDeviceName = index >= 0 && Session.Devices()
+                               ? QString::fromStdString(Session.Devices()->ProductName(index))
+                               : QString();
 }
 
 TAudioSettings TAudioFrm::CurrentSettings() const {
     TAudioSettings s;
     static_cast<TAcquisitionSettings&>(s) = Session.Settings();
-    if (Session.Devices() && s.RecordingDevice >= 0)
-        s.RecordingDeviceName = QString::fromStdString(Session.Devices()->ProductName(s.RecordingDevice));
+    if (s.RecordingDevice >= 0) s.RecordingDeviceName = FRecordingDeviceName;
     s.Maximized = isMaximized() || (!isVisible() && (windowState() & Qt::WindowMaximized));
     const QRect g = isMaximized() ? normalGeometry() : geometry();
     s.Width = g.width();

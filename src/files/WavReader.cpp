@@ -188,7 +188,8 @@ void TWavReader::CheckHeader() {
             blockAlign = frameBytes;
         }
         if (Is(chunk, "data")) {
-            if (!blockAlign) Fail(FName + " is not a valid WAV file: audio data before the format");
+            if (!blockAlign)
+                Fail(FName + " is not a valid WAV file: no format chunk before its audio data");
             const uint64_t dataSize = rf64 && len == 0xFFFFFFFFu ? rf64DataSize : len;
             const uint64_t there = uint64_t(size - std::min(size, body));
             if (dataSize > there)

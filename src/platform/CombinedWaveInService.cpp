@@ -59,3 +59,8 @@ int TCombinedWaveInService::InputChannels(int id) {
     TWaveInService* s = Locate(id);
     return s ? s->InputChannels(id) : 0;
 }
+
+void TCombinedWaveInService::Refresh() {
+    for (auto* s : FServices)
+        s->Refresh();
+}

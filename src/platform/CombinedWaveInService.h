@@ -18,6 +18,7 @@ public:
     int DefaultDevice() override;
     bool IsSimulated(int id) override;
     int InputChannels(int id) override;
+    void Refresh() override;
 
 private:
     // Service holding device id, with id made local; nullptr when out of range.

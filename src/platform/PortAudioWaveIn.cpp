@@ -34,6 +34,7 @@ TPortAudioWaveIn::TPortAudioWaveIn(TPoster& poster, TWaveInNotify notify, const 
     // Keeps the library up while this stream exists, whoever else ends it.
     TStderrSilencer quiet;
     Pa_Initialize();
+    ++FLiveStreams;
 }
 
 TPortAudioWaveIn::~TPortAudioWaveIn() {
@@ -44,6 +45,7 @@ TPortAudioWaveIn::~TPortAudioWaveIn() {
     }
     StopNotifier();
     Pa_Terminate();
+    --FLiveStreams;
 }
 
 int TPortAudioWaveIn::OpenStream(int paDevice) {

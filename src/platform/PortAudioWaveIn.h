@@ -21,6 +21,8 @@ public:
     ~TPortAudioWaveIn() override;
     // Opens library device index paDevice; 0 or the library's error.
     int OpenStream(int paDevice);
+    // Streams of this kind that exist now, opened or not, in the process.
+    static int OpenStreams() { return FLiveStreams.load(); }
 
     int AddBuffer(TWaveHeader& header) override;
     int Start() override;
@@ -59,4 +61,5 @@ private:
     std::mutex FDoneMutex; // between notifier thread and Reset, never the callback
     std::atomic<bool> FQuit{false};
     std::thread FThread;
+    static inline std::atomic<int> FLiveStreams{0};
 };

@@ -8,6 +8,29 @@
 TPortAudioWaveInService::TPortAudioWaveInService() {
     TStderrSilencer quiet;
     FInitError = Pa_Initialize();
+    ListDevices();
+}
+
+void TPortAudioWaveInService::Refresh() {
+    // Ending the library closes every stream: only while none of ours is
+    // open. Alerts open and close theirs within one call on this thread.
+    if (TPortAudioWaveIn::OpenStreams() > 0) return;
+    TStderrSilencer quiet;
+    // The library counts its starts and really ends only at the last end,
+    // so the other users' starts (the alert player's) are ended with ours and
+    // taken again.
+    int held = 0;
+    while (Pa_Terminate() == paNoError)
+        ++held;
+    if (FInitError == paNoError && held > 0) --held;
+    FInitError = Pa_Initialize();
+    for (int i = 0; i < held; ++i)
+        Pa_Initialize();
+    ListDevices();
+}
+
+void TPortAudioWaveInService::ListDevices() {
+    FDevices.clear();
     if (FInitError != paNoError) return;
     int n = Pa_GetDeviceCount();
     for (int i = 0; i < n; ++i) {

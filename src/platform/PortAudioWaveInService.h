@@ -22,8 +22,12 @@ public:
              TWaveInNotify notify) override;
     int DefaultDevice() override;
     int InputChannels(int id) override;
+    // Restarts the audio library, which reads its device list only when it
+    // starts; skipped while a stream of ours is open.
+    void Refresh() override;
 
 private:
+    void ListDevices();
     int FInitError = 0;
     std::vector<int> FDevices; // library device indices of the input-capable devices
 };

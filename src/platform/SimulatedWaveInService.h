@@ -13,19 +13,27 @@ class TClock;
 class TSimulatedWaveInService : public TWaveInService {
 public:
     explicit TSimulatedWaveInService(TClock& clock) : FClock(clock) {}
-    // Adds a device; returns its identifier within this service.
+    // Adds a device, plugged in and listed at once; returns its number, which
+    // is also its identifier until the list changes.
     int AddDevice(const TSimulation& simulation);
-    // Settings of device id; changes apply from the next Open.
-    TSimulation& Simulation(int id) { return FDevices.at(id); }
+    // Settings of device number n; changes apply from the next Open.
+    TSimulation& Simulation(int n) { return FDevices.at(n); }
+    // Takes device number n away or plugs it in again, as a USB interface
+    // would be: the list changes at the next Refresh, and a device plugged in
+    // again comes last in it. An open device records on.
+    void SetPlugged(int n, bool plugged);
 
-    int NumDevs() override { return static_cast<int>(FDevices.size()); }
+    int NumDevs() override { return static_cast<int>(FListed.size()); }
     std::string ProductName(int id) override;
     int Open(std::unique_ptr<TWaveIn>& out, int id, const TDeviceFormat& format, TPoster& poster,
              TWaveInNotify notify) override;
     bool IsSimulated(int id) override { return id >= -1 && id < NumDevs() && NumDevs() > 0; }
     int InputChannels(int id) override;
+    void Refresh() override { FListed = FPlugged; }
 
 private:
     TClock& FClock;
-    std::vector<TSimulation> FDevices;
+    std::vector<TSimulation> FDevices; // by number, plugged in or not
+    std::vector<int> FPlugged;         // numbers of the plugged devices, in plug order
+    std::vector<int> FListed;          // the list as last read
 };

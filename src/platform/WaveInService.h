@@ -30,4 +30,8 @@ public:
     // 0 when there is no such device. Services that cannot tell say 2, and
     // opening the device then gives the verdict.
     virtual int InputChannels(int id) { return id == WaveMapper || (id >= 0 && id < NumDevs()) ? 2 : 0; }
+    // Reads the device list again, for devices plugged in or taken away
+    // since it was last read; identifiers may change. A service that cannot
+    // read it while one of its devices is open keeps the list it has.
+    virtual void Refresh() {}
 };

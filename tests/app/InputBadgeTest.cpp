@@ -99,6 +99,71 @@ TEST(InputBadge, StoredDeviceIsFoundByNameOrGivesWayToTheDefault) {
     EXPECT_EQ(frm.StatusInput->text(), "Input: Card A (default)");
 }
 
+// START reads the device list again. An interface unplugged and plugged in
+// again while the window was open comes back elsewhere in the list and is
+// found by its name; one that is gone gives way to the default input, with
+// a message. Distinct strike levels show which device recorded. Capture and
+// continuous recording of the spectrum, and the FRF.
+TEST(InputBadge, StartFindsTheChosenDeviceInTheListReadAgain) {
+    const struct {
+        const char* Name;
+        TRecordingMode Mode;
+        TMeasurement Measurement;
+    } cases[] = {{"capture", rmCapture, mtSpectrum},
+                 {"continuous", rmContinuous, mtSpectrum},
+                 {"FRF", rmCapture, mtFrf}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TBadgeRig r;
+        auto add = [&](const char* name, double amplitude) {
+            TSimulation s;
+            s.Name = name;
+            s.NoiseLevel = 0;
+            s.Amplitude = amplitude;
+            return r.real.AddDevice(s);
+        };
+        add("Card A", 0.3);
+        const int usb = add("USB B", 0.7);
+        const int other = add("USB C", 0.5);
+        r.real.SetPlugged(other, false);
+        r.real.Refresh();
+        TAudioFrm frm(r.Services(&r.real));
+        frm.Session.SetMeasurement(c.Measurement);
+        frm.SetRecordingMode(c.Mode);
+        frm.SetRecordingDevice(1);
+        // The peak of what the device in use records, in percent of full scale.
+        auto recorded = [&] {
+            const TVec& x = frm.SignalForce.Data();
+            r.rig.AdvanceUntil([&] { return x.Length() > 0 && x.Max() > 10; }, 3000);
+            return x.Length() > 0 ? x.Max() : 0.0;
+        };
+
+        r.real.SetPlugged(usb, false);
+        r.real.SetPlugged(other, true);
+        r.real.SetPlugged(usb, true); // list now: Card A, USB C, USB B
+        frm.Start();
+        EXPECT_EQ(frm.RecordingDevice(), 2);
+        EXPECT_EQ(frm.StatusInput->text(), "Input: USB B");
+        EXPECT_NEAR(recorded(), 70, 1);
+        EXPECT_TRUE(r.messages.isEmpty()) << r.messages.join("|").toStdString();
+        frm.StopRecording();
+        EXPECT_EQ(frm.CurrentSettings().RecordingDevice, 2);
+        EXPECT_EQ(frm.CurrentSettings().RecordingDeviceName, "USB B");
+
+        r.real.SetPlugged(usb, false);
+        frm.Start();
+        EXPECT_EQ(frm.RecordingDevice(), -1);
+        ASSERT_EQ(r.messages.size(), 1);
+        EXPECT_TRUE(r.messages[0].contains("\"USB B\" is not connected"))
+            << r.messages[0].toStdString();
+        EXPECT_TRUE(r.messages[0].contains("\"Card A\""));
+        EXPECT_EQ(frm.StatusInput->text(), "Input: Card A (default)");
+        frm.SignalForce.Data().SetZero(); // the last recording's strike
+        EXPECT_NEAR(recorded(), 30, 1);
+        frm.StopRecording();
+    }
+}
+
 TEST(InputBadge, MissingMaximizedKeyOpensMaximised) {
     TBadgeRig r;
     r.rig.Devices.AddDevice(TSimulation{});

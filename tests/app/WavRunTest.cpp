@@ -362,6 +362,16 @@ TEST_F(WavRun, BadInputsFailWithOneLineAndWriteNothing) {
     WriteWav(Path("truncated.wav"), Strikes(2.0, {{0.5, 0.5}}));
     QFile(Path("truncated.wav")).resize(QFile(Path("truncated.wav")).size() / 2);
     QDir(Dir.path()).mkdir("folder.wav");
+    {
+        // No audio data, only empty chunks after the format: the header walk
+        // stops after a bounded number of them (once, a 200 MB file of them
+        // took 45 s to refuse).
+        WriteWav(Path("chunks.wav"), {});
+        QByteArray b = ReadFileBytes(Path("chunks.wav"));
+        b.truncate(36);
+        b.append(QByteArray(8 * 1001, '\0'));
+        WriteFileBytes(Path("chunks.wav"), b);
+    }
 
     const struct {
         const char* File;
@@ -371,6 +381,7 @@ TEST_F(WavRun, BadInputsFailWithOneLineAndWriteNothing) {
         {"text.wav", "is not a WAV file"}, {"aiff.wav", "is not a WAV file"},
         {"truncated.wav", "is truncated"}, {"noframes.wav", "holds no audio"},
         {"quiet.wav", "No capture found"}, {"folder.wav", "is a folder"},
+        {"chunks.wav", "no audio data among its first 1000 chunks"},
     };
     QTemporaryDir outDir;
     const QString o = outDir.path();

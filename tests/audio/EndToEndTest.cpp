@@ -164,3 +164,60 @@ TEST(EndToEnd, StrikeThroughPulseAudioIsCapturedOnce) {
 }
 
 } // namespace
+
+namespace {
+
+// Runs the owner's work until n more buffers came back; false when they did
+// not within 5 s.
+bool BuffersArrive(TSignalIn& in, TQueuePoster& poster, int n) {
+    const int until = in.DoneBuffers() + n;
+    for (int i = 0; i < 100 && in.DoneBuffers() < until; ++i)
+        poster.WaitAndDrain(50ms);
+    return in.DoneBuffers() >= until;
+}
+
+// Reading the device list again restarts the audio library, so it must
+// wait while a stream is open, and must leave the library started for
+// everybody else who started it.
+TEST(PortAudioWaveInService, RefreshWaitsForOpenStreamsAndKeepsOtherUsersStarted) {
+    PulseServer pulse;
+    ASSERT_TRUE(pulse.Start()) << pulse.error;
+    TPortAudioWaveInService devices, other;
+    ASSERT_EQ(devices.InitError(), 0);
+    std::vector<std::string> before;
+    ListWaveInDevices(devices, before);
+
+    TQueuePoster poster;
+    TSignalIn in;
+    in.SetWaveInService(&devices);
+    in.SetPoster(&poster);
+    in.SetWaveDevice(FindDevice(devices, "pulse"));
+    in.SetSamplingFrequency(Rate);
+    in.SetBufferSize(2 * 4410); // 100 ms a buffer
+    ASSERT_TRUE(in.Start());
+    ASSERT_TRUE(BuffersArrive(in, poster, 2));
+    devices.Refresh(); // a stream is open: nothing happens
+    EXPECT_TRUE(BuffersArrive(in, poster, 3)) << "the open stream stopped";
+    in.Stop();
+    for (int i = 0; i < 20 && in.Active(); ++i)
+        poster.WaitAndDrain(50ms);
+
+    devices.Refresh();
+    EXPECT_EQ(devices.InitError(), 0);
+    std::vector<std::string> after;
+    ListWaveInDevices(devices, after);
+    EXPECT_EQ(after, before);
+
+    // Both services still record: the library was started again for each.
+    for (TPortAudioWaveInService* s : {&devices, &other}) {
+        in.SetWaveInService(s);
+        in.SetWaveDevice(FindDevice(*s, "pulse"));
+        ASSERT_TRUE(in.Start());
+        EXPECT_TRUE(BuffersArrive(in, poster, 2));
+        in.Stop();
+        for (int i = 0; i < 20 && in.Active(); ++i)
+            poster.WaitAndDrain(50ms);
+    }
+}
+
+} // namespace

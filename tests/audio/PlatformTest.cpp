@@ -343,6 +343,7 @@ TEST(CombinedWaveInService, ListsServicesInOrderAndMapsIdentifiers) {
     TSimulatedWaveInService empty(clock), sims(clock);
     TSimulation a = Quiet(), b = Quiet();
     a.Name = "A";
+    a.NoiseLevel = 0.25; // B is silent
     b.Name = "B";
     sims.AddDevice(a);
     sims.AddDevice(b);
@@ -359,6 +360,24 @@ TEST(CombinedWaveInService, ListsServicesInOrderAndMapsIdentifiers) {
     EXPECT_EQ(all.Open(dev, TWaveInService::WaveMapper, {1, 1000, 16}, poster, noop), wrNoError)
         << "the default falls through a service without devices";
     EXPECT_TRUE(dev);
+    dev.reset();
+
+    // A device taken away and plugged in again leaves the list and comes
+    // back last, when the list is read again: not before.
+    sims.SetPlugged(0, false);
+    EXPECT_EQ(all.ProductName(0), "A");
+    all.Refresh();
+    ASSERT_EQ(all.NumDevs(), 1);
+    EXPECT_EQ(all.ProductName(0), "B");
+    sims.SetPlugged(0, true);
+    all.Refresh();
+    ASSERT_EQ(all.NumDevs(), 2);
+    EXPECT_EQ(all.ProductName(1), "A");
+    ASSERT_EQ(all.Open(dev, 1, {1, 1000, 16}, poster, noop), wrNoError);
+    double loudest = 0;
+    for (int k = 0; k < 20; ++k)
+        loudest = std::max(loudest, std::abs(dynamic_cast<TSimulatedWaveIn&>(*dev).Value(k, 0)));
+    EXPECT_GT(loudest, 0.01) << "device A opened, not B";
 
     TCombinedWaveInService none;
     EXPECT_EQ(none.Open(dev, TWaveInService::WaveMapper, {1, 1000, 16}, poster, noop), wrNoDriver);

@@ -5,12 +5,16 @@
 #include "audio/OutOfResources.h"
 #include "platform/ClockTimerService.h"
 #include "platform/QueuePoster.h"
+#include "platform/RealClock.h"
 #include "platform/VirtualClock.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <cmath>
 #include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -182,6 +186,49 @@ TEST(SignalTimer, TicksPostedBeforeDestructionAreDropped) {
     }
     poster.Drain();
     EXPECT_EQ(ticks, 0);
+}
+
+// On the real clock the ticks come from the clock's thread while the owner
+// changes the timer and finally destroys it with ticks still posted: every
+// tick reaches the owner thread (or, in-thread, the timer's), none after the
+// timer is gone. Run under the thread sanitizer too.
+TEST(SignalTimer, RealClockTicksSurviveChangesAndDestruction) {
+    TRealClock clock;
+    TQueuePoster poster;
+    TClockTimerService timers(clock);
+    const auto owner = std::this_thread::get_id();
+    int posted = 0;               // ticks run on the owner thread
+    std::atomic<int> inThread{0}; // and on the timer's
+    {
+        TSignalTimer t;
+        t.SetTimerService(&timers);
+        t.SetPoster(&poster);
+        t.SetInterval(2);
+        t.SetOnTimer([&](TObject*) {
+            if (std::this_thread::get_id() == owner)
+                ++posted;
+            else
+                ++inThread;
+        });
+        t.SetEnabled(true);
+        for (int round = 0; round < 20; ++round) {
+            poster.WaitAndDrain(std::chrono::milliseconds(5));
+            EXPECT_EQ(inThread.load(), 0) << "a posted tick ran on the timer's thread";
+            t.SetInterval(1 + round % 3);
+            if (round % 5 == 4) t.SetEnabled(false);
+            t.SetEnabled(true);
+        }
+        t.SetInThread(true);
+        for (int i = 0; i < 200 && inThread < 3; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        t.SetInThread(false);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10)); // ticks queued for the owner
+    }
+    const int before = posted;
+    poster.Drain();
+    EXPECT_GT(before, 3);
+    EXPECT_GE(inThread.load(), 3);
+    EXPECT_EQ(posted, before) << "a tick ran after the timer was destroyed";
 }
 
 } // namespace

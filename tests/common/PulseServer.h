@@ -54,7 +54,10 @@ class PulseServer {
 public:
     std::string error;
 
+    // Starts the server; again: a new one in a new runtime folder.
     bool Start() {
+        Stop();
+        RemoveDir();
         char dirTemplate[] = "/tmp/hk-pulse-XXXXXX";
         if (!mkdtemp(dirTemplate)) return Fail("cannot create a runtime folder");
         FDir = dirTemplate;
@@ -86,24 +89,32 @@ public:
         return Fail("pulseaudio did not answer within 10 s");
     }
 
+    // Ends the server as its owner would (SIGTERM; SIGKILL after 5 s).
+    void Stop() {
+        if (FPid <= 0) return;
+        kill(FPid, SIGTERM);
+        int status;
+        for (int i = 0; i < 50 && waitpid(FPid, &status, WNOHANG) == 0; ++i)
+            std::this_thread::sleep_for(100ms);
+        if (waitpid(FPid, &status, WNOHANG) == 0) {
+            kill(FPid, SIGKILL);
+            waitpid(FPid, &status, 0);
+        }
+        FPid = -1;
+    }
+
     ~PulseServer() {
-        if (FPid > 0) {
-            kill(FPid, SIGTERM);
-            int status;
-            for (int i = 0; i < 50 && waitpid(FPid, &status, WNOHANG) == 0; ++i)
-                std::this_thread::sleep_for(100ms);
-            if (waitpid(FPid, &status, WNOHANG) == 0) {
-                kill(FPid, SIGKILL);
-                waitpid(FPid, &status, 0);
-            }
-        }
-        if (!FDir.empty()) {
-            std::error_code ec;
-            fs::remove_all(FDir, ec);
-        }
+        Stop();
+        RemoveDir();
     }
 
 private:
+    void RemoveDir() {
+        if (FDir.empty()) return;
+        std::error_code ec;
+        fs::remove_all(FDir, ec);
+        FDir.clear();
+    }
     bool Fail(const std::string& why) {
         error = "PulseAudio could not be started: " + why;
         return false;

@@ -173,7 +173,7 @@ TEST(WavReader, HeadersNoRecordingCanHaveAreRefusedWithOneLineNamingTheFile) {
         {"fmtshort", [&] { auto b = good; Put32(b, 16, 14); return b; },
          "format chunk is too short"},
         {"datafirst", [&] { return good.substr(0, 12) + "data" + Le32(0) + good.substr(12); },
-         "audio data before the format"},
+         "no format chunk before its audio data"},
         {"datasize", [&] { auto b = good; Put32(b, kDataSize, 0x7FFFFFF0); return b; },
          "is truncated: its audio data should take 2147483632 bytes, 200 are there"},
         {"cut", [&] { return good.substr(0, 30); }, "is truncated: it ends before its format chunk"},
