@@ -349,11 +349,23 @@ void TBatchAnalyse::Run(const TOptions& o, std::ostream& out, std::ostream& err)
     a.SamplesPerSec = info.SampleRate;
     a.BitsPerSample = o.Bits.value_or(info.CaptureBits());
     if (o.Length) a.SigLenSamples = *o.Length;
-    if (int64_t(a.SigLenSamples) > int64_t(TAcquisitionSettings::MaxCaptureSeconds) * info.SampleRate)
-        UsageError(QString("--length %1 is longer than %2 s at the file's %3 samples/s")
-                       .arg(a.SigLenSamples)
-                       .arg(TAcquisitionSettings::MaxCaptureSeconds)
-                       .arg(info.SampleRate));
+    if (int64_t(a.SigLenSamples) > int64_t(TAcquisitionSettings::MaxCaptureSeconds) * info.SampleRate) {
+        // A length the user gave is a usage error; the built-in one too long
+        // for the file's rate is the file's fault.
+        if (o.Length)
+            UsageError(QString("--length %1 is longer than %2 s at the file's %3 samples/s")
+                           .arg(a.SigLenSamples)
+                           .arg(TAcquisitionSettings::MaxCaptureSeconds)
+                           .arg(info.SampleRate));
+        throw std::runtime_error(
+            QString("%1 records %2 samples/s: a capture of %3 samples would last more than %4 s; "
+                    "give a shorter --length")
+                .arg(Quoted(o.Input))
+                .arg(info.SampleRate)
+                .arg(a.SigLenSamples)
+                .arg(TAcquisitionSettings::MaxCaptureSeconds)
+                .toStdString());
+    }
     if (o.ZeroPadding) a.ZeroPadding = *o.ZeroPadding;
     if (o.Averages) a.MaxAverages = *o.Averages;
     if (o.Averaging) a.AveragingKind = *o.Averaging;

@@ -372,6 +372,16 @@ TEST_F(WavRun, BadInputsFailWithOneLineAndWriteNothing) {
         b.append(QByteArray(8 * 1001, '\0'));
         WriteFileBytes(Path("chunks.wav"), b);
     }
+    {
+        // 1000 samples/s: the built-in capture of 32768 samples would last
+        // 33 s, more than the recorder holds; the file's fault, not usage.
+        WriteWav(Path("slow.wav"), Strikes(2.0, {{0.5, 0.5}}));
+        QByteArray b = ReadFileBytes(Path("slow.wav"));
+        const char rate[4] = {char(0xE8), 0x03, 0, 0}, bytes[4] = {char(0xD0), 0x07, 0, 0};
+        b.replace(24, 4, rate, 4);
+        b.replace(28, 4, bytes, 4);
+        WriteFileBytes(Path("slow.wav"), b);
+    }
 
     const struct {
         const char* File;
@@ -382,6 +392,7 @@ TEST_F(WavRun, BadInputsFailWithOneLineAndWriteNothing) {
         {"truncated.wav", "is truncated"}, {"noframes.wav", "holds no audio"},
         {"quiet.wav", "No capture found"}, {"folder.wav", "is a folder"},
         {"chunks.wav", "no audio data among its first 1000 chunks"},
+        {"slow.wav", "would last more than 8 s"},
     };
     QTemporaryDir outDir;
     const QString o = outDir.path();
