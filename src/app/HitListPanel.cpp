@@ -32,12 +32,15 @@ THitListPanel::THitListPanel(TMeasureSession& session, QWidget* parent)
     for (int c = 0; c < THitListModel::colWarnings; ++c) {
         const QString title = FModel->headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
         header->resizeSection(
-            c, std::max(fm.horizontalAdvance(title), fm.horizontalAdvance(typical[c])) + 24);
+            c, std::max(fm.horizontalAdvance(title), fm.horizontalAdvance(typical[c])) + 14);
     }
+    header->resizeSection(THitListModel::colWarnings, fm.horizontalAdvance("Warnings") + 40);
     // Rows of one fixed height: nothing is measured per row.
     FTable->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     FTable->verticalHeader()->setDefaultSectionSize(fm.height() + 6);
     FTable->setWordWrap(false);
+    // Wide enough at first for every column but the warnings to show whole.
+    FTable->setSizeAdjustPolicy(QAbstractScrollArea::AdjustToContentsOnFirstShow);
     FSummary = new QLabel(body);
     FSummary->setWordWrap(true);
     layout->addWidget(FTable);
