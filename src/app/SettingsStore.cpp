@@ -1,5 +1,8 @@
 #include "app/SettingsStore.h"
 
+#include <initializer_list>
+#include <type_traits>
+
 #include "app/AppPaths.h"
 
 #include <QSettings>
@@ -147,17 +150,24 @@ void TSettingsStore::LoadSettings(TAudioSettings& s) {
 // written before they existed reads as the spectrum measurement, and the
 // spectrum's keys mean what they always meant.
 void TSettingsStore::LoadFrfSettings(TAudioSettings& s) {
-    int32_t v;
-    if (ReadInteger("Measurement", v)) s.Measurement = static_cast<TMeasurement>(v);
+    // A stored code becomes an enumeration only when it names one of its
+    // values: anything else keeps the value there is.
+    auto readCode = [this](const char* key, auto& target, std::initializer_list<int> valid) {
+        int32_t v;
+        if (!ReadInteger(key, v)) return;
+        for (int ok : valid)
+            if (v == ok) target = static_cast<std::remove_reference_t<decltype(target)>>(v);
+    };
+    readCode("Measurement", s.Measurement, {mtSpectrum, mtFrf});
     TFrfOptions& o = s.Frf;
-    if (ReadInteger("FRF force channel", v)) o.ForceChannel = static_cast<TChannel>(v);
+    readCode("FRF force channel", o.ForceChannel, {chLeft, chRight});
     ReadFloat("FRF force sensitivity mV per N", o.Calibration.ForceSensitivity);
     ReadFloat("FRF response sensitivity", o.Calibration.ResponseSensitivity);
-    if (ReadInteger("FRF response unit", v)) o.Calibration.ResponseUnit = static_cast<TResponseUnit>(v);
+    readCode("FRF response unit", o.Calibration.ResponseUnit, {ruG, ruMetrePerSecond2, ruPascal});
     ReadFloat("FRF force volts full scale", o.Calibration.ForceVoltsFullScale);
     ReadFloat("FRF response volts full scale", o.Calibration.ResponseVoltsFullScale);
-    if (ReadInteger("FRF type", v)) o.Type = static_cast<TFrfType>(v);
-    if (ReadInteger("FRF estimator", v)) o.Estimate = static_cast<TFrfEstimate>(v);
+    readCode("FRF type", o.Type, {ftAccelerance, ftMobility, ftReceptance});
+    readCode("FRF estimator", o.Estimate, {feH1, feH2});
     bool exp = false;
     double end = 0;
     if (ReadBool("FRF exponential window", exp) && ReadFloat("FRF exponential window end percent", end))
