@@ -7,7 +7,9 @@
 // and a load unchanged.
 
 #include "FuzzCheck.h"
+#include "app/AudioSettings.h"
 #include "app/SettingsStore.h"
+#include "spectrum/FrfSettings.h"
 
 #include <QByteArray>
 #include <QString>
@@ -17,6 +19,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <exception>
 
 namespace {
 
@@ -26,6 +29,12 @@ const char* const kKeys[] = {
     "Recording Device", "FBitsPerSample", "FSamplesPerSec", "FSigLenSamples", "logarithmic",
     "Zero padding",    "StartFrequency", "EndFrequency",   "ForcePosMs",     "Averaging",
     "Num averages",    "Auto reset",   "Audio alerts",   "Auto reject",
+    // Later additions go at the end, so the corpus keeps its meaning.
+    "Auto reject double hits", "Show hit list", "Measurement", "FRF force channel",
+    "FRF force sensitivity mV per N", "FRF response sensitivity", "FRF response unit",
+    "FRF force volts full scale", "FRF response volts full scale", "FRF type", "FRF estimator",
+    "FRF exponential window", "FRF exponential window end percent", "FRF response node",
+    "FRF response direction", "FRF reference node", "FRF reference direction",
 };
 
 // Takes bytes from the front of the input; zeros once it runs out.
@@ -103,6 +112,19 @@ void CheckStartable(const TAudioSettings& s) {
                s.AveragingKind == akNone);
     FUZZ_CHECK(s.MaxAverages >= 2 && s.MaxAverages <= 100);
     FUZZ_CHECK(s.ResetMode == rsManual || s.ResetMode == rsAuto);
+    FUZZ_CHECK(s.Measurement == mtSpectrum || s.Measurement == mtFrf);
+    TFrfSettings frf;
+    frf.Calibration = s.Frf.Calibration;
+    frf.Type = s.Frf.Type;
+    frf.Estimate = s.Frf.Estimate;
+    frf.ExpWindowEnd = s.Frf.ExpWindowEnd;
+    bool makesAnFrf = true;
+    try {
+        CheckFrfSettings(frf);
+    } catch (const std::exception&) {
+        makesAnFrf = false;
+    }
+    FUZZ_CHECK(makesAnFrf);
 }
 
 } // namespace
