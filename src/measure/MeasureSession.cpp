@@ -558,15 +558,14 @@ void TMeasureSession::AnalyseForceWindow(bool count) {
 // --- the hits of the average -------------------------------------------------------------------------
 
 void TMeasureSession::ResetHits() {
+    // The base is taken when the first capture is kept.
     FHits.Clear();
-    SpectrumAnalyzerForce.Stats().SaveState(FBase);
-    if (FMeasurement == mtFrf) FFrfBase = Frf;
     FObserver->HitsChanged();
 }
 
-bool TMeasureSession::MakeRoom(size_t bytes) {
+bool TMeasureSession::MakeRoom(size_t bytes, bool& folded) {
     TSpectrumStats& stats = SpectrumAnalyzerForce.Stats();
-    bool folded = false;
+    folded = false;
     while (FHits.MustEvict(bytes)) {
         const THitRecord& r = FHits.OldestKept();
         // Without an average there is nothing to fold into: each capture
@@ -584,12 +583,7 @@ bool TMeasureSession::MakeRoom(size_t bytes) {
         }
         FHits.EvictOldest();
     }
-    if (folded) {
-        stats.RestoreState(FScratch);
-        SignalForce.Data().Copy(FRawSignal);
-        // The output showed the folded capture: the average again.
-        if (stats.Averaged() > 0) SpectrumAnalyzerForce.Refresh();
-    }
+    if (folded) stats.RestoreState(FScratch);
     return FHits.Fits(bytes);
 }
 
@@ -609,7 +603,8 @@ void TMeasureSession::Rebuild() {
                 ++replayed;
                 break;
             }
-    } else {
+    } else if (!kept.empty()) {
+        // With nothing kept the running average is already what it is.
         stats.RestoreState(FBase);
         if (FMeasurement == mtFrf) Frf = FFrfBase;
         for (const auto& k : kept) {
@@ -710,22 +705,26 @@ void TMeasureSession::ProcessCapture() {
 
     // Room in the store first: what leaves it is folded into the base.
     const size_t bytes = THitStore::CaptureBytes(n, frf ? FRawResponse.Length() : 0);
-    const bool keep = MakeRoom(bytes);
+    bool folded = false;
+    const bool keep = MakeRoom(bytes, folded);
+    if (keep && FHits.Kept().empty()) {
+        // While nothing is kept the running average is all there is; the
+        // first capture kept starts from it.
+        SpectrumAnalyzerForce.Stats().SaveState(FBase);
+        if (frf) FFrfBase = Frf;
+    }
 
     const uint32_t before = SpectrumAnalyzerForce.Stats().Averaged();
     if (!rejected) {
         AnalyseForceWindow(true);
     } else {
-        // Rejected: neither analysed nor counted.
+        // Rejected: neither analysed nor counted. A fold left the output
+        // showing the folded capture: the average again.
+        if (folded && SpectrumAnalyzerForce.Stats().Averaged() > 0) SpectrumAnalyzerForce.Refresh();
         SignalForce.Data().Copy(FRawSignal);
         CutForceWindow();
         if (FCreated) FObserver->ForceWindowApplied();
         LineCountCheck();
-    }
-    if (!keep && FAveragingKind != akNone) {
-        // Too large to hold: the base is the whole average now.
-        SpectrumAnalyzerForce.Stats().SaveState(FBase);
-        if (frf) FFrfBase = Frf;
     }
     SetAverageCount(SpectrumAnalyzerForce.Stats().Averaged());
 

@@ -243,8 +243,10 @@ private:
     // The hit list starts over with the average as it is now as its base.
     void ResetHits();
     // Makes room for a capture of `bytes`; the captures that leave the store
-    // are folded into the base first. False when it cannot be held at all.
-    bool MakeRoom(size_t bytes);
+    // are folded into the base first (folded: some were, and the analyser's
+    // output and SignalForce show the last of them). False when it cannot be
+    // held at all.
+    bool MakeRoom(size_t bytes, bool& folded);
     // Analyses one kept capture into the analyser and the estimator as a
     // new capture; true when it counted.
     bool Replay(const TVec& force, const TVec& response);
@@ -319,9 +321,10 @@ private:
     bool FHoldingFile = false;
     int FOwnRate = 0, FOwnBits = 0;
 
-    // The hits of the average. The base is the average of the hits whose raw
-    // capture has left the store (empty while all are kept): the average is
-    // always the base with the kept, accepted hits folded in, in order.
+    // The hits of the average. The base is the average of the hits before the
+    // oldest kept one: while anything is kept, the average is the base with
+    // the kept, accepted hits folded in, in order; while nothing is, the
+    // running average is all there is and the base is not used.
     THitStore FHits;
     TSpectrumStats::TState FBase, FScratch;
     TFrfEstimator FFrfBase;
