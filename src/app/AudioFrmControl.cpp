@@ -146,8 +146,7 @@ void TAudioFrm::CaptureProcessed(const TCaptureResult&) {
 }
 
 void TAudioFrm::HitsChanged() {
-    // Called from the session's constructor path too, before the list exists.
-    if (HitList) HitList->Refresh();
+    HitList->Refresh();
 }
 
 void TAudioFrm::Message(const std::string& text) {

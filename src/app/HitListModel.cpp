@@ -114,9 +114,15 @@ bool THitListModel::setData(const QModelIndex& index, const QVariant& value, int
     if (index.row() >= int(FHits->size())) return false;
     const THitRecord& h = (*FHits)[size_t(index.row())];
     if (!h.Kept) return false;
-    const bool accepted = value.toInt() == Qt::Checked;
-    OnVerdict(h.Capture.Index, accepted);
-    // The whole list: counted flags of later hits may change as well.
-    Refresh();
+    const int row = index.row();
+    const bool before = h.Accepted;
+    OnVerdict(h.Capture.Index, value.toInt() == Qt::Checked);
+    // A change the session made reaches the whole list through its own
+    // report (the counted flags of later hits change too); a refused one
+    // only needs its box drawn as it still is.
+    if ((*FHits)[size_t(row)].Accepted == before) {
+        const QModelIndex box = this->index(row, colUse);
+        emit dataChanged(box, box, {Qt::CheckStateRole});
+    }
     return true;
 }

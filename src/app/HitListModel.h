@@ -22,7 +22,8 @@ public:
     explicit THitListModel(const std::deque<THitRecord>* hits, QObject* parent = nullptr);
 
     // Asked to take a hit out of the average or put it back (capture index,
-    // accepted); the model shows the list as it is afterwards.
+    // accepted). The owner refreshes the list when the session reports the
+    // change.
     std::function<void(int captureIndex, bool accepted)> OnVerdict;
 
     // The list grew by the hits at its end.

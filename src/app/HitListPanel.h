@@ -15,7 +15,7 @@ class THitListPanel : public QDockWidget {
 public:
     static constexpr const char* Title = "Hit list";
 
-    // verdict: runs the operator's change (the window guards it).
+    // The model's OnVerdict is for the owner to connect to the session.
     THitListPanel(TMeasureSession& session, QWidget* parent = nullptr);
 
     THitListModel* Model() const { return FModel; }
