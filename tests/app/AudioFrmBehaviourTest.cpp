@@ -21,19 +21,6 @@
 
 namespace {
 
-void ConfigureAveraging(TAudioFrm& f, TAveragingKind kind, TResetMode reset, int num,
-                        TRecordingMode mode = rmCapture) {
-    WhenModal<TFrmAveraging>([=](TFrmAveraging* d) {
-        d->SetRecordingMode(rmCapture);
-        d->SetAveragingKind(kind);
-        d->SetResetMode(reset);
-        d->SetNumAverages(num);
-        d->SetRecordingMode(mode);
-        d->Button1->click();
-    });
-    f.Averaging1->trigger();
-}
-
 // One line of the discrete Fourier transform of x, summed directly.
 std::complex<double> Dft(const std::vector<double>& x, int k) {
     const int n = int(x.size());

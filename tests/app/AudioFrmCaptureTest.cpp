@@ -20,19 +20,6 @@
 
 namespace {
 
-void ConfigureAveraging(TAudioFrm& f, TAveragingKind kind, TResetMode reset, int num,
-                        TRecordingMode mode = rmCapture) {
-    WhenModal<TFrmAveraging>([=](TFrmAveraging* d) {
-        d->SetRecordingMode(rmCapture);
-        d->SetAveragingKind(kind);
-        d->SetResetMode(reset);
-        d->SetNumAverages(num);
-        d->SetRecordingMode(mode);
-        d->Button1->click();
-    });
-    f.Averaging1->trigger();
-}
-
 int AlertCount(const FrmRig& rig, const char* file) {
     return rig.played.count(file);
 }

@@ -6,6 +6,7 @@
 
 #include "AppTestUtil.h"
 #include "app/AudioFrm.h"
+#include "app/FrmAveraging.h"
 #include "platform/ClockTimerService.h"
 #include "platform/QueuePoster.h"
 #include "platform/SimulatedWaveInService.h"
@@ -13,6 +14,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -109,3 +111,17 @@ struct FrmRig {
             [&] { return frm->AverageCount() != count || !frm->SignalTimer.Enabled(); }, maxMs);
     }
 };
+
+// "Settings -> Averaging" filled in and confirmed, as the operator does it.
+inline void ConfigureAveraging(TAudioFrm& f, TAveragingKind kind, TResetMode reset, int num,
+                        TRecordingMode mode = rmCapture) {
+    WhenModal<TFrmAveraging>([=](TFrmAveraging* d) {
+        d->SetRecordingMode(rmCapture);
+        d->SetAveragingKind(kind);
+        d->SetResetMode(reset);
+        d->SetNumAverages(num);
+        d->SetRecordingMode(mode);
+        d->Button1->click();
+    });
+    f.Averaging1->trigger();
+}

@@ -98,6 +98,24 @@ struct TScenario {
     std::vector<TFrfCapture> Captures;
 };
 
+// `count` strikes of the scenario's structure with its settings, noise
+// 1e-4 of full scale from `seed`: strike i peaks at peakN + 10 i newtons and
+// starts at sample start + step i; the force window ends 200 samples later.
+inline void AddStrikes(TScenario& r, int count, unsigned seed, double peakN, int start,
+                       int step) {
+    std::mt19937 rng(seed);
+    for (int i = 0; i < count; ++i) {
+        TStrike strike;
+        strike.PeakN = peakN + 10 * i;
+        strike.Start = start + step * i;
+        TFrfCapture c;
+        Capture(r.Modes, strike, r.Settings.Length, r.Settings.SampleRate, r.Settings.Calibration,
+                1e-4, rng, c.Force, c.Response);
+        c.ForceWindow = strike.Start + 200;
+        r.Captures.push_back(std::move(c));
+    }
+}
+
 // Three modes between 100 Hz and 1.5 kHz, damping 0.5 % to 2 %, each decaying
 // far more than six time constants within a record of 32768 samples at
 // 48 kHz; five strikes of different strength and timing; noise -80 dB FS.
@@ -110,17 +128,7 @@ inline const TScenario& ThreeModes() {
         r.Settings.Calibration = Calibration();
         r.Settings.Averaging = avLinear;
         r.Settings.Averages = 5;
-        std::mt19937 rng(15);
-        for (int i = 0; i < 5; ++i) {
-            TStrike strike;
-            strike.PeakN = 100 + 10 * i;
-            strike.Start = 180 + 13 * i;
-            TFrfCapture c;
-            Capture(r.Modes, strike, r.Settings.Length, r.Settings.SampleRate,
-                    r.Settings.Calibration, 1e-4, rng, c.Force, c.Response);
-            c.ForceWindow = strike.Start + 200;
-            r.Captures.push_back(std::move(c));
-        }
+        AddStrikes(r, 5, 15, 100, 180, 13);
         return r;
     }();
     return s;
@@ -138,17 +146,7 @@ inline const TScenario& LightMode() {
         r.Settings.SampleRate = 48000;
         r.Settings.Calibration = Calibration();
         r.Settings.ExpWindowEnd = 1.0;
-        std::mt19937 rng(200);
-        for (int i = 0; i < 3; ++i) {
-            TStrike strike;
-            strike.PeakN = 110 + 10 * i;
-            strike.Start = 150 + 20 * i;
-            TFrfCapture c;
-            Capture(r.Modes, strike, r.Settings.Length, r.Settings.SampleRate,
-                    r.Settings.Calibration, 1e-4, rng, c.Force, c.Response);
-            c.ForceWindow = strike.Start + 200;
-            r.Captures.push_back(std::move(c));
-        }
+        AddStrikes(r, 3, 200, 110, 150, 20);
         return r;
     }();
     return s;
