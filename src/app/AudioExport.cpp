@@ -1,6 +1,7 @@
 #include "app/AudioExport.h"
 
 #include "files/SignalWrite.h"
+#include "measure/MeasureSession.h"
 
 #include <QDir>
 #include <algorithm>
@@ -60,6 +61,21 @@ void WriteWav(const std::string& file, const TAudioExport::TData& d) {
 }
 
 } // namespace
+
+TAudioExport::TData TAudioExport::FromSession(const TMeasureSession& s) {
+    TData d;
+    d.RecordingMode = s.RecordingMode();
+    d.RawSignal = &s.RawSignal();
+    d.SignalData = &s.SignalForce.Data();
+    d.ScaleFactor = s.ScaleFactor();
+    d.BitsPerSample = s.BitsPerSample();
+    d.SamplesPerSec = s.SamplesPerSec();
+    if (s.Measurement() == mtFrf) {
+        d.RawResponse = &s.RawResponse();
+        d.ForceChannel = s.FrfOptions().ForceChannel == chRight ? 1 : 0;
+    }
+    return d;
+}
 
 void TAudioExport::SaveAudio(const QString& path, const TData& d) {
     const QFileInfo target(path);

@@ -13,6 +13,8 @@
 
 #include <QString>
 
+class TMeasureSession;
+
 class TAudioExport {
 public:
     static constexpr const char* DialogTitle = "Save as PCM wav";
@@ -30,6 +32,11 @@ public:
         const TVec* RawResponse = nullptr;
         int ForceChannel = 0; // 0 left, 1 right
     };
+
+    // The session's last capture (or latest block) as it is to be saved:
+    // both channels when it measures an FRF. The window and the batch save
+    // from the same description.
+    static TData FromSession(const TMeasureSession& session);
 
     static void SaveAudio(const QString& path, const TData& d);
 };

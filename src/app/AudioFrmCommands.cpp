@@ -91,14 +91,7 @@ void TAudioFrm::SaveAudioToWav() {
 }
 
 void TAudioFrm::SaveAudioTo(const QString& path) {
-    TAudioExport::TData d;
-    d.RecordingMode = Session.RecordingMode();
-    d.RawSignal = &Session.RawSignal();
-    d.SignalData = &SignalForce.Data();
-    d.ScaleFactor = Session.ScaleFactor();
-    d.BitsPerSample = Session.BitsPerSample();
-    d.SamplesPerSec = Session.SamplesPerSec();
-    TAudioExport::SaveAudio(path, d);
+    TAudioExport::SaveAudio(path, TAudioExport::FromSession(Session));
 }
 
 void TAudioFrm::ShowSpectrumMarkerChanged() {

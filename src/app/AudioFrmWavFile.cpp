@@ -8,7 +8,6 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QProgressDialog>
@@ -28,6 +27,9 @@ void TAudioFrm::OpenWavFile() {
                    .isEmpty();
     if (!ok || path.isEmpty()) return;
     const TWavFileInfo info = TWavFileInfo::Read(path);
+    const TFileRun::TFile file = info.RunFile();
+    // Refused before anything changes: average, hit list, charts, settings.
+    TFileRun::Check(Session, file);
     const QString name = QFileInfo(path).fileName();
 
     QProgressDialog progress("Analysing " + name, "Cancel", 0, 1000, this);
@@ -65,8 +67,6 @@ void TAudioFrm::OpenWavFile() {
     // The file's rate and depth hold for its result only; the window's own
     // come back at the next START, "Reset Ave" or settings change.
     const TAcquisitionSettings own = Session.Settings();
-    const TFileRun::TFile file{QFile::encodeName(info.Path).toStdString(), info.SampleRate,
-                               info.Frames};
     TFileRun::TResult r;
     try {
         r = run.Run(file, ownDepth ? info.BitsPerSample : own.BitsPerSample);

@@ -19,6 +19,10 @@ int TWavFileInfo::CaptureBits() const {
     return 32;
 }
 
+TFileRun::TFile TWavFileInfo::RunFile() const {
+    return {QFile::encodeName(Path).toStdString(), SampleRate, Frames, Channels};
+}
+
 TWavFileInfo TWavFileInfo::Read(const QString& path) {
     const QString name = "\"" + path + "\"";
     // The reader walks the chunks (a bounded number of them) and refuses a

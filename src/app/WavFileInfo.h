@@ -7,6 +7,8 @@
 //   const TWavFileInfo info = TWavFileInfo::Read(path); // throws
 //   frm.SetBitsPerSample(info.CaptureBits());
 
+#include "measure/FileRun.h"
+
 #include <QString>
 #include <cstdint>
 
@@ -23,6 +25,9 @@ public:
     // 32-bit integer PCM, otherwise 32.
     int CaptureBits() const;
     double Seconds() const { return SampleRate > 0 ? double(Frames) / SampleRate : 0.0; }
+    // The file as a file run takes it (path, rate, length, channels): the
+    // window and the batch hand the same description over.
+    TFileRun::TFile RunFile() const;
 
     // Throws std::runtime_error with a one-line message naming the file.
     static TWavFileInfo Read(const QString& path);

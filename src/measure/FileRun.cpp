@@ -51,12 +51,16 @@ private:
 
 } // namespace
 
-TFileRun::TResult TFileRun::Run(const TFile& file, int bits) {
-    TMeasureSession& s = FSession;
-    if (s.Measurement() == mtFrf && file.Channels == 1)
+void TFileRun::Check(const TMeasureSession& session, const TFile& file) {
+    if (session.Measurement() == mtFrf && file.Channels == 1)
         throw std::runtime_error("\"" + file.Path +
                                  "\" has one channel: an FRF needs the force and the response "
                                  "on two channels");
+}
+
+TFileRun::TResult TFileRun::Run(const TFile& file, int bits) {
+    TMeasureSession& s = FSession;
+    Check(s, file);
     if (s.Recording()) s.Stop(); // the file replaces the live input
     s.RestoreOwnFormat();
 

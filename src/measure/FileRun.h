@@ -53,6 +53,11 @@ public:
     // measures an FRF and the file has a single channel.
     TResult Run(const TFile& file, int bits);
 
+    // What Run refuses before it changes anything: an FRF of a file with one
+    // channel (it would be the force against itself). Throws
+    // std::runtime_error with the reason.
+    static void Check(const TMeasureSession& session, const TFile& file);
+
 private:
     TMeasureSession& FSession;
 };

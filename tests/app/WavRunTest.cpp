@@ -8,6 +8,8 @@
 #include "app/AveragedSpectrumExport.h"
 #include "app/BatchAnalyse.h"
 #include "app/DataFiles.h"
+#include "app/HitListModel.h"
+#include "app/HitListPanel.h"
 #include "app/SettingsStore.h"
 #include "app/WavFileInfo.h"
 #include "charts/FastLineSeries.h"
@@ -442,7 +444,7 @@ TEST_F(WavRun, BadUsageShowsTheUsageWithStatus2) {
 // convolved with the impulse response of two modes, each
 // exp(-zeta w t) sin(w_d t), so |H| peaks at the modes' frequencies with
 // half-power bands 2 zeta f wide.
-QString FrfStereoFile(const QString& path) {
+QString FrfStereoFile(const QString& path, bool forceRight = false) {
     const double modes[][2] = {{150.0, 0.01}, {400.0, 0.02}};
     std::vector<double> x = Strikes(4.5, {{0.5, 0.5}, {1.5, 0.4}, {2.5, 0.6}, {3.5, 0.5}}, 2);
     const int64_t frames = int64_t(x.size() / 2);
@@ -462,6 +464,8 @@ QString FrfStereoFile(const QString& path) {
     double peak = 0;
     for (double v : r) peak = std::max(peak, std::fabs(v));
     for (int64_t k = 0; k < frames; ++k) x[2 * k + 1] = 0.5 * r[k] / peak;
+    if (forceRight)
+        for (int64_t k = 0; k < frames; ++k) std::swap(x[2 * k], x[2 * k + 1]);
     WriteWav(path, x, 2);
     return path;
 }
@@ -498,6 +502,26 @@ TEST_F(WavRun, FrfPrintsTheModesAndWritesBothChannels) {
     EXPECT_EQ(ReadFileBytes(o + "/h.csv").left(35), "frequency_Hz,real,imag,coherence\n0,");
 }
 
+// The hammer on the right channel: the same FRF, byte for byte, as the
+// recording with the channels the other way round.
+TEST_F(WavRun, ForceOnTheRightChannelGivesTheSameFrf) {
+    const QString left = FrfStereoFile(Path("left.wav")),
+                  right = FrfStereoFile(Path("right.wav"), true);
+    const QString o = Dir.path();
+    const TBatch a = Analyse({left, "--frf", "--frf-csv", o + "/a.csv"});
+    const TBatch b =
+        Analyse({right, "--frf", "--force-channel", "right", "--frf-csv", o + "/b.csv"});
+    ASSERT_EQ(a.Rc, 0) << a.Err;
+    ASSERT_EQ(b.Rc, 0) << b.Err;
+    EXPECT_EQ(a.Out, b.Out);
+    EXPECT_EQ(ReadFileBytes(o + "/a.csv"), ReadFileBytes(o + "/b.csv"));
+    // Read the wrong way round it is another FRF (the response triggers).
+    const TBatch wrong = Analyse({right, "--frf", "--frf-csv", o + "/c.csv"});
+    if (wrong.Rc == 0) {
+        EXPECT_NE(ReadFileBytes(o + "/a.csv"), ReadFileBytes(o + "/c.csv"));
+    }
+}
+
 // The same recording opened in the window's FRF mode: every strike counted,
 // the two modes of the file in the table and on |H|, the time area showing
 // the last capture's response.
@@ -526,6 +550,66 @@ TEST_F(WavRun, WindowShowsTheFrfOfAnOpenedStereoFile) {
     for (double v : f.SeriesResponse->YValues()) peak = std::max(peak, std::fabs(v));
     EXPECT_GT(peak, 5.0);
     EXPECT_LE(peak, 50.0 + 0.01);
+}
+
+// In FRF mode the window refuses a mono file as the batch does, with the
+// same reason and nothing changed; "Save audio to wav" keeps both channels
+// of the last capture, sample for sample.
+TEST_F(WavRun, WindowRefusesAMonoFrfFileAndSavesBothChannels) {
+    const QString in = FrfStereoFile(Path("frf.wav"));
+    TWindowRig rig;
+    TAudioFrm& f = *rig.Frm;
+    f.SetAveragingKind(akLinearInfinite);
+    f.SelectMeasurement(mtFrf);
+    rig.OpenPath = in;
+    f.OpenWavFile1->trigger();
+    ASSERT_TRUE(rig.Messages.Texts.isEmpty()) << rig.Messages.Texts.join("; ").toStdString();
+    ASSERT_EQ(f.Session.Frf.Averaged(), 4);
+    TVec h;
+    h.Copy(f.Session.Frf.H());
+    const int rate = f.SamplesPerSec(), rows = f.HitList->Model()->rowCount();
+
+    rig.OpenPath = FiveStrikes();
+    f.OpenWavFile1->trigger();
+    const TBatch batch = Analyse({FiveStrikes(), "--frf"});
+    ASSERT_EQ(rig.Messages.Texts.size(), 1);
+    EXPECT_EQ("harkon3: " + rig.Messages.Texts[0].toStdString() + "\n", batch.Err);
+    EXPECT_EQ(f.Session.Frf.Averaged(), 4);
+    EXPECT_EQ(f.AverageCount(), 4u);
+    EXPECT_EQ(f.SamplesPerSec(), rate);
+    EXPECT_EQ(f.HitList->Model()->rowCount(), rows);
+    ASSERT_EQ(f.Session.Frf.H().Length(), h.Length());
+    for (int k = 0; k < h.Length(); ++k)
+        ASSERT_EQ(f.Session.Frf.H().C(k), h.C(k)) << "line " << k;
+    EXPECT_EQ(f.FrfCharts->MagnitudeSeries()->Count(), h.Length() - 1);
+
+    rig.Messages.Texts.clear();
+    rig.WavPath = Path("capture.wav");
+    f.SaveAudioToWav1->trigger();
+    ASSERT_TRUE(rig.Messages.Texts.isEmpty()) << rig.Messages.Texts.join("; ").toStdString();
+    auto read = [](const QString& path, SF_INFO& info) {
+        info = {};
+        std::vector<short> v;
+        SNDFILE* s = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
+        if (!s) return v;
+        v.resize(size_t(info.frames * info.channels));
+        sf_readf_short(s, v.data(), info.frames);
+        sf_close(s);
+        return v;
+    };
+    SF_INFO inInfo, outInfo;
+    const std::vector<short> original = read(in, inInfo), saved = read(Path("capture.wav"), outInfo);
+    ASSERT_EQ(outInfo.channels, 2);
+    ASSERT_EQ(outInfo.frames, f.SigLenSamples());
+    // The last strike, at 3.5 s: force left, response right, as recorded.
+    const size_t start = size_t(std::lround(BlockStart(3.5) * Fs)) * 2;
+    ASSERT_LE(start + saved.size(), original.size());
+    int response = 0;
+    for (size_t i = 0; i < saved.size(); ++i) {
+        ASSERT_EQ(saved[i], original[start + i]) << "value " << i;
+        response += i % 2 == 1 && saved[i] != 0;
+    }
+    EXPECT_GT(response, 1000) << "the response channel holds the structure's ringing";
 }
 
 TEST_F(WavRun, FrfBadInput) {
