@@ -84,8 +84,19 @@ void TAudioFrm::BuildWindow() {
     HitList->Model()->OnVerdict = [this](int capture, bool accepted) {
         Guard([&] { Session.SetHitAccepted(capture, accepted); });
     };
-    addDockWidget(Qt::RightDockWidgetArea, HitList);
+    // Below the charts by default: beside them it would take the width the
+    // frequency axis needs.
+    HitList->setAllowedAreas(Qt::BottomDockWidgetArea | Qt::RightDockWidgetArea |
+                             Qt::LeftDockWidgetArea);
+    addDockWidget(Qt::BottomDockWidgetArea, HitList);
     HitList->hide();
+    connect(HitList, &QDockWidget::visibilityChanged, this, [this](bool visible) {
+        if (visible) SizeHitList();
+    });
+    connect(HitList, &QDockWidget::dockLocationChanged, this, [this] {
+        FHitListSize = 0; // a new place: its default size there
+        SizeHitList();
+    });
     BuildMenus();
 
     StatusPanel0 = new QLabel(this);
@@ -204,6 +215,7 @@ void TAudioFrm::BuildCharts() {
     Splitter1->addWidget(SignalChartForce);
     Splitter1->setStretchFactor(0, 0);
     Splitter1->setStretchFactor(1, 1);
+    connect(Splitter1, &QSplitter::splitterMoved, this, [this] { FSplitterDragged = true; });
 }
 
 void TAudioFrm::BuildToolBar() {
@@ -371,6 +383,12 @@ void TAudioFrm::BuildMenus() {
     Logfrequency1 = view->addAction("Log frequency");
     Logfrequency1->setCheckable(true);
     connect(Logfrequency1, &QAction::triggered, this, [this] { Guard([this] { LogFrequencyChanged(); }); });
+    FullRange1 = view->addAction("Full range");
+    FullRange1->setCheckable(true);
+    FullRange1->setToolTip("FRF: every line up to the last, not only the band the hammer excited");
+    connect(FullRange1, &QAction::triggered, this,
+            [this](bool on) { Guard([this, on] { FrfCharts->SetFullRange(on); }); });
+    FrfCharts->OnFullRangeRequested = [this] { FullRange1->setChecked(true); };
     view->addSeparator();
     ShowHitList1 = HitList->toggleViewAction();
     ShowHitList1->setText("Hit list");
@@ -426,6 +444,14 @@ bool TAudioFrm::Confirm(const QString& text) {
 }
 
 bool TAudioFrm::eventFilter(QObject* watched, QEvent* event) {
+    // The FRF's share of the height holds whatever size the window takes,
+    // until the operator drags the divider.
+    if (watched == Splitter1 && event->type() == QEvent::Resize && FShown && FFrfOnShow &&
+        !FSplitterDragged) {
+        const int total = Splitter1->height() - Splitter1->handleWidth();
+        const int top = total * FrfUpperShare / 100;
+        Splitter1->setSizes({top, std::max(1, total - top)});
+    }
     // The window sees Space and F6 before any of its controls does, as long
     // as no dialog of its own is in front.
     if (event->type() == QEvent::KeyPress && !QApplication::activeModalWidget()) {
@@ -447,10 +473,22 @@ void TAudioFrm::showEvent(QShowEvent* event) {
     // The stored height of the spectrum chart needs the real size of the
     // window, known only now.
     FShown = true;
+    SizeHitList();
     const int total = Splitter1->height();
     const int top = FFrfOnShow ? total * FrfUpperShare / 100
                                : std::clamp(FSpectrumChartHeight, 50, std::max(50, total - 50));
     Splitter1->setSizes({top, std::max(1, total - top)});
+}
+
+void TAudioFrm::SizeHitList() {
+    if (!FShown || HitList->isHidden() || HitList->isFloating()) return;
+    const Qt::DockWidgetArea area = dockWidgetArea(HitList);
+    const bool beside = area == Qt::LeftDockWidgetArea || area == Qt::RightDockWidgetArea;
+    const int room = beside ? width() : height();
+    // At most 30 % of the width beside the charts, 35 % of the height below.
+    const int most = std::max(80, room * (beside ? 30 : 35) / 100);
+    const int want = FHitListSize > 0 ? FHitListSize : room * (beside ? 25 : 22) / 100;
+    resizeDocks({HitList}, {std::clamp(want, 80, most)}, beside ? Qt::Horizontal : Qt::Vertical);
 }
 
 void TAudioFrm::closeEvent(QCloseEvent* event) {

@@ -238,6 +238,8 @@ public:
     QAction* Showspectrummarker1 = nullptr;
     QAction* LinearScale1 = nullptr;
     QAction* Logfrequency1 = nullptr;
+    // FRF: every line instead of the excited band.
+    QAction* FullRange1 = nullptr;
 
     // Image index shown on a tool button (0 start, 1 stop, 2 searching,
     // 3 reset, 4 save).
@@ -271,6 +273,9 @@ private:
     // FRF mode: the estimator's FRF, the modes and the last capture's force
     // and response on the charts.
     void ShowFrf();
+    // The hit list's dock at its remembered size, within its share of the
+    // window, so the charts keep their room.
+    void SizeHitList();
     void ShowFrfSignals();
     void ShowModesTable();
     // Raises FrfChannelsMessage when the recording device has fewer than
@@ -311,7 +316,9 @@ private:
     bool FInTick = false;
     int FSpectrumChartHeight = 243; // applied to the splitter once laid out
     bool FShown = false;
+    int FHitListSize = 0; // remembered height (below) or width (beside); 0: default
     std::vector<TMode> FModes;
     bool FFrfOnShow = false;                     // the FRF view is the one laid out
-    static constexpr int FrfUpperShare = 62;      // percent of the height for the FRF charts
+    static constexpr int FrfUpperShare = 66;      // percent of the height for the FRF charts
+    bool FSplitterDragged = false;                // the operator set the division himself
 };

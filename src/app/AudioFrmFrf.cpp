@@ -97,6 +97,11 @@ void TAudioFrm::ShowMeasurement() {
         items[i]->setChecked(i == (frf ? 1 : 0));
     SpectrumChartAve->setVisible(!frf);
     PanelFrf->setVisible(frf);
+    if (FullRange1) FullRange1->setEnabled(frf);
+    // Growing or shrinking the window keeps the FRF's share of the height;
+    // the spectrum chart keeps its own height and the time chart takes the rest.
+    Splitter1->setStretchFactor(0, frf ? FrfUpperShare : 0);
+    Splitter1->setStretchFactor(1, frf ? 100 - FrfUpperShare : 1);
     if (FShown && frf != FFrfOnShow) {
         // Three charts need more room than one: the FRF takes most of the
         // height, and the spectrum gets its own height back afterwards.
@@ -106,6 +111,7 @@ void TAudioFrm::ShowMeasurement() {
         const int top = frf ? total * FrfUpperShare / 100 : FSpectrumChartHeight;
         Splitter1->setSizes({top, std::max(1, total - top)});
     }
+    if (frf != FFrfOnShow) FSplitterDragged = false;
     FFrfOnShow = frf;
     SeriesResponse->SetVisible(frf);
     const bool exp = frf && Session.FrfOptions().ExpWindowEnd.has_value();
@@ -129,10 +135,13 @@ void TAudioFrm::ShowFrf() {
     FrfCharts->SetDecibels(Session.Logarithmic());
     if (frf.Averaged() == 0 || frf.H().Length() == 0) {
         FrfCharts->Clear();
+        // The unit follows the settings before the first capture too.
+        FrfCharts->SetUnit(QString::fromStdString(frf.Unit()));
         FModes.clear();
     } else {
         FrfCharts->SetFrf(frf.H(), &frf.Coherence(), frf.HzRes(),
-                          QString::fromStdString(frf.Unit()), frf.Averaged() > 1);
+                          QString::fromStdString(frf.Unit()), frf.Averaged() > 1,
+                          frf.ExcitedBandLimit(TFrfChartStack::BandDropDb));
         FModes = TModeFinder().Find(frf);
         FrfCharts->SetModes(FModes);
     }
@@ -231,13 +240,9 @@ void TAudioFrm::ShowChannelsDialog() {
     // Checked against the session's length, rate and padding, whichever
     // measurement is on now, so the options are ready for the FRF.
     auto check = [this](const TFrfOptions& x) {
-        TFrfSettings s = Session.FrfSettings();
-        s.Calibration = x.Calibration;
-        s.Type = x.Type;
-        s.Estimate = x.Estimate;
-        s.ExpWindowEnd = x.ExpWindowEnd;
-        if (s.Averaging == avPeakHoldInf) s.Averaging = avLinearInf; // the spectrum's peak hold
-        CheckFrfSettings(s);
+        TFrfSettings base = Session.FrfSettings();
+        if (base.Averaging == avPeakHoldInf) base.Averaging = avLinearInf; // the spectrum's peak hold
+        CheckFrfOptions(x, base);
     };
     if (::ShowChannelsDialog(this, o, check)) SetFrfOptions(o);
 }
@@ -256,13 +261,7 @@ void TAudioFrm::SaveFrfTo(const QString& path, int filterIndex) {
     if (Session.Frf.Averaged() == 0)
         throw std::runtime_error("There is no FRF to save yet: take a capture first.");
     if (filterIndex == TSaveDialogs::FrfFilterUff) {
-        const TFrfOptions& o = Session.FrfOptions();
-        TUffOptions u;
-        u.ResponseNode = o.ResponseNode;
-        u.ResponseDirection = o.ResponseDirection;
-        u.ReferenceNode = o.ReferenceNode;
-        u.ReferenceDirection = o.ReferenceDirection;
-        WriteUff(path.toStdString(), Session.Frf, u);
+        WriteUff(path.toStdString(), Session.Frf, Session.FrfOptions().Uff());
     } else {
         WriteFrfCsv(path.toStdString(), Session.Frf);
     }

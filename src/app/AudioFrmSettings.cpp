@@ -74,6 +74,9 @@ void TAudioFrm::LoadStoreSettings(TAudioSettings& s) {
     AudioAlerts1->setChecked(s.AudioAlerts);
     AutoRejectBadCapture1->setChecked(s.AutoReject);
     AutoRejectDoubleHits1->setChecked(s.RejectDoubleHits);
+    if (s.HitListArea != TAudioSettings::HitListBottom)
+        addDockWidget(static_cast<Qt::DockWidgetArea>(s.HitListArea), HitList);
+    FHitListSize = s.HitListSize;
     HitList->setVisible(s.ShowHitList);
 }
 
@@ -141,6 +144,14 @@ TAudioSettings TAudioFrm::CurrentSettings() const {
                                                : FSpectrumChartHeight;
     s.SignalChartForce = FShown ? Splitter1->sizes().value(1, 0) : SignalChartForce->height();
     s.ShowHitList = !HitList->isHidden();
+    const Qt::DockWidgetArea area = dockWidgetArea(HitList);
+    const bool beside = area == Qt::LeftDockWidgetArea || area == Qt::RightDockWidgetArea;
+    if (area == Qt::LeftDockWidgetArea || area == Qt::RightDockWidgetArea ||
+        area == Qt::BottomDockWidgetArea)
+        s.HitListArea = int32_t(area);
+    s.HitListSize = FHitListSize;
+    if (FShown && !HitList->isHidden() && !HitList->isFloating())
+        s.HitListSize = beside ? HitList->width() : HitList->height();
     return s;
 }
 

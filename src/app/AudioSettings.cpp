@@ -33,6 +33,9 @@ void TAudioSettings::Sanitize() {
     finite(EndFrequency, d.EndFrequency);
     finite(ForcePos, d.ForcePos);
     if (MaxAverages < 2 || MaxAverages > 100) MaxAverages = d.MaxAverages;
+    if (HitListArea != HitListBottom && HitListArea != HitListRight && HitListArea != HitListLeft)
+        HitListArea = d.HitListArea;
+    if (HitListSize < 0 || HitListSize > 100000) HitListSize = d.HitListSize;
     SanitizeFrf();
 }
 
@@ -57,13 +60,8 @@ void TAudioSettings::SanitizeFrf() {
         if (*dir == 0 || *dir < -3 || *dir > 3) *dir = 3;
     // What is left that makes no FRF (one channel calibrated, mobility of a
     // pressure) is refused as a whole: the first-start FRF settings.
-    TFrfSettings check;
-    check.Calibration = c;
-    check.Type = o.Type;
-    check.Estimate = o.Estimate;
-    check.ExpWindowEnd = o.ExpWindowEnd;
     try {
-        CheckFrfSettings(check);
+        CheckFrfOptions(o);
     } catch (const std::exception&) {
         o = d;
     }

@@ -26,6 +26,12 @@ struct TAudioSettings : TAcquisitionSettings {
     QString RecordingDeviceName;
     // The list of the average's hits is shown beside the charts.
     bool ShowHitList = false;
+    // Where it is docked (HitListBottom, HitListRight or HitListLeft) and
+    // its height there (below the charts) or width (beside them); 0: the
+    // default size.
+    static constexpr int32_t HitListLeft = 1, HitListRight = 2, HitListBottom = 8;
+    int32_t HitListArea = HitListBottom;
+    int32_t HitListSize = 0;
     // What a capture is turned into, and the FRF's channels and calibration.
     TMeasurement Measurement = mtSpectrum;
     TFrfOptions Frf;

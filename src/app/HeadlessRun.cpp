@@ -49,11 +49,6 @@ THeadlessRun::TResult THeadlessRun::Run(const QString& outDir, int captures, boo
         TMeasureSession& session = frm.Session;
         // The measurement asked for, whatever the store kept.
         frm.SelectMeasurement(frf ? mtFrf : mtSpectrum);
-        if (frf) {
-            // The modes of the simulated structure spread over the decades.
-            frm.Logfrequency1->setChecked(true);
-            frm.LogFrequencyChanged();
-        }
 
         session.Start();
         // Each simulated strike comes two seconds after the last; allow
@@ -87,8 +82,7 @@ THeadlessRun::TResult THeadlessRun::Run(const QString& outDir, int captures, boo
             frm.SaveFrfTo(csv, TSaveDialogs::FrfFilterCsv);
             frm.SaveFrfTo(uff, TSaveDialogs::FrfFilterUff);
             WriteModesCsv(modes.toStdString(), result.Modes);
-            // The picture shows the band the hammer excited, where the modes are.
-            frm.FrfCharts->ZoomFrequency(20, 5000);
+            // The charts show the band the hammer excited, where the modes are.
             frm.FrfCharts->Draw();
             if (!frm.grab().save(png, "PNG")) throw std::runtime_error("Cannot write " + png.toStdString());
             result.Files << csv << uff << modes << png;

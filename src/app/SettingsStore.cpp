@@ -142,6 +142,8 @@ void TSettingsStore::LoadSettings(TAudioSettings& s) {
     ReadBool("Auto reject", s.AutoReject);
     ReadBool("Auto reject double hits", s.RejectDoubleHits);
     ReadBool("Show hit list", s.ShowHitList);
+    ReadInteger("Hit list area", s.HitListArea);
+    ReadInteger("Hit list size", s.HitListSize);
     LoadFrfSettings(s);
     s.Sanitize();
 }
@@ -229,6 +231,8 @@ void TSettingsStore::SaveSettings(const TAudioSettings& s) {
     WriteBool("Auto reject", s.AutoReject);
     WriteBool("Auto reject double hits", s.RejectDoubleHits);
     WriteBool("Show hit list", s.ShowHitList);
+    WriteInteger("Hit list area", s.HitListArea);
+    WriteInteger("Hit list size", s.HitListSize);
     SaveFrfSettings(s);
     if (!FSettings) return;
     FSettings->sync();

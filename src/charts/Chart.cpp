@@ -242,6 +242,7 @@ void TChart::MouseDown(TMouseButton button, TShiftState shift, int x, int y) {
         FZooming = true;
         FZoomStart = QPoint(x, y);
     }
+    if (!FMouseTool && button == mbLeft && (shift & ssDouble) && OnDoubleClick) OnDoubleClick(this);
 }
 
 void TChart::MouseMove(TShiftState shift, int x, int y) {

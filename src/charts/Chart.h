@@ -72,6 +72,8 @@ public:
     std::function<void(TChart*)> OnAfterDraw;
     std::function<void(TChart*)> OnZoom;
     std::function<void(TChart*)> OnUndoZoom;
+    // A double click of the left button that no tool took.
+    std::function<void(TChart*)> OnDoubleClick;
     // An error escaping a mouse handler of a tool (for example a peak filter
     // the spectrum does not support). Without a handler a message box shows it.
     std::function<void(TChart*, const std::exception&)> OnError;

@@ -157,8 +157,15 @@ void TChartAxis::ApplyTicker() {
         return;
     }
     if (FIncrement > 0) {
+        // The increment, doubled until its labels fit the axis' length
+        // (labels of a few characters: one text height and a little apart).
+        const int fits = std::max(
+            2, IAxisSize() / std::max(1, Horizontal() ? labelPx : fm.height() * 6 / 5));
+        double step = FIncrement;
+        const double span = FMaximum - FMinimum;
+        while (std::isfinite(span) && span / step > fits) step *= 2;
         auto fixed = QSharedPointer<QCPAxisTickerFixed>::create();
-        fixed->setTickStep(FIncrement);
+        fixed->setTickStep(step);
         fixed->setScaleStrategy(QCPAxisTickerFixed::ssNone);
         FAxis->setTicker(fixed);
         return;

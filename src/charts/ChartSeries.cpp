@@ -154,7 +154,9 @@ void TChartSeries::BeforePlot() {
     for (int i = 0; i < Count(); ++i) {
         if (!std::isfinite(FX[i]) || !std::isfinite(FY[i])) continue;
         // The callout stands off the point by the arrow length, inside the plot.
-        auto* item = new TMarkCallout(FChart, FMarksArrowLength);
+        auto* item = new TMarkCallout(FChart, FMarksArrowLength,
+                                      FMarksAvoidOverlap && !FMarkItems.empty() ? FMarkItems.back()
+                                                                                : nullptr);
         item->setClipToAxisRect(true);
         item->position->setAxes(GetHorizAxis()->PlotAxis(), GetVertAxis()->PlotAxis());
         item->position->setCoords(FX[i], FY[i]);

@@ -71,6 +71,10 @@ public:
     void SetMarksTransparent(bool v) { FMarksTransparent = v; }
     int MarksArrowLength() const { return FMarksArrowLength; }
     void SetMarksArrowLength(int px) { FMarksArrowLength = px; }
+    // A mark that would cover an earlier one (in point order) is lifted
+    // above it, or left out when there is no room.
+    bool MarksAvoidOverlap() const { return FMarksAvoidOverlap; }
+    void SetMarksAvoidOverlap(bool v) { FMarksAvoidOverlap = v; }
     std::function<void(TChartSeries* sender, int index, QString& text)> OnGetMarkText;
     QString MarkText(int index);
     // The callouts of the last draw, one per shown point.
@@ -102,5 +106,6 @@ protected:
     bool FMarksVisible = false;
     bool FMarksTransparent = true;
     int FMarksArrowLength = 10;
+    bool FMarksAvoidOverlap = false;
     std::vector<TMarkCallout*> FMarkItems;
 };

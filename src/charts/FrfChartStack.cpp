@@ -6,6 +6,7 @@
 #include "vec/Vec.h"
 
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -27,14 +28,20 @@ TFrfChartStack::TFrfChartStack(QWidget* parent) : QWidget(parent) {
         c->axisRect()->setMargins(QMargins(LeftMargin, 0, 0, 0));
         c->OnZoom = [this](TChart* from) { FollowZoom(from); };
         c->OnUndoZoom = [this](TChart* from) { FollowUndoZoom(from); };
+        c->OnDoubleClick = [this](TChart*) {
+            SetFullRange(true);
+            if (OnFullRangeRequested) OnFullRangeRequested();
+        };
         FPan[i] = std::make_unique<TFrequencyPanTool>();
         FPan[i]->SetParentChart(c);
         FPan[i]->OnPan = [this](double lo, double hi) { ZoomFrequency(lo, hi); };
         // One frequency scale, under the lowest chart; the grid runs through all.
         if (i < 2) c->xAxis->setTickLabels(false);
         FCharts[i] = c;
-        // |H| gets the most room: it carries the modes.
-        layout->addWidget(c, i == 0 ? 2 : 1);
+        // |H| gets the most room: it carries the modes. Phase and coherence
+        // keep enough height for their scales and titles.
+        c->setMinimumHeight(i == 0 ? 140 : 80);
+        layout->addWidget(c, i == 0 ? 3 : 1);
     }
     FMagnitude = std::make_unique<TFastLineSeries>(FCharts[0]);
     FMagnitude->SetName("FrfMagnitude");
@@ -46,6 +53,8 @@ TFrfChartStack::TFrfChartStack(QWidget* parent) : QWidget(parent) {
     FModes->SetMarksVisible(true);
     FModes->SetMarksTransparent(false);
     FModes->SetMarksArrowLength(12);
+    // Close modes would write their labels over each other.
+    FModes->SetMarksAvoidOverlap(true);
     FModes->OnGetMarkText = [this](TChartSeries*, int index, QString& text) {
         if (index >= 0 && index < int(FModeList.size())) text = ModeText(FModeList[index]);
     };
@@ -65,7 +74,19 @@ TFrfChartStack::TFrfChartStack(QWidget* parent) : QWidget(parent) {
     FCharts[2]->LeftAxis().SetMinMax(0, 1.05);
     FCharts[2]->LeftAxis().SetTitleCaption("Coherence");
     FCharts[2]->BottomAxis().SetTitleCaption("Frequency (Hz)");
+    // In the plot rather than the title: a short chart cuts a long title.
+    FCoherenceNote = new QCPItemText(FCharts[2]);
+    FCoherenceNote->setClipToAxisRect(true);
+    FCoherenceNote->position->setType(QCPItemPosition::ptAxisRectRatio);
+    FCoherenceNote->position->setCoords(0.5, 0.5);
+    FCoherenceNote->setText("n/a with one average (the coherence of one capture is 1)");
+    FCoherenceNote->setColor(QColor(110, 110, 110));
+    FCoherenceNote->setVisible(false);
     ShowUnit();
+}
+
+bool TFrfChartStack::CoherenceNotApplicable() const {
+    return FCoherenceNote->visible();
 }
 
 TFrfChartStack::~TFrfChartStack() {
@@ -96,9 +117,12 @@ void TFrfChartStack::PhaseValues(const TVec& h, std::vector<double>& y) {
 }
 
 void TFrfChartStack::SetFrf(const TVec& h, const TVec* coherence, double hzRes, const QString& unit,
-                            bool showCoherence) {
+                            bool showCoherence, double bandTopHz) {
     const int lines = h.Length();
     const int n = lines > 1 ? lines - 1 : 0;
+    FFirstLineHz = n > 0 ? hzRes : 0;
+    FLastLineHz = n > 0 ? (lines - 1) * hzRes : 0;
+    FBandTopHz = std::isfinite(bandTopHz) ? bandTopHz : 0;
     std::vector<double>& x = FMagnitude->XValues();
     x.resize(n);
     for (int k = 1; k < lines; ++k)
@@ -129,9 +153,9 @@ void TFrfChartStack::SetFrf(const TVec& h, const TVec* coherence, double hzRes, 
     }
     FCoherence->MarkModified();
     FCoherence->Refresh();
-    FCharts[2]->LeftAxis().SetTitleCaption(coherent || n == 0 ? "Coherence"
-                                                              : "Coherence: n/a (one average)");
+    FCoherenceNote->setVisible(!coherent && n > 0);
     ShowUnit();
+    ShowHome();
     Repaint();
 }
 
@@ -144,7 +168,48 @@ void TFrfChartStack::Clear() {
     }
     FAbs.clear();
     SetModes({});
-    FCharts[2]->LeftAxis().SetTitleCaption("Coherence");
+    FCoherenceNote->setVisible(false);
+    ShowHome();
+    Repaint();
+}
+
+void TFrfChartStack::SetUnit(const QString& unit) {
+    FUnit = unit;
+    ShowUnit();
+    Repaint();
+}
+
+double TFrfChartStack::ReadableCeiling(double hz) {
+    if (!(hz > 0) || !std::isfinite(hz)) return hz;
+    static const double steps[] = {1, 1.2, 1.5, 2, 2.5, 3, 4, 5, 6, 8, 10};
+    const double decade = std::pow(10.0, std::floor(std::log10(hz)));
+    for (double s : steps)
+        // A hair of tolerance: 2000 Hz is already readable.
+        if (s * decade >= hz * (1 - 1e-12)) return s * decade;
+    return 10 * decade;
+}
+
+std::pair<double, double> TFrfChartStack::HomeRange() const {
+    if (FLastLineHz <= 0) {
+        // Nothing measured yet: the range the magnitude chart has, on all three.
+        const TChartAxis& a = FCharts[0]->BottomAxis();
+        return {a.Minimum(), a.Maximum()};
+    }
+    double top = FLastLineHz;
+    if (!FFullRange && FBandTopHz > 0) top = std::min(FLastLineHz, ReadableCeiling(FBandTopHz));
+    return {FFirstLineHz, std::max(top, FFirstLineHz * 2)};
+}
+
+void TFrfChartStack::ShowHome() {
+    const auto [lo, hi] = HomeRange();
+    for (TChart* c : FCharts)
+        if (!c->Zoomed()) c->BottomAxis().SetMinMax(lo, hi);
+}
+
+void TFrfChartStack::SetFullRange(bool on) {
+    FFullRange = on;
+    UndoZoom();
+    ShowHome();
     Repaint();
 }
 
@@ -212,6 +277,8 @@ void TFrfChartStack::UndoZoom() {
     for (TChart* c : FCharts)
         c->UndoZoom();
     FFollowing = false;
+    // The band may have moved while zoomed.
+    ShowHome();
 }
 
 void TFrfChartStack::FollowZoom(TChart* from) {
@@ -229,6 +296,7 @@ void TFrfChartStack::FollowUndoZoom(TChart* from) {
     for (TChart* c : FCharts)
         if (c != from) c->UndoZoom();
     FFollowing = false;
+    ShowHome();
 }
 
 void TFrfChartStack::Draw() {

@@ -11,11 +11,19 @@
 //
 // Line 0 (0 Hz) is not drawn: an impact test says nothing there, and a
 // logarithmic frequency axis cannot show it.
+//
+// The three charts always show one frequency range. Unzoomed it is the band
+// the hammer excited (from the first line up to where the force has fallen
+// 20 dB, rounded up to a readable value): above it |H| is the noise over
+// too little force and says nothing of the structure. "Full range" (or a
+// double click in any chart) shows every line up to the last.
 
 #include "charts/Chart.h"
 #include "spectrum/ModeFinder.h"
 
 #include <QWidget>
+#include <functional>
+#include <utility>
 #include <memory>
 #include <vector>
 
@@ -37,14 +45,33 @@ public:
     TFastLineSeries* PhaseSeries() const { return FPhase.get(); }
     TFastLineSeries* CoherenceSeries() const { return FCoherence.get(); }
     TPointSeries* ModeSeries() const { return FModes.get(); }
+    // The coherence chart says "n/a" in its plot (one average).
+    bool CoherenceNotApplicable() const;
 
     // h: complex, line k at k * hzRes. coherence: one value per line, or
     // null; shown only when showCoherence (with one average it is 1 by
     // construction and says nothing: the chart reads "n/a"). unit: of H.
+    // How far the force has fallen at the top of the band shown.
+    static constexpr double BandDropDb = 20;
+
+    // bandTopHz: the top of the excited band (0: not known, the full range).
     void SetFrf(const TVec& h, const TVec* coherence, double hzRes, const QString& unit,
-                bool showCoherence);
+                bool showCoherence, double bandTopHz = 0);
     // Nothing to show (before the first capture).
     void Clear();
+    // The unit of H for the axis title while nothing is shown.
+    void SetUnit(const QString& unit);
+
+    // Every line (on) or the excited band (off), undoing a zoom.
+    void SetFullRange(bool on);
+    bool FullRange() const { return FFullRange; }
+    // A double click asked for the full range.
+    std::function<void()> OnFullRangeRequested;
+    // The range shown unzoomed: first line to the band's top (or the last line).
+    std::pair<double, double> HomeRange() const;
+    // The top of an excited band as the axis shows it: the next of
+    // 1, 1.2, 1.5, 2, 2.5, 3, 4, 5, 6, 8 times a power of ten.
+    static double ReadableCeiling(double hz);
     // |H| in dB re 1 unit (the default) or linear.
     void SetDecibels(bool on);
     bool Decibels() const { return FDecibels; }
@@ -78,14 +105,19 @@ private:
     void ShowUnit();
     void FollowZoom(TChart* from);
     void FollowUndoZoom(TChart* from);
+    // The home range on every chart that is not zoomed.
+    void ShowHome();
 
     TChart* FCharts[3] = {};
     std::unique_ptr<TFastLineSeries> FMagnitude, FPhase, FCoherence;
     std::unique_ptr<TPointSeries> FModes;
+    QCPItemText* FCoherenceNote = nullptr; // owned by its chart
     std::unique_ptr<TFrequencyPanTool> FPan[3];
     std::vector<TMode> FModeList;
     std::vector<double> FAbs; // |H| from line 1, for a dB/linear switch
     QString FUnit;
+    double FFirstLineHz = 0, FLastLineHz = 0, FBandTopHz = 0;
+    bool FFullRange = false;
     bool FDecibels = true;
     bool FLogFrequency = false;
     bool FFollowing = false; // one chart's zoom is being copied to the others

@@ -7,8 +7,24 @@ namespace {
 const QMarginsF TextMargins(2, 1, 2, 1);
 } // namespace
 
-TMarkCallout::TMarkCallout(QCustomPlot* plot, int arrowLength)
-    : QCPItemText(plot), FArrowLength(arrowLength) {}
+TMarkCallout::TMarkCallout(QCustomPlot* plot, int arrowLength, const TMarkCallout* previous)
+    : QCPItemText(plot), FArrowLength(arrowLength), FPrevious(previous) {}
+
+QRectF TMarkCallout::Avoid(QRectF r, const std::vector<QRectF>& taken, const QRectF& bounds) {
+    // Each pass lifts r over whatever it still covers; a rect can only go
+    // up, so as many passes as rects settle it.
+    for (size_t pass = 0; pass <= taken.size(); ++pass) {
+        bool moved = false;
+        for (const QRectF& t : taken)
+            if (!t.isEmpty() && r.intersects(t.adjusted(-1, -1, 1, 1))) {
+                r.moveBottom(t.top() - 2);
+                moved = true;
+            }
+        if (!moved) break;
+    }
+    if (r.top() < bounds.top()) return QRectF();
+    return r;
+}
 
 QRectF TMarkCallout::Place(const QPointF& point, const QSizeF& size, double arrowLength,
                            const QRectF& bounds) {
@@ -34,6 +50,13 @@ void TMarkCallout::draw(QCPPainter* painter) {
         QRect(), Qt::TextDontClip | Qt::AlignHCenter, this->text());
     const QSizeF size = text.size().grownBy(TextMargins);
     FDrawn = Place(point, size, FArrowLength, clipRect());
+    if (FPrevious) {
+        std::vector<QRectF> taken;
+        for (const TMarkCallout* p = FPrevious; p; p = p->FPrevious)
+            taken.push_back(p->FDrawn);
+        FDrawn = Avoid(FDrawn, taken, clipRect());
+        if (FDrawn.isEmpty()) return;
+    }
     if (mainPen().style() != Qt::NoPen || mainBrush().style() != Qt::NoBrush) {
         painter->setPen(mainPen());
         painter->setBrush(mainBrush());

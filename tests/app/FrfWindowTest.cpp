@@ -140,14 +140,15 @@ TEST(FrfWindow, FiveStrikesShowTheStructuresModes) {
     EXPECT_EQ(f.BtnMeasurement->text(), "FRF");
     EXPECT_TRUE(f.PanelFrf->isVisibleTo(&f));
     EXPECT_FALSE(f.SpectrumChartAve->isVisibleTo(&f));
-    EXPECT_FALSE(f.BtnMeasurement->isEnabled() && f.Session.Recording());
+    EXPECT_TRUE(f.BtnMeasurement->isEnabled()) << "the measurement can change before START";
+    EXPECT_FALSE(f.Session.Recording());
 
     // One strike: the coherence is 1 by construction and is not drawn.
     f.BtnMonitor->click();
     EXPECT_FALSE(f.BtnMeasurement->isEnabled()) << "no change of measurement while recording";
     ASSERT_TRUE(rig.NextCapture());
     EXPECT_EQ(f.FrfCharts->CoherenceSeries()->Count(), 0);
-    EXPECT_TRUE(f.FrfCharts->CoherenceChart()->LeftAxis().TitleCaption().contains("n/a"));
+    EXPECT_TRUE(f.FrfCharts->CoherenceNotApplicable());
     for (int n = 2; n <= 5; ++n) {
         f.BtnReset->click();
         ASSERT_TRUE(rig.NextCapture()) << "strike " << n;
@@ -479,4 +480,103 @@ TEST(FrfWindow, HitListTakesAHitOutOfTheFrf) {
         top = std::max(top, std::abs(fresh.C(k)));
     }
     EXPECT_LE(worst, 1e-12 * top);
+}
+
+// The FRF layout: |H| gets the most height, phase and coherence stay
+// readable, the same at every switch and after the window grows; the hit
+// list docks below the charts, never taking their width, and comes back
+// where the operator put it.
+TEST(FrfWindow, LayoutKeepsTheChartsReadable) {
+    FrmRig rig(QuietStructure());
+    TAudioFrm& f = rig.Create();
+    f.setWindowState(Qt::WindowNoState);
+    f.resize(955, 550);
+    f.show();
+    QCoreApplication::processEvents();
+    f.SelectMeasurement(mtFrf);
+    // The window grows after it is shown (maximised by the window manager).
+    f.resize(1600, 1000);
+    QCoreApplication::processEvents();
+    auto heights = [&] {
+        return std::array<int, 4>{f.FrfCharts->MagnitudeChart()->height(),
+                                  f.FrfCharts->PhaseChart()->height(),
+                                  f.FrfCharts->CoherenceChart()->height(),
+                                  f.SignalChartForce->height()};
+    };
+    const std::array<int, 4> first = heights();
+    EXPECT_GT(first[0], first[1]);
+    EXPECT_GT(first[0], first[3]) << "|H| has the largest share";
+    EXPECT_GE(first[1], 80);
+    EXPECT_GE(first[2], 80);
+    MeasurementItem(f, "Spectrum")->trigger();
+    QCoreApplication::processEvents();
+    MeasurementItem(f, "FRF")->trigger();
+    QCoreApplication::processEvents();
+    const std::array<int, 4> again = heights();
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NEAR(again[i], first[i], 2) << "chart " << i;
+
+    f.ShowHitList1->trigger();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(f.dockWidgetArea(f.HitList), Qt::BottomDockWidgetArea);
+    EXPECT_LE(f.HitList->height(), f.height() * 35 / 100);
+    EXPECT_GT(f.FrfCharts->MagnitudeChart()->width(), 1000);
+    EXPECT_GE(f.FrfCharts->CoherenceChart()->height(), 80);
+    // Beside the charts it takes at most 30 % of the width, and keeps that
+    // place across a restart.
+    f.addDockWidget(Qt::RightDockWidgetArea, f.HitList);
+    QCoreApplication::processEvents();
+    EXPECT_LE(f.HitList->width(), f.width() * 30 / 100 + 1);
+    EXPECT_GT(f.FrfCharts->MagnitudeChart()->width(), 600);
+    f.close();
+    rig.messages.Texts.clear();
+    TAudioFrm& g = rig.Create();
+    g.setWindowState(Qt::WindowNoState);
+    g.resize(1600, 1000);
+    g.show();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(g.HitList->isHidden());
+    EXPECT_EQ(g.dockWidgetArea(g.HitList), Qt::RightDockWidgetArea);
+    EXPECT_LE(g.HitList->width(), g.width() * 30 / 100 + 1);
+}
+
+// The shared frequency axis from the first capture on: the excited band on
+// all three charts (the coherence one, which carries the labels, included),
+// the unit of a calibrated H before any capture, and "Full range".
+TEST(FrfWindow, FrequencyAxisShowsTheExcitedBand) {
+    FrmRig rig(QuietStructure());
+    TAudioFrm& f = rig.Create();
+    f.SelectMeasurement(mtFrf);
+    TFrfOptions o;
+    o.Calibration.ForceSensitivity = 2.25;
+    o.Calibration.ResponseSensitivity = 10.2;
+    f.SetFrfOptions(o);
+    EXPECT_EQ(f.FrfCharts->MagnitudeChart()->LeftAxis().TitleCaption(),
+              "|H| (dB re 1 (m/s^2)/N)");
+    f.resize(1600, 1000);
+    f.show();
+    Strike(rig, f, 1);
+    f.FrfCharts->Draw();
+    auto range = [](TChart* c) {
+        const QCPRange r = c->BottomAxis().PlotAxis()->range();
+        return std::pair(r.lower, r.upper);
+    };
+    const auto shown = range(f.FrfCharts->MagnitudeChart());
+    for (TChart* c : {f.FrfCharts->PhaseChart(), f.FrfCharts->CoherenceChart()})
+        EXPECT_EQ(range(c), shown);
+    const double top = TFrfChartStack::ReadableCeiling(
+        f.Session.Frf.ExcitedBandLimit(TFrfChartStack::BandDropDb));
+    EXPECT_DOUBLE_EQ(shown.first, f.Session.Frf.HzRes());
+    EXPECT_DOUBLE_EQ(shown.second, top);
+    // The structure's modes lie in the band; the band is far below Nyquist.
+    EXPECT_GT(top, 1450);
+    EXPECT_LT(top, f.SamplesPerSec() / 4.0);
+
+    f.FullRange1->trigger();
+    f.FrfCharts->Draw();
+    EXPECT_DOUBLE_EQ(range(f.FrfCharts->CoherenceChart()).second,
+                     (f.Session.Frf.Lines() - 1) * f.Session.Frf.HzRes());
+    f.FullRange1->trigger();
+    f.FrfCharts->Draw();
+    EXPECT_EQ(range(f.FrfCharts->CoherenceChart()), shown);
 }

@@ -113,7 +113,8 @@ TEST_F(SettingsStoreTest, SaveWritesEveryKeyWithItsTypeAndLoadsBack) {
                             "FSigLenSamples", "logarithmic", "Zero padding", "StartFrequency",
                             "EndFrequency", "ForcePosMs", "Averaging", "Num averages",
                             "Auto reset", "Audio alerts", "Auto reject",
-                            "Auto reject double hits", "Show hit list",
+                            "Auto reject double hits", "Show hit list", "Hit list area",
+                            "Hit list size",
                             // the measurement and the FRF: keys of their own
                             "Measurement", "FRF force channel", "FRF force sensitivity mV per N",
                             "FRF response sensitivity", "FRF response unit",

@@ -1,5 +1,6 @@
 // The FRF charts' values and their shared frequency axis, without a window.
 #include "charts/FrfChartStack.h"
+#include "charts/MarkCallout.h"
 #include "charts/FastLineSeries.h"
 #include "charts/FrequencyPanTool.h"
 #include "charts/PointSeries.h"
@@ -80,6 +81,7 @@ TEST(FrfChartStack, PanRange) {
 TEST(FrfChartStack, SharedAxisAndCoherence) {
     TFrfChartStack stack;
     stack.resize(900, 600);
+    stack.show(); // laid out: the scales' labels depend on the charts' heights
     std::vector<std::pair<double, double>> v(1025);
     for (size_t k = 0; k < v.size(); ++k)
         v[k] = {1.0 / (1 + k), 0.5};
@@ -90,8 +92,16 @@ TEST(FrfChartStack, SharedAxisAndCoherence) {
         coherence[k] = 0.5;
     stack.SetFrf(h, &coherence, 10.0, "(m/s^2)/N", false);
     EXPECT_EQ(stack.CoherenceSeries()->Count(), 0);
-    EXPECT_EQ(stack.CoherenceChart()->LeftAxis().TitleCaption(), "Coherence: n/a (one average)");
+    EXPECT_TRUE(stack.CoherenceNotApplicable());
+    // With no coherence drawn its chart, which carries the frequency scale,
+    // still shows the range of the other two.
+    stack.Draw();
+    for (TChart* c : {stack.PhaseChart(), stack.CoherenceChart()}) {
+        EXPECT_DOUBLE_EQ(c->BottomAxis().PlotAxis()->range().lower, 10.0);
+        EXPECT_DOUBLE_EQ(c->BottomAxis().PlotAxis()->range().upper, 10240.0);
+    }
     stack.SetFrf(h, &coherence, 10.0, "(m/s^2)/N", true);
+    EXPECT_FALSE(stack.CoherenceNotApplicable());
     EXPECT_EQ(stack.CoherenceSeries()->Count(), 1024);
     EXPECT_EQ(stack.MagnitudeChart()->LeftAxis().TitleCaption(), "|H| (dB re 1 (m/s^2)/N)");
     stack.Draw();
@@ -129,4 +139,88 @@ TEST(FrfChartStack, SharedAxisAndCoherence) {
     EXPECT_EQ(stack.ModeSeries()->MarkText(0), "1234.5 Hz\n1.25 %");
     stack.SetDecibels(false);
     EXPECT_EQ(stack.ModeSeries()->YValues()[0], 100);
+}
+
+// Unzoomed the stack shows the band the hammer excited, its top rounded up
+// to a readable value; "Full range" and a double click show every line, and
+// the undo of a zoom returns to whichever of the two is chosen.
+TEST(FrfChartStack, ShowsTheExcitedBandOrTheFullRange) {
+    const struct {
+        double Hz, Want;
+    } ceilings[] = {{1, 1},       {1.01, 1.2},  {1234, 1500}, {1500, 1500},
+                    {1501, 2000}, {2600, 3000}, {7000, 8000}, {8100, 10000}};
+    for (const auto& c : ceilings)
+        EXPECT_DOUBLE_EQ(TFrfChartStack::ReadableCeiling(c.Hz), c.Want) << c.Hz;
+
+    TFrfChartStack stack;
+    stack.resize(900, 600);
+    std::vector<std::pair<double, double>> v(2049, {1.0, 0.0});
+    const TVec h = ComplexLines(v);
+    bool asked = false;
+    stack.OnFullRangeRequested = [&] { asked = true; };
+    stack.SetFrf(h, nullptr, 10.0, "FS/FS", false, 1730);
+    stack.Draw();
+    auto range = [](TChart* c) {
+        const QCPRange r = c->BottomAxis().PlotAxis()->range();
+        return std::pair(r.lower, r.upper);
+    };
+    const std::pair<double, double> band{10.0, 2000.0}, full{10.0, 20480.0};
+    for (TChart* c : {stack.MagnitudeChart(), stack.PhaseChart(), stack.CoherenceChart()})
+        EXPECT_EQ(range(c), band);
+
+    stack.ZoomFrequency(100, 200);
+    stack.SetFullRange(true);
+    stack.Draw();
+    for (TChart* c : {stack.MagnitudeChart(), stack.PhaseChart(), stack.CoherenceChart()}) {
+        EXPECT_FALSE(c->Zoomed());
+        EXPECT_EQ(range(c), full);
+    }
+    stack.ZoomFrequency(100, 200);
+    stack.UndoZoom();
+    stack.Draw();
+    EXPECT_EQ(range(stack.CoherenceChart()), full);
+
+    stack.SetFullRange(false);
+    stack.Draw();
+    EXPECT_EQ(range(stack.PhaseChart()), band);
+    // A double click in any chart: the full range, and the owner is told.
+    TChart* phase = stack.PhaseChart();
+    const QRect plot = phase->axisRect()->rect();
+    phase->MouseDown(mbLeft, TShiftState(ssLeft | ssDouble), plot.center().x(), plot.center().y());
+    phase->MouseUp(mbLeft, 0, plot.center().x(), plot.center().y());
+    stack.Draw();
+    EXPECT_TRUE(asked);
+    EXPECT_TRUE(stack.FullRange());
+    EXPECT_EQ(range(stack.MagnitudeChart()), full);
+}
+
+// Labels of close modes: each is lifted clear of those before it, and left
+// out when there is no room above.
+TEST(FrfChartStack, ModeLabelsNeverOverlap) {
+    const QRectF bounds(0, 0, 400, 300);
+    const QSizeF size(60, 30);
+    std::vector<QRectF> taken;
+    for (double x : {100.0, 110.0, 120.0, 300.0}) {
+        const QRectF placed = TMarkCallout::Avoid(
+            TMarkCallout::Place(QPointF(x, 200), size, 12, bounds), taken, bounds);
+        ASSERT_FALSE(placed.isEmpty()) << x;
+        for (const QRectF& t : taken)
+            EXPECT_FALSE(placed.intersects(t)) << x;
+        EXPECT_GE(placed.top(), bounds.top());
+        taken.push_back(placed);
+    }
+    // The one at 300 had room where it stood.
+    EXPECT_DOUBLE_EQ(taken[3].bottom(), 200 - 12);
+    // More close by stack up until the top of the plot, and the next is left out.
+    int stacked = 0;
+    for (;;) {
+        const QRectF more = TMarkCallout::Avoid(
+            TMarkCallout::Place(QPointF(105, 200), size, 12, bounds), taken, bounds);
+        if (more.isEmpty()) break;
+        for (const QRectF& t : taken)
+            EXPECT_FALSE(more.intersects(t));
+        taken.push_back(more);
+        ASSERT_LT(++stacked, 10);
+    }
+    EXPECT_GE(stacked, 1);
 }
