@@ -307,13 +307,8 @@ TBatchAnalyse::TOptions TBatchAnalyse::Parse(const QStringList& args) {
             UsageError(TMeasureSession::FrfWindowMessage);
         // The options on their own (length, rate and averaging are checked
         // with the file).
-        TFrfSettings s;
-        s.Calibration = f.Calibration;
-        s.Type = f.Type;
-        s.Estimate = f.Estimate;
-        s.ExpWindowEnd = f.ExpWindowEnd;
         Parsed([&] {
-            CheckFrfSettings(s);
+            CheckFrfOptions(f);
             return 0;
         });
     }
@@ -410,9 +405,7 @@ void TBatchAnalyse::Run(const TOptions& o, std::ostream& out, std::ostream& err)
             out << "  warning: " << w << "\n";
         out.flush();
     };
-    const TFileRun::TResult r = run.Run(
-        {QFile::encodeName(info.Path).toStdString(), info.SampleRate, info.Frames, info.Channels},
-        session.BitsPerSample());
+    const TFileRun::TResult r = run.Run(info.RunFile(), session.BitsPerSample());
     if (r.Captures.empty())
         throw std::runtime_error(
             ("No capture found in " + Quoted(o.Input) + ": nothing crosses the trigger level")
@@ -452,17 +445,7 @@ void TBatchAnalyse::Run(const TOptions& o, std::ostream& out, std::ostream& err)
     spectrum.HzRes = session.HzRes();
     spectrum.SamplesPerSec = session.SamplesPerSec();
     spectrum.AverageCount = session.AverageCount();
-    TAudioExport::TData audio;
-    audio.RecordingMode = session.RecordingMode();
-    audio.RawSignal = &session.RawSignal();
-    audio.SignalData = &session.SignalForce.Data();
-    audio.ScaleFactor = session.ScaleFactor();
-    audio.BitsPerSample = session.BitsPerSample();
-    audio.SamplesPerSec = session.SamplesPerSec();
-    if (o.Frf) {
-        audio.RawResponse = &session.RawResponse();
-        audio.ForceChannel = o.FrfOptions.ForceChannel == chRight ? 1 : 0;
-    }
+    const TAudioExport::TData audio = TAudioExport::FromSession(session);
     auto local = [](const QString& p) { return QFile::encodeName(p).toStdString(); };
     const TSpectrumAnalyzer& analyser = session.SpectrumAnalyzerForce;
     try {
@@ -491,12 +474,7 @@ void TBatchAnalyse::Run(const TOptions& o, std::ostream& out, std::ostream& err)
         stage(o.FrfCsv, [&](const QString& p) { WriteFrfCsv(local(p), frf); });
         stage(o.ModesCsv, [&](const QString& p) { WriteModesCsv(local(p), modes); });
         stage(o.Uff, [&](const QString& p) {
-            TUffOptions u;
-            u.ResponseNode = o.FrfOptions.ResponseNode;
-            u.ResponseDirection = o.FrfOptions.ResponseDirection;
-            u.ReferenceNode = o.FrfOptions.ReferenceNode;
-            u.ReferenceDirection = o.FrfOptions.ReferenceDirection;
-            WriteUff(local(p), frf, u);
+            WriteUff(local(p), frf, o.FrfOptions.Uff());
         });
         for (const TStaged& s : staged)
             std::filesystem::rename(QFile::encodeName(s.Temp).toStdString(),

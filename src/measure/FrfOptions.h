@@ -10,6 +10,8 @@
 
 #include <optional>
 
+struct TUffOptions;
+
 struct TFrfOptions {
     TChannel ForceChannel = chLeft; // the response is the other channel
     TFrfCalibration Calibration;
@@ -23,5 +25,18 @@ struct TFrfOptions {
     int ReferenceNode = 1;
     int ReferenceDirection = 3;
 
+    // The estimator's settings: these options laid over base, which gives
+    // the length, rate, padding and averaging.
+    TFrfSettings Over(TFrfSettings base) const;
+    // Where the response and the force were measured, as the exchange file
+    // writes it.
+    TUffOptions Uff() const;
+
     bool operator==(const TFrfOptions&) const = default;
 };
+
+// Raises with a reason a person can act on when the options make no FRF on
+// their own (a channel, node or direction out of range) or over base (one
+// channel calibrated, the mobility of a pressure, ...). The one check of
+// the options for the window, its dialog, the batch and the stored settings.
+void CheckFrfOptions(const TFrfOptions& options, const TFrfSettings& base = {});

@@ -303,10 +303,6 @@ TFrfSettings TMeasureSession::FrfSettings() const {
     s.Length = FSigLenSamples;
     s.ZeroPadding = FZeroPadding;
     s.SampleRate = FSamplesPerSec;
-    s.Calibration = FFrfOptions.Calibration;
-    s.Type = FFrfOptions.Type;
-    s.Estimate = FFrfOptions.Estimate;
-    s.ExpWindowEnd = FFrfOptions.ExpWindowEnd;
     s.Averages = std::max(FMaxAverages, 1);
     switch (FAveragingKind) {
     case akLinearFinite: s.Averaging = avLinear; break;
@@ -314,26 +310,17 @@ TFrfSettings TMeasureSession::FrfSettings() const {
     case akNone: s.Averaging = avNone; break;
     case akPeakHold: s.Averaging = avPeakHoldInf; break; // refused by the check
     }
-    return s;
+    return FFrfOptions.Over(s);
 }
 
 void TMeasureSession::CheckFrf(TMeasurement m, const TFrfOptions& o) const {
-    if (o.ForceChannel != chLeft && o.ForceChannel != chRight)
-        throw std::runtime_error("The force is on the left or the right channel");
-    for (int node : {o.ResponseNode, o.ReferenceNode})
-        if (node < 1) throw std::runtime_error("A node number is 1 or more, not " + std::to_string(node));
-    for (int d : {o.ResponseDirection, o.ReferenceDirection})
-        if (d == 0 || d < -3 || d > 3)
-            throw std::runtime_error("A direction is +X, -X, +Y, -Y, +Z or -Z");
-    if (m != mtFrf) return;
+    if (m != mtFrf) {
+        CheckFrfOptions(o); // on their own: the session's settings are for the spectrum
+        return;
+    }
     if (FRecordingMode == rmContinuous) throw std::runtime_error(FrfContinuousMessage);
     if (SpectrumAnalyzerForce.Window() != wtRectangular) throw std::runtime_error(FrfWindowMessage);
-    TFrfSettings s = FrfSettings();
-    s.Calibration = o.Calibration;
-    s.Type = o.Type;
-    s.Estimate = o.Estimate;
-    s.ExpWindowEnd = o.ExpWindowEnd;
-    CheckFrfSettings(s);
+    CheckFrfOptions(o, FrfSettings());
 }
 
 void TMeasureSession::SetMeasurement(TMeasurement m) {

@@ -141,9 +141,13 @@ TFunction58 Parse58(const TDataset& d) {
         std::string units = s.substr(47, 20);
         f.Units[a] = units.substr(0, units.find_last_not_of(' ') + 1);
     }
-    // Record 12: 4E20.12
+    // Record 12: 4E20.12. A Fortran reader takes four values a line, so
+    // every line but the last holds exactly four.
     for (std::size_t i = 11; i < r.size(); ++i) {
-        EXPECT_LE(r[i].size(), 80u);
+        if (i + 1 < r.size())
+            EXPECT_EQ(r[i].size(), 80u) << "data line " << i - 11;
+        else
+            EXPECT_LE(r[i].size(), 80u);
         EXPECT_EQ(r[i].size() % 20, 0u);
         for (std::size_t at = 0; at + 20 <= r[i].size(); at += 20)
             f.Data.push_back(Number(r[i].substr(at, 20)));
@@ -339,6 +343,33 @@ TEST(FrfFiles, UffReadsBackAndEqualsTheCsv) {
     EXPECT_EQ(sets[2].Records[2].size(), 18u); // DD-MMM-YY HH:MM:SS
     EXPECT_EQ(sets[0].Records[3].substr(0, 10), sets[2].Records[2].substr(0, 9) + " ");
     EXPECT_NE(first.Id1.find("H1 accelerance (m/s^2)/N"), std::string::npos) << first.Id1;
+}
+
+// Zero padding makes the lines closer than rate / length, and H2 is what
+// the file holds when it is the estimator chosen.
+TEST(FrfFiles, UffHoldsTheChosenEstimatorOnThePaddedAxis) {
+    TFrfSettings s = Calibrated();
+    s.ZeroPadding = 2;
+    s.Estimate = feH2;
+    const TFrfEstimator e = Measured(s);
+    ASSERT_NEAR(e.HzRes(), e.Settings().SampleRate / (2.0 * e.Length()), 1e-12);
+    const std::vector<TDataset> sets = ReadUff(UffText(e, TUffOptions{}));
+    ASSERT_GE(sets.size(), 3u);
+    const TFunction58 f = Parse58(sets[2]);
+    EXPECT_EQ(f.Points, e.Lines());
+    EXPECT_NEAR(f.Increment, e.HzRes(), 1e-5 * e.HzRes());
+    EXPECT_NE(f.Id1.find("H2"), std::string::npos) << f.Id1;
+    ASSERT_EQ(f.Data.size(), std::size_t(2 * e.Lines()));
+    // H1 and H2 differ by the noise: the file must match H2 far better.
+    double worstH2 = 0, worstH1 = 0;
+    for (int k = 1; k < e.Lines(); ++k) {
+        const TCplx v(f.Data[2 * k], f.Data[2 * k + 1]);
+        const double scale = std::abs(e.H2().C(k)) + 1e-300;
+        worstH2 = std::max(worstH2, std::abs(v - e.H2().C(k)) / scale);
+        worstH1 = std::max(worstH1, std::abs(v - e.H1().C(k)) / scale);
+    }
+    EXPECT_LT(worstH2, 1e-9);
+    EXPECT_GT(worstH1, 1e-6);
 }
 
 TEST(FrfFiles, UffQuantitiesFollowTypeAndCalibration) {

@@ -43,11 +43,11 @@ public:
     TBytes(const uint8_t* d, size_t n) : FData(d), FSize(n) {}
     uint8_t Byte() { return FPos < FSize ? FData[FPos++] : 0; }
     template <class T> T Take() {
-        uint8_t b[sizeof(T)];
-        for (auto& x : b)
-            x = Byte();
-        T v;
-        std::memcpy(&v, b, sizeof v);
+        T v{};
+        for (size_t i = 0; i < sizeof v; ++i) {
+            const uint8_t b = Byte();
+            std::memcpy(reinterpret_cast<unsigned char*>(&v) + i, &b, 1);
+        }
         return v;
     }
     QByteArray Raw(size_t n) {

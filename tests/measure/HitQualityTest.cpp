@@ -266,13 +266,14 @@ TEST(HitQualityTest, RollOffMatchesHalfSineSpectrum) {
 }
 
 TEST(HitQualityTest, RollOffWarning) {
-    // -20 dB of a 1 ms half-sine lies near 1.2 kHz.
+    // A 1 ms half-sine falls 10 dB at 1019 Hz and 20 dB at 1303 Hz; a top of
+    // 1150 Hz lies between the two and is still within the band.
     const TCapture c{48000, 50, 0.001, -60, 0, 0, 0, 0};
     const std::vector<double> f = Force(c, 9);
     struct TCase {
         double Top;
         bool Warned;
-    } cases[] = {{500, false}, {1000, false}, {2000, true}, {20000, true}};
+    } cases[] = {{500, false}, {1000, false}, {1150, false}, {1400, true}, {20000, true}};
     for (const TCase& k : cases) {
         const THitQuality q = AssessHit(f.data(), nullptr, Length, 48000, 100, k.Top);
         EXPECT_EQ(q.Warnings().size(), k.Warned ? 1u : 0u) << k.Top;

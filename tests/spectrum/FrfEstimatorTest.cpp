@@ -4,6 +4,7 @@
 #include "spectrum/Windows.h"
 
 #include <gtest/gtest.h>
+#include <random>
 
 #include <cmath>
 #include <cstring>
@@ -137,13 +138,17 @@ TEST(FrfEstimator, CalibrationGivesEngineeringUnitAutospectra) {
     }
     struct Case {
         TResponseUnit unit;
+        double responseVoltsFullScale;
         double responseAmplitude; // m/s^2 or Pa
         const char* hUnit;
-    } cases[] = {{ruG, 9.80665, "(m/s^2)/N"},
-                 {ruMetrePerSecond2, 1.0, "(m/s^2)/N"},
-                 {ruPascal, 1.0, "Pa/N"}};
+    } cases[] = {{ruG, 1, 9.80665, "(m/s^2)/N"},
+                 {ruMetrePerSecond2, 1, 1.0, "(m/s^2)/N"},
+                 {ruPascal, 1, 1.0, "Pa/N"},
+                 // 0.5 V at full scale: 10 % FS = 0.05 V = 0.5 g.
+                 {ruG, 0.5, 0.5 * 9.80665, "(m/s^2)/N"}};
     for (const Case& c : cases) {
         s.Calibration.ResponseUnit = c.unit;
+        s.Calibration.ResponseVoltsFullScale = c.responseVoltsFullScale;
         TFrfEstimator e(s);
         e.Add(f, x);
         e.Add(f, x);
@@ -167,6 +172,60 @@ TEST(FrfEstimator, CalibrationGivesEngineeringUnitAutospectra) {
     EXPECT_NEAR(gf[64], 100.0, 1e-9);
     EXPECT_EQ(e.Unit(), "FS/FS");
     EXPECT_NEAR(std::abs(e.H1().C(64) - TCplx(0, 1)), 0.0, 1e-12);
+}
+
+// Noise on one channel only, over many captures of a broadband force
+// through a pure gain g: noise on the response leaves H1 unbiased and lifts
+// H2 by (1 + N/S); noise on the force lowers H1 by the same factor and
+// leaves H2 alone. Either way the coherence is 1 / (1 + N/S), N/S being the
+// noise power over the power it is added to.
+TEST(FrfEstimator, NoiseOnOneChannelBiasesTheOtherEstimator) {
+    constexpr int length = 1024, captures = 400;
+    constexpr double g = 0.5, signal = 10, noise = 2.5; // %FS RMS
+    struct TCase {
+        const char* Name;
+        bool NoiseOnResponse;
+        double NoiseToSignal; // noise power over the noisy channel's signal power
+        double H1OverG, H2OverG;
+    };
+    const double onResponse = (noise * noise) / (g * g * signal * signal); // 0.25
+    const double onForce = (noise * noise) / (signal * signal);            // 0.0625
+    const TCase cases[] = {
+        {"noise on the response", true, onResponse, 1.0, 1 + onResponse},
+        {"noise on the force", false, onForce, 1 / (1 + onForce), 1.0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TFrfSettings s;
+        s.Length = length;
+        s.SampleRate = 1024;
+        TFrfEstimator e(s);
+        std::mt19937 rng(7);
+        std::normal_distribution<double> sig(0, signal), nse(0, noise);
+        TVec f(length), x(length);
+        for (int n = 0; n < captures; ++n) {
+            for (int i = 0; i < length; ++i) {
+                const double clean = sig(rng);
+                f[i] = clean + (c.NoiseOnResponse ? 0 : nse(rng));
+                x[i] = g * clean + (c.NoiseOnResponse ? nse(rng) : 0);
+            }
+            e.Add(f, x);
+        }
+        // Means over the lines; each line's scatter is about 1/sqrt(captures).
+        double h1 = 0, h2 = 0, coh = 0;
+        const int lines = e.Lines();
+        for (int k = 1; k < lines; ++k) {
+            h1 += e.H1().C(k).real();
+            h2 += e.H2().C(k).real();
+            coh += e.Coherence()[k];
+        }
+        h1 /= (lines - 1) * g;
+        h2 /= (lines - 1) * g;
+        coh /= lines - 1;
+        EXPECT_NEAR(h1, c.H1OverG, 0.01);
+        EXPECT_NEAR(h2, c.H2OverG, 0.01);
+        EXPECT_NEAR(coh, 1 / (1 + c.NoiseToSignal), 0.01);
+    }
 }
 
 TEST(FrfEstimator, ZeroPaddingSetsTheLinesAsTheSpectrumModeDoes) {
