@@ -24,12 +24,14 @@ void TAudioFrm::ShowAveragingDialog() {
     d.ResetMode = Session.ResetMode();
     d.NumAverages = Session.MaxAverages();
     d.RecordingMode = Session.RecordingMode();
-    if (::ShowAveragingDialog(this, d)) {
-        Session.SetResetMode(d.ResetMode);
-        Session.SetMaxAverages(d.NumAverages);
-        Session.SetRecordingMode(d.RecordingMode);
-        Session.SetAveragingKind(d.AveragingKind);
-    }
+    const TAveragingDialogData before = d;
+    // Cancel, or OK with nothing changed, leaves the measurement alone: only
+    // new settings start the average again.
+    if (!::ShowAveragingDialog(this, d) || d == before) return;
+    Session.SetResetMode(d.ResetMode);
+    Session.SetMaxAverages(d.NumAverages);
+    Session.SetRecordingMode(d.RecordingMode);
+    Session.SetAveragingKind(d.AveragingKind);
     Session.RestartAveraging(true);
 }
 

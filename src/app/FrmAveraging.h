@@ -16,6 +16,7 @@ struct TAveragingDialogData {
     TResetMode ResetMode = rsManual;
     int32_t NumAverages = 10;
     TRecordingMode RecordingMode = rmCapture;
+    bool operator==(const TAveragingDialogData&) const = default;
 };
 
 class TFrmAveraging : public QDialog {
@@ -57,5 +58,5 @@ private:
 };
 
 // Shows the dialog modally, filled from d; on OK d takes the dialog's values
-// and true is returned. Whatever the answer, the caller restarts averaging.
+// and true is returned.
 bool ShowAveragingDialog(QWidget* parent, TAveragingDialogData& d);

@@ -1,0 +1,94 @@
+// What the operator's dialogs and switches do to a measurement in progress,
+// through the real window on the simulated hammer: a dialog left without a
+// change keeps the average and its hits, and the hit list and the average
+// always tell the same story.
+#include "FrmRig.h"
+
+#include "app/FrmAveraging.h"
+#include "app/FrmChannels.h"
+#include "app/HitListModel.h"
+#include "app/HitListPanel.h"
+#include "app/RecordingDeviceFrm.h"
+#include "charts/ChartAxis.h"
+#include "charts/PointSeries.h"
+#include "charts/SpectrumChart.h"
+#include "charts/SpectrumMarkTool.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <algorithm>
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace {
+
+TSimulation HammerOnStructure() {
+    TSimulation s = HammerAndStructure();
+    s.NoiseLevel = 1e-5;
+    s.FirstStrikeMs = 500;
+    s.IntervalMs = 2000;
+    return s;
+}
+
+// START, the given number of strikes, each re-armed by the operator, STOP.
+void Strike(FrmRig& rig, TAudioFrm& f, int strikes) {
+    f.BtnMonitor->click();
+    for (int n = 0; n < strikes; ++n) {
+        ASSERT_TRUE(rig.NextCapture()) << "strike " << n + 1;
+        if (n + 1 < strikes) f.BtnReset->click();
+    }
+    f.BtnMonitor->click();
+}
+
+QString HitSummary(const TAudioFrm& f) {
+    return f.HitList->Summary()->text();
+}
+
+} // namespace
+
+// Cancel, and OK with nothing changed, keep the average and its hits; OK
+// with a new setting starts both again. In either measurement.
+TEST(AudioFrmOperator, AveragingDialogChangesTheAverageOnlyWhenASettingChanges) {
+    for (TMeasurement m : {mtSpectrum, mtFrf}) {
+        SCOPED_TRACE(m == mtFrf ? "FRF" : "spectrum");
+        FrmRig rig(HammerOnStructure());
+        TAudioFrm& f = rig.Create();
+        if (m == mtFrf) f.SelectMeasurement(mtFrf);
+        Strike(rig, f, 3);
+        ASSERT_EQ(f.AverageCount(), 3u);
+        TVec average;
+        average.Copy(f.SpectrumAnalyzerForce.Amplt());
+
+        WhenModal<TFrmAveraging>([](TFrmAveraging* d) {
+            d->SetNumAverages(50); // typed, then thought better of
+            d->Button2->click();
+        });
+        f.Averaging1->trigger();
+        EXPECT_EQ(f.AverageCount(), 3u) << "Cancel";
+        EXPECT_EQ(f.MaxAverages(), 10);
+        WhenModal<TFrmAveraging>([](TFrmAveraging* d) { d->Button1->click(); });
+        f.Averaging1->trigger();
+        EXPECT_EQ(f.AverageCount(), 3u) << "OK without a change";
+        EXPECT_EQ(f.PanelAverages->text(), " Averages: 3 ");
+        EXPECT_EQ(f.Session.Hits().size(), 3u);
+        EXPECT_TRUE(HitSummary(f).startsWith("3 hits, 3 counted"));
+        EXPECT_EQ(f.Session.Frf.Averaged(), m == mtFrf ? 3 : 0);
+        ASSERT_EQ(f.SpectrumAnalyzerForce.Amplt().Length(), average.Length());
+        for (int i = 0; i < average.Length(); i += 97)
+            ASSERT_EQ(f.SpectrumAnalyzerForce.Amplt()[i], average[i]) << i;
+        EXPECT_TRUE(rig.messages.Texts.isEmpty());
+
+        ConfigureAveraging(f, akLinearFinite, rsManual, 5);
+        EXPECT_EQ(f.MaxAverages(), 5);
+        EXPECT_EQ(f.AverageCount(), 0u) << "OK with a new maximum";
+        EXPECT_TRUE(f.Session.Hits().empty());
+        EXPECT_EQ(HitSummary(f), "No hits yet");
+        EXPECT_EQ(f.Session.Frf.Averaged(), 0);
+    }
+}
