@@ -92,3 +92,37 @@ TEST(AudioFrmOperator, AveragingDialogChangesTheAverageOnlyWhenASettingChanges) 
         EXPECT_EQ(f.Session.Frf.Averaged(), 0);
     }
 }
+
+// The dialog opens on the input that records: a simulated one that stands
+// in as the default included, and OK without a choice changes nothing.
+TEST(AudioFrmOperator, DeviceDialogOpensOnTheInputInUse) {
+    FrmRig rig(Strikes());
+    rig.devices.AddDevice(HammerOnStructure());
+    TAudioFrm& f = rig.Create();
+    ASSERT_EQ(f.RecordingDevice(), -1);
+    bool simulated = false;
+    ASSERT_EQ(f.InputName(simulated), "Simulated hammer");
+    const struct {
+        int Device; // -1: the default, which is the first simulated device here
+        int Row;
+    } cases[] = {{-1, 1}, {1, 2}, {0, 1}};
+    for (const auto& c : cases) {
+        f.SetRecordingDevice(c.Device);
+        int row = -2;
+        WhenModal<TRecordingDeviceFrm>([&](TRecordingDeviceFrm* d) {
+            row = d->ListBoxDevices->currentRow();
+            d->Button1->click();
+        });
+        f.SelectRecordingDevice1->trigger();
+        EXPECT_EQ(row, c.Row) << c.Device;
+        EXPECT_EQ(f.RecordingDevice(), c.Device) << "OK without a choice";
+    }
+    // Choosing the default item itself still means the default.
+    f.SetRecordingDevice(1);
+    WhenModal<TRecordingDeviceFrm>([](TRecordingDeviceFrm* d) {
+        d->ListBoxDevices->setCurrentRow(0);
+        d->Button1->click();
+    });
+    f.SelectRecordingDevice1->trigger();
+    EXPECT_EQ(f.RecordingDevice(), -1);
+}

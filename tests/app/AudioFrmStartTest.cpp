@@ -443,14 +443,18 @@ TEST(AudioFrmStart, DialogsOpenFromTheirCommandsAndApply) {
     EXPECT_EQ(f.SignalIn.TriggerAbove(), 32767.0);
     EXPECT_EQ(f.SignalIn.TriggerBelow(), std::nearbyint(0.3 * -32768));
 
+    // The simulated hammer stands in for the default input: the dialog opens
+    // on it, and the default item chosen there is the default again.
     WhenModal<TRecordingDeviceFrm>([](TRecordingDeviceFrm* d) {
         ASSERT_EQ(d->ListBoxDevices->count(), 2);
         EXPECT_EQ(d->ListBoxDevices->item(0)->text(), "Wave mapper (default)");
         EXPECT_EQ(d->ListBoxDevices->item(1)->text(), "Simulated hammer");
-        d->SetSelectedDevice(0);
+        EXPECT_EQ(d->SelectedDevice(), 0);
+        d->SetSelectedDevice(-1);
         d->Button1->click();
     });
+    f.SetRecordingDevice(0);
     f.SelectRecordingDevice1->trigger();
-    EXPECT_EQ(f.RecordingDevice(), 0);
-    EXPECT_EQ(f.SignalIn.WaveDevice(), 0);
+    EXPECT_EQ(f.RecordingDevice(), -1);
+    EXPECT_EQ(f.SignalIn.WaveDevice(), -1);
 }
