@@ -37,7 +37,7 @@ void TAudioFrm::ShowAveragingDialog() {
 
 void TAudioFrm::ShowTriggerDialog() {
     TTriggerSettings s = Session.TriggerSettings();
-    if (::ShowTriggerDialog(this, Session.SamplesPerSec(), s,
+    if (::ShowTriggerDialog(this, Session.SamplesPerSec(), Session.SigLenSamples(), s,
                             DataFile(TAppPaths::TriggerSettingsFile)))
         Session.ApplyTriggerSettings(s);
 }

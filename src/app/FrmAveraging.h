@@ -5,6 +5,7 @@
 #include "app/AppTypes.h"
 
 #include <QDialog>
+#include <QString>
 
 class QPushButton;
 class TRadioGroup;
@@ -24,6 +25,11 @@ class TFrmAveraging : public QDialog {
 public:
     static constexpr const char* FiniteContinuousMessage =
         "Cant have finite average with continuous recording";
+    // The limits of " Maximum number of averages", and the refusal of a
+    // number outside them.
+    static constexpr int MinAverages = 2;
+    static constexpr int MaxAverages = 100;
+    static QString NumAveragesMessage();
 
     explicit TFrmAveraging(QWidget* parent = nullptr);
 
