@@ -339,7 +339,9 @@ void TAudioFrm::BuildMenus() {
     auto* paddingGroup = new QActionGroup(this);
     paddingGroup->setExclusive(true);
     for (int f = 1; f <= 4; ++f) {
-        QAction* a = padding->addAction(QString::number(f));
+        // A bare number does not say what it multiplies.
+        QAction* a = padding->addAction(f == 1 ? QString::fromUtf8("× 1 (none)")
+                                               : QString::fromUtf8("× %1").arg(f));
         a->setCheckable(true);
         a->setChecked(f == 1);
         paddingGroup->addAction(a);

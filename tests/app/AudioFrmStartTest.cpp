@@ -107,6 +107,10 @@ TEST(AudioFrmStart, MenusCarryTheirCaptions) {
         }
     }
     EXPECT_EQ(MenuTexts(f.PopupMenuBits), QStringList({"16 bits", "24 bits", "32 bits"}));
+    // The zero-padding factors say what they are.
+    const char* padding[] = {"× 1 (none)", "× 2", "× 3", "× 4"};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(f.ZeroPadding1[i]->text(), padding[i]);
     EXPECT_EQ(MenuTexts(f.PopupMenuWindow),
               QStringList({"Rectangular (no windowing)", "Hanning", "Hamming", "Flat Top"}));
     EXPECT_EQ(MenuTexts(f.PopupMenuSampleRate),
