@@ -158,9 +158,11 @@ void TAudioFrm::BuildCharts() {
     AveragedSpectrumMark->SetPeakFilterMode(false);
     AveragedSpectrumMark->SetMarkMode(mmSingle);
     AveragedSpectrumMark->SetMarkType(mtAmplt);
-    AveragedSpectrumMark->SetAmpltFormat("0.00#");
-    AveragedSpectrumMark->SetPhaseFormat("0.00#");
-    AveragedSpectrumMark->SetFreqFormat("0.00#");
+    // Every mark with the same decimals: frequencies to the hundredth of a
+    // hertz as the status bar gives them, levels to three places.
+    AveragedSpectrumMark->SetAmpltFormat("0.000");
+    AveragedSpectrumMark->SetPhaseFormat("0.000");
+    AveragedSpectrumMark->SetFreqFormat("0.00");
     AveragedSpectrumMark->SetLabelHeaders(true);
     AveragedSpectrumMark->SetPeakZoomBand(false);
     AveragedSpectrumMark->SetUpperLimitSeries(AveragedPointSeries.get());

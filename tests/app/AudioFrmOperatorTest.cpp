@@ -126,3 +126,54 @@ TEST(AudioFrmOperator, DeviceDialogOpensOnTheInputInUse) {
     f.SelectRecordingDevice1->trigger();
     EXPECT_EQ(f.RecordingDevice(), -1);
 }
+
+// A mark kept on the dB scale reads the linear level once "Linear scale" is
+// ticked, so the axis fits the trace again and the cursor's candidate at the
+// same line is not drawn over it; every mark shows the same decimals.
+TEST(AudioFrmOperator, LinearScaleReexpressesTheKeptMarks) {
+    FrmRig rig;
+    TAudioFrm& f = rig.Create();
+    Strike(rig, f, 1);
+    TSpectrumAnalyzer& s = f.SpectrumAnalyzerForce;
+    const TVec& a = s.Amplt();
+    ASSERT_GT(a.Length(), 100);
+    // A line well down the slope of the pulse's spectrum, far below 0 dB.
+    int k = 1;
+    while (k < a.Length() - 1 && a[k] > -30)
+        ++k;
+    ASSERT_LT(a[k], -30);
+    const double freq = k * s.HzRes();
+    f.AveragedSpectrumMark->Marker().SetCurrentFreq(freq);
+    f.AveragedSpectrumMark->CommitMark(s, true);
+    ASSERT_EQ(s.Marks().Count(), 1);
+    f.SpectrumChartAve->Draw();
+
+    QString text;
+    f.AveragedSpectrumMark->GetMarkText(0, text);
+    EXPECT_TRUE(QRegularExpression("^-\\d+\\.\\d{3}$").match(text).hasMatch())
+        << text.toStdString();
+    ASSERT_EQ(f.AveragedPointSeries->Count(), 1);
+    const QString label = f.AveragedPointSeries->Labels()[0];
+    EXPECT_TRUE(QRegularExpression("^\\d+\\.\\d{2}$").match(label).hasMatch())
+        << label.toStdString();
+
+    f.LinearScale1->trigger();
+    f.SpectrumChartAve->Draw();
+    EXPECT_EQ(s.Marks()[0]->Amplt, a[k]);
+    ASSERT_EQ(f.AveragedPointSeries->Count(), 1);
+    EXPECT_EQ(f.AveragedPointSeries->YValues()[0], a[k]);
+    double top = 0;
+    for (int i = 0; i < a.Length(); ++i)
+        top = std::max(top, a[i]);
+    ASSERT_GT(top, 0);
+    const TChartAxis& axis = f.SpectrumChartAve->LeftAxis();
+    EXPECT_GE(axis.Maximum(), top);
+    EXPECT_GT(axis.Minimum(), -0.5 * top) << "the axis still reaches down to the dB value";
+    f.AveragedSpectrumMark->GetMarkText(0, text);
+    EXPECT_TRUE(QRegularExpression("^\\d+\\.\\d{3}$").match(text).hasMatch()) << text.toStdString();
+
+    // And back: the dB level again.
+    f.LinearScale1->trigger();
+    EXPECT_EQ(s.Marks()[0]->Amplt, a[k]);
+    EXPECT_LT(s.Marks()[0]->Amplt, -30);
+}
