@@ -177,3 +177,168 @@ TEST(AudioFrmOperator, LinearScaleReexpressesTheKeptMarks) {
     EXPECT_EQ(s.Marks()[0]->Amplt, a[k]);
     EXPECT_LT(s.Marks()[0]->Amplt, -30);
 }
+
+namespace {
+
+QAction* MeasurementItem(TAudioFrm& f, const char* caption) {
+    for (QAction* a : f.PopupMenuMeasurement->actions())
+        if (a->text() == caption) return a;
+    return nullptr;
+}
+
+QAction* WindowItem(TAudioFrm& f, const char* caption) {
+    for (QAction* a : f.PopupMenuWindow->actions())
+        if (a->text() == caption) return a;
+    return nullptr;
+}
+
+TVec Copy(const TVec& v) {
+    TVec c;
+    c.Copy(v);
+    return c;
+}
+
+// Equal to within a relative tolerance of the largest magnitude.
+bool Near(const TVec& a, const TVec& b, double relative) {
+    if (a.Length() != b.Length() || a.Complex() != b.Complex()) return false;
+    const int n = a.Complex() ? 2 * a.Length() : a.Length();
+    double worst = 0, top = 0;
+    for (int i = 0; i < n; ++i) {
+        if (!std::isfinite(a.Values()[i]) || !std::isfinite(b.Values()[i])) {
+            if (a.Values()[i] != b.Values()[i]) return false;
+            continue;
+        }
+        worst = std::max(worst, std::fabs(a.Values()[i] - b.Values()[i]));
+        top = std::max(top, std::fabs(b.Values()[i]));
+    }
+    return worst <= relative * top;
+}
+
+bool Same(const TVec& a, const TVec& b) {
+    if (a.Length() != b.Length() || a.Complex() != b.Complex()) return false;
+    const int n = a.Complex() ? 2 * a.Length() : a.Length();
+    for (int i = 0; i < n; ++i)
+        if (a.Values()[i] != b.Values()[i]) return false;
+    return true;
+}
+
+} // namespace
+
+// A new window applies at the next capture and starts the average again
+// there; the hit list starts again with it, as after "Reset Ave", so that
+// it never counts hits the average does not hold.
+TEST(AudioFrmOperator, AWindowChangeStartsANewHitListWithTheNewAverage) {
+    TSimulation sim = Strikes();
+    sim.NoiseLevel = 1e-3;
+    FrmRig rig(sim);
+    TAudioFrm& f = rig.Create();
+    Strike(rig, f, 3);
+    ASSERT_EQ(f.AverageCount(), 3u);
+    const TVec before = Copy(f.SpectrumAnalyzerForce.Amplt());
+
+    WindowItem(f, "Hanning")->trigger();
+    EXPECT_EQ(f.BtnWindow->text(), "Hanning");
+    // Until the next capture the average and its hits stay as they were.
+    EXPECT_EQ(f.AverageCount(), 3u);
+    EXPECT_TRUE(Same(f.SpectrumAnalyzerForce.Amplt(), before));
+    EXPECT_TRUE(HitSummary(f).startsWith("3 hits, 3 counted"));
+
+    Strike(rig, f, 2);
+    EXPECT_EQ(f.SpectrumAnalyzerForce.Window(), wtHanning);
+    EXPECT_EQ(f.AverageCount(), 2u);
+    EXPECT_EQ(f.PanelAverages->text(), " Averages: 2 ");
+    ASSERT_EQ(f.Session.Hits().size(), 2u);
+    EXPECT_TRUE(HitSummary(f).startsWith("2 hits, 2 counted, 0 rejected"));
+    EXPECT_EQ(f.Session.Hits()[0].Capture.Index, 4);
+
+    // A hit taken back is rebuilt from this average's hits only.
+    THitListModel& list = *f.HitList->Model();
+    ASSERT_EQ(list.rowCount(), 2);
+    EXPECT_TRUE(
+        list.setData(list.index(0, THitListModel::colUse), Qt::Unchecked, Qt::CheckStateRole));
+    EXPECT_EQ(f.AverageCount(), 1u);
+    EXPECT_TRUE(HitSummary(f).startsWith("2 hits, 1 counted, 1 rejected"));
+}
+
+// FRF -> spectrum -> FRF keeps each measurement's average, hits and last
+// capture, and the next strike goes on with the kept average; a setting the
+// kept average depends on, changed meanwhile, lets it go.
+TEST(AudioFrmOperator, SwitchingTheMeasurementKeepsBothAverages) {
+    FrmRig rig(HammerOnStructure());
+    TAudioFrm& f = rig.Create();
+    MeasurementItem(f, "FRF")->trigger();
+    ASSERT_EQ(f.Measurement(), mtFrf);
+    Strike(rig, f, 3);
+    ASSERT_EQ(f.Session.Frf.Averaged(), 3);
+    const TVec h = Copy(f.Session.Frf.H());
+    const TVec force = Copy(f.Session.RawSignal());
+    const size_t modes = f.Modes().size();
+    ASSERT_GT(modes, 0u);
+
+    MeasurementItem(f, "Spectrum")->trigger();
+    ASSERT_EQ(f.Measurement(), mtSpectrum);
+    EXPECT_EQ(f.AverageCount(), 0u);
+    EXPECT_EQ(HitSummary(f), "No hits yet");
+    Strike(rig, f, 2);
+    ASSERT_EQ(f.AverageCount(), 2u);
+    const TVec spectrum = Copy(f.SpectrumAnalyzerForce.Amplt());
+
+    MeasurementItem(f, "FRF")->trigger();
+    ASSERT_EQ(f.Measurement(), mtFrf);
+    EXPECT_EQ(f.AverageCount(), 3u);
+    EXPECT_EQ(f.PanelAverages->text(), " Averages: 3 ");
+    EXPECT_EQ(f.Session.Frf.Averaged(), 3);
+    EXPECT_TRUE(Same(f.Session.Frf.H(), h));
+    EXPECT_TRUE(Same(f.Session.RawSignal(), force));
+    EXPECT_EQ(f.Modes().size(), modes);
+    EXPECT_TRUE(HitSummary(f).startsWith("3 hits, 3 counted"));
+    EXPECT_TRUE(f.BtnSaveFRF->isEnabled());
+    EXPECT_TRUE(rig.messages.Texts.isEmpty()) << rig.messages.Texts.join("; ").toStdString();
+
+    // The kept hits can still be reviewed, and a strike joins the average.
+    THitListModel& list = *f.HitList->Model();
+    EXPECT_TRUE(
+        list.setData(list.index(1, THitListModel::colUse), Qt::Unchecked, Qt::CheckStateRole));
+    EXPECT_EQ(f.Session.Frf.Averaged(), 2);
+    EXPECT_TRUE(
+        list.setData(list.index(1, THitListModel::colUse), Qt::Checked, Qt::CheckStateRole));
+    EXPECT_TRUE(Near(f.Session.Frf.H(), h, 1e-12));
+    Strike(rig, f, 1);
+    EXPECT_EQ(f.Session.Frf.Averaged(), 4);
+    EXPECT_EQ(f.AverageCount(), 4u);
+
+    // And the spectrum's, the other way.
+    MeasurementItem(f, "Spectrum")->trigger();
+    EXPECT_EQ(f.AverageCount(), 2u);
+    EXPECT_TRUE(Near(f.SpectrumAnalyzerForce.Amplt(), spectrum, 1e-12));
+    EXPECT_TRUE(HitSummary(f).startsWith("2 hits, 2 counted"));
+
+    // A new zero padding restarts the spectrum and leaves no FRF to go back to.
+    f.ZeroPadding1[1]->trigger();
+    MeasurementItem(f, "FRF")->trigger();
+    EXPECT_EQ(f.AverageCount(), 0u);
+    EXPECT_EQ(f.Session.Frf.Averaged(), 0);
+    EXPECT_EQ(HitSummary(f), "No hits yet");
+}
+
+// FRF with a spectrum window chosen: accepted, measured with the
+// rectangular window; the spectrum has its own choice back afterwards.
+TEST(AudioFrmOperator, FrfUsesTheRectangularWindowAndTheSpectrumKeepsItsOwn) {
+    FrmRig rig(HammerOnStructure());
+    TAudioFrm& f = rig.Create();
+    WindowItem(f, "Flat Top")->trigger();
+    MeasurementItem(f, "FRF")->trigger();
+    EXPECT_TRUE(rig.messages.Texts.isEmpty()) << rig.messages.Texts.join("; ").toStdString();
+    ASSERT_EQ(f.Measurement(), mtFrf);
+    EXPECT_EQ(f.SpectrumAnalyzerForce.Window(), wtRectangular);
+    EXPECT_EQ(f.BtnWindow->text(), "Rectangular (no windowing)");
+    EXPECT_FALSE(f.BtnWindow->isEnabled());
+    Strike(rig, f, 1);
+    EXPECT_EQ(f.Session.Frf.Averaged(), 1);
+    EXPECT_EQ(f.SpectrumAnalyzerForce.Window(), wtRectangular);
+
+    MeasurementItem(f, "Spectrum")->trigger();
+    EXPECT_EQ(f.SpectrumAnalyzerForce.Window(), wtFlatTop);
+    EXPECT_EQ(f.BtnWindow->text(), "Flat Top");
+    EXPECT_TRUE(f.BtnWindow->isEnabled());
+}

@@ -105,17 +105,24 @@ TEST(FrfSession, RefusesWhatMakesNoFrf) {
                   "Peak hold does not apply to an FRF");
     }
     {
+        // A spectrum window is no reason to refuse: the FRF uses the
+        // rectangular one, and the spectrum gets its own back.
         SessionRig r(HammerAndStructure(), FrfAcquisition());
         r.session.SetWindow(wtHanning);
-        EXPECT_EQ(ErrorOf([&] { r.session.SetMeasurement(mtFrf); }),
-                  TMeasureSession::FrfWindowMessage);
+        r.session.SetMeasurement(mtFrf);
+        EXPECT_EQ(r.session.Measurement(), mtFrf);
+        EXPECT_EQ(r.session.SpectrumAnalyzerForce.Window(), wtRectangular);
+        r.session.SetWindow(wtFlatTop); // chosen while in FRF mode
+        EXPECT_EQ(r.session.SpectrumAnalyzerForce.Window(), wtRectangular);
+        r.session.SetMeasurement(mtSpectrum);
+        EXPECT_EQ(r.session.SpectrumAnalyzerForce.Window(), wtFlatTop);
+        EXPECT_EQ(r.session.SpectrumWindow(), wtFlatTop);
     }
     FrfRig r;
     EXPECT_EQ(ErrorOf([&] { r.session.SetAveragingKind(akPeakHold); }),
               "Peak hold does not apply to an FRF");
     EXPECT_EQ(ErrorOf([&] { r.session.SetRecordingMode(rmContinuous); }),
               TMeasureSession::FrfContinuousMessage);
-    EXPECT_EQ(ErrorOf([&] { r.session.SetWindow(wtFlatTop); }), TMeasureSession::FrfWindowMessage);
     TFrfOptions o;
     o.Calibration.ForceSensitivity = 2.25; // the response left uncalibrated
     EXPECT_NE(ErrorOf([&] { r.session.SetFrfOptions(o); }).find("Calibrate both channels"),
