@@ -342,3 +342,17 @@ TEST(AudioFrmOperator, FrfUsesTheRectangularWindowAndTheSpectrumKeepsItsOwn) {
     EXPECT_EQ(f.BtnWindow->text(), "Flat Top");
     EXPECT_TRUE(f.BtnWindow->isEnabled());
 }
+
+// The response sensitivity reads in the unit chosen beside it.
+TEST(AudioFrmOperator, ChannelsDialogNamesTheResponseSensitivitysUnit) {
+    TFrmChannels d;
+    const char* suffixes[] = {" mV/g", " mV/(m/s²)", " mV/Pa"};
+    for (int i : {0, 2, 1, 0}) {
+        d.ComboResponseUnit->setCurrentIndex(i);
+        EXPECT_EQ(d.EditResponseSensitivity->suffix(), QString::fromUtf8(suffixes[i])) << i;
+    }
+    TFrfOptions o;
+    o.Calibration.ResponseUnit = ruPascal;
+    d.SetOptions(o);
+    EXPECT_EQ(d.EditResponseSensitivity->suffix(), " mV/Pa");
+}
