@@ -586,9 +586,10 @@ TEST_F(WavRun, OptionsReachTheCapturePath) {
     EXPECT_NEAR(lines[0].Start, (std::ceil(0.5 * Fs) + 27 - 101) / Fs, 1e-6);
     EXPECT_EQ(lines[2].Counted, false);
     const QList<QByteArray> rows = ReadFileBytes(Path("s.csv")).split('\n');
-    ASSERT_GT(rows.size(), 16384);
-    EXPECT_EQ(rows[0], "0,0\r");
-    EXPECT_EQ(rows[1000], "1345.8251953125,0\r");
+    ASSERT_GT(rows.size(), 16385);
+    EXPECT_EQ(rows[0], "frequency_Hz,amplitude\r"); // linear
+    EXPECT_EQ(rows[1], "0,0\r");
+    EXPECT_EQ(rows[1001], "1345.8251953125,0\r");
 }
 
 TEST_F(WavRun, LeavesTheUsersSettingsAndDataFilesAlone) {
