@@ -161,3 +161,46 @@ TEST(FrfSession, AMonoFileIsRefusedBeforeItRuns) {
     EXPECT_EQ(r.seen.Captures.size(), 0u);
     std::filesystem::remove(path);
 }
+
+// The FRF put aside for the spectrum comes back as it was; a force window
+// moved meanwhile rebuilds it from its kept hits, exactly as a drag of the
+// marker in FRF mode would have.
+TEST(FrfSession, AFrfPutAsideComesBackWithTheForceWindowAsItIsNow) {
+    auto strikes = [](FrfRig& r, int n) {
+        r.session.Start();
+        for (int i = 0; i < n; ++i)
+            ASSERT_TRUE(r.NextCapture()) << i;
+        r.session.Stop();
+    };
+    const double moved = 0.02;
+    FrfRig direct;
+    strikes(direct, 3);
+    direct.session.SetForcePos(moved);
+
+    FrfRig aside;
+    strikes(aside, 3);
+    TVec kept;
+    kept.Copy(aside.session.Frf.H());
+    aside.session.SetMeasurement(mtSpectrum);
+    EXPECT_EQ(aside.session.AverageCount(), 0u);
+    aside.session.SetMeasurement(mtFrf);
+    ASSERT_EQ(aside.session.Frf.Averaged(), 3);
+    EXPECT_EQ(aside.session.Hits().size(), 3u);
+    for (int k = 0; k < kept.Length(); ++k)
+        ASSERT_EQ(aside.session.Frf.H().C(k), kept.C(k)) << k;
+
+    aside.session.SetMeasurement(mtSpectrum);
+    aside.session.SetForcePos(moved);
+    aside.session.SetMeasurement(mtFrf);
+    ASSERT_EQ(aside.session.Frf.Averaged(), 3);
+    EXPECT_EQ(aside.session.AverageCount(), 3u);
+    const TVec& h = aside.session.Frf.H();
+    const TVec& want = direct.session.Frf.H();
+    ASSERT_EQ(h.Length(), want.Length());
+    double worst = 0, top = 0;
+    for (int k = 0; k < want.Length(); ++k) {
+        worst = std::max(worst, std::abs(h.C(k) - want.C(k)));
+        top = std::max(top, std::abs(want.C(k)));
+    }
+    EXPECT_LE(worst, 1e-12 * top);
+}
