@@ -169,6 +169,8 @@ void TAudioFrm::ShowAmplitudeUnits() {
 
 void TAudioFrm::SetLogarithmic(bool on) {
     Session.SetLogarithmic(on);
+    // The marks are read again on the new scale after the spectrum is.
+    SpectrumChartAve->Repaint();
 }
 
 void TAudioFrm::SelectWindow(TSignalWindowType type) {

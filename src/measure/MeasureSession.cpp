@@ -490,6 +490,14 @@ void TMeasureSession::SetLogarithmic(bool on) {
         stats.RestoreState(before);
         if (FCreated) FObserver->ForceWindowApplied();
     }
+    if (!on) {
+        // A mark kept on the dB scale would keep its dB value on a linear
+        // axis: it is read again on this one. (The dB pass reads the marks
+        // itself, so the way back needs nothing.)
+        TMarkList& marks = SpectrumAnalyzerForce.Marks();
+        for (int i = 0; i < marks.Count(); ++i)
+            marks[i]->Amplt = SpectrumAnalyzerForce.AmpltAt(marks[i]->Freq);
+    }
     SettingsChanged();
 }
 

@@ -518,12 +518,6 @@ void TSpectrumAnalyzer::Finish(const double* source) {
         return;
     }
     UpdateStatistics();
-    // Linear too: a mark kept from the dB scale must not keep its dB value
-    // on a linear axis.
-    for (int i = 0; i < Marks().Count(); ++i) {
-        TMarkRecord* m = Marks()[i];
-        m->Amplt = AmpltAt(m->Freq);
-    }
 }
 
 void TSpectrumAnalyzer::Refresh() {
