@@ -169,9 +169,11 @@ void TAudioFrm::BuildCharts() {
     AveragedSpectrumMark->SetPeakFilterMode(false);
     AveragedSpectrumMark->SetMarkMode(mmSingle);
     AveragedSpectrumMark->SetMarkType(mtAmplt);
-    AveragedSpectrumMark->SetAmpltFormat("0.00#");
-    AveragedSpectrumMark->SetPhaseFormat("0.00#");
-    AveragedSpectrumMark->SetFreqFormat("0.00#");
+    // Every mark with the same decimals: frequencies to the hundredth of a
+    // hertz as the status bar gives them, levels to three places.
+    AveragedSpectrumMark->SetAmpltFormat("0.000");
+    AveragedSpectrumMark->SetPhaseFormat("0.000");
+    AveragedSpectrumMark->SetFreqFormat("0.00");
     AveragedSpectrumMark->SetLabelHeaders(true);
     AveragedSpectrumMark->SetPeakZoomBand(false);
     AveragedSpectrumMark->SetUpperLimitSeries(AveragedPointSeries.get());
@@ -351,7 +353,9 @@ void TAudioFrm::BuildMenus() {
     auto* paddingGroup = new QActionGroup(this);
     paddingGroup->setExclusive(true);
     for (int f = 1; f <= 4; ++f) {
-        QAction* a = padding->addAction(QString::number(f));
+        // A bare number does not say what it multiplies.
+        QAction* a = padding->addAction(f == 1 ? QString::fromUtf8("× 1 (none)")
+                                               : QString::fromUtf8("× %1").arg(f));
         a->setCheckable(true);
         a->setChecked(f == 1);
         paddingGroup->addAction(a);

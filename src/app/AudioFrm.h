@@ -283,6 +283,7 @@ private:
     void CheckFrfDevice() const;
     void SetButtonImage(QToolButton* button, int image);
     void ShowAmplitudeUnits(); // the spectrum axis title follows the dB switch
+    void ShowWindowChoice();   // the window button: the window the measurement uses
     void ShowInput();          // the status bar names the input in use
     // The stored device, found by its name when it moved in the list; a
     // device that went away gives way to the default input, with a message.

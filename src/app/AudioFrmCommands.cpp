@@ -24,18 +24,20 @@ void TAudioFrm::ShowAveragingDialog() {
     d.ResetMode = Session.ResetMode();
     d.NumAverages = Session.MaxAverages();
     d.RecordingMode = Session.RecordingMode();
-    if (::ShowAveragingDialog(this, d)) {
-        Session.SetResetMode(d.ResetMode);
-        Session.SetMaxAverages(d.NumAverages);
-        Session.SetRecordingMode(d.RecordingMode);
-        Session.SetAveragingKind(d.AveragingKind);
-    }
+    const TAveragingDialogData before = d;
+    // Cancel, or OK with nothing changed, leaves the measurement alone: only
+    // new settings start the average again.
+    if (!::ShowAveragingDialog(this, d) || d == before) return;
+    Session.SetResetMode(d.ResetMode);
+    Session.SetMaxAverages(d.NumAverages);
+    Session.SetRecordingMode(d.RecordingMode);
+    Session.SetAveragingKind(d.AveragingKind);
     Session.RestartAveraging(true);
 }
 
 void TAudioFrm::ShowTriggerDialog() {
     TTriggerSettings s = Session.TriggerSettings();
-    if (::ShowTriggerDialog(this, Session.SamplesPerSec(), s,
+    if (::ShowTriggerDialog(this, Session.SamplesPerSec(), Session.SigLenSamples(), s,
                             DataFile(TAppPaths::TriggerSettingsFile)))
         Session.ApplyTriggerSettings(s);
 }
@@ -47,8 +49,20 @@ void TAudioFrm::ShowDeviceDialog() {
         ListWaveInDevices(*FServices.WaveIn, list);
         for (const std::string& n : list) names << QString::fromStdString(n);
     }
-    int32_t device = Session.RecordingDevice();
-    if (::ShowDeviceDialog(this, names, device)) SetRecordingDevice(device);
+    // The dialog opens on the input that records. The default input is shown
+    // as such unless a simulated device stands in for it: that one is named,
+    // so that nobody takes it for a sound card.
+    const int32_t current = Session.RecordingDevice();
+    int32_t shown = current;
+    if (current < 0 && FServices.WaveIn) {
+        const int standIn = FServices.WaveIn->DefaultDevice();
+        if (standIn >= 0 && standIn < names.size() && FServices.WaveIn->IsSimulated(standIn))
+            shown = standIn;
+    }
+    int32_t device = shown;
+    // OK on the item it opened on changes nothing (the default stays the
+    // default).
+    if (::ShowDeviceDialog(this, names, device) && device != shown) SetRecordingDevice(device);
 }
 
 void TAudioFrm::ShowListEditor(bool isSignalLength) {

@@ -122,6 +122,7 @@ void TAudioFrm::SettingsChanged() {
     }
     LinearScale1->setChecked(!Session.Logarithmic());
     ShowAmplitudeUnits();
+    ShowWindowChoice();
 }
 
 void TAudioFrm::ForceWindowApplied() {
@@ -168,14 +169,28 @@ void TAudioFrm::ShowAmplitudeUnits() {
 
 void TAudioFrm::SetLogarithmic(bool on) {
     Session.SetLogarithmic(on);
+    // The marks are read again on the new scale after the spectrum is.
+    SpectrumChartAve->Repaint();
 }
 
 void TAudioFrm::SelectWindow(TSignalWindowType type) {
     Session.SetWindow(type);
+    ShowWindowChoice();
+}
+
+void TAudioFrm::ShowWindowChoice() {
+    // An FRF always uses the rectangular window: the button says so and
+    // waits, with the spectrum's own choice, for the spectrum.
+    const bool frf = Session.Measurement() == mtFrf;
+    const TSignalWindowType type = Session.WindowInUse();
     const char* captions[] = {"Rectangular (no windowing)", "Hanning", "Hamming", "Flat Top"};
     const TSignalWindowType types[] = {wtRectangular, wtHanning, wtHamming, wtFlatTop};
     for (int i = 0; i < 4; ++i)
         if (types[i] == type) BtnWindow->setText(captions[i]);
+    BtnWindow->setEnabled(!frf);
+    BtnWindow->setToolTip(frf ? "An FRF uses the rectangular window; the spectrum keeps its own "
+                                "choice for when it comes back"
+                              : QString());
 }
 
 void TAudioFrm::SelectZeroPadding(int factor) {

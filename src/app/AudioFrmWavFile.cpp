@@ -100,5 +100,5 @@ void TAudioFrm::SaveAveragedSpectrum() {
 void TAudioFrm::SaveAveragedSpectrumTo(const QString& path) {
     TAveragedSpectrumExport::Save(path, SpectrumAnalyzerForce.Amplt(),
                                   SpectrumAnalyzerForce.StartFrequency(),
-                                  SpectrumAnalyzerForce.HzRes());
+                                  SpectrumAnalyzerForce.HzRes(), Session.Logarithmic());
 }

@@ -16,11 +16,13 @@ void Append(QByteArray& out, double v) {
 
 } // namespace
 
-QByteArray TAveragedSpectrumExport::CsvBytes(const TVec& amplt, double startFrequency,
-                                             double hzRes) {
+QByteArray TAveragedSpectrumExport::CsvBytes(const TVec& amplt, double startFrequency, double hzRes,
+                                             bool logarithmic) {
     if (amplt.Complex()) throw std::runtime_error("The averaged spectrum is not real");
     QByteArray out;
-    out.reserve(amplt.Length() * 40);
+    out.reserve(amplt.Length() * 40 + 32);
+    out.append(logarithmic ? HeaderDb : HeaderLinear);
+    out.append("\r\n");
     for (int k = 0; k < amplt.Length(); ++k) {
         const double a = amplt[k];
         if (!std::isfinite(a)) continue;
@@ -33,8 +35,8 @@ QByteArray TAveragedSpectrumExport::CsvBytes(const TVec& amplt, double startFreq
 }
 
 void TAveragedSpectrumExport::Save(const QString& path, const TVec& amplt, double startFrequency,
-                                   double hzRes) {
-    const QByteArray bytes = CsvBytes(amplt, startFrequency, hzRes);
+                                   double hzRes, bool logarithmic) {
+    const QByteArray bytes = CsvBytes(amplt, startFrequency, hzRes, logarithmic);
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size() || !f.commit())
         throw std::runtime_error(("Cannot write " + path + ": " + f.errorString()).toStdString());

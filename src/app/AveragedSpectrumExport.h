@@ -1,7 +1,9 @@
 #pragma once
 // TAveragedSpectrumExport: "Save averaged spectrum" and --spectrum-csv. The
 // amplitudes as the spectrum chart shows them (dB with the logarithmic
-// scale), one "frequency,amplitude" row per spectral line, CR LF after each.
+// scale): a header naming the columns and their units,
+// "frequency_Hz,amplitude_dB" (or "frequency_Hz,amplitude" when linear), then
+// one row per spectral line, CR LF after each.
 // Numbers use "." whatever the locale and the shortest digits that read back
 // to the same double, so nothing is lost. Lines the chart leaves out (an
 // infinite or undefined level) are left out here too.
@@ -19,7 +21,13 @@ public:
     static constexpr const char* DialogTitle = "Save averaged spectrum";
     static constexpr const char* Filters = "Comma separated text (*.csv)";
 
-    // Line k of amplt lies at startFrequency + k * hzRes.
-    static QByteArray CsvBytes(const TVec& amplt, double startFrequency, double hzRes);
-    static void Save(const QString& path, const TVec& amplt, double startFrequency, double hzRes);
+    static constexpr const char* HeaderDb = "frequency_Hz,amplitude_dB";
+    static constexpr const char* HeaderLinear = "frequency_Hz,amplitude";
+
+    // Line k of amplt lies at startFrequency + k * hzRes; logarithmic: the
+    // amplitudes are in dB.
+    static QByteArray CsvBytes(const TVec& amplt, double startFrequency, double hzRes,
+                               bool logarithmic);
+    static void Save(const QString& path, const TVec& amplt, double startFrequency, double hzRes,
+                     bool logarithmic);
 };

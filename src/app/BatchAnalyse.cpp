@@ -119,7 +119,9 @@ QString TBatchAnalyse::Usage() {
                "  --csv OUT                last capture's complex spectrum as \".csv\"\n"
                "  --avc OUT                last capture's complex spectrum as \".avC\"\n"
                "  --wav OUT                last capture as PCM WAV\n"
-               "  --spectrum-csv OUT       averaged spectrum as shown: frequency,amplitude rows\n"
+               "  --spectrum-csv OUT       averaged spectrum as shown: a header,\n"
+               "                           frequency_Hz,amplitude_dB (frequency_Hz,amplitude\n"
+               "                           with --linear), then one row per line\n"
                "  -h, --help               print this help\n"
                "\n"
                "Two channels (frequency response function, FRF):\n"
@@ -459,7 +461,7 @@ void TBatchAnalyse::Run(const TOptions& o, std::ostream& out, std::ostream& err)
         stage(o.SpectrumCsv, [&](const QString& p) {
             if (!o.Frf) {
                 TAveragedSpectrumExport::Save(p, analyser.Amplt(), analyser.StartFrequency(),
-                                              analyser.HzRes());
+                                              analyser.HzRes(), !o.Linear);
                 return;
             }
             // |H| as shown: dB re 1 unit of H, or linear.
@@ -469,7 +471,7 @@ void TBatchAnalyse::Run(const TOptions& o, std::ostream& out, std::ostream& err)
                 const double m = std::abs(h.C(k));
                 amplt.Values()[k] = o.Linear ? m : 20 * std::log10(m);
             }
-            TAveragedSpectrumExport::Save(p, amplt, 0.0, frf.HzRes());
+            TAveragedSpectrumExport::Save(p, amplt, 0.0, frf.HzRes(), !o.Linear);
         });
         stage(o.FrfCsv, [&](const QString& p) { WriteFrfCsv(local(p), frf); });
         stage(o.ModesCsv, [&](const QString& p) { WriteModesCsv(local(p), modes); });

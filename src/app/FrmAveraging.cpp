@@ -21,7 +21,7 @@ TFrmAveraging::TFrmAveraging(QWidget* parent) : QDialog(parent) {
     RGReset->setObjectName("RGReset");
     SpinEditNumAves = new TSpinEdit(this);
     SpinEditNumAves->setObjectName("SpinEditNumAves");
-    SpinEditNumAves->SetLimits(2, 100);
+    SpinEditNumAves->SetLimits(MinAverages, MaxAverages);
     SpinEditNumAves->SetDigitsOnly(true);
     SpinEditNumAves->SetValue(10);
     RGRecMode = new TRadioGroup("Recording mode", {"Capture", "Continuous"}, 2, this);
@@ -61,9 +61,23 @@ TFrmAveraging::TFrmAveraging(QWidget* parent) : QDialog(parent) {
     };
     connect(Button1, &QPushButton::clicked, this, [this] {
         SpinEditNumAves->CheckRange();
+        // Refused here, with the limits, rather than brought into range
+        // unseen: the operator meant something else.
+        if (!SpinEditNumAves->Acceptable()) {
+            TMessageBox::ShowMessage(this, NumAveragesMessage());
+            SpinEditNumAves->setFocus();
+            SpinEditNumAves->selectAll();
+            return;
+        }
         accept();
     });
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+QString TFrmAveraging::NumAveragesMessage() {
+    return QString("The maximum number of averages must be a whole number from %1 to %2.")
+        .arg(MinAverages)
+        .arg(MaxAverages);
 }
 
 void TFrmAveraging::SetAveragingKind(TAveragingKind k) {

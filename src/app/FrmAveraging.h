@@ -5,6 +5,7 @@
 #include "app/AppTypes.h"
 
 #include <QDialog>
+#include <QString>
 
 class QPushButton;
 class TRadioGroup;
@@ -16,6 +17,7 @@ struct TAveragingDialogData {
     TResetMode ResetMode = rsManual;
     int32_t NumAverages = 10;
     TRecordingMode RecordingMode = rmCapture;
+    bool operator==(const TAveragingDialogData&) const = default;
 };
 
 class TFrmAveraging : public QDialog {
@@ -23,6 +25,11 @@ class TFrmAveraging : public QDialog {
 public:
     static constexpr const char* FiniteContinuousMessage =
         "Cant have finite average with continuous recording";
+    // The limits of " Maximum number of averages", and the refusal of a
+    // number outside them.
+    static constexpr int MinAverages = 2;
+    static constexpr int MaxAverages = 100;
+    static QString NumAveragesMessage();
 
     explicit TFrmAveraging(QWidget* parent = nullptr);
 
@@ -57,5 +64,5 @@ private:
 };
 
 // Shows the dialog modally, filled from d; on OK d takes the dialog's values
-// and true is returned. Whatever the answer, the caller restarts averaging.
+// and true is returned.
 bool ShowAveragingDialog(QWidget* parent, TAveragingDialogData& d);

@@ -52,12 +52,17 @@ TFrmChannels::TFrmChannels(QWidget* parent) : QDialog(parent) {
     EditForceSensitivity->setSpecialValueText("not calibrated");
     EditForceVolts = NumberBox(this, 0.001, 1000, 4, " V");
     EditForceVolts->setObjectName("EditForceVolts");
-    EditResponseSensitivity = NumberBox(this, 0, 1e6, 4, " mV/unit");
+    EditResponseSensitivity = NumberBox(this, 0, 1e6, 4, " mV/g");
     EditResponseSensitivity->setObjectName("EditResponseSensitivity");
     EditResponseSensitivity->setSpecialValueText("not calibrated");
     ComboResponseUnit = new QComboBox(this);
     ComboResponseUnit->setObjectName("ComboResponseUnit");
     ComboResponseUnit->addItems({"g (mV/g)", "m/s² (mV/(m/s²))", "Pa (mV/Pa)"});
+    // The sensitivity reads in the unit chosen.
+    connect(ComboResponseUnit, &QComboBox::currentIndexChanged, this, [this](int i) {
+        const char* suffixes[] = {" mV/g", " mV/(m/s²)", " mV/Pa"};
+        if (i >= 0 && i < 3) EditResponseSensitivity->setSuffix(QString::fromUtf8(suffixes[i]));
+    });
     EditResponseVolts = NumberBox(this, 0.001, 1000, 4, " V");
     EditResponseVolts->setObjectName("EditResponseVolts");
     EditReferenceNode = new QSpinBox(this);

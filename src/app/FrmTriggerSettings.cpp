@@ -10,12 +10,18 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
 
 namespace {
 bool HasNumber(const TSpinEdit* e) { return !e->text().isEmpty() && e->text() != "-"; }
+bool IsNumber(const TSpinEdit* e) {
+    bool ok = false;
+    e->text().trimmed().toInt(&ok);
+    return ok;
+}
 } // namespace
 
 TFrmTriggerSettings::TFrmTriggerSettings(const QString& triggerFile, QWidget* parent)
@@ -40,6 +46,8 @@ TFrmTriggerSettings::TFrmTriggerSettings(const QString& triggerFile, QWidget* pa
     SpinEditLevelNeg->SetValue(-100);
     StaticTextDelay = new QLabel("Delay", this);
     StaticTextDelay->setObjectName("StaticTextDelay");
+    StaticTextDelayLimit = new QLabel(this);
+    StaticTextDelayLimit->setObjectName("StaticTextDelayLimit");
     BtnMakeDefault = new QPushButton("Make defaultt", this);
     BtnMakeDefault->setObjectName("BtnMakeDefault");
     BtnMakeDefault->setAutoDefault(false);
@@ -51,6 +59,7 @@ TFrmTriggerSettings::TFrmTriggerSettings(const QString& triggerFile, QWidget* pa
 
     auto* form = new QFormLayout;
     form->addRow(" Delay in samples", SpinEditSamples);
+    form->addRow(QString(), StaticTextDelayLimit);
     form->addRow(" Trigger level + %", SpinEditlevelPos);
     form->addRow(" Trigger level - %", SpinEditLevelNeg);
     form->addRow(" Delay in milliseconds", StaticTextDelay);
@@ -74,19 +83,63 @@ TFrmTriggerSettings::TFrmTriggerSettings(const QString& triggerFile, QWidget* pa
     SpinEditSamples->OnChange = [this] { SamplesChange(); };
     // A level typed with the wrong sign is taken to mean its magnitude.
     SpinEditlevelPos->OnExit = [this] {
-        if (SpinEditlevelPos->MaxValue() > 0 && SpinEditlevelPos->Value() < 0)
+        if (IsNumber(SpinEditlevelPos) && SpinEditlevelPos->MaxValue() > 0 &&
+            SpinEditlevelPos->Value() < 0)
             SpinEditlevelPos->SetValue(-SpinEditlevelPos->Value());
     };
     SpinEditLevelNeg->OnExit = [this] {
-        if (SpinEditLevelNeg->MinValue() < 0 && SpinEditLevelNeg->Value() > 0)
+        if (IsNumber(SpinEditLevelNeg) && SpinEditLevelNeg->MinValue() < 0 &&
+            SpinEditLevelNeg->Value() > 0)
             SpinEditLevelNeg->SetValue(-SpinEditLevelNeg->Value());
     };
-    connect(BtnMakeDefault, &QPushButton::clicked, this, [this] { MakeDefault(); });
+    connect(BtnMakeDefault, &QPushButton::clicked, this, [this] {
+        if (CheckFields()) MakeDefault();
+    });
     connect(Button1, &QPushButton::clicked, this, [this] {
-        for (TSpinEdit* e : {SpinEditSamples, SpinEditlevelPos, SpinEditLevelNeg}) e->CheckRange();
-        accept();
+        if (CheckFields()) accept();
     });
     connect(Button2, &QPushButton::clicked, this, &QDialog::reject);
+    SetSignalLength(FSignalLength);
+}
+
+void TFrmTriggerSettings::SetSignalLength(int32_t samples) {
+    FSignalLength = samples;
+    // The first sample of a capture may lie at most this far before the
+    // trigger; a longer delay would never deliver a capture.
+    const int32_t longest = std::max(samples - 1, 0);
+    SpinEditSamples->SetLimits(0, longest);
+    StaticTextDelayLimit->setText(
+        QString("0 to %1 samples (less than the capture length)").arg(longest));
+}
+
+bool TFrmTriggerSettings::CheckFields() {
+    for (TSpinEdit* e : {SpinEditSamples, SpinEditlevelPos, SpinEditLevelNeg})
+        e->CheckRange();
+    struct TField {
+        TSpinEdit* Edit;
+        QString Message;
+    };
+    const TField fields[] = {
+        {SpinEditSamples,
+         QString("The delay in samples must be a whole number from 0 to %1: less than the "
+                 "capture length of %2 samples.")
+             .arg(SpinEditSamples->MaxValue())
+             .arg(FSignalLength)},
+        {SpinEditlevelPos, QString("The trigger level + % must be a whole number from %1 to %2.")
+                               .arg(SpinEditlevelPos->MinValue())
+                               .arg(SpinEditlevelPos->MaxValue())},
+        {SpinEditLevelNeg, QString("The trigger level - % must be a whole number from %1 to %2.")
+                               .arg(SpinEditLevelNeg->MinValue())
+                               .arg(SpinEditLevelNeg->MaxValue())},
+    };
+    for (const TField& f : fields) {
+        if (f.Edit->Acceptable()) continue;
+        TMessageBox::ShowMessage(this, f.Message);
+        f.Edit->setFocus();
+        f.Edit->selectAll();
+        return false;
+    }
+    return true;
 }
 
 QString TFrmTriggerSettings::DelayText(double ms) {
@@ -166,10 +219,11 @@ void TFrmTriggerSettings::MakeDefault() {
     }
 }
 
-bool ShowTriggerDialog(QWidget* parent, int32_t sampleRate, TTriggerSettings& s,
-                       const QString& triggerFile) {
+bool ShowTriggerDialog(QWidget* parent, int32_t sampleRate, int32_t signalLength,
+                       TTriggerSettings& s, const QString& triggerFile) {
     TFrmTriggerSettings dlg(triggerFile, parent);
     dlg.SetSampleRate(sampleRate);
+    dlg.SetSignalLength(signalLength);
     dlg.SetSettings(s);
     if (dlg.exec() != QDialog::Accepted) return false;
     s = dlg.Settings();

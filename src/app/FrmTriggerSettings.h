@@ -21,6 +21,10 @@ public:
 
     int32_t SampleRate() const { return FSampleRate; }
     void SetSampleRate(int32_t rate) { FSampleRate = rate; }
+    // Samples per capture: the pre-trigger delay must be shorter, since the
+    // recorder delivers one capture from the samples before the trigger on.
+    int32_t SignalLength() const { return FSignalLength; }
+    void SetSignalLength(int32_t samples);
     const TTriggerSettings& Settings() const { return FSettings; }
     void SetSettings(const TTriggerSettings& s);
 
@@ -32,6 +36,7 @@ public:
     TSpinEdit* SpinEditlevelPos;
     TSpinEdit* SpinEditLevelNeg;
     QLabel* StaticTextDelay;
+    QLabel* StaticTextDelayLimit; // what the delay may be
     QPushButton* BtnMakeDefault;
     QPushButton* Button1;
     QPushButton* Button2;
@@ -40,13 +45,18 @@ private:
     void SignClick();
     void SamplesChange();
     void MakeDefault();
+    // Every field a whole number within its limits; otherwise the message
+    // naming the first one that is not, which then has the focus.
+    bool CheckFields();
 
     QString FTriggerFile;
     int32_t FSampleRate = 44100;
+    int32_t FSignalLength = 32768;
     TTriggerSettings FSettings;
 };
 
-// Shows the dialog modally for the given sample rate; on OK s takes the
-// dialog's settings and true is returned (the caller then applies them).
-bool ShowTriggerDialog(QWidget* parent, int32_t sampleRate, TTriggerSettings& s,
-                       const QString& triggerFile);
+// Shows the dialog modally for the given sample rate and capture length; on
+// OK s takes the dialog's settings and true is returned (the caller then
+// applies them).
+bool ShowTriggerDialog(QWidget* parent, int32_t sampleRate, int32_t signalLength,
+                       TTriggerSettings& s, const QString& triggerFile);

@@ -28,6 +28,12 @@ int TSpinEdit::Value() const {
 
 void TSpinEdit::SetValue(int v) { setText(QString::number(Checked(v))); }
 
+bool TSpinEdit::Acceptable() const {
+    bool ok = false;
+    const int v = text().trimmed().toInt(&ok);
+    return ok && Checked(v) == v;
+}
+
 void TSpinEdit::keyPressEvent(QKeyEvent* e) {
     const QString t = e->text();
     if (e->key() == Qt::Key_Up || e->key() == Qt::Key_Down) {
@@ -43,8 +49,6 @@ void TSpinEdit::keyPressEvent(QKeyEvent* e) {
 }
 
 void TSpinEdit::CheckRange() {
-    const int v = Value();
-    if (Checked(v) != v) SetValue(v);
     if (OnExit) OnExit();
 }
 

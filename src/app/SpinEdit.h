@@ -1,10 +1,12 @@
 #pragma once
 // TSpinEdit: an integer field that, unlike QSpinBox, lets the operator type a
-// value outside its limits and brings it into range only when the field loses
-// the focus (or when the program sets it), so the dialogs can react to what
-// was typed (for example flip a level's sign) at that moment.
+// value outside its limits, so the dialogs can react to what was typed (for
+// example flip a level's sign) when the field loses the focus. What was typed
+// is never changed behind the operator's back: a dialog asks Acceptable()
+// on OK and refuses, naming the limits, what is not a number within them.
 
 #include <QLineEdit>
+#include <QString>
 #include <functional>
 
 class TSpinEdit : public QLineEdit {
@@ -21,17 +23,18 @@ public:
     int Value() const;
     // Brings v into the limits and shows it.
     void SetValue(int v);
+    // The text is a whole number (of 32 bits) within the limits.
+    bool Acceptable() const;
 
     // Only the digits 0-9 and backspace may be typed.
     void SetDigitsOnly(bool on) { FDigitsOnly = on; }
 
-    // What leaving the field does: bring the value into range, then OnExit.
-    // Dialogs also run it on OK, which Enter can press without the focus
-    // ever leaving the field.
+    // What leaving the field does: OnExit. Dialogs also run it on OK, which
+    // Enter can press without the focus ever leaving the field.
     void CheckRange();
 
     std::function<void()> OnChange;  // every change of the text
-    std::function<void()> OnExit;    // after the focus-out range check
+    std::function<void()> OnExit;    // when the field loses the focus
 
 protected:
     void keyPressEvent(QKeyEvent* e) override;

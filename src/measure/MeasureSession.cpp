@@ -292,8 +292,30 @@ void TMeasureSession::SetMaxAverages(int n) {
 }
 
 void TMeasureSession::SetWindow(TSignalWindowType type) {
-    if (FMeasurement == mtFrf && type != wtRectangular) throw std::runtime_error(FrfWindowMessage);
+    FSpectrumWindow = type;
+    if (FMeasurement == mtFrf) return; // kept for the spectrum
+    if (SpectrumAnalyzerForce.Window() == type) {
+        FWindowPending = false;
+        return;
+    }
+    // An average in progress stays as it was built until the next capture
+    // starts the new one; the hit list must not mix the two.
+    if (FAverageCount > 0 || !FHits.Records().empty()) {
+        FWindowPending = true;
+        return;
+    }
     SpectrumAnalyzerForce.SetWindow(type);
+    FWindowPending = false;
+}
+
+void TMeasureSession::ApplyPendingWindow() {
+    if (!FWindowPending) return;
+    FWindowPending = false;
+    SpectrumAnalyzerForce.SetWindow(WindowInUse());
+    SpectrumAnalyzerForce.ResetAveraging();
+    ConfigureFrf();
+    FAverageCount = 0;
+    ResetHits();
 }
 
 // --- two-channel (FRF) measurement ----------------------------------------------------------------
@@ -319,7 +341,6 @@ void TMeasureSession::CheckFrf(TMeasurement m, const TFrfOptions& o) const {
         return;
     }
     if (FRecordingMode == rmContinuous) throw std::runtime_error(FrfContinuousMessage);
-    if (SpectrumAnalyzerForce.Window() != wtRectangular) throw std::runtime_error(FrfWindowMessage);
     CheckFrfOptions(o, FrfSettings());
 }
 
@@ -327,6 +348,7 @@ void TMeasureSession::SetMeasurement(TMeasurement m) {
     if (m == FMeasurement) return;
     if (FRecording) throw std::runtime_error("Stop the recording before changing the measurement");
     CheckFrf(m, FFrfOptions);
+    KeepMeasurement(FKept[FMeasurement]);
     FMeasurement = m;
     SignalIn.SetChannelCount(m == mtFrf ? 2 : 1);
     SignalIn.SetTriggerChannel(m == mtFrf ? FFrfOptions.ForceChannel : chLeft);
@@ -336,8 +358,83 @@ void TMeasureSession::SetMeasurement(TMeasurement m) {
         FRawResponse.SetLength(0);
         SignalResponse.SetLength(0);
     }
-    RestartAveraging(true);
+    if (!RestoreMeasurement(FKept[m])) {
+        SpectrumAnalyzerForce.SetWindow(WindowInUse());
+        FWindowPending = false;
+        RestartAveraging(true);
+    }
     SettingsChanged();
+}
+
+void TMeasureSession::KeepMeasurement(TKeptMeasurement& k) {
+    k.Valid = true;
+    k.SamplesPerSec = FSamplesPerSec;
+    k.SigLenSamples = FSigLenSamples;
+    k.ZeroPadding = FZeroPadding;
+    k.MaxAverages = FMaxAverages;
+    k.AveragingKind = FAveragingKind;
+    k.Window = SpectrumAnalyzerForce.Window();
+    k.FrfOptions = FFrfOptions;
+    k.ForceIndex = FForceIndex;
+    SpectrumAnalyzerForce.Stats().SaveState(k.Stats);
+    k.Base = std::move(FBase);
+    k.Frf = Frf;
+    k.FrfBase = FFrfBase;
+    const size_t budget = FHits.Budget();
+    k.Hits = std::move(FHits);
+    FHits = THitStore();
+    FHits.SetBudget(budget);
+    k.RawSignal.Copy(FRawSignal);
+    k.RawResponse.Copy(FRawResponse);
+    k.AverageCount = FAverageCount;
+    k.CanSave = FCanSave;
+}
+
+bool TMeasureSession::RestoreMeasurement(TKeptMeasurement& k) {
+    // The spectrum's window is no reason to drop it: a window chosen
+    // meanwhile starts the next average, as it would have without the switch.
+    const bool same = k.Valid && k.SamplesPerSec == FSamplesPerSec &&
+                      k.SigLenSamples == FSigLenSamples && k.ZeroPadding == FZeroPadding &&
+                      k.MaxAverages == FMaxAverages && k.AveragingKind == FAveragingKind &&
+                      (FMeasurement != mtFrf || k.FrfOptions == FFrfOptions);
+    if (!same) {
+        k = TKeptMeasurement(); // its memory goes now
+        return false;
+    }
+    // The window first: a change of window restarts the analyser's average.
+    SpectrumAnalyzerForce.SetWindow(k.Window);
+    FWindowPending = false;
+    SpectrumAnalyzerForce.Stats().RestoreState(k.Stats);
+    FBase = std::move(k.Base);
+    Frf = std::move(k.Frf);
+    FFrfBase = std::move(k.FrfBase);
+    const size_t budget = FHits.Budget();
+    FHits = std::move(k.Hits);
+    FHits.SetBudget(budget);
+    FRawSignal.Copy(k.RawSignal);
+    if (FMeasurement == mtFrf) {
+        SignalResponse.SetSamplingFrequency(FSamplesPerSec);
+        SignalResponse.SetLength(FSigLenSamples);
+        FRawResponse.Copy(k.RawResponse);
+        SignalResponse.Data().Copy(FRawResponse);
+    }
+    SignalForce.Data().Copy(FRawSignal);
+    if (k.ForceIndex != FForceIndex) {
+        // The force window moved meanwhile: built again with it, as a drag
+        // of the marker does.
+        Rebuild();
+    } else {
+        AnalyseForceWindow(false);
+        FCanSave = k.CanSave;
+        SetAverageCount(k.AverageCount);
+    }
+    // A window chosen meanwhile: at once when nothing is averaged, at the
+    // next capture otherwise.
+    if (FMeasurement == mtSpectrum) SetWindow(FSpectrumWindow);
+    k = TKeptMeasurement();
+    FObserver->HitsChanged();
+    Changed();
+    return true;
 }
 
 void TMeasureSession::SetFrfOptions(const TFrfOptions& options) {
@@ -379,6 +476,14 @@ void TMeasureSession::SetLogarithmic(bool on) {
         SpectrumAnalyzerForce.Update();
         stats.RestoreState(before);
         if (FCreated) FObserver->ForceWindowApplied();
+    }
+    if (!on) {
+        // A mark kept on the dB scale would keep its dB value on a linear
+        // axis: it is read again on this one. (The dB pass reads the marks
+        // itself, so the way back needs nothing.)
+        TMarkList& marks = SpectrumAnalyzerForce.Marks();
+        for (int i = 0; i < marks.Count(); ++i)
+            marks[i]->Amplt = SpectrumAnalyzerForce.AmpltAt(marks[i]->Freq);
     }
     SettingsChanged();
 }
@@ -449,6 +554,11 @@ void TMeasureSession::SetForcePos(double seconds) {
 
 void TMeasureSession::RestartAveraging(bool clear) {
     if (clear) RestoreOwnFormat();
+    // Starting over anyway: a window chosen meanwhile applies now.
+    if (FWindowPending) {
+        FWindowPending = false;
+        SpectrumAnalyzerForce.SetWindow(WindowInUse());
+    }
     if (clear) {
         SignalForce.Data().SetZero();
         FRawSignal.Copy(SignalForce.Data());
@@ -689,6 +799,11 @@ void TMeasureSession::ProcessCapture() {
     if (FProblemCapture) Alert(alCaptureProblem);
     const bool excluded = std::binary_search(FExcluded.begin(), FExcluded.end(), r.Index);
     const bool rejected = (FAutoReject && FBadCapture) || doubleRejected || excluded;
+
+    // A window chosen since the last capture begins a new average here, with
+    // a new hit list; a capture that is not analysed leaves the old one on
+    // show.
+    if (!rejected) ApplyPendingWindow();
 
     // Room in the store first: what leaves it is folded into the base.
     const size_t bytes = THitStore::CaptureBytes(n, frf ? FRawResponse.Length() : 0);

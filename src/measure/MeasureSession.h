@@ -83,8 +83,19 @@ public:
     // A capture whose force shows a second hit is neither analysed nor
     // counted, as a clipped one is with auto reject.
     void SetRejectDoubleHits(bool on) { FRejectDoubleHits = on; }
-    // Raises FrfWindowMessage in FRF mode for any window but the rectangular.
+    // The spectrum's window. An average in progress was built with the window
+    // before: it stays on show, with its hits, until the next capture is
+    // analysed, which starts a new average and a new hit list with the new
+    // window (as "Reset Ave" does). With nothing averaged it applies at once.
+    // An FRF always uses the rectangular window; the choice waits for the
+    // spectrum measurement.
     void SetWindow(TSignalWindowType type);
+    // The operator's choice for the spectrum.
+    TSignalWindowType SpectrumWindow() const { return FSpectrumWindow; }
+    // The window the measurement uses: the rectangular in FRF mode.
+    TSignalWindowType WindowInUse() const {
+        return FMeasurement == mtFrf ? wtRectangular : FSpectrumWindow;
+    }
     void SetFrequencyRange(double start, double end);
     void ApplyTriggerSettings(const TTriggerSettings& s);
     // The force-window marker (seconds) at the end of a drag: the average is
@@ -123,9 +134,13 @@ public:
     static constexpr const char* FrfContinuousMessage =
         "Continuous recording does not apply to an FRF: it is measured from triggered captures";
     // Spectrum (the default) or FRF; only while not recording. FRF raises,
-    // changing nothing, with continuous recording, a window other than the
-    // rectangular, peak hold, or options that make no FRF with the session's
-    // settings. The average starts from zero.
+    // changing nothing, with continuous recording, peak hold, or options that
+    // make no FRF with the session's settings. The average, its hits and the
+    // last capture of the measurement left are kept, and the other
+    // measurement's come back as they were, unless a setting they depend on
+    // (rate, length, zero padding, averaging kind or number, the spectrum's
+    // window, the FRF options) changed meanwhile: then that one starts from
+    // zero.
     void SetMeasurement(TMeasurement m);
     TMeasurement Measurement() const { return FMeasurement; }
     // Raises, changing nothing, on options that make no FRF with the
@@ -231,6 +246,30 @@ public:
     TFrfEstimator Frf;
 
 private:
+    // A measurement put aside by a switch to the other one.
+    struct TKeptMeasurement {
+        bool Valid = false;
+        // What the average depends on, as it was built.
+        int SamplesPerSec = 0, SigLenSamples = 0, ZeroPadding = 0, MaxAverages = 0;
+        TAveragingKind AveragingKind = akLinearFinite;
+        TSignalWindowType Window = wtRectangular;
+        TFrfOptions FrfOptions;
+        int ForceIndex = 0;
+        TSpectrumStats::TState Stats, Base;
+        TFrfEstimator Frf, FrfBase;
+        THitStore Hits;
+        TVec RawSignal, RawResponse;
+        uint32_t AverageCount = 0;
+        bool CanSave = false;
+    };
+    void KeepMeasurement(TKeptMeasurement& k);
+    // False (and k dropped) when a setting the kept average depends on
+    // changed since.
+    bool RestoreMeasurement(TKeptMeasurement& k);
+    // A window chosen while an average was in progress: the new average
+    // begins now, with its own hit list.
+    void ApplyPendingWindow();
+
     void SetState(TSessionState s);
     void SetReset(TResetCaption caption, int image, bool enabled); // image -1: unchanged
     void SetAverageCount(uint32_t n);
@@ -333,4 +372,9 @@ private:
     TMeasurement FMeasurement = mtSpectrum;
     TFrfOptions FFrfOptions;
     TVec FRawResponse;
+    TSignalWindowType FSpectrumWindow = wtRectangular;
+    // The analyser still has the window the average on show was built with.
+    bool FWindowPending = false;
+    // The measurement not on show, by TMeasurement.
+    TKeptMeasurement FKept[2];
 };

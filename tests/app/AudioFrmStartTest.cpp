@@ -107,6 +107,10 @@ TEST(AudioFrmStart, MenusCarryTheirCaptions) {
         }
     }
     EXPECT_EQ(MenuTexts(f.PopupMenuBits), QStringList({"16 bits", "24 bits", "32 bits"}));
+    // The zero-padding factors say what they are.
+    const char* padding[] = {"× 1 (none)", "× 2", "× 3", "× 4"};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(f.ZeroPadding1[i]->text(), padding[i]);
     EXPECT_EQ(MenuTexts(f.PopupMenuWindow),
               QStringList({"Rectangular (no windowing)", "Hanning", "Hamming", "Flat Top"}));
     EXPECT_EQ(MenuTexts(f.PopupMenuSampleRate),
@@ -443,14 +447,18 @@ TEST(AudioFrmStart, DialogsOpenFromTheirCommandsAndApply) {
     EXPECT_EQ(f.SignalIn.TriggerAbove(), 32767.0);
     EXPECT_EQ(f.SignalIn.TriggerBelow(), std::nearbyint(0.3 * -32768));
 
+    // The simulated hammer stands in for the default input: the dialog opens
+    // on it, and the default item chosen there is the default again.
     WhenModal<TRecordingDeviceFrm>([](TRecordingDeviceFrm* d) {
         ASSERT_EQ(d->ListBoxDevices->count(), 2);
         EXPECT_EQ(d->ListBoxDevices->item(0)->text(), "Wave mapper (default)");
         EXPECT_EQ(d->ListBoxDevices->item(1)->text(), "Simulated hammer");
-        d->SetSelectedDevice(0);
+        EXPECT_EQ(d->SelectedDevice(), 0);
+        d->SetSelectedDevice(-1);
         d->Button1->click();
     });
+    f.SetRecordingDevice(0);
     f.SelectRecordingDevice1->trigger();
-    EXPECT_EQ(f.RecordingDevice(), 0);
-    EXPECT_EQ(f.SignalIn.WaveDevice(), 0);
+    EXPECT_EQ(f.RecordingDevice(), -1);
+    EXPECT_EQ(f.SignalIn.WaveDevice(), -1);
 }

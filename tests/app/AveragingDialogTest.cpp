@@ -95,9 +95,8 @@ TEST_F(AveragingDialogTest, NumberFieldTakesDigitsAndKeepsItsRange) {
     EXPECT_EQ(Dlg.NumAverages(), 50);  // an empty field changes nothing
     QTest::keyClicks(e, "250");
     EXPECT_EQ(Dlg.NumAverages(), 250);
-    Dlg.Button2->setFocus();  // leaving the field brings it into range
-    EXPECT_EQ(e->text(), "100");
-    EXPECT_EQ(Dlg.NumAverages(), 100);
+    Dlg.Button2->setFocus(); // what was typed stays, for OK to refuse
+    EXPECT_EQ(e->text(), "250");
 }
 
 TEST_F(AveragingDialogTest, OkReturnsTheEditedValuesCancelNothing) {
@@ -125,16 +124,39 @@ TEST_F(AveragingDialogTest, OkReturnsTheEditedValuesCancelNothing) {
     EXPECT_TRUE(Log.Texts.isEmpty());
 }
 
-TEST_F(AveragingDialogTest, EnterInTheNumberFieldStillKeepsTheRange) {
-    TAveragingDialogData d{akLinearFinite, rsManual, 10, rmCapture};
-    WhenModal<TFrmAveraging>([](TFrmAveraging* dlg) {
-        dlg->SpinEditNumAves->setFocus();
-        dlg->SpinEditNumAves->selectAll();
-        QTest::keyClicks(dlg->SpinEditNumAves, "250");
-        QTest::keyClick(dlg->SpinEditNumAves, Qt::Key_Return);  // presses OK
-    });
-    ASSERT_TRUE(ShowAveragingDialog(nullptr, d));
-    EXPECT_EQ(d.NumAverages, 100);
+// A number outside 2 to 100 (or too long for any number) is refused on OK,
+// by the button or by Enter in the field, with the limits; the dialog stays
+// open until it is mended.
+TEST_F(AveragingDialogTest, OkRefusesANumberOutOfRange) {
+    const struct {
+        const char* Typed;
+        bool Enter;
+    } cases[] = {{"99999999999", false}, {"100000", true}, {"0", false}, {"1", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Typed);
+        Log.Texts.clear();
+        TAveragingDialogData d{akLinearFinite, rsManual, 10, rmCapture};
+        bool stayedOpen = false;
+        WhenModal<TFrmAveraging>([&](TFrmAveraging* dlg) {
+            TSpinEdit* e = dlg->SpinEditNumAves;
+            e->setFocus();
+            e->selectAll();
+            QTest::keyClicks(e, c.Typed);
+            if (c.Enter)
+                QTest::keyClick(e, Qt::Key_Return);
+            else
+                QTest::mouseClick(dlg->Button1, Qt::LeftButton);
+            stayedOpen = dlg->isVisible();
+            e->selectAll();
+            QTest::keyClicks(e, "100");
+            QTest::keyClick(e, Qt::Key_Return);
+        });
+        ASSERT_TRUE(ShowAveragingDialog(nullptr, d));
+        EXPECT_TRUE(stayedOpen);
+        EXPECT_EQ(Log.Texts, QStringList{"The maximum number of averages must be a whole number "
+                                         "from 2 to 100."});
+        EXPECT_EQ(d.NumAverages, 100);
+    }
 }
 
 } // namespace

@@ -83,13 +83,71 @@ TEST_F(TriggerDialogTest, LeavingALevelFieldFixesItsSign) {
     EXPECT_EQ(d->Settings().LevelPos, 30);
     EXPECT_EQ(d->Settings().LevelNeg, -40);
 
-    // With "Positive" the field's limits act first: -30 becomes 0.
+    // With "Positive" too; a value beyond the limits stays as typed, for OK
+    // to refuse.
     auto p = Open(Levels(10, -100));
     TypeAndLeave(*p, p->SpinEditlevelPos, "-30");
-    EXPECT_EQ(p->SpinEditlevelPos->text(), "0");
+    EXPECT_EQ(p->SpinEditlevelPos->text(), "30");
     TypeAndLeave(*p, p->SpinEditlevelPos, "250");
-    EXPECT_EQ(p->SpinEditlevelPos->text(), "100");
-    EXPECT_EQ(p->Settings().LevelPos, 100);
+    EXPECT_EQ(p->SpinEditlevelPos->text(), "250");
+    TypeAndLeave(*p, p->SpinEditlevelPos, "x");
+    EXPECT_EQ(p->SpinEditlevelPos->text(), "x");
+}
+
+// A value that is not a whole number within its field's limits is refused
+// on OK, with a message that names the limits, and the dialog stays open on
+// that field; nothing reaches the caller until it is mended.
+TEST_F(TriggerDialogTest, OkRefusesWhatIsOutOfRange) {
+    const struct {
+        const char* Name;
+        TTriggerSettings Start;
+        int Field; // 0 delay, 1 level +, 2 level -
+        const char* Typed;
+        const char* Mended;
+        QString Message;
+    } cases[] = {
+        {"letters in a level", Levels(10, -100), 1, "1O", "10",
+         "The trigger level + % must be a whole number from 0 to 100."},
+        {"a level beyond full scale", Levels(30, -40), 2, "-150", "-40",
+         "The trigger level - % must be a whole number from -100 to 100."},
+        {"a delay beyond the capture", Levels(10, -100), 0, "99999999", "100",
+         "The delay in samples must be a whole number from 0 to 8191: less than the capture "
+         "length of 8192 samples."},
+        {"a delay of one capture", Levels(10, -100), 0, "8192", "8191",
+         "The delay in samples must be a whole number from 0 to 8191: less than the capture "
+         "length of 8192 samples."},
+        {"a negative delay", Levels(10, -100), 0, "-10", "0",
+         "The delay in samples must be a whole number from 0 to 8191: less than the capture "
+         "length of 8192 samples."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Log.Texts.clear();
+        TTriggerSettings s = c.Start;
+        bool stayedOpen = false;
+        WhenModal<TFrmTriggerSettings>([&](TFrmTriggerSettings* d) {
+            EXPECT_EQ(d->StaticTextDelayLimit->text(),
+                      "0 to 8191 samples (less than the capture length)");
+            TSpinEdit* e = c.Field == 0   ? d->SpinEditSamples
+                           : c.Field == 1 ? d->SpinEditlevelPos
+                                          : d->SpinEditLevelNeg;
+            e->setFocus();
+            e->selectAll();
+            QTest::keyClicks(e, c.Typed);
+            d->Button1->setFocus();
+            QTest::mouseClick(d->Button1, Qt::LeftButton);
+            stayedOpen = d->isVisible();
+            EXPECT_EQ(d->focusWidget(), e); // the field to mend
+            e->selectAll();
+            QTest::keyClicks(e, c.Mended);
+            QTest::mouseClick(d->Button1, Qt::LeftButton);
+        });
+        ASSERT_TRUE(ShowTriggerDialog(nullptr, 44100, 8192, s, File()));
+        EXPECT_TRUE(stayedOpen);
+        EXPECT_EQ(Log.Texts, QStringList{c.Message});
+        const int mended = QString(c.Mended).toInt();
+        EXPECT_EQ(c.Field == 0 ? s.DelaySamples : c.Field == 1 ? s.LevelPos : s.LevelNeg, mended);
+    }
 }
 
 TEST_F(TriggerDialogTest, SignClicksSetTheOtherLevelToFullScale) {
@@ -184,7 +242,7 @@ TEST_F(TriggerDialogTest, OkHandsBackTheSettingsCancelKeepsThem) {
         QTest::keyClicks(d->SpinEditLevelNeg, "-35");
         QTest::mouseClick(d->Button1, Qt::LeftButton);
     });
-    EXPECT_TRUE(ShowTriggerDialog(nullptr, 44100, s, File()));
+    EXPECT_TRUE(ShowTriggerDialog(nullptr, 44100, 32768, s, File()));
     EXPECT_EQ(s.LevelPos, 100);
     EXPECT_EQ(s.LevelNeg, -35);
     EXPECT_EQ(s.DelaySamples, 20);
@@ -194,7 +252,7 @@ TEST_F(TriggerDialogTest, OkHandsBackTheSettingsCancelKeepsThem) {
         ClickRadio(d->RadioGroup1->Button(0));
         QTest::mouseClick(d->Button2, Qt::LeftButton);
     });
-    EXPECT_FALSE(ShowTriggerDialog(nullptr, 44100, s, File()));
+    EXPECT_FALSE(ShowTriggerDialog(nullptr, 44100, 32768, s, File()));
     EXPECT_EQ(s, before);
     EXPECT_FALSE(QFile::exists(File()));
 }
@@ -209,7 +267,7 @@ TEST_F(TriggerDialogTest, EnterInALevelFieldStillFixesTheSign) {
         QTest::keyClicks(d->SpinEditlevelPos, "-25");
         QTest::keyClick(d->SpinEditlevelPos, Qt::Key_Return);
     });
-    ASSERT_TRUE(ShowTriggerDialog(nullptr, 44100, s, File()));
+    ASSERT_TRUE(ShowTriggerDialog(nullptr, 44100, 32768, s, File()));
     EXPECT_EQ(s.LevelPos, 25);
     EXPECT_EQ(s.LevelNeg, -40);
 }

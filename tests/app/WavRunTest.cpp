@@ -670,9 +670,10 @@ TEST_F(WavRun, OptionsReachTheCapturePath) {
     EXPECT_NEAR(lines[0].Start, (std::ceil(0.5 * Fs) + 27 - 101) / Fs, 1e-6);
     EXPECT_EQ(lines[2].Counted, false);
     const QList<QByteArray> rows = ReadFileBytes(Path("s.csv")).split('\n');
-    ASSERT_GT(rows.size(), 16384);
-    EXPECT_EQ(rows[0], "0,0\r");
-    EXPECT_EQ(rows[1000], "1345.8251953125,0\r");
+    ASSERT_GT(rows.size(), 16385);
+    EXPECT_EQ(rows[0], "frequency_Hz,amplitude\r"); // linear
+    EXPECT_EQ(rows[1], "0,0\r");
+    EXPECT_EQ(rows[1001], "1345.8251953125,0\r");
 }
 
 TEST_F(WavRun, LeavesTheUsersSettingsAndDataFilesAlone) {
@@ -723,15 +724,19 @@ TEST(AveragedSpectrumExport, ReadsBackExactlyWhateverTheLocale) {
     {
         TScopedLocale comma(LC_NUMERIC, "de_DE.UTF-8"); // a decimal comma
         ASSERT_TRUE(comma.Ok());
-        bytes = TAveragedSpectrumExport::CsvBytes(a, 10.0, 0.1);
+        bytes = TAveragedSpectrumExport::CsvBytes(a, 10.0, 0.1, true);
     }
 
+    // The header names the columns and their units, as every CSV of ours.
     const QList<QByteArray> rows = bytes.split('\n');
-    ASSERT_EQ(rows.size(), 5); // four rows and the empty piece after the last CR LF
+    ASSERT_EQ(rows.size(), 6); // the header, four rows and the piece after the last CR LF
+    EXPECT_EQ(rows[0], "frequency_Hz,amplitude_dB\r");
+    EXPECT_TRUE(TAveragedSpectrumExport::CsvBytes(a, 10.0, 0.1, false)
+                    .startsWith("frequency_Hz,amplitude\r\n10,"));
     const int lines[] = {0, 1, 3, 4};
     for (int r = 0; r < 4; ++r) {
-        ASSERT_TRUE(rows[r].endsWith('\r'));
-        const QList<QByteArray> f = rows[r].chopped(1).split(',');
+        ASSERT_TRUE(rows[r + 1].endsWith('\r'));
+        const QList<QByteArray> f = rows[r + 1].chopped(1).split(',');
         ASSERT_EQ(f.size(), 2) << rows[r].toStdString();
         const int k = lines[r];
         EXPECT_EQ(std::strtod(f[0].constData(), nullptr), 10.0 + k * 0.1) << f[0].toStdString();

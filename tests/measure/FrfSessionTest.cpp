@@ -105,17 +105,24 @@ TEST(FrfSession, RefusesWhatMakesNoFrf) {
                   "Peak hold does not apply to an FRF");
     }
     {
+        // A spectrum window is no reason to refuse: the FRF uses the
+        // rectangular one, and the spectrum gets its own back.
         SessionRig r(HammerAndStructure(), FrfAcquisition());
         r.session.SetWindow(wtHanning);
-        EXPECT_EQ(ErrorOf([&] { r.session.SetMeasurement(mtFrf); }),
-                  TMeasureSession::FrfWindowMessage);
+        r.session.SetMeasurement(mtFrf);
+        EXPECT_EQ(r.session.Measurement(), mtFrf);
+        EXPECT_EQ(r.session.SpectrumAnalyzerForce.Window(), wtRectangular);
+        r.session.SetWindow(wtFlatTop); // chosen while in FRF mode
+        EXPECT_EQ(r.session.SpectrumAnalyzerForce.Window(), wtRectangular);
+        r.session.SetMeasurement(mtSpectrum);
+        EXPECT_EQ(r.session.SpectrumAnalyzerForce.Window(), wtFlatTop);
+        EXPECT_EQ(r.session.SpectrumWindow(), wtFlatTop);
     }
     FrfRig r;
     EXPECT_EQ(ErrorOf([&] { r.session.SetAveragingKind(akPeakHold); }),
               "Peak hold does not apply to an FRF");
     EXPECT_EQ(ErrorOf([&] { r.session.SetRecordingMode(rmContinuous); }),
               TMeasureSession::FrfContinuousMessage);
-    EXPECT_EQ(ErrorOf([&] { r.session.SetWindow(wtFlatTop); }), TMeasureSession::FrfWindowMessage);
     TFrfOptions o;
     o.Calibration.ForceSensitivity = 2.25; // the response left uncalibrated
     EXPECT_NE(ErrorOf([&] { r.session.SetFrfOptions(o); }).find("Calibrate both channels"),
@@ -153,4 +160,47 @@ TEST(FrfSession, AMonoFileIsRefusedBeforeItRuns) {
     EXPECT_NE(e.find("has one channel"), std::string::npos) << e;
     EXPECT_EQ(r.seen.Captures.size(), 0u);
     std::filesystem::remove(path);
+}
+
+// The FRF put aside for the spectrum comes back as it was; a force window
+// moved meanwhile rebuilds it from its kept hits, exactly as a drag of the
+// marker in FRF mode would have.
+TEST(FrfSession, AFrfPutAsideComesBackWithTheForceWindowAsItIsNow) {
+    auto strikes = [](FrfRig& r, int n) {
+        r.session.Start();
+        for (int i = 0; i < n; ++i)
+            ASSERT_TRUE(r.NextCapture()) << i;
+        r.session.Stop();
+    };
+    const double moved = 0.02;
+    FrfRig direct;
+    strikes(direct, 3);
+    direct.session.SetForcePos(moved);
+
+    FrfRig aside;
+    strikes(aside, 3);
+    TVec kept;
+    kept.Copy(aside.session.Frf.H());
+    aside.session.SetMeasurement(mtSpectrum);
+    EXPECT_EQ(aside.session.AverageCount(), 0u);
+    aside.session.SetMeasurement(mtFrf);
+    ASSERT_EQ(aside.session.Frf.Averaged(), 3);
+    EXPECT_EQ(aside.session.Hits().size(), 3u);
+    for (int k = 0; k < kept.Length(); ++k)
+        ASSERT_EQ(aside.session.Frf.H().C(k), kept.C(k)) << k;
+
+    aside.session.SetMeasurement(mtSpectrum);
+    aside.session.SetForcePos(moved);
+    aside.session.SetMeasurement(mtFrf);
+    ASSERT_EQ(aside.session.Frf.Averaged(), 3);
+    EXPECT_EQ(aside.session.AverageCount(), 3u);
+    const TVec& h = aside.session.Frf.H();
+    const TVec& want = direct.session.Frf.H();
+    ASSERT_EQ(h.Length(), want.Length());
+    double worst = 0, top = 0;
+    for (int k = 0; k < want.Length(); ++k) {
+        worst = std::max(worst, std::abs(h.C(k) - want.C(k)));
+        top = std::max(top, std::abs(want.C(k)));
+    }
+    EXPECT_LE(worst, 1e-12 * top);
 }

@@ -247,3 +247,35 @@ TEST(HitScreening, AResponseOverloadAloneMakesTheCaptureClipped) {
 }
 
 } // namespace
+
+// A window chosen during an average takes effect with the next analysed
+// capture, which starts a new average and a new hit list. Until then the
+// average, its hits and a rebuild for a moved force window keep the window
+// they were built with; a capture rejected on arrival starts nothing.
+TEST(HitReview, ANewWindowStartsTheNextAverageWithItsOwnHits) {
+    TRun run = RunSession(Hammer(), Acquisition(akLinearInfinite), false, 3);
+    TMeasureSession& s = run.Session();
+    s.SetWindow(wtHanning);
+    EXPECT_EQ(s.SpectrumWindow(), wtHanning);
+    EXPECT_EQ(s.SpectrumAnalyzerForce.Window(), wtRectangular);
+    s.SetForcePos(0.04);
+    EXPECT_EQ(s.AverageCount(), 3u);
+    EXPECT_EQ(s.SpectrumAnalyzerForce.Window(), wtRectangular);
+
+    s.SetExcludedCaptures({4});
+    ASSERT_TRUE(run.Rig->NextCapture());
+    EXPECT_EQ(s.SpectrumAnalyzerForce.Window(), wtRectangular);
+    EXPECT_EQ(s.AverageCount(), 3u);
+    EXPECT_EQ(s.Hits().size(), 4u);
+
+    ASSERT_TRUE(run.Rig->NextCapture());
+    EXPECT_EQ(s.SpectrumAnalyzerForce.Window(), wtHanning);
+    EXPECT_EQ(s.AverageCount(), 1u);
+    ASSERT_EQ(s.Hits().size(), 1u);
+    EXPECT_EQ(s.Hits()[0].Capture.Index, 5);
+    EXPECT_TRUE(s.Hits()[0].Capture.Counted);
+    s.SetHitAccepted(5, false);
+    EXPECT_EQ(s.AverageCount(), 0u);
+    s.SetHitAccepted(5, true);
+    EXPECT_EQ(s.AverageCount(), 1u);
+}
