@@ -55,10 +55,32 @@ void CheckArgs(const double* x, int n, double sampleRate) {
         throw std::invalid_argument("Hit check: the sample rate must be positive");
 }
 
-double Median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    const size_t mid = v.size() / 2;
-    std::nth_element(v.begin(), v.begin() + long(mid), v.end());
+// Work arrays of the checks, kept from one capture to the next on each
+// thread: a long run screens thousands of captures of one length, and fresh
+// arrays of that length cost more in page faults and zeroing than the
+// checks' own arithmetic. Every array is written before it is read.
+struct TWork {
+    std::vector<double> Sample; // the values a median is taken of
+    std::vector<double> Sum, Smooth, Opened, Base, Held;
+    std::vector<double> Pad, Suffix; // of the running extremes
+};
+
+TWork& Work() {
+    thread_local TWork w;
+    return w;
+}
+
+// Sizes a work array; what it held is overwritten by its user.
+double* Sized(std::vector<double>& v, size_t n) {
+    if (v.size() < n) v.resize(n);
+    return v.data();
+}
+
+// The median of the first n values of v (reordered).
+double Median(std::vector<double>& v, size_t n) {
+    if (n == 0) return 0;
+    const size_t mid = n / 2;
+    std::nth_element(v.begin(), v.begin() + long(mid), v.begin() + long(n));
     return v[mid];
 }
 
@@ -74,11 +96,12 @@ int MedianStride(int n) {
 double NoiseRms(const double* x, int n) {
     if (n < 3) return 0;
     const int stride = MedianStride(n);
-    std::vector<double> d;
-    d.reserve(size_t(n / stride + 1));
+    std::vector<double>& d = Work().Sample;
+    double* out = Sized(d, size_t(n / stride + 1));
+    size_t count = 0;
     for (int i = 1; i < n; i += stride)
-        d.push_back(std::fabs(x[i] - x[i - 1]));
-    return Median(std::move(d)) / (0.6745 * std::sqrt(2.0));
+        out[count++] = std::fabs(x[i] - x[i - 1]);
+    return Median(d, count) / (0.6745 * std::sqrt(2.0));
 }
 
 // The main pulse: largest excursion from the median, oriented positive.
@@ -96,11 +119,12 @@ struct TPulse {
 TPulse FindPulse(const double* x, int n, double noise) {
     TPulse p;
     const int stride = MedianStride(n);
-    std::vector<double> level;
-    level.reserve(size_t(n / stride + 1));
+    std::vector<double>& level = Work().Sample;
+    double* out = Sized(level, size_t(n / stride + 1));
+    size_t count = 0;
     for (int i = 0; i < n; i += stride)
-        level.push_back(x[i]);
-    p.Baseline = Median(std::move(level));
+        out[count++] = x[i];
+    p.Baseline = Median(level, count);
     int hi = 0, lo = 0;
     for (int i = 1; i < n; ++i) {
         if (x[i] > x[hi]) hi = i;
@@ -134,27 +158,38 @@ TPulse FindPulse(const double* x, int n, double noise) {
     return p;
 }
 
-// Running minimum (or maximum) over the centred window [i - h, i + h],
-// truncated at the ends; a monotone queue keeps it O(n).
-// The queue lives in one array: each index enters once, so n slots hold it.
-std::vector<double> Running(const std::vector<double>& v, int h, bool minimum) {
-    const int n = int(v.size());
-    std::vector<double> out(v.size());
-    std::vector<int> q(v.size());
-    int head = 0, tail = 0; // q[head, tail)
-    auto better = [&](double a, double b) { return minimum ? a <= b : a >= b; };
-    int next = 0;
-    for (int i = 0; i < n; ++i) {
-        for (; next <= std::min(n - 1, i + h); ++next) {
-            while (tail > head && better(v[size_t(next)], v[size_t(q[size_t(tail - 1)])]))
-                --tail;
-            q[size_t(tail++)] = next;
-        }
-        while (q[size_t(head)] < i - h)
-            ++head;
-        out[size_t(i)] = v[size_t(q[size_t(head)])];
+// Running minimum (maximum with Max) of v[0, n) over the window
+// [i - left, i + right], truncated at the ends, into out[0, n). The input,
+// padded with values that never win, is cut into blocks as long as the
+// window; within each block one pass keeps the extreme from the block's
+// start and one from its end. Every window spans at most two blocks, so its
+// extreme is the end-running value at its first sample against the
+// start-running value at its last (van Herk, Gil and Werman): three passes
+// with no branch on the data, where a queue of candidates mispredicts on
+// noise. The extremes are the window's own values, exactly.
+template <bool Max>
+void RunningExtreme(const double* v, int n, int left, int right, double* out, TWork& w) {
+    auto pick = [](double a, double b) { return Max ? std::max(a, b) : std::min(a, b); };
+    const double never = Max ? -std::numeric_limits<double>::infinity()
+                             : std::numeric_limits<double>::infinity();
+    const size_t len = size_t(n) + size_t(left) + size_t(right);
+    const size_t block = size_t(left) + size_t(right) + 1;
+    double* pad = Sized(w.Pad, len);
+    double* suffix = Sized(w.Suffix, len);
+    std::fill(pad, pad + left, never);
+    std::copy(v, v + n, pad + left);
+    std::fill(pad + left + n, pad + len, never);
+    for (size_t start = 0; start < len; start += block) {
+        const size_t end = std::min(len, start + block);
+        suffix[end - 1] = pad[end - 1];
+        for (size_t k = end - 1; k > start; --k)
+            suffix[k - 1] = pick(pad[k - 1], suffix[k]);
+        for (size_t k = start + 1; k < end; ++k)
+            pad[k] = pick(pad[k - 1], pad[k]); // now running from the block's start
     }
-    return out;
+    const size_t span = block - 1;
+    for (size_t i = 0; i < size_t(n); ++i)
+        out[i] = pick(suffix[i], pad[i + span]);
 }
 
 // |sum x[k] e^{-i 2 pi f k / fs}|^2 over the pulse segment.
@@ -169,6 +204,66 @@ double Energy(const std::vector<double>& seg, double f, double sampleRate) {
 }
 
 
+// The smoothed, oriented force of the double-hit rule (steps 2 and 3 of the
+// rule's first half) and the quantities the search needs.
+struct TSmoothed {
+    const double* Sum = nullptr; // prefix sums of the oriented force, n + 1
+    const double* Z = nullptr;   // the force smoothed over W samples
+    int Width = 1;               // W
+    int Half = 2;                // the opening's half-window, 2 W
+    int Hold = 2;                // samples a second hit must stay above the threshold
+    int From = 0;                // where the search starts: after the pulse's end
+};
+
+TSmoothed Smooth(const double* force, int n, const TPulse& p, TWork& w) {
+    TSmoothed s;
+    s.Width = std::max(1, int(std::lround(p.WidthSamples)));
+    const int width = s.Width;
+    // Centred box of `width` samples, from prefix sums.
+    double* sum = Sized(w.Sum, size_t(n) + 1);
+    sum[0] = 0.0;
+    for (int i = 0; i < n; ++i)
+        sum[i + 1] = sum[i] + p.Sign * (force[i] - p.Baseline);
+    double* z = Sized(w.Smooth, size_t(n));
+    const int h = width / 2;
+    for (int i = 0; i < n; ++i) {
+        const int a = std::max(0, i - h), b = std::min(n, i - h + width);
+        z[i] = (sum[b] - sum[a]) / (b - a);
+    }
+    s.Sum = sum;
+    s.Z = z;
+    s.Half = 2 * width; // opening window 4 W + 1
+    s.Hold = std::max(2, width / 2);
+    // Search after the main pulse and the smoothing's reach past its end.
+    s.From = std::min(n, p.End + h + 1);
+    return s;
+}
+
+// The level held for Hold samples at each i of [first, last) (indices into
+// the capture, first >= From + Hold - 1): the running minimum of the
+// excess, smoothed force minus its opening, over [i - Hold + 1, i]. The
+// opening is taken over [lo, hi), which must reach 4 W beyond the excess
+// needed on either side (or to the capture's ends) for it to be exact there.
+// Calls found(i, level) in order of i.
+template <class Found>
+void HeldLevels(const TSmoothed& s, int n, int first, int last, TWork& w, Found found) {
+    const int need = first - s.Hold + 1; // first excess sample needed
+    const int lo = std::max(0, need - 2 * s.Half), hi = std::min(n, last + 2 * s.Half);
+    const int len = hi - lo;
+    double* opened = Sized(w.Opened, size_t(len));
+    double* base = Sized(w.Base, size_t(len));
+    RunningExtreme<false>(s.Z + lo, len, s.Half, s.Half, opened, w);
+    RunningExtreme<true>(opened, len, s.Half, s.Half, base, w);
+    const int m = last - need;
+    double* excess = opened; // the opening is in `base` now
+    for (int i = 0; i < m; ++i)
+        excess[i] = s.Z[need + i] - base[need - lo + i];
+    double* held = Sized(w.Held, size_t(m));
+    RunningExtreme<false>(excess, m, s.Hold - 1, 0, held, w);
+    for (int i = s.Hold - 1; i < m; ++i)
+        found(need + i, held[i]);
+}
+
 // The checks below share the noise estimate and the main pulse, which cost
 // a median of the whole capture each: AssessHit finds them once.
 TDoubleHitCheck DoubleHitWith(const double* force, int n, double sampleRate, double noise,
@@ -180,51 +275,29 @@ TDoubleHitCheck DoubleHitWith(const double* force, int n, double sampleRate, dou
     if (!p.Found) return c;
     c.WidthS = p.WidthSamples / sampleRate;
 
-    const int width = std::max(1, int(std::lround(p.WidthSamples)));
-    // Centred box of `width` samples, from prefix sums.
-    std::vector<double> sum(size_t(n) + 1, 0.0);
-    for (int i = 0; i < n; ++i)
-        sum[size_t(i) + 1] = sum[size_t(i)] + p.Sign * (force[i] - p.Baseline);
-    std::vector<double> z(static_cast<size_t>(n));
-    const int h = width / 2;
-    for (int i = 0; i < n; ++i) {
-        const int a = std::max(0, i - h), b = std::min(n, i - h + width);
-        z[size_t(i)] = (sum[size_t(b)] - sum[size_t(a)]) / (b - a);
-    }
-    const int half = 2 * width; // opening window 4 W + 1
-    const std::vector<double> base = Running(Running(z, half, true), half, false);
-
-    const double smoothedNoise = c.NoiseRms / std::sqrt(double(width));
+    TWork& w = Work();
+    const TSmoothed s = Smooth(force, n, p, w);
+    const double smoothedNoise = c.NoiseRms / std::sqrt(double(s.Width));
     c.Threshold = std::max(0.02 * p.Height, 8 * smoothedNoise);
-    const int hold = std::max(2, width / 2);
-    // Search after the main pulse and the smoothing's reach past its end.
-    const int from = std::min(n, p.End + h + 1);
-    if (n - from < hold) return c;
-    std::vector<double> excess(size_t(n - from));
-    for (int i = from; i < n; ++i)
-        excess[size_t(i - from)] = z[size_t(i)] - base[size_t(i)];
-    // Level held for `hold` samples: running minimum over each such run.
-    std::vector<int> q(excess.size());
-    int head = 0, tail = 0;
+    if (n - s.From < s.Hold) return c;
     double best = -std::numeric_limits<double>::infinity();
-    int bestAt = from;
-    for (int i = 0; i < int(excess.size()); ++i) {
-        while (tail > head && excess[size_t(i)] <= excess[size_t(q[size_t(tail - 1)])])
-            --tail;
-        q[size_t(tail++)] = i;
-        while (q[size_t(head)] <= i - hold)
-            ++head;
-        if (i >= hold - 1 && excess[size_t(q[size_t(head)])] > best) {
-            best = excess[size_t(q[size_t(head)])];
-            bestAt = from + i - hold / 2;
+    int bestAt = s.From;
+    // Level held for `hold` samples: the largest, and where it is (the
+    // middle of its run).
+    HeldLevels(s, n, s.From + s.Hold - 1, n, w, [&](int i, double level) {
+        if (level > best) {
+            best = level;
+            bestAt = i - s.Hold / 2;
         }
-    }
+    });
     c.Strength = std::max(0.0, best);
     // The second hit's own height and time: the largest unsmoothed excursion
     // over the baseline near the strongest run.
+    // HeldLevels left the opening in w.Base, from `lo` on.
+    const int lo = std::max(0, s.From - 2 * s.Half);
     int at = bestAt;
-    for (int i = std::max(from, bestAt - width); i < std::min(n, bestAt + width + 1); ++i) {
-        const double e = sum[size_t(i) + 1] - sum[size_t(i)] - base[size_t(i)];
+    for (int i = std::max(s.From, bestAt - s.Width); i < std::min(n, bestAt + s.Width + 1); ++i) {
+        const double e = s.Sum[i + 1] - s.Sum[i] - w.Base[size_t(i - lo)];
         if (e > c.SecondPeak) {
             c.SecondPeak = e;
             at = i;
@@ -233,6 +306,58 @@ TDoubleHitCheck DoubleHitWith(const double* force, int n, double sampleRate, dou
     c.DelayS = (at - p.Peak) / sampleRate;
     c.Found = c.Strength > c.Threshold;
     return c;
+}
+
+// Whether DoubleHitWith would find a second hit, for a capture where most of
+// the record is quiet: bounds first, the opening only where they allow one.
+// In a stretch of Half samples the opening lies at or above the smallest
+// smoothed value within Half either side (an erosion's value is one of its
+// window's, and the dilation after it does not go lower), so no excess, and
+// no level held, exceeds the stretch's largest smoothed value less that
+// smallest one. Stretches whose bound is within the threshold cannot hold a
+// second hit; the held levels are worked out exactly over the others only.
+bool HasSecondHit(const double* force, int n, double noise, const TPulse& p) {
+    if (!p.Found) return false;
+    TWork& w = Work();
+    const TSmoothed s = Smooth(force, n, p, w);
+    const double threshold =
+        std::max(0.02 * p.Height, 8 * (noise / std::sqrt(double(s.Width))));
+    const int first = s.From + s.Hold - 1; // the first level held
+    if (first >= n) return false;
+    const int k = s.Half;
+    const int blocks = (n + k - 1) / k;
+    double* lows = Sized(w.Sample, size_t(2 * blocks));
+    double* highs = lows + blocks;
+    for (int b = 0; b < blocks; ++b) {
+        const int a = b * k, e = std::min(n, a + k);
+        double lo = s.Z[a], hi = s.Z[a];
+        for (int i = a + 1; i < e; ++i) {
+            lo = std::min(lo, s.Z[i]);
+            hi = std::max(hi, s.Z[i]);
+        }
+        lows[b] = lo;
+        highs[b] = hi;
+    }
+    bool found = false;
+    int b = first / k;
+    while (b < blocks && !found) {
+        auto open = [&](int j) {
+            const double floor = std::min({lows[std::max(0, j - 1)], lows[j],
+                                           lows[std::min(blocks - 1, j + 1)]});
+            return highs[j] - floor > threshold;
+        };
+        if (!open(b)) {
+            ++b;
+            continue;
+        }
+        int e = b + 1;
+        while (e < blocks && open(e))
+            ++e;
+        HeldLevels(s, n, std::max(first, b * k), std::min(n, e * k), w,
+                   [&](int, double level) { found = found || level > threshold; });
+        b = e;
+    }
+    return found;
 }
 
 TRollOff RollOffWith(const double* force, int n, double sampleRate, const TPulse& p);
@@ -365,9 +490,11 @@ THitQuality AssessHit(const double* force, const double* response, int n, double
     THitQuality q;
     const double noise = NoiseRms(force, n);
     const TPulse pulse = FindPulse(force, n, noise);
-    const TDoubleHitCheck d = DoubleHitWith(force, n, sampleRate, noise, pulse);
-    q.DoubleHit = d.Found;
-    if (d.Found) {
+    // Most captures hold no second hit, and the bounds show it for most of
+    // the record; the full check, for the figures, only when there is one.
+    q.DoubleHit = HasSecondHit(force, n, noise, pulse);
+    if (q.DoubleHit) {
+        const TDoubleHitCheck d = DoubleHitWith(force, n, sampleRate, noise, pulse);
         q.SecondHitRatio = d.SecondPeak / d.Peak;
         q.SecondHitDelayS = d.DelayS;
     }
