@@ -226,10 +226,19 @@ TSmoothed Smooth(const double* force, int n, const TPulse& p, TWork& w) {
         sum[i + 1] = sum[i] + p.Sign * (force[i] - p.Baseline);
     double* z = Sized(w.Smooth, size_t(n));
     const int h = width / 2;
-    for (int i = 0; i < n; ++i) {
+    // The box is cut short at either end; between them it spans `width`.
+    const int inFrom = std::min(n, h), inTo = std::max(inFrom, n - width + h + 1);
+    auto edge = [&](int i) {
         const int a = std::max(0, i - h), b = std::min(n, i - h + width);
         z[i] = (sum[b] - sum[a]) / (b - a);
-    }
+    };
+    for (int i = 0; i < inFrom; ++i)
+        edge(i);
+    const double span = width;
+    for (int i = inFrom; i < inTo; ++i)
+        z[i] = (sum[i - h + width] - sum[i - h]) / span;
+    for (int i = inTo; i < n; ++i)
+        edge(i);
     s.Sum = sum;
     s.Z = z;
     s.Half = 2 * width; // opening window 4 W + 1
@@ -264,6 +273,22 @@ void HeldLevels(const TSmoothed& s, int n, int first, int last, TWork& w, Found 
         found(need + i, held[i]);
 }
 
+// The second hit's own height and time: the largest unsmoothed excursion
+// over the baseline within W of the strongest run's middle. `base` holds
+// the opening from index `lo` on; `peak` starts at 0.
+int SecondPeakNear(const TSmoothed& s, int n, int bestAt, const double* base, int lo,
+                   double& peak) {
+    int at = bestAt;
+    for (int i = std::max(s.From, bestAt - s.Width); i < std::min(n, bestAt + s.Width + 1); ++i) {
+        const double e = s.Sum[i + 1] - s.Sum[i] - base[i - lo];
+        if (e > peak) {
+            peak = e;
+            at = i;
+        }
+    }
+    return at;
+}
+
 // The checks below share the noise estimate and the main pulse, which cost
 // a median of the whole capture each: AssessHit finds them once.
 TDoubleHitCheck DoubleHitWith(const double* force, int n, double sampleRate, double noise,
@@ -291,39 +316,40 @@ TDoubleHitCheck DoubleHitWith(const double* force, int n, double sampleRate, dou
         }
     });
     c.Strength = std::max(0.0, best);
-    // The second hit's own height and time: the largest unsmoothed excursion
-    // over the baseline near the strongest run.
     // HeldLevels left the opening in w.Base, from `lo` on.
     const int lo = std::max(0, s.From - 2 * s.Half);
-    int at = bestAt;
-    for (int i = std::max(s.From, bestAt - s.Width); i < std::min(n, bestAt + s.Width + 1); ++i) {
-        const double e = s.Sum[i + 1] - s.Sum[i] - w.Base[size_t(i - lo)];
-        if (e > c.SecondPeak) {
-            c.SecondPeak = e;
-            at = i;
-        }
-    }
+    const int at = SecondPeakNear(s, n, bestAt, w.Base.data(), lo, c.SecondPeak);
     c.DelayS = (at - p.Peak) / sampleRate;
     c.Found = c.Strength > c.Threshold;
     return c;
 }
 
-// Whether DoubleHitWith would find a second hit, for a capture where most of
-// the record is quiet: bounds first, the opening only where they allow one.
-// In a stretch of Half samples the opening lies at or above the smallest
+// What AssessHit needs of the double-hit check (whether there is a second
+// hit, its height and delay), the same as DoubleHitWith gives, for less: in
+// a stretch of Half samples the opening lies at or above the smallest
 // smoothed value within Half either side (an erosion's value is one of its
 // window's, and the dilation after it does not go lower), so no excess, and
 // no level held, exceeds the stretch's largest smoothed value less that
-// smallest one. Stretches whose bound is within the threshold cannot hold a
-// second hit; the held levels are worked out exactly over the others only.
-bool HasSecondHit(const double* force, int n, double noise, const TPulse& p) {
-    if (!p.Found) return false;
+// smallest one. A stretch whose bound is within the threshold cannot hold
+// the strongest run of a second hit, and the held levels are worked out
+// over the other stretches only. Strength is left out: where nothing is
+// found it is not worked out exactly.
+struct TSecondHit {
+    bool Found = false;
+    double Peak = 0;   // height, unsmoothed (input units)
+    double DelayS = 0; // from the main peak
+};
+
+TSecondHit FindSecondHit(const double* force, int n, double sampleRate, double noise,
+                         const TPulse& p) {
+    TSecondHit r;
+    if (!p.Found) return r;
     TWork& w = Work();
     const TSmoothed s = Smooth(force, n, p, w);
     const double threshold =
         std::max(0.02 * p.Height, 8 * (noise / std::sqrt(double(s.Width))));
     const int first = s.From + s.Hold - 1; // the first level held
-    if (first >= n) return false;
+    if (first >= n) return r;
     const int k = s.Half;
     const int blocks = (n + k - 1) / k;
     double* lows = Sized(w.Sample, size_t(2 * blocks));
@@ -338,14 +364,17 @@ bool HasSecondHit(const double* force, int n, double noise, const TPulse& p) {
         lows[b] = lo;
         highs[b] = hi;
     }
-    bool found = false;
-    int b = first / k;
-    while (b < blocks && !found) {
-        auto open = [&](int j) {
-            const double floor = std::min({lows[std::max(0, j - 1)], lows[j],
-                                           lows[std::min(blocks - 1, j + 1)]});
-            return highs[j] - floor > threshold;
-        };
+    auto open = [&](int j) {
+        const double floor =
+            std::min({lows[std::max(0, j - 1)], lows[j], lows[std::min(blocks - 1, j + 1)]});
+        return highs[j] - floor > threshold;
+    };
+    // The strongest run over the open stretches, in order: where the levels
+    // elsewhere are within the threshold, it is the strongest of all when
+    // it exceeds the threshold, and the first of equals as well.
+    double best = -std::numeric_limits<double>::infinity();
+    int bestAt = s.From;
+    for (int b = first / k; b < blocks;) {
         if (!open(b)) {
             ++b;
             continue;
@@ -353,11 +382,26 @@ bool HasSecondHit(const double* force, int n, double noise, const TPulse& p) {
         int e = b + 1;
         while (e < blocks && open(e))
             ++e;
-        HeldLevels(s, n, std::max(first, b * k), std::min(n, e * k), w,
-                   [&](int, double level) { found = found || level > threshold; });
+        HeldLevels(s, n, std::max(first, b * k), std::min(n, e * k), w, [&](int i, double level) {
+            if (level > best) {
+                best = level;
+                bestAt = i - s.Hold / 2;
+            }
+        });
         b = e;
     }
-    return found;
+    if (!(best > threshold)) return r;
+    r.Found = true;
+    // The opening around the run, exact within 4 W of its ends.
+    const int from = std::max(s.From, bestAt - s.Width), to = std::min(n, bestAt + s.Width + 1);
+    const int lo = std::max(0, from - 2 * k), hi = std::min(n, to + 2 * k);
+    double* opened = Sized(w.Opened, size_t(hi - lo));
+    double* base = Sized(w.Base, size_t(hi - lo));
+    RunningExtreme<false>(s.Z + lo, hi - lo, k, k, opened, w);
+    RunningExtreme<true>(opened, hi - lo, k, k, base, w);
+    const int at = SecondPeakNear(s, n, bestAt, base, lo, r.Peak);
+    r.DelayS = (at - p.Peak) / sampleRate;
+    return r;
 }
 
 TRollOff RollOffWith(const double* force, int n, double sampleRate, const TPulse& p);
@@ -490,12 +534,11 @@ THitQuality AssessHit(const double* force, const double* response, int n, double
     THitQuality q;
     const double noise = NoiseRms(force, n);
     const TPulse pulse = FindPulse(force, n, noise);
-    // Most captures hold no second hit, and the bounds show it for most of
-    // the record; the full check, for the figures, only when there is one.
-    q.DoubleHit = HasSecondHit(force, n, noise, pulse);
-    if (q.DoubleHit) {
-        const TDoubleHitCheck d = DoubleHitWith(force, n, sampleRate, noise, pulse);
-        q.SecondHitRatio = d.SecondPeak / d.Peak;
+    // The bounds spare most of the record the opening.
+    const TSecondHit d = FindSecondHit(force, n, sampleRate, noise, pulse);
+    q.DoubleHit = d.Found;
+    if (d.Found) {
+        q.SecondHitRatio = d.Peak / pulse.Height;
         q.SecondHitDelayS = d.DelayS;
     }
     const TRollOff r = RollOffWith(force, n, sampleRate, pulse);
