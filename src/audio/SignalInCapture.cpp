@@ -68,30 +68,44 @@ bool TSignalIn::CaptureTriggered(TSignal* left, TSignal* right) {
     const int n = x.Length();
     const double A = FTriggerAbove, B = FTriggerBelow;
 
+    // FTriggerIndex ends on the sample that triggered, else on the last one
+    // searched. The search runs over every frame that arrived, so each mode
+    // has a loop of its own.
     int i = 1;
     FTriggerIndex = 0;
     bool found = false;
-    while (!found && i < n) {
-        const double prev = x[i - 1], cur = x[i];
-        switch (FTriggerMode) {
-        case trCrossing:
-            if (prev >= A)
-                found = cur <= A;
-            else if (prev <= B)
-                found = cur >= B;
-            else
-                found = cur <= B || cur >= A;
-            break;
-        case trAboveBelow:
-            found = cur > A || cur < B;
-            break;
-        case trPeak:
-            if (cur > A) found = FindPeak(x, i);
+    const double* v = x.Values();
+    auto search = [&](auto hit) {
+        for (; i < n; ++i)
+            if (hit(v[i - 1], v[i])) {
+                found = true;
+                FTriggerIndex = i;
+                return;
+            }
+        if (n > 1) FTriggerIndex = n - 1;
+    };
+    switch (FTriggerMode) {
+    case trCrossing:
+        search([A, B](double prev, double cur) {
+            if (prev >= A) return cur <= A;
+            if (prev <= B) return cur >= B;
+            return cur <= B || cur >= A;
+        });
+        break;
+    case trAboveBelow:
+        search([A, B](double, double cur) { return cur > A || cur < B; });
+        break;
+    case trPeak:
+        while (!found && i < n) {
+            if (x[i] > A) found = FindPeak(x, i);
             if (x[i] < B) found = FindValley(x, i);
-            break;
+            FTriggerIndex = i;
+            ++i;
         }
-        FTriggerIndex = i;
-        ++i;
+        break;
+    default: // no mode triggers
+        if (n > 1) FTriggerIndex = n - 1;
+        break;
     }
 
     bool result = false;
