@@ -4,6 +4,7 @@
 
 #include "audio/SignalIn.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 bool TSignalIn::FindPeak(const TVec& x, int& i) {
@@ -75,25 +76,37 @@ bool TSignalIn::CaptureTriggered(TSignal* left, TSignal* right) {
     FTriggerIndex = 0;
     bool found = false;
     const double* v = x.Values();
+    // Sixteen frames at a time with no branch (the test is written with
+    // bitwise operators), then the first frame of them that triggers.
     auto search = [&](auto hit) {
-        for (; i < n; ++i)
-            if (hit(v[i - 1], v[i])) {
+        while (i < n) {
+            const int end = std::min(n, i + 16);
+            bool any = false;
+            for (int k = i; k < end; ++k)
+                any |= hit(v[k - 1], v[k]);
+            if (any) {
+                while (!hit(v[i - 1], v[i]))
+                    ++i;
                 found = true;
                 FTriggerIndex = i;
                 return;
             }
+            i = end;
+        }
         if (n > 1) FTriggerIndex = n - 1;
     };
     switch (FTriggerMode) {
     case trCrossing:
+        // From at or above A: back to A or below; from at or below B: up to
+        // B or above; from between them: out to either.
         search([A, B](double prev, double cur) {
-            if (prev >= A) return cur <= A;
-            if (prev <= B) return cur >= B;
-            return cur <= B || cur >= A;
+            const bool above = prev >= A, below = prev <= B;
+            return (above & (cur <= A)) | (!above & below & (cur >= B)) |
+                   (!above & !below & ((cur <= B) | (cur >= A)));
         });
         break;
     case trAboveBelow:
-        search([A, B](double, double cur) { return cur > A || cur < B; });
+        search([A, B](double, double cur) { return (cur > A) | (cur < B); });
         break;
     case trPeak:
         while (!found && i < n) {

@@ -1,9 +1,12 @@
 #include "measure/HitQuality.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <complex>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include <limits>
 #include <numbers>
@@ -61,6 +64,7 @@ void CheckArgs(const double* x, int n, double sampleRate) {
 // checks' own arithmetic. Every array is written before it is read.
 struct TWork {
     std::vector<double> Sample; // the values a median is taken of
+    std::vector<uint64_t> Keys; // and their keys
     std::vector<double> Sum, Smooth, Opened, Base, Held;
     std::vector<double> Pad, Suffix; // of the running extremes
 };
@@ -76,12 +80,56 @@ double* Sized(std::vector<double>& v, size_t n) {
     return v.data();
 }
 
-// The median of the first n values of v (reordered).
-double Median(std::vector<double>& v, size_t n) {
+// The value with `mid` values below it in the sorted order of v[0, n), as
+// nth_element gives it. Picked by the digits of order-keeping integer keys,
+// 11 bits at a time from the top: a count of each digit tells which one the
+// value has, and only the keys with that digit are kept for the next; the
+// digits start where the keys left begin to differ. No branch depends on
+// the data, where nth_element's partitions mispredict about every other
+// step on noise.
+double Select(const double* v, size_t n, size_t mid, std::vector<uint64_t>& work) {
+    constexpr uint64_t Sign = uint64_t(1) << 63;
+    if (work.size() < n) work.resize(n);
+    uint64_t* keys = work.data();
+    for (size_t i = 0; i < n; ++i) {
+        uint64_t b;
+        std::memcpy(&b, &v[i], sizeof b);
+        keys[i] = b & Sign ? ~b : b | Sign; // negative numbers in reverse, below the rest
+    }
+    size_t count = n;
+    while (count > 1) {
+        // The bits in which the keys left differ: the next digit is the 11
+        // bits from the highest of them down (none: all are equal).
+        uint64_t differ = 0;
+        for (size_t i = 1; i < count; ++i)
+            differ |= keys[i] ^ keys[0];
+        if (!differ) break;
+        const int shift = std::max(0, 64 - std::countl_zero(differ) - 11);
+        const uint64_t mask = (uint64_t(1) << std::min(11, 64 - shift)) - 1;
+        uint32_t hist[2048] = {};
+        for (size_t i = 0; i < count; ++i)
+            ++hist[(keys[i] >> shift) & mask];
+        uint64_t digit = 0;
+        while (mid >= hist[digit])
+            mid -= hist[digit++];
+        size_t kept = 0;
+        for (size_t i = 0; i < count; ++i) {
+            keys[kept] = keys[i];
+            kept += ((keys[i] >> shift) & mask) == digit;
+        }
+        count = kept;
+    }
+    const uint64_t key = keys[0];
+    const uint64_t b = key & Sign ? key & ~Sign : ~key;
+    double x;
+    std::memcpy(&x, &b, sizeof x);
+    return x;
+}
+
+// The median of the first n values of v.
+double Median(const std::vector<double>& v, size_t n, std::vector<uint64_t>& work) {
     if (n == 0) return 0;
-    const size_t mid = n / 2;
-    std::nth_element(v.begin(), v.begin() + long(mid), v.begin() + long(n));
-    return v[mid];
+    return Select(v.data(), n, n / 2, work);
 }
 
 // Medians over long captures look at every k-th sample only: 8192 or more
@@ -101,7 +149,7 @@ double NoiseRms(const double* x, int n) {
     size_t count = 0;
     for (int i = 1; i < n; i += stride)
         out[count++] = std::fabs(x[i] - x[i - 1]);
-    return Median(d, count) / (0.6745 * std::sqrt(2.0));
+    return Median(d, count, Work().Keys) / (0.6745 * std::sqrt(2.0));
 }
 
 // The main pulse: largest excursion from the median, oriented positive.
@@ -124,11 +172,36 @@ TPulse FindPulse(const double* x, int n, double noise) {
     size_t count = 0;
     for (int i = 0; i < n; i += stride)
         out[count++] = x[i];
-    p.Baseline = Median(level, count);
+    p.Baseline = Median(level, count, Work().Keys);
+    // The first largest and the first smallest sample: their values first,
+    // in four independent lanes, then where each first occurs. (A NaN in
+    // the first sample would hide the values; the plain search then.)
+    double top[4], bottom[4];
+    std::fill(top, top + 4, x[0]);
+    std::fill(bottom, bottom + 4, x[0]);
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+        for (int k = 0; k < 4; ++k) {
+            top[k] = std::max(top[k], x[i + k]);
+            bottom[k] = std::min(bottom[k], x[i + k]);
+        }
+    for (; i < n; ++i) {
+        top[0] = std::max(top[0], x[i]);
+        bottom[0] = std::min(bottom[0], x[i]);
+    }
+    const double highest = std::max({top[0], top[1], top[2], top[3]});
+    const double lowest = std::min({bottom[0], bottom[1], bottom[2], bottom[3]});
     int hi = 0, lo = 0;
-    for (int i = 1; i < n; ++i) {
-        if (x[i] > x[hi]) hi = i;
-        if (x[i] < x[lo]) lo = i;
+    if (std::isnan(x[0])) {
+        for (int j = 1; j < n; ++j) {
+            if (x[j] > x[hi]) hi = j;
+            if (x[j] < x[lo]) lo = j;
+        }
+    } else {
+        while (x[hi] != highest)
+            ++hi;
+        while (x[lo] != lowest)
+            ++lo;
     }
     const double up = x[hi] - p.Baseline, down = p.Baseline - x[lo];
     p.Sign = up >= down ? 1 : -1;
@@ -356,13 +429,22 @@ TSecondHit FindSecondHit(const double* force, int n, double sampleRate, double n
     double* highs = lows + blocks;
     for (int b = 0; b < blocks; ++b) {
         const int a = b * k, e = std::min(n, a + k);
-        double lo = s.Z[a], hi = s.Z[a];
-        for (int i = a + 1; i < e; ++i) {
-            lo = std::min(lo, s.Z[i]);
-            hi = std::max(hi, s.Z[i]);
+        // Four independent lanes: the order does not change an extreme.
+        double lo[4], hi[4];
+        std::fill(lo, lo + 4, s.Z[a]);
+        std::fill(hi, hi + 4, s.Z[a]);
+        int i = a;
+        for (; i + 4 <= e; i += 4)
+            for (int j = 0; j < 4; ++j) {
+                lo[j] = std::min(lo[j], s.Z[i + j]);
+                hi[j] = std::max(hi[j], s.Z[i + j]);
+            }
+        for (; i < e; ++i) {
+            lo[0] = std::min(lo[0], s.Z[i]);
+            hi[0] = std::max(hi[0], s.Z[i]);
         }
-        lows[b] = lo;
-        highs[b] = hi;
+        lows[b] = std::min({lo[0], lo[1], lo[2], lo[3]});
+        highs[b] = std::max({hi[0], hi[1], hi[2], hi[3]});
     }
     auto open = [&](int j) {
         const double floor =
