@@ -1,6 +1,7 @@
 // One capture through the main window at the largest built-in settings
-// (65536 samples, zero padding 4): clip test, scaling, copies, force window,
-// analysis and the refill of both charts, measured against the 100 ms tick
+// (65536 samples, zero padding 4): the session's capture step (clip test,
+// hit screening, scaling, copies, force window, analysis) and the window's
+// refill of both charts as the session reports it, measured against the 100 ms tick
 // the capture must fit into. "tick_fraction" is the share of one tick; the
 // budget is 0.25. The drawn variant also lets both charts paint offscreen.
 #include "app/AudioFrm.h"
@@ -60,8 +61,9 @@ struct TRig {
         TAppPaths::SetSettingsFile(QString());
     }
     void OneCapture() {
-        frm->SignalForce.Data().Copy(capture); // what the recorder hands over
-        frm->ProcessCapture();
+        // What the recorder hands over, then the step a tick takes with it.
+        frm->Session.SignalForce.Data().Copy(capture);
+        frm->Session.ProcessCapture();
     }
 };
 
@@ -75,7 +77,7 @@ void BM_CaptureWithChartRefill(benchmark::State& state) {
     rig.OneCapture();
     for (auto _ : state) rig.OneCapture();
     TickFraction(state);
-    state.counters["lines"] = rig.frm->SpectrumAnalyzerForce.Length();
+    state.counters["lines"] = rig.frm->Session.SpectrumAnalyzerForce.Length();
 }
 
 void BM_CaptureRefillAndDraw(benchmark::State& state) {

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the build, the program and the tests need.
 # Only missing packages are installed, so running it again is cheap.
-# Usage: scripts/deps.sh [build|run|test|fuzz]
+# Usage: scripts/deps.sh [build|run|test|fuzz|package]
 set -euo pipefail
 
 want=(cmake ninja-build g++ pkg-config
@@ -15,6 +15,9 @@ case "$mode" in
                xvfb xauth python3-numpy strace desktop-file-utils appstream) ;;
   # libFuzzer and the sanitizer runtimes come with clang's compiler-rt.
   fuzz) want+=(clang libclang-rt-14-dev) ;;
+  # CPack's DEB generator reads the binaries' dependencies with
+  # dpkg-shlibdeps (dpkg-dev), finding them with file; lintian checks the result.
+  package) want+=(dpkg-dev file lintian) ;;
 esac
 # The decimal-comma tests generate a locale (below).
 if [ "$mode" = test ]; then want+=(locales); fi

@@ -2,6 +2,7 @@
 
 #include "app/AppPaths.h"
 #include "app/SettingsStore.h"
+#include "vec/FFT.h"
 
 #include <stdexcept>
 
@@ -68,15 +69,20 @@ QString TCommandLine::Usage() {
            "  --learn-fft        measure the fastest transform plans for every block length\n"
            "                     the menus offer (takes a minute) and keep them in\n"
            "                     ~/.cache/harkon3, where every later run finds them\n"
-           "  --paths            print where the data files, the settings and the alert\n"
-           "                     sounds are found, and exit\n"
+           "  --paths            print where the data files, the settings, the alert sounds\n"
+           "                     and the transform plan tool are found, and exit\n"
            "  --version          print the version\n"
            "  -h, --help         print this help\n";
 }
 
 QString TCommandLine::PathsReport() {
+    // The plan tool too: an installed program must find it in libexec.
+    const std::string planTool = FFTPlanToolPath();
     return QString("data files:   %1\n"
                    "settings:     %2\n"
-                   "alert sounds: %3\n")
-        .arg(TAppPaths::DataFolder(), TSettingsStore().FileName(), TAppPaths::AudioPath());
+                   "alert sounds: %3\n"
+                   "plan tool:    %4\n")
+        .arg(TAppPaths::DataFolder(), TSettingsStore().FileName(), TAppPaths::AudioPath(),
+             planTool.empty() ? QString("none found (transform plans stay estimated)")
+                              : QString::fromStdString(planTool));
 }

@@ -203,10 +203,19 @@ void TAudioSignal::CopyLatest(TSignal* left, TSignal* right) {
 void TAudioSignal::CopyChannel(TSignal& signal, int channel) {
     signal.SetSamplingFrequency(SamplingFrequency());
     const int ch = ChannelCount();
-    FBlock.SetLength(ch * signal.Length());
-    FBlock.SetZero();
-    CopyFromRing(FBlock);
-    signal.Data().DownSample(FBlock, ch, channel);
+    TVec& out = signal.Data();
+    // The ring's frames straight into a real mono signal; otherwise through
+    // the work block, one channel taken out. Zeroed first only where the
+    // ring will not fill it all.
+    const bool direct = ch == 1 && channel == 0 && !out.Complex();
+    TVec& block = direct ? out : FBlock;
+    if (!direct) block.SetLength(ch * signal.Length());
+    const int64_t frames = block.Length() / ch;
+    const bool fills = FQueuedBuffers >= 2 && FramesPerBuffer() > 0 &&
+                       frames <= (FDoneBuffers < FNumBuffers ? FPosition : RingFrames());
+    if (!fills) block.SetZero();
+    CopyFromRing(block);
+    if (!direct) out.DownSample(FBlock, ch, channel);
 }
 
 void TAudioSignal::ResetTrigger() {

@@ -4,6 +4,7 @@
 
 #include "audio/SignalIn.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 bool TSignalIn::FindPeak(const TVec& x, int& i) {
@@ -68,30 +69,56 @@ bool TSignalIn::CaptureTriggered(TSignal* left, TSignal* right) {
     const int n = x.Length();
     const double A = FTriggerAbove, B = FTriggerBelow;
 
+    // FTriggerIndex ends on the sample that triggered, else on the last one
+    // searched. The search runs over every frame that arrived, so each mode
+    // has a loop of its own.
     int i = 1;
     FTriggerIndex = 0;
     bool found = false;
-    while (!found && i < n) {
-        const double prev = x[i - 1], cur = x[i];
-        switch (FTriggerMode) {
-        case trCrossing:
-            if (prev >= A)
-                found = cur <= A;
-            else if (prev <= B)
-                found = cur >= B;
-            else
-                found = cur <= B || cur >= A;
-            break;
-        case trAboveBelow:
-            found = cur > A || cur < B;
-            break;
-        case trPeak:
-            if (cur > A) found = FindPeak(x, i);
-            if (x[i] < B) found = FindValley(x, i);
-            break;
+    const double* v = x.Values();
+    // Sixteen frames at a time with no branch (the test is written with
+    // bitwise operators), then the first frame of them that triggers.
+    auto search = [&](auto hit) {
+        while (i < n) {
+            const int end = std::min(n, i + 16);
+            bool any = false;
+            for (int k = i; k < end; ++k)
+                any |= hit(v[k - 1], v[k]);
+            if (any) {
+                while (!hit(v[i - 1], v[i]))
+                    ++i;
+                found = true;
+                FTriggerIndex = i;
+                return;
+            }
+            i = end;
         }
-        FTriggerIndex = i;
-        ++i;
+        if (n > 1) FTriggerIndex = n - 1;
+    };
+    switch (FTriggerMode) {
+    case trCrossing:
+        // From at or above A: back to A or below; from at or below B: up to
+        // B or above; from between them: out to either.
+        search([A, B](double prev, double cur) {
+            const bool above = prev >= A, below = prev <= B;
+            return (above & (cur <= A)) | (!above & below & (cur >= B)) |
+                   (!above & !below & ((cur <= B) | (cur >= A)));
+        });
+        break;
+    case trAboveBelow:
+        search([A, B](double, double cur) { return (cur > A) | (cur < B); });
+        break;
+    case trPeak:
+        while (!found && i < n) {
+            if (x[i] > A) found = FindPeak(x, i);
+            if (x[i] < B) found = FindValley(x, i);
+            FTriggerIndex = i;
+            ++i;
+        }
+        break;
+    default: // no mode triggers
+        if (n > 1) FTriggerIndex = n - 1;
+        break;
     }
 
     bool result = false;

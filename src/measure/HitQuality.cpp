@@ -1,9 +1,12 @@
 #include "measure/HitQuality.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <complex>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 
 #include <limits>
 #include <numbers>
@@ -55,11 +58,78 @@ void CheckArgs(const double* x, int n, double sampleRate) {
         throw std::invalid_argument("Hit check: the sample rate must be positive");
 }
 
-double Median(std::vector<double> v) {
-    if (v.empty()) return 0;
-    const size_t mid = v.size() / 2;
-    std::nth_element(v.begin(), v.begin() + long(mid), v.end());
-    return v[mid];
+// Work arrays of the checks, kept from one capture to the next on each
+// thread: a long run screens thousands of captures of one length, and fresh
+// arrays of that length cost more in page faults and zeroing than the
+// checks' own arithmetic. Every array is written before it is read.
+struct TWork {
+    std::vector<double> Sample; // the values a median is taken of
+    std::vector<uint64_t> Keys; // and their keys
+    std::vector<double> Sum, Smooth, Opened, Base, Held;
+    std::vector<double> Pad, Suffix; // of the running extremes
+};
+
+TWork& Work() {
+    thread_local TWork w;
+    return w;
+}
+
+// Sizes a work array; what it held is overwritten by its user.
+double* Sized(std::vector<double>& v, size_t n) {
+    if (v.size() < n) v.resize(n);
+    return v.data();
+}
+
+// The value with `mid` values below it in the sorted order of v[0, n), as
+// nth_element gives it. Picked by the digits of order-keeping integer keys,
+// 11 bits at a time from the top: a count of each digit tells which one the
+// value has, and only the keys with that digit are kept for the next; the
+// digits start where the keys left begin to differ. No branch depends on
+// the data, where nth_element's partitions mispredict about every other
+// step on noise.
+double Select(const double* v, size_t n, size_t mid, std::vector<uint64_t>& work) {
+    constexpr uint64_t Sign = uint64_t(1) << 63;
+    if (work.size() < n) work.resize(n);
+    uint64_t* keys = work.data();
+    for (size_t i = 0; i < n; ++i) {
+        uint64_t b;
+        std::memcpy(&b, &v[i], sizeof b);
+        keys[i] = b & Sign ? ~b : b | Sign; // negative numbers in reverse, below the rest
+    }
+    size_t count = n;
+    while (count > 1) {
+        // The bits in which the keys left differ: the next digit is the 11
+        // bits from the highest of them down (none: all are equal).
+        uint64_t differ = 0;
+        for (size_t i = 1; i < count; ++i)
+            differ |= keys[i] ^ keys[0];
+        if (!differ) break;
+        const int shift = std::max(0, 64 - std::countl_zero(differ) - 11);
+        const uint64_t mask = (uint64_t(1) << std::min(11, 64 - shift)) - 1;
+        uint32_t hist[2048] = {};
+        for (size_t i = 0; i < count; ++i)
+            ++hist[(keys[i] >> shift) & mask];
+        uint64_t digit = 0;
+        while (mid >= hist[digit])
+            mid -= hist[digit++];
+        size_t kept = 0;
+        for (size_t i = 0; i < count; ++i) {
+            keys[kept] = keys[i];
+            kept += ((keys[i] >> shift) & mask) == digit;
+        }
+        count = kept;
+    }
+    const uint64_t key = keys[0];
+    const uint64_t b = key & Sign ? key & ~Sign : ~key;
+    double x;
+    std::memcpy(&x, &b, sizeof x);
+    return x;
+}
+
+// The median of the first n values of v.
+double Median(const std::vector<double>& v, size_t n, std::vector<uint64_t>& work) {
+    if (n == 0) return 0;
+    return Select(v.data(), n, n / 2, work);
 }
 
 // Medians over long captures look at every k-th sample only: 8192 or more
@@ -74,11 +144,12 @@ int MedianStride(int n) {
 double NoiseRms(const double* x, int n) {
     if (n < 3) return 0;
     const int stride = MedianStride(n);
-    std::vector<double> d;
-    d.reserve(size_t(n / stride + 1));
+    std::vector<double>& d = Work().Sample;
+    double* out = Sized(d, size_t(n / stride + 1));
+    size_t count = 0;
     for (int i = 1; i < n; i += stride)
-        d.push_back(std::fabs(x[i] - x[i - 1]));
-    return Median(std::move(d)) / (0.6745 * std::sqrt(2.0));
+        out[count++] = std::fabs(x[i] - x[i - 1]);
+    return Median(d, count, Work().Keys) / (0.6745 * std::sqrt(2.0));
 }
 
 // The main pulse: largest excursion from the median, oriented positive.
@@ -96,15 +167,41 @@ struct TPulse {
 TPulse FindPulse(const double* x, int n, double noise) {
     TPulse p;
     const int stride = MedianStride(n);
-    std::vector<double> level;
-    level.reserve(size_t(n / stride + 1));
+    std::vector<double>& level = Work().Sample;
+    double* out = Sized(level, size_t(n / stride + 1));
+    size_t count = 0;
     for (int i = 0; i < n; i += stride)
-        level.push_back(x[i]);
-    p.Baseline = Median(std::move(level));
+        out[count++] = x[i];
+    p.Baseline = Median(level, count, Work().Keys);
+    // The first largest and the first smallest sample: their values first,
+    // in four independent lanes, then where each first occurs. (A NaN in
+    // the first sample would hide the values; the plain search then.)
+    double top[4], bottom[4];
+    std::fill(top, top + 4, x[0]);
+    std::fill(bottom, bottom + 4, x[0]);
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+        for (int k = 0; k < 4; ++k) {
+            top[k] = std::max(top[k], x[i + k]);
+            bottom[k] = std::min(bottom[k], x[i + k]);
+        }
+    for (; i < n; ++i) {
+        top[0] = std::max(top[0], x[i]);
+        bottom[0] = std::min(bottom[0], x[i]);
+    }
+    const double highest = std::max({top[0], top[1], top[2], top[3]});
+    const double lowest = std::min({bottom[0], bottom[1], bottom[2], bottom[3]});
     int hi = 0, lo = 0;
-    for (int i = 1; i < n; ++i) {
-        if (x[i] > x[hi]) hi = i;
-        if (x[i] < x[lo]) lo = i;
+    if (std::isnan(x[0])) {
+        for (int j = 1; j < n; ++j) {
+            if (x[j] > x[hi]) hi = j;
+            if (x[j] < x[lo]) lo = j;
+        }
+    } else {
+        while (x[hi] != highest)
+            ++hi;
+        while (x[lo] != lowest)
+            ++lo;
     }
     const double up = x[hi] - p.Baseline, down = p.Baseline - x[lo];
     p.Sign = up >= down ? 1 : -1;
@@ -134,27 +231,38 @@ TPulse FindPulse(const double* x, int n, double noise) {
     return p;
 }
 
-// Running minimum (or maximum) over the centred window [i - h, i + h],
-// truncated at the ends; a monotone queue keeps it O(n).
-// The queue lives in one array: each index enters once, so n slots hold it.
-std::vector<double> Running(const std::vector<double>& v, int h, bool minimum) {
-    const int n = int(v.size());
-    std::vector<double> out(v.size());
-    std::vector<int> q(v.size());
-    int head = 0, tail = 0; // q[head, tail)
-    auto better = [&](double a, double b) { return minimum ? a <= b : a >= b; };
-    int next = 0;
-    for (int i = 0; i < n; ++i) {
-        for (; next <= std::min(n - 1, i + h); ++next) {
-            while (tail > head && better(v[size_t(next)], v[size_t(q[size_t(tail - 1)])]))
-                --tail;
-            q[size_t(tail++)] = next;
-        }
-        while (q[size_t(head)] < i - h)
-            ++head;
-        out[size_t(i)] = v[size_t(q[size_t(head)])];
+// Running minimum (maximum with Max) of v[0, n) over the window
+// [i - left, i + right], truncated at the ends, into out[0, n). The input,
+// padded with values that never win, is cut into blocks as long as the
+// window; within each block one pass keeps the extreme from the block's
+// start and one from its end. Every window spans at most two blocks, so its
+// extreme is the end-running value at its first sample against the
+// start-running value at its last (van Herk, Gil and Werman): three passes
+// with no branch on the data, where a queue of candidates mispredicts on
+// noise. The extremes are the window's own values, exactly.
+template <bool Max>
+void RunningExtreme(const double* v, int n, int left, int right, double* out, TWork& w) {
+    auto pick = [](double a, double b) { return Max ? std::max(a, b) : std::min(a, b); };
+    const double never = Max ? -std::numeric_limits<double>::infinity()
+                             : std::numeric_limits<double>::infinity();
+    const size_t len = size_t(n) + size_t(left) + size_t(right);
+    const size_t block = size_t(left) + size_t(right) + 1;
+    double* pad = Sized(w.Pad, len);
+    double* suffix = Sized(w.Suffix, len);
+    std::fill(pad, pad + left, never);
+    std::copy(v, v + n, pad + left);
+    std::fill(pad + left + n, pad + len, never);
+    for (size_t start = 0; start < len; start += block) {
+        const size_t end = std::min(len, start + block);
+        suffix[end - 1] = pad[end - 1];
+        for (size_t k = end - 1; k > start; --k)
+            suffix[k - 1] = pick(pad[k - 1], suffix[k]);
+        for (size_t k = start + 1; k < end; ++k)
+            pad[k] = pick(pad[k - 1], pad[k]); // now running from the block's start
     }
-    return out;
+    const size_t span = block - 1;
+    for (size_t i = 0; i < size_t(n); ++i)
+        out[i] = pick(suffix[i], pad[i + span]);
 }
 
 // |sum x[k] e^{-i 2 pi f k / fs}|^2 over the pulse segment.
@@ -169,6 +277,91 @@ double Energy(const std::vector<double>& seg, double f, double sampleRate) {
 }
 
 
+// The smoothed, oriented force of the double-hit rule (steps 2 and 3 of the
+// rule's first half) and the quantities the search needs.
+struct TSmoothed {
+    const double* Sum = nullptr; // prefix sums of the oriented force, n + 1
+    const double* Z = nullptr;   // the force smoothed over W samples
+    int Width = 1;               // W
+    int Half = 2;                // the opening's half-window, 2 W
+    int Hold = 2;                // samples a second hit must stay above the threshold
+    int From = 0;                // where the search starts: after the pulse's end
+};
+
+TSmoothed Smooth(const double* force, int n, const TPulse& p, TWork& w) {
+    TSmoothed s;
+    s.Width = std::max(1, int(std::lround(p.WidthSamples)));
+    const int width = s.Width;
+    // Centred box of `width` samples, from prefix sums.
+    double* sum = Sized(w.Sum, size_t(n) + 1);
+    sum[0] = 0.0;
+    for (int i = 0; i < n; ++i)
+        sum[i + 1] = sum[i] + p.Sign * (force[i] - p.Baseline);
+    double* z = Sized(w.Smooth, size_t(n));
+    const int h = width / 2;
+    // The box is cut short at either end; between them it spans `width`.
+    const int inFrom = std::min(n, h), inTo = std::max(inFrom, n - width + h + 1);
+    auto edge = [&](int i) {
+        const int a = std::max(0, i - h), b = std::min(n, i - h + width);
+        z[i] = (sum[b] - sum[a]) / (b - a);
+    };
+    for (int i = 0; i < inFrom; ++i)
+        edge(i);
+    const double span = width;
+    for (int i = inFrom; i < inTo; ++i)
+        z[i] = (sum[i - h + width] - sum[i - h]) / span;
+    for (int i = inTo; i < n; ++i)
+        edge(i);
+    s.Sum = sum;
+    s.Z = z;
+    s.Half = 2 * width; // opening window 4 W + 1
+    s.Hold = std::max(2, width / 2);
+    // Search after the main pulse and the smoothing's reach past its end.
+    s.From = std::min(n, p.End + h + 1);
+    return s;
+}
+
+// The level held for Hold samples at each i of [first, last) (indices into
+// the capture, first >= From + Hold - 1): the running minimum of the
+// excess, smoothed force minus its opening, over [i - Hold + 1, i]. The
+// opening is taken over [lo, hi), which must reach 4 W beyond the excess
+// needed on either side (or to the capture's ends) for it to be exact there.
+// Calls found(i, level) in order of i.
+template <class Found>
+void HeldLevels(const TSmoothed& s, int n, int first, int last, TWork& w, Found found) {
+    const int need = first - s.Hold + 1; // first excess sample needed
+    const int lo = std::max(0, need - 2 * s.Half), hi = std::min(n, last + 2 * s.Half);
+    const int len = hi - lo;
+    double* opened = Sized(w.Opened, size_t(len));
+    double* base = Sized(w.Base, size_t(len));
+    RunningExtreme<false>(s.Z + lo, len, s.Half, s.Half, opened, w);
+    RunningExtreme<true>(opened, len, s.Half, s.Half, base, w);
+    const int m = last - need;
+    double* excess = opened; // the opening is in `base` now
+    for (int i = 0; i < m; ++i)
+        excess[i] = s.Z[need + i] - base[need - lo + i];
+    double* held = Sized(w.Held, size_t(m));
+    RunningExtreme<false>(excess, m, s.Hold - 1, 0, held, w);
+    for (int i = s.Hold - 1; i < m; ++i)
+        found(need + i, held[i]);
+}
+
+// The second hit's own height and time: the largest unsmoothed excursion
+// over the baseline within W of the strongest run's middle. `base` holds
+// the opening from index `lo` on; `peak` starts at 0.
+int SecondPeakNear(const TSmoothed& s, int n, int bestAt, const double* base, int lo,
+                   double& peak) {
+    int at = bestAt;
+    for (int i = std::max(s.From, bestAt - s.Width); i < std::min(n, bestAt + s.Width + 1); ++i) {
+        const double e = s.Sum[i + 1] - s.Sum[i] - base[i - lo];
+        if (e > peak) {
+            peak = e;
+            at = i;
+        }
+    }
+    return at;
+}
+
 // The checks below share the noise estimate and the main pulse, which cost
 // a median of the whole capture each: AssessHit finds them once.
 TDoubleHitCheck DoubleHitWith(const double* force, int n, double sampleRate, double noise,
@@ -180,59 +373,117 @@ TDoubleHitCheck DoubleHitWith(const double* force, int n, double sampleRate, dou
     if (!p.Found) return c;
     c.WidthS = p.WidthSamples / sampleRate;
 
-    const int width = std::max(1, int(std::lround(p.WidthSamples)));
-    // Centred box of `width` samples, from prefix sums.
-    std::vector<double> sum(size_t(n) + 1, 0.0);
-    for (int i = 0; i < n; ++i)
-        sum[size_t(i) + 1] = sum[size_t(i)] + p.Sign * (force[i] - p.Baseline);
-    std::vector<double> z(static_cast<size_t>(n));
-    const int h = width / 2;
-    for (int i = 0; i < n; ++i) {
-        const int a = std::max(0, i - h), b = std::min(n, i - h + width);
-        z[size_t(i)] = (sum[size_t(b)] - sum[size_t(a)]) / (b - a);
-    }
-    const int half = 2 * width; // opening window 4 W + 1
-    const std::vector<double> base = Running(Running(z, half, true), half, false);
-
-    const double smoothedNoise = c.NoiseRms / std::sqrt(double(width));
+    TWork& w = Work();
+    const TSmoothed s = Smooth(force, n, p, w);
+    const double smoothedNoise = c.NoiseRms / std::sqrt(double(s.Width));
     c.Threshold = std::max(0.02 * p.Height, 8 * smoothedNoise);
-    const int hold = std::max(2, width / 2);
-    // Search after the main pulse and the smoothing's reach past its end.
-    const int from = std::min(n, p.End + h + 1);
-    if (n - from < hold) return c;
-    std::vector<double> excess(size_t(n - from));
-    for (int i = from; i < n; ++i)
-        excess[size_t(i - from)] = z[size_t(i)] - base[size_t(i)];
-    // Level held for `hold` samples: running minimum over each such run.
-    std::vector<int> q(excess.size());
-    int head = 0, tail = 0;
+    if (n - s.From < s.Hold) return c;
     double best = -std::numeric_limits<double>::infinity();
-    int bestAt = from;
-    for (int i = 0; i < int(excess.size()); ++i) {
-        while (tail > head && excess[size_t(i)] <= excess[size_t(q[size_t(tail - 1)])])
-            --tail;
-        q[size_t(tail++)] = i;
-        while (q[size_t(head)] <= i - hold)
-            ++head;
-        if (i >= hold - 1 && excess[size_t(q[size_t(head)])] > best) {
-            best = excess[size_t(q[size_t(head)])];
-            bestAt = from + i - hold / 2;
+    int bestAt = s.From;
+    // Level held for `hold` samples: the largest, and where it is (the
+    // middle of its run).
+    HeldLevels(s, n, s.From + s.Hold - 1, n, w, [&](int i, double level) {
+        if (level > best) {
+            best = level;
+            bestAt = i - s.Hold / 2;
         }
-    }
+    });
     c.Strength = std::max(0.0, best);
-    // The second hit's own height and time: the largest unsmoothed excursion
-    // over the baseline near the strongest run.
-    int at = bestAt;
-    for (int i = std::max(from, bestAt - width); i < std::min(n, bestAt + width + 1); ++i) {
-        const double e = sum[size_t(i) + 1] - sum[size_t(i)] - base[size_t(i)];
-        if (e > c.SecondPeak) {
-            c.SecondPeak = e;
-            at = i;
-        }
-    }
+    // HeldLevels left the opening in w.Base, from `lo` on.
+    const int lo = std::max(0, s.From - 2 * s.Half);
+    const int at = SecondPeakNear(s, n, bestAt, w.Base.data(), lo, c.SecondPeak);
     c.DelayS = (at - p.Peak) / sampleRate;
     c.Found = c.Strength > c.Threshold;
     return c;
+}
+
+// What AssessHit needs of the double-hit check (whether there is a second
+// hit, its height and delay), the same as DoubleHitWith gives, for less: in
+// a stretch of Half samples the opening lies at or above the smallest
+// smoothed value within Half either side (an erosion's value is one of its
+// window's, and the dilation after it does not go lower), so no excess, and
+// no level held, exceeds the stretch's largest smoothed value less that
+// smallest one. A stretch whose bound is within the threshold cannot hold
+// the strongest run of a second hit, and the held levels are worked out
+// over the other stretches only. Strength is left out: where nothing is
+// found it is not worked out exactly.
+struct TSecondHit {
+    bool Found = false;
+    double Peak = 0;   // height, unsmoothed (input units)
+    double DelayS = 0; // from the main peak
+};
+
+TSecondHit FindSecondHit(const double* force, int n, double sampleRate, double noise,
+                         const TPulse& p) {
+    TSecondHit r;
+    if (!p.Found) return r;
+    TWork& w = Work();
+    const TSmoothed s = Smooth(force, n, p, w);
+    const double threshold =
+        std::max(0.02 * p.Height, 8 * (noise / std::sqrt(double(s.Width))));
+    const int first = s.From + s.Hold - 1; // the first level held
+    if (first >= n) return r;
+    const int k = s.Half;
+    const int blocks = (n + k - 1) / k;
+    double* lows = Sized(w.Sample, size_t(2 * blocks));
+    double* highs = lows + blocks;
+    for (int b = 0; b < blocks; ++b) {
+        const int a = b * k, e = std::min(n, a + k);
+        // Four independent lanes: the order does not change an extreme.
+        double lo[4], hi[4];
+        std::fill(lo, lo + 4, s.Z[a]);
+        std::fill(hi, hi + 4, s.Z[a]);
+        int i = a;
+        for (; i + 4 <= e; i += 4)
+            for (int j = 0; j < 4; ++j) {
+                lo[j] = std::min(lo[j], s.Z[i + j]);
+                hi[j] = std::max(hi[j], s.Z[i + j]);
+            }
+        for (; i < e; ++i) {
+            lo[0] = std::min(lo[0], s.Z[i]);
+            hi[0] = std::max(hi[0], s.Z[i]);
+        }
+        lows[b] = std::min({lo[0], lo[1], lo[2], lo[3]});
+        highs[b] = std::max({hi[0], hi[1], hi[2], hi[3]});
+    }
+    auto open = [&](int j) {
+        const double floor =
+            std::min({lows[std::max(0, j - 1)], lows[j], lows[std::min(blocks - 1, j + 1)]});
+        return highs[j] - floor > threshold;
+    };
+    // The strongest run over the open stretches, in order: where the levels
+    // elsewhere are within the threshold, it is the strongest of all when
+    // it exceeds the threshold, and the first of equals as well.
+    double best = -std::numeric_limits<double>::infinity();
+    int bestAt = s.From;
+    for (int b = first / k; b < blocks;) {
+        if (!open(b)) {
+            ++b;
+            continue;
+        }
+        int e = b + 1;
+        while (e < blocks && open(e))
+            ++e;
+        HeldLevels(s, n, std::max(first, b * k), std::min(n, e * k), w, [&](int i, double level) {
+            if (level > best) {
+                best = level;
+                bestAt = i - s.Hold / 2;
+            }
+        });
+        b = e;
+    }
+    if (!(best > threshold)) return r;
+    r.Found = true;
+    // The opening around the run, exact within 4 W of its ends.
+    const int from = std::max(s.From, bestAt - s.Width), to = std::min(n, bestAt + s.Width + 1);
+    const int lo = std::max(0, from - 2 * k), hi = std::min(n, to + 2 * k);
+    double* opened = Sized(w.Opened, size_t(hi - lo));
+    double* base = Sized(w.Base, size_t(hi - lo));
+    RunningExtreme<false>(s.Z + lo, hi - lo, k, k, opened, w);
+    RunningExtreme<true>(opened, hi - lo, k, k, base, w);
+    const int at = SecondPeakNear(s, n, bestAt, base, lo, r.Peak);
+    r.DelayS = (at - p.Peak) / sampleRate;
+    return r;
 }
 
 TRollOff RollOffWith(const double* force, int n, double sampleRate, const TPulse& p);
@@ -365,10 +616,11 @@ THitQuality AssessHit(const double* force, const double* response, int n, double
     THitQuality q;
     const double noise = NoiseRms(force, n);
     const TPulse pulse = FindPulse(force, n, noise);
-    const TDoubleHitCheck d = DoubleHitWith(force, n, sampleRate, noise, pulse);
+    // The bounds spare most of the record the opening.
+    const TSecondHit d = FindSecondHit(force, n, sampleRate, noise, pulse);
     q.DoubleHit = d.Found;
     if (d.Found) {
-        q.SecondHitRatio = d.SecondPeak / d.Peak;
+        q.SecondHitRatio = d.Peak / pulse.Height;
         q.SecondHitDelayS = d.DelayS;
     }
     const TRollOff r = RollOffWith(force, n, sampleRate, pulse);

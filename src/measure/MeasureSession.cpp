@@ -602,11 +602,21 @@ bool TMeasureSession::MinMax(const TVec& data, double& lo, double& hi) {
     const int n = data.Length();
     if (n == 0 || data.Complex()) return false;
     const double* x = data.Values();
-    lo = hi = x[0];
-    for (int i = 1; i < n; ++i) {
-        lo = std::min(lo, x[i]);
-        hi = std::max(hi, x[i]);
+    // In four lanes of locals: through the references every step waited
+    // for the previous one's store. The order does not change an extreme.
+    double l[4] = {x[0], x[0], x[0], x[0]}, h[4] = {x[0], x[0], x[0], x[0]};
+    int i = 1;
+    for (; i + 4 <= n; i += 4)
+        for (int k = 0; k < 4; ++k) {
+            l[k] = std::min(l[k], x[i + k]);
+            h[k] = std::max(h[k], x[i + k]);
+        }
+    for (; i < n; ++i) {
+        l[0] = std::min(l[0], x[i]);
+        h[0] = std::max(h[0], x[i]);
     }
+    lo = std::min({l[0], l[1], l[2], l[3]});
+    hi = std::max({h[0], h[1], h[2], h[3]});
     return true;
 }
 

@@ -309,10 +309,14 @@ void TSimulatedWaveIn::StoreFileFrames(TWaveHeader& h, int64_t k, int64_t n) {
             std::memset(p, bits == 8 ? 128 : 0, size_t(bytes));
             p += bytes;
         } else if (bits == 16 && channels == fileChannels) {
-            // The common case, one tight loop.
+            // The common case, one tight loop: Requantise(x, 16) in 32-bit
+            // arithmetic, without branches, so that it vectorises.
             const int64_t m = run * channels;
             for (int64_t i = 0; i < m; ++i) {
-                const int16_t x = static_cast<int16_t>(Requantise(src[i], 16));
+                const int32_t q = src[i] >> 16; // floor
+                const int32_t r = src[i] & 0xFFFF;
+                const int32_t up = (r > 0x8000) | ((r == 0x8000) & q);
+                const int16_t x = static_cast<int16_t>(std::min(q + up, 32767));
                 std::memcpy(p + 2 * i, &x, 2);
             }
             p += 2 * m;

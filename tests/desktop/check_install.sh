@@ -3,7 +3,8 @@
 # checks what a desktop needs from it: the launcher and the AppStream
 # metainfo pass their validators, the icon and the manual page are there, and
 # the installed program finds its alert sounds in the shared data folder and
-# keeps its data files in the user's data folder.
+# its transform plan tool in libexec, and keeps its data files in the user's
+# data folder.
 # Usage: check_install.sh BUILD_DIR
 set -euo pipefail
 build="$1"
@@ -37,6 +38,11 @@ fi
 for name in "Successful capture" "Capture problem" "Averages done" "Last point" "Warning"; do
   [[ -f "$sounds$name.wav" ]] || { echo "install: no '$name.wav' in '$sounds'" >&2; fail=1; }
 done
+# The transform plan tool, in libexec/harkon3 beside the program's folder.
+plan="$(sed -n 's/^plan tool: *//p' <<<"$paths")"
+if [[ "$(realpath -m "$plan")" != "$root/libexec/harkon3/harkon3-plan" ]]; then
+  echo "install: the installed program finds its plan tool at '$plan'" >&2; fail=1
+fi
 if [[ "$data" != "$XDG_DATA_HOME/Harkon3" ]]; then
   echo "install: the installed program keeps its data files in '$data'" >&2; fail=1
 fi

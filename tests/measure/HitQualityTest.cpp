@@ -164,6 +164,35 @@ TEST(HitQualityTest, SingleHitsAreNotFlagged) {
                 worstCase.c_str());
 }
 
+// AssessHit bounds the search stretch by stretch and opens the record only
+// where a second hit could be: it must flag exactly what the full check
+// flags, with the same height and delay, also where ringing leaking into
+// the force keeps much of the record open and reads as a bounce.
+TEST(HitQualityTest, AssessHitAgreesWithTheFullCheck) {
+    unsigned seed = 5000;
+    int flagged = 0, cases = 0;
+    for (double corner : {0.0, 20.0})
+        for (double noise : {-999.0, -50.0})
+            for (double crosstalk : {0.0, 0.001, 0.05})
+                for (double ratio : {0.0, 0.05, 0.3})
+                    for (double delay : {0.002, 0.080}) {
+                        const TCapture c{48000, 60, 0.001, noise, corner, ratio, delay, crosstalk};
+                        const std::vector<double> x = Force(c, seed++);
+                        const TDoubleHitCheck d = CheckDoubleHit(x.data(), Length, c.Fs);
+                        const THitQuality q =
+                            AssessHit(x.data(), nullptr, Length, c.Fs, 100, 20000);
+                        ++cases;
+                        flagged += d.Found;
+                        EXPECT_EQ(q.DoubleHit, d.Found) << Describe(c);
+                        if (!d.Found) continue;
+                        EXPECT_EQ(q.SecondHitRatio, d.SecondPeak / d.Peak) << Describe(c);
+                        EXPECT_EQ(q.SecondHitDelayS, d.DelayS) << Describe(c);
+                    }
+    // Both answers occur, or the comparison says little.
+    EXPECT_GT(flagged, 0);
+    EXPECT_LT(flagged, cases);
+}
+
 // A negative hammer pulse is the same hit; its undershoot is positive, a
 // bounce negative.
 TEST(HitQualityTest, NegativePolarity) {
