@@ -347,11 +347,18 @@ std::vector<TUffFunction> ReadUffFunctions(std::istream& in, int functionType) {
         if (digits > 0 && digits < 10) number = std::stoll(head.substr(0, digits));
         TBinaryHeader bin;
         if (digits < head.size() && (head[digits] == 'b' || head[digits] == 'B')) {
-            const std::vector<std::string> w = Words(head.substr(digits + 1));
+            // By the columns I6,A1,I6,I6,I12,I12 first, else by words.
             long long v[4];
-            bool ok = w.size() >= 4;
+            const std::size_t from[4] = {7, 13, 19, 31}, width[4] = {6, 6, 12, 12};
+            bool ok = line.size() > 6 && (line[6] == 'b' || line[6] == 'B');
             for (int i = 0; ok && i < 4; ++i)
-                ok = ParseInt(w[i], v[i]);
+                ok = ParseInt(Column(line, from[i], width[i]), v[i]);
+            if (!ok) {
+                const std::vector<std::string> w = Words(head.substr(digits + 1));
+                ok = w.size() >= 4;
+                for (int i = 0; ok && i < 4; ++i)
+                    ok = ParseInt(w[i], v[i]);
+            }
             if (ok) {
                 bin.Binary = true;
                 bin.ByteOrder = static_cast<int>(std::clamp(v[0], -1LL, 99LL));

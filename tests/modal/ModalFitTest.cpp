@@ -4,6 +4,8 @@
 // masses are known in closed form.
 #include "modal/ModalFit.h"
 
+#include "modal/Beam.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -73,60 +75,10 @@ TEST(ModalFitTest, SixModesWithACloseAndTwoVeryLightOnesUnderNoise) {
     }
 }
 
-// Free-free Euler-Bernoulli beam: steel, 1 m, 40 x 10 mm.
-struct TBeam {
-    double L = 1, Rho = 7850, E = 210e9, B = 0.04, H = 0.01;
-    double Mass() const { return Rho * B * H * L; }
-    double Omega(double betaL) const {
-        const double I = B * H * H * H / 12;
-        return betaL * betaL * std::sqrt(E * I / (Rho * B * H * std::pow(L, 4)));
-    }
-    // Mass-normalised shape: the classic form has integral L of its square.
-    double Shape(double betaL, double x) const {
-        const double b = betaL / L;
-        const double s =
-            (std::cosh(betaL) - std::cos(betaL)) / (std::sinh(betaL) - std::sin(betaL));
-        const double phi =
-            std::cosh(b * x) + std::cos(b * x) - s * (std::sinh(b * x) + std::sin(b * x));
-        return phi / std::sqrt(Mass());
-    }
-};
-
 TEST(ModalFitTest, FreeFreeBeamShapesAndUnitModalMass) {
     const TBeam beam;
-    const double betaL[4] = {4.730040745, 7.853204624, 10.995607838, 14.137165491};
-    const double zeta[4] = {0.005, 0.004, 0.003, 0.003};
-    const int points = 9;
-    std::mt19937 rng(9);
-    TFrfSet set;
-    std::vector<double> axis;
-    for (int k = 0; k <= 2400; ++k)
-        axis.push_back(0.25 * k);
-    for (int i = 0; i < points; ++i) {
-        // Response at x = 0 (node 1), hammer at node i + 1.
-        const double x = beam.L * i / (points - 1);
-        TFrf frf;
-        frf.Source = "beam";
-        frf.ResponseNode = 1;
-        frf.ReferenceNode = i + 1;
-        frf.ResponseDirection = frf.ReferenceDirection = 3;
-        for (double f : axis) {
-            const double w = 2 * M_PI * f;
-            cd rec = 0;
-            if (f > 0) {
-                // Rigid-body translation and rotation.
-                const double m = beam.Mass(), J = m * beam.L * beam.L / 12;
-                rec -= (1 / m + (0 - beam.L / 2) * (x - beam.L / 2) / J) / (w * w);
-            }
-            for (int n = 0; n < 4; ++n) {
-                const double wn = beam.Omega(betaL[n]);
-                rec += beam.Shape(betaL[n], 0) * beam.Shape(betaL[n], x) /
-                       cd(wn * wn - w * w, 2 * zeta[n] * wn * w);
-            }
-            frf.H.push_back(f > 0 ? Noisy(-w * w * rec, 0.002, rng) : 0.0);
-        }
-        set.Add(std::move(frf), axis);
-    }
+    const int points = TBeam::Points;
+    const TFrfSet set = beam.Frfs();
     TFitSettings s;
     s.BandLow = 20;
     s.BandHigh = 550;
@@ -136,11 +88,11 @@ TEST(ModalFitTest, FreeFreeBeamShapesAndUnitModalMass) {
     std::vector<std::vector<double>> exact(4);
     for (int n = 0; n < 4; ++n)
         for (int i = 0; i < points; ++i)
-            exact[n].push_back(beam.Shape(betaL[n], beam.L * i / (points - 1)));
+            exact[n].push_back(beam.Shape(n, beam.L * i / (points - 1)));
     for (int n = 0; n < 4; ++n) {
         const TFittedMode& m = fit.Modes()[n];
-        EXPECT_NEAR(m.Frequency, beam.Omega(betaL[n]) / (2 * M_PI), 1e-4 * m.Frequency);
-        EXPECT_NEAR(m.DampingRatio, zeta[n], 0.05 * zeta[n]);
+        EXPECT_NEAR(m.Frequency, beam.Omega(n) / (2 * M_PI), 1e-4 * m.Frequency);
+        EXPECT_NEAR(m.DampingRatio, beam.Zeta[n], 0.05 * beam.Zeta[n]);
         EXPECT_GE(Mac(m.Shape, exact[n]), 0.99) << "mode " << n + 1;
         EXPECT_GT(m.Mpc, 0.99);
         // Unit modal mass: every component is the mass-normalised shape
