@@ -26,11 +26,11 @@ std::optional<TFrfType> TypeOf(const TUffFunction& f) {
     if (f.DenominatorType != 13 && f.DenominatorType != 0) return std::nullopt;
     switch (f.NumeratorType) {
     case 8:
-        return frfReceptance;
+        return ftReceptance;
     case 11:
-        return frfMobility;
+        return ftMobility;
     case 12:
-        return frfAccelerance;
+        return ftAccelerance;
     default:
         return std::nullopt;
     }
@@ -110,7 +110,7 @@ TFrfType TFrfSet::Type(std::optional<TFrfType> override) const {
                                      FrfTypeName(*f.Type) + "): choose one with --frf-type");
         found = f.Type;
     }
-    return found.value_or(frfAccelerance);
+    return found.value_or(ftAccelerance);
 }
 
 TFrfBand TFrfSet::Band(double lo, double hi) const {

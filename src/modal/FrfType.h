@@ -1,16 +1,12 @@
 #pragma once
-// What an FRF measures per unit force. The fit's basis and residual terms
-// follow it: a receptance pole term 1/(jw - lambda) is multiplied by jw for
-// mobility and by (jw)^2 for accelerance.
+// The fit's view of TFrfType: a receptance pole term 1/(jw - lambda) is
+// multiplied by jw for mobility and by (jw)^2 for accelerance.
 
-#include <string>
+#include "spectrum/FrfSettings.h"
 
-enum TFrfType { frfAccelerance, frfMobility, frfReceptance };
-
-// The power of jw that turns a receptance into this type.
 inline int FrfTypePower(TFrfType t) {
-    return t == frfAccelerance ? 2 : t == frfMobility ? 1 : 0;
+    return t == ftAccelerance ? 2 : t == ftMobility ? 1 : 0;
 }
 inline const char* FrfTypeName(TFrfType t) {
-    return t == frfAccelerance ? "accelerance" : t == frfMobility ? "mobility" : "receptance";
+    return t == ftAccelerance ? "accelerance" : t == ftMobility ? "mobility" : "receptance";
 }

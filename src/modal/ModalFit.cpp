@@ -55,7 +55,9 @@ TModalFit::TModalFit(const TFrfSet& set, const TFitSettings& s) {
             m.Residues[o] = FLsfd->Residue(static_cast<int>(r), o);
         m.Mpc = Mpc(m.Residues);
         bool unit = false;
-        m.Shape = ScaledModeShape(m.Residues, m.Pole.imag(), driving, unit);
+        m.ComplexShape = ScaledModeShape(m.Residues, m.Pole.imag(), driving, unit);
+        for (const auto& c : m.ComplexShape)
+            m.Shape.push_back(c.real());
         FUnitMass &= unit;
         FModes.push_back(std::move(m));
     }

@@ -36,8 +36,9 @@ struct TFittedMode {
     double Frequency = 0;      // Hz
     double DampingRatio = 0;
     double Mpc = 0;
-    TComplexShape Residues;    // per FRF, receptance form
-    std::vector<double> Shape; // per FRF: real normal-mode form, scaled
+    TComplexShape Residues;     // per FRF, receptance form
+    TComplexShape ComplexShape; // per FRF, scaled (ScaledModeShape)
+    std::vector<double> Shape;  // its real part: the normal-mode form
 };
 
 struct TShapePoint {

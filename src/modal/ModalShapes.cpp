@@ -49,33 +49,34 @@ std::vector<double> NormalModeShape(const TComplexShape& shape) {
     return out;
 }
 
-std::vector<double> ScaledModeShape(const TComplexShape& residues, double wd, int drivingPoint,
-                                    bool& unitMass) {
+TComplexShape ScaledModeShape(const TComplexShape& residues, double wd, int drivingPoint,
+                              bool& unitMass) {
     TComplexShape a(residues.size());
-    for (std::size_t i = 0; i < residues.size(); ++i)
+    std::complex<double> s2 = 0;
+    for (std::size_t i = 0; i < residues.size(); ++i) {
         a[i] = std::complex<double>(0, 2 * wd) * residues[i];
-    std::vector<double> shape = NormalModeShape(a);
-    unitMass = false;
-    if (drivingPoint >= 0 && drivingPoint < static_cast<int>(a.size())) {
-        // The normal form's sign is arbitrary; the driving point's modal
-        // constant is positive for a physical mode, which fixes it.
-        double drive = shape[drivingPoint];
-        if (std::abs(drive) > 0) {
-            // Keep the magnitude of the modal constants: the normal form of
-            // A is A turned, its length unchanged.
-            const double sign = drive < 0 ? -1.0 : 1.0;
-            const double root = std::sqrt(std::abs(drive));
-            for (double& v : shape)
-                v = sign * v / root;
-            unitMass = true;
-            return shape;
-        }
+        s2 += a[i] * a[i];
     }
-    double biggest = 0;
-    for (double v : shape)
-        biggest = std::max(biggest, std::abs(v));
-    if (biggest > 0)
-        for (double& v : shape)
-            v /= biggest;
-    return shape;
+    // The turn of NormalModeShape; its sign is settled by the scaling.
+    const std::complex<double> turn = std::polar(1.0, -std::arg(s2) / 2);
+    for (auto& c : a)
+        c *= turn;
+    unitMass = false;
+    double scale = 0;
+    if (drivingPoint >= 0 && drivingPoint < static_cast<int>(a.size()) &&
+        a[drivingPoint].real() != 0) {
+        // A physical mode's driving-point modal constant is positive, which
+        // fixes the sign the turn left open.
+        const double drive = a[drivingPoint].real();
+        scale = (drive < 0 ? -1.0 : 1.0) / std::sqrt(std::abs(drive));
+        unitMass = true;
+    } else {
+        double biggest = 0;
+        for (const auto& c : a)
+            if (std::abs(c.real()) > std::abs(biggest)) biggest = c.real();
+        if (biggest != 0) scale = 1 / biggest;
+    }
+    for (auto& c : a)
+        c *= scale;
+    return a;
 }

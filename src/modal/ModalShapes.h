@@ -27,9 +27,11 @@ std::vector<double> NormalModeShape(const TComplexShape& shape);
 
 // Mode shape from the receptance residues R (one per FRF) of a pole with
 // damped natural frequency wd (rad/s). The modal constants are A = 2j wd R
-// (real for a proportionally damped mode, phi_i phi_ref = A_i). With a
-// driving point (index, -1 for none, its modal constant positive) the shape
-// is A / sqrt(A_drive): unit modal mass. Otherwise the normal-mode form
-// scaled to a largest magnitude of 1. unitMass tells which was done.
-std::vector<double> ScaledModeShape(const TComplexShape& residues, double wd, int drivingPoint,
-                                    bool& unitMass);
+// (real for a proportionally damped mode, phi_i phi_ref = A_i). They are
+// turned to their most real form (NormalModeShape's angle) and scaled: with
+// a driving point (index, -1 for none) by 1 / sqrt(A_drive), which gives
+// unit modal mass, its component positive; otherwise to a largest real part
+// of 1. The real part is the normal-mode shape, the imaginary part what
+// departs from it. unitMass tells which scaling was done.
+TComplexShape ScaledModeShape(const TComplexShape& residues, double wd, int drivingPoint,
+                              bool& unitMass);

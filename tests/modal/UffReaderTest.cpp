@@ -238,7 +238,7 @@ TEST(UffReaderTest, SetsRefuseFilesThatDoNotFit) {
     ASSERT_EQ(set.Lines(), 2);
     EXPECT_EQ(set.Frfs()[0].H[1], cd(3, 4));
     // The data types give the FRF type; files that disagree need a choice.
-    EXPECT_EQ(TFrfSet::Load({a}).Type(std::nullopt), frfAccelerance);
+    EXPECT_EQ(TFrfSet::Load({a}).Type(std::nullopt), ftAccelerance);
 }
 
 } // namespace
