@@ -29,14 +29,16 @@ double Percent(const std::string& option, const std::string& text) {
 
 TFitRequest ParseFitArguments(const std::vector<std::string>& args) {
     TFitRequest r;
+    std::string option;
     auto value = [&](std::size_t& i) -> const std::string& {
         // An option where a value belongs means the value was left out.
         if (i + 1 >= args.size() || args[i + 1].empty() || args[i + 1].rfind("--", 0) == 0)
-            throw TFitUsageError("Missing value for " + args[i]);
+            throw TFitUsageError("Missing value for " + option);
         return args[++i];
     };
     for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string& a = args[i];
+        const std::string a = args[i];
+        option = a;
         if (a == "--help" || a == "-h") {
             r.Help = true;
         } else if (a == "--band") {
