@@ -1,5 +1,6 @@
 #include "modal/Lsfd.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
@@ -63,22 +64,40 @@ TLsfd::TLsfd(const TFrfBand& band, const std::vector<std::complex<double>>& pole
             x.col(o) = scale.asDiagonal() * qr.solve(b);
         }
     } else {
-        Eigen::MatrixXcd A(lines, cols);
+        // Normal equations summed over blocks of lines, so that no design
+        // matrix as long as the data is held. Real and imaginary parts are
+        // stacked as rows of a real block: Re(A^H A) = Ar' Ar and Re(A^H h) =
+        // Ar' hr, half the work of the complex products, and every FRF's
+        // right-hand side in one matrix product.
+        const int block = 512;
+        Eigen::MatrixXd Ar, Hr;
+        Eigen::MatrixXd G = Eigen::MatrixXd::Zero(cols, cols);
+        Eigen::MatrixXd rhs = Eigen::MatrixXd::Zero(cols, frfs);
         std::vector<std::complex<double>> row(cols);
-        for (int k = 0; k < lines; ++k) {
-            DesignRow(2 * M_PI * band.Frequency[k], poles, typePower, row.data());
-            for (int c = 0; c < cols; ++c)
-                A(k, c) = row[c];
+        for (int k0 = 0; k0 < lines; k0 += block) {
+            const int n = std::min(block, lines - k0);
+            Ar.resize(2 * n, cols);
+            Hr.resize(2 * n, frfs);
+            for (int k = 0; k < n; ++k) {
+                DesignRow(2 * M_PI * band.Frequency[k0 + k], poles, typePower, row.data());
+                for (int c = 0; c < cols; ++c) {
+                    Ar(k, c) = row[c].real();
+                    Ar(n + k, c) = row[c].imag();
+                }
+            }
+            for (int o = 0; o < frfs; ++o)
+                for (int k = 0; k < n; ++k) {
+                    Hr(k, o) = band.H[o][k0 + k].real();
+                    Hr(n + k, o) = band.H[o][k0 + k].imag();
+                }
+            G.selfadjointView<Eigen::Lower>().rankUpdate(Ar.transpose());
+            rhs.noalias() += Ar.transpose() * Hr;
         }
-        Eigen::MatrixXd G = (A.adjoint() * A).real();
+        G.triangularView<Eigen::StrictlyUpper>() = G.transpose();
         const Eigen::VectorXd scale = G.diagonal().cwiseSqrt().cwiseMax(1e-300).cwiseInverse();
         G = scale.asDiagonal() * G * scale.asDiagonal();
         Eigen::LDLT<Eigen::MatrixXd> ldlt(G);
-        for (int o = 0; o < frfs; ++o) {
-            Eigen::Map<const Eigen::VectorXcd> h(band.H[o], lines);
-            const Eigen::VectorXd rhs = scale.asDiagonal() * (A.adjoint() * h).real();
-            x.col(o) = scale.asDiagonal() * ldlt.solve(rhs);
-        }
+        x = scale.asDiagonal() * ldlt.solve(scale.asDiagonal() * rhs);
     }
     FResidues.resize(m, frfs);
     FLower.resize(frfs);

@@ -66,18 +66,35 @@ TModalFit::TModalFit(const TFrfSet& set, const TFitSettings& s) {
         for (std::size_t b = 0; b < FModes.size(); ++b)
             FMac[a][b] = Mac(FModes[a].Shape, FModes[b].Shape);
 
-    for (int o = 0; o < n; ++o) {
-        std::complex<double> hs = 0;
-        double hh = 0, ss = 0;
-        for (int k = 0; k < band.Lines; ++k) {
-            const std::complex<double> h = band.H[o][k];
-            const std::complex<double> syn = FLsfd->Synthesis(o, band.Frequency[k]);
-            hs += std::conj(h) * syn;
-            hh += std::norm(h);
-            ss += std::norm(syn);
+    // Fit quality: the pole terms of a line are shared by every FRF.
+    std::vector<std::complex<double>> hs(n, 0.0);
+    std::vector<double> hh(n, 0.0), ss(n, 0.0);
+    const std::size_t m = poles.size();
+    std::vector<std::complex<double>> a(m), b(m);
+    for (int k = 0; k < band.Lines; ++k) {
+        const double w = 2 * M_PI * band.Frequency[k];
+        const std::complex<double> jw(0, w);
+        const std::complex<double> g = power == 0 ? 1.0 : power == 1 ? jw : jw * jw;
+        for (std::size_t r = 0; r < m; ++r) {
+            a[r] = 1.0 / (jw - poles[r]);
+            b[r] = 1.0 / (jw - std::conj(poles[r]));
         }
-        FQuality.push_back(hh > 0 && ss > 0 ? std::norm(hs) / (hh * ss) : 0.0);
+        for (int o = 0; o < n; ++o) {
+            std::complex<double> syn =
+                FLsfd->LowerResidual(o) / (jw * jw) + FLsfd->UpperResidual(o);
+            for (std::size_t r = 0; r < m; ++r) {
+                const std::complex<double> R = FModes[r].Residues[o];
+                syn += R * a[r] + std::conj(R) * b[r];
+            }
+            syn *= g;
+            const std::complex<double> h = band.H[o][k];
+            hs[o] += std::conj(h) * syn;
+            hh[o] += std::norm(h);
+            ss[o] += std::norm(syn);
+        }
     }
+    for (int o = 0; o < n; ++o)
+        FQuality.push_back(hh[o] > 0 && ss[o] > 0 ? std::norm(hs[o]) / (hh[o] * ss[o]) : 0.0);
 }
 
 std::complex<double> TModalFit::Synthesis(int o, double f) const {

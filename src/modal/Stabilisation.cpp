@@ -22,59 +22,70 @@ TStabilisation::TStabilisation(const TFrfBand& band, int typePower, int maxOrder
                                  std::to_string(maxOrder));
     TLscf lscf(band, maxOrder);
     const double lo = band.Frequency[0], hi = band.Frequency[band.Lines - 1];
-    const bool shapes = band.H.size() > 1;
-    int previousFirst = -1, previousCount = 0;
-    std::vector<TComplexShape> previousShapes, shapesNow;
+    // First pass: every order's poles, classed in frequency and damping.
+    std::vector<int> first; // index of each order's first pole, then the end
     for (int order = 2; order <= maxOrder; order += 2) {
-        std::vector<std::complex<double>> poles;
-        for (const auto& p : lscf.Poles(order)) {
-            const double f = PoleFrequency(p);
-            if (f >= lo && f <= hi && PoleDampingRatio(p) > 0) poles.push_back(p);
-        }
-        shapesNow.assign(poles.size(), {});
-        if (shapes && !poles.empty()) {
-            TLsfd lsfd(band, poles, typePower, false);
-            for (std::size_t r = 0; r < poles.size(); ++r) {
-                const auto row = lsfd.Residues().row(static_cast<int>(r));
-                shapesNow[r].resize(row.size());
-                for (int o = 0; o < row.size(); ++o)
-                    shapesNow[r][o] = row(o);
-            }
-        }
-        const int first = static_cast<int>(FPoles.size());
-        for (std::size_t i = 0; i < poles.size(); ++i) {
+        const int previousFirst = first.empty() ? 0 : first.back();
+        const int previousEnd = static_cast<int>(FPoles.size());
+        first.push_back(previousEnd);
+        for (const auto& pole : lscf.Poles(order)) {
             TStabilityPole s;
             s.Order = order;
-            s.Pole = poles[i];
-            s.Frequency = PoleFrequency(poles[i]);
-            s.DampingRatio = PoleDampingRatio(poles[i]);
+            s.Pole = pole;
+            s.Frequency = PoleFrequency(pole);
+            s.DampingRatio = PoleDampingRatio(pole);
+            if (!(s.Frequency >= lo && s.Frequency <= hi && s.DampingRatio > 0)) continue;
             double best = FCriteria.Frequency;
-            for (int j = 0; j < previousCount; ++j) {
-                const double df =
-                    std::abs(FPoles[previousFirst + j].Frequency - s.Frequency) / s.Frequency;
+            for (int j = order > 2 ? previousFirst : previousEnd; j < previousEnd; ++j) {
+                const double df = std::abs(FPoles[j].Frequency - s.Frequency) / s.Frequency;
                 if (df < best) {
                     best = df;
-                    s.Previous = previousFirst + j;
+                    s.Previous = j;
                 }
             }
             if (s.Previous >= 0) {
-                const TStabilityPole& p = FPoles[s.Previous];
                 s.Stable = 1;
-                if (std::abs(p.DampingRatio - s.DampingRatio) / s.DampingRatio <
-                    FCriteria.Damping) {
-                    s.Stable = 2;
-                    if (shapes && Mac(previousShapes[s.Previous - previousFirst], shapesNow[i]) >=
-                                      FCriteria.Mac)
-                        s.Stable = 3;
-                }
-                if (s.Stable >= 2) s.Run = p.Run + 1;
+                const double dz = std::abs(FPoles[s.Previous].DampingRatio - s.DampingRatio);
+                if (dz / s.DampingRatio < FCriteria.Damping) s.Stable = 2;
             }
             FPoles.push_back(s);
         }
-        previousFirst = first;
-        previousCount = static_cast<int>(poles.size());
-        previousShapes.swap(shapesNow);
     }
+    first.push_back(static_cast<int>(FPoles.size()));
+
+    // Second pass, with more than one FRF: the shape check of every pole
+    // stable in damping. Each order's residues are fitted for the poles that
+    // need them (those stable in damping and those they are compared with),
+    // which are few; the wandering poles of high orders need none.
+    if (band.H.size() > 1) {
+        std::vector<char> need(FPoles.size(), 0);
+        for (std::size_t i = 0; i < FPoles.size(); ++i)
+            if (FPoles[i].Stable == 2) need[i] = need[FPoles[i].Previous] = 1;
+        std::vector<TComplexShape> shapes(FPoles.size());
+        for (std::size_t k = 0; k + 1 < first.size(); ++k) {
+            std::vector<int> which;
+            std::vector<std::complex<double>> poles;
+            for (int i = first[k]; i < first[k + 1]; ++i)
+                if (need[i]) {
+                    which.push_back(i);
+                    poles.push_back(FPoles[i].Pole);
+                }
+            if (which.empty()) continue;
+            const TLsfd lsfd(band, poles, typePower, false);
+            for (std::size_t r = 0; r < which.size(); ++r) {
+                const auto row = lsfd.Residues().row(static_cast<int>(r));
+                shapes[which[r]].assign(row.begin(), row.end());
+            }
+        }
+        for (std::size_t i = 0; i < FPoles.size(); ++i)
+            if (FPoles[i].Stable == 2 &&
+                Mac(shapes[FPoles[i].Previous], shapes[i]) >= FCriteria.Mac)
+                FPoles[i].Stable = 3;
+    }
+    // With shapes to compare, a run needs them stable too.
+    const int runClass = band.H.size() > 1 ? 3 : 2;
+    for (TStabilityPole& s : FPoles)
+        if (s.Stable >= runClass) s.Run = FPoles[s.Previous].Run + 1;
 }
 
 std::vector<int> TStabilisation::Physical() const {
@@ -89,6 +100,17 @@ std::vector<int> TStabilisation::Physical() const {
     std::vector<int> chosen;
     for (int i : candidates) {
         if (taken[i]) continue;
+        // A chain that broke off and started again is the same pole: within
+        // the tolerances of one already chosen it is not a second mode.
+        bool same = false;
+        for (int c : chosen)
+            same =
+                same || (std::abs(FPoles[c].Frequency - FPoles[i].Frequency) / FPoles[c].Frequency <
+                             FCriteria.Frequency &&
+                         std::abs(FPoles[c].DampingRatio - FPoles[i].DampingRatio) /
+                                 FPoles[c].DampingRatio <
+                             FCriteria.Damping);
+        if (same) continue;
         chosen.push_back(i);
         for (int j = i; j >= 0; j = FPoles[j].Previous)
             taken[j] = 1;

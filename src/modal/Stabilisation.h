@@ -9,17 +9,22 @@
 //   1 stable in frequency: |df| / f below Frequency (1 %);
 //   2 also in damping: |dzeta| / zeta below Damping (5 %);
 //   3 also in shape: with more than one FRF, the MAC of the two poles'
-//     residue vectors (a least-squares fit of all the order's poles to every
-//     FRF) at least Mac (98 %).
+//     residue vectors at least Mac (98 %). The residues come from a least-
+//     squares fit, with lower and upper residuals, to every FRF of the
+//     order's poles that take part in a shape check (those stable in damping
+//     and the poles they are compared with): the poles that wander from
+//     order to order would only add unknowns.
 //
 // Which poles are physical (the automatic choice). A pole is physical when
-// it is stable in frequency and damping (class 2 or 3) at MinRun orders in a
-// row (default 5, i.e. ten orders of the diagram). A mode's pole settles as
+// it is stable in frequency and damping (class 2 or 3; with more than one
+// FRF, also in shape: class 3) at MinRun orders in a row (default 5, i.e.
+// ten orders of the diagram). A mode's pole settles as
 // the order grows and keeps its place; noise and computational poles wander
 // from order to order, so they fail the run. The pole reported is the one
 // of the highest order whose run qualifies, and the poles it descends from
-// are not reported again. Two modes 1.2 % apart stay apart: each pole is
-// matched to its own nearest neighbour, so their runs are separate chains.
+// are not reported again, nor is a pole within the frequency and damping
+// tolerances of one reported (the same pole on a chain that broke off). Two modes 1.2 % apart stay
+// apart: each pole is matched to its own nearest neighbour, so their runs are separate chains.
 // Poles damped more than MaxDamping (20 %) are not taken: an impact-tested
 // structure has no such modes, and wide poles are how the fit models noise.
 
@@ -43,7 +48,7 @@ struct TStabilityPole {
     double DampingRatio = 0;   // -Re lambda / |lambda|
     int Stable = 0;            // 0 new, 1 frequency, 2 + damping, 3 + shape
     int Previous = -1;         // index of the nearest pole of the order before
-    int Run = 0;               // orders in a row, ending here, at class 2 or 3
+    int Run = 0;               // orders in a row, ending here, at class 2 or 3 (3 with shapes)
 };
 
 class TStabilisation {
