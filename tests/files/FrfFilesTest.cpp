@@ -241,8 +241,9 @@ TEST(FrfFiles, ModesCsv) {
     std::vector<TMode> modes = {{180.0774, 0.020033, 49.98, 123, {}},
                                 {1240.5, 0.005, 50.25, 847, 0.998}};
     WriteModesCsv(dir.File("modes.csv"), modes);
-    EXPECT_EQ(ReadText(dir.File("modes.csv")), "frequency_Hz,damping_ratio,magnitude,mpc\n"
-                                               "180.0774,0.020033,49.98,\n1240.5,0.005,50.25,0.998\n");
+    EXPECT_EQ(ReadText(dir.File("modes.csv")),
+              "frequency_Hz,damping_ratio,magnitude,mpc\n"
+              "180.0774,0.020033,49.98,\n1240.5,0.005,50.25,0.998\n");
     WriteModesCsv(dir.File("none.csv"), {});
     EXPECT_EQ(ReadText(dir.File("none.csv")), "frequency_Hz,damping_ratio,magnitude,mpc\n");
 }
