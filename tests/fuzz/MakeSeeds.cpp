@@ -158,9 +158,9 @@ void UffSeeds() {
     Write("uff_reader", "ascii", Ascii58(h, 0.5, {1, 3, 2, -1}));
     Write("uff_reader", "binary-little", Binary58(h, 0.5, true));
     Write("uff_reader", "binary-big-single",
-          Binary58(Header(5, 5, 1, 0, 0.5), Bytes(v, false, 4), false));
+          Binary58(Header(5, 5, 1, 0, 0.5), ufftext::Bytes(v, false, 4), false));
     Write("uff_reader", "binary-uneven-real",
-          Binary58(Header(4, 5, 0, 0, 0), Bytes(v, true, 8), true));
+          Binary58(Header(4, 5, 0, 0, 0), ufftext::Bytes(v, true, 8), true));
     std::string d = Ascii58(h, 0.5);
     for (char& c : d)
         if (c == 'E') c = 'D';
