@@ -6,6 +6,7 @@
 #include "app/DesktopServices.h"
 #include "app/BatchAnalyse.h"
 #include "app/HeadlessRun.h"
+#include "modal/FitCommand.h"
 #include "spectrum/FrfText.h"
 
 #include "vec/FFT.h"
@@ -121,6 +122,12 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "harkon3: %s\n", e.what());
             return 1;
         }
+    case TCommandLine::cmFit: {
+        // No window and no application object either.
+        std::vector<std::string> fitArgs;
+        for (const QString& a : cl.Rest) fitArgs.push_back(a.toStdString());
+        return RunFitCommand(fitArgs, std::cout, std::cerr);
+    }
     case TCommandLine::cmHeadless:
     case TCommandLine::cmPaths:
         qputenv("QT_QPA_PLATFORM", "offscreen");

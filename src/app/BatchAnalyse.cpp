@@ -10,6 +10,7 @@
 #include "measure/MeasureSession.h"
 #include "spectrum/FrfText.h"
 #include "spectrum/ModeFinder.h"
+#include "modal/EstimatorFit.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -144,7 +145,7 @@ QString TBatchAnalyse::Usage() {
                "  --reference-node N       node of the force (default 1)\n"
                "  --reference-direction +X|-X|+Y|-Y|+Z|-Z  (default +Z)\n"
                "  --frf-csv OUT            FRF: frequency_Hz,real,imag,coherence rows\n"
-               "  --modes-csv OUT          modes: frequency_Hz,damping_ratio,magnitude rows\n"
+               "  --modes-csv OUT          modes: frequency_Hz,damping_ratio,magnitude,mpc rows\n"
                "  --uff OUT                FRF, coherence and autospectra as a universal file\n"
                "With --frf the window is rectangular and peak hold is refused; --wav writes\n"
                "both channels of the last capture, --csv/--avc the force channel's spectrum,\n"
@@ -154,7 +155,9 @@ QString TBatchAnalyse::Usage() {
                "counted yes|no\" per capture, each followed by its warnings as indented\n"
                "\"  warning: ...\" lines (a soft hammer tip, an overloaded or cut-off response),\n"
                "then \"averages N\", and with --frf one line per mode:\n"
-               "\"mode K  f F Hz  damping D %  |H| M UNIT\". Exit status 0 on success, 2 for bad\n"
+               "\"mode K  f F Hz  damping D %  |H| M UNIT\": the modes of a modal fit over the\n"
+               "band the hammer excited (as harkon3 fit finds them), or the peaks of |H| when\n"
+               "the fit finds none. Exit status 0 on success, 2 for bad\n"
                "usage, 1 for any other error (nothing is written then).\n")
         .arg(d.SigLenSamples)
         .arg(TAcquisitionSettings::MaxCaptureSeconds)
@@ -426,7 +429,9 @@ void TBatchAnalyse::Run(const TOptions& o, std::ostream& out, std::ostream& err)
     const TFrfEstimator& frf = session.Frf;
     std::vector<TMode> modes;
     if (o.Frf) {
-        modes = TModeFinder().Find(frf);
+        // The modal fit's modes; the peak picks when it finds none.
+        modes = FitEstimatorModes(frf);
+        if (modes.empty()) modes = TModeFinder().Find(frf);
         for (size_t k = 0; k < modes.size(); ++k)
             out << ModeLine(int(k) + 1, modes[k], frf.Unit()) << std::endl;
     }

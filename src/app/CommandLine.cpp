@@ -15,6 +15,11 @@ TCommandLine TCommandLine::Parse(const QStringList& args) {
         c.Rest = rest.mid(1);
         return c;
     }
+    if (!rest.isEmpty() && rest[0] == "fit") {
+        c.Mode = cmFit;
+        c.Rest = rest.mid(1);
+        return c;
+    }
     for (int i = 0; i < rest.size(); ++i) {
         const QString& a = rest[i];
         if (a == "--headless") {
@@ -46,9 +51,11 @@ TCommandLine TCommandLine::Parse(const QStringList& args) {
 QString TCommandLine::Usage() {
     return "Usage: harkon3 [options]\n"
            "       harkon3 analyse INPUT.wav [options]   (see harkon3 analyse --help)\n"
+           "       harkon3 fit INPUT... [options]        (see harkon3 fit --help)\n"
            "\n"
            "Impulse-hammer spectrum analyser. Without options it opens the window;\n"
-           "\"analyse\" runs a recorded WAV file through the analysis without one.\n"
+           "\"analyse\" runs a recorded WAV file through the analysis without one;\n"
+           "\"fit\" fits modes to measured FRFs (CSV or universal files).\n"
            "\n"
            "Options:\n"
            "  --headless DIR     no window: take five captures of the simulated hammer and\n"

@@ -39,13 +39,15 @@ void WriteFrfCsv(const std::string& path, const TFrfEstimator& frf) {
 }
 
 void WriteModesCsv(const std::string& path, const std::vector<TMode>& modes) {
-    std::string text = "frequency_Hz,damping_ratio,magnitude\n";
+    std::string text = "frequency_Hz,damping_ratio,magnitude,mpc\n";
     for (const TMode& m : modes) {
         Append(text, m.Frequency);
         text += ',';
         Append(text, m.DampingRatio);
         text += ',';
         Append(text, m.Magnitude);
+        text += ',';
+        if (m.Mpc) Append(text, *m.Mpc);
         text += '\n';
     }
     WriteFileAtomically(path, text, "modes file");

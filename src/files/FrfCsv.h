@@ -13,8 +13,8 @@
 // Header "frequency_Hz,real,imag,coherence", then one row per line of the
 // estimator's H from 0 Hz.
 void WriteFrfCsv(const std::string& path, const TFrfEstimator& frf);
-// Header "frequency_Hz,damping_ratio,magnitude", then one row per mode
-// (damping as a ratio: 0.01 is 1 %).
+// Header "frequency_Hz,damping_ratio,magnitude,mpc", then one row per mode
+// (damping as a ratio: 0.01 is 1 %; mpc empty for a picked peak).
 void WriteModesCsv(const std::string& path, const std::vector<TMode>& modes);
 
 // The shortest text that reads back as exactly v, with "." decimals.

@@ -40,6 +40,7 @@
 #include "vec/Vec.h"
 
 #include <limits>
+#include <optional>
 #include <vector>
 
 struct TMode {
@@ -47,6 +48,9 @@ struct TMode {
     double DampingRatio = 0; // 0.01 is 1 %
     double Magnitude = 0;    // |H| at the peak, interpolated
     int Line = 0;            // line of the peak
+    // Modal phase collinearity when the mode comes from a modal fit; none
+    // for a picked peak.
+    std::optional<double> Mpc;
 };
 
 struct TModeSearch {

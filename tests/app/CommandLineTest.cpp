@@ -148,7 +148,7 @@ TEST_F(CommandLine, HeadlessFrfRunWritesTheFrfAndItsModes) {
     ASSERT_TRUE(modes.open(QIODevice::ReadOnly));
     const QStringList rows = QString::fromUtf8(modes.readAll()).split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(rows.size(), 4);
-    EXPECT_EQ(rows[0], "frequency_Hz,damping_ratio,magnitude");
+    EXPECT_EQ(rows[0], "frequency_Hz,damping_ratio,magnitude,mpc");
 }
 
 TEST_F(CommandLine, FailuresWhileWorkingExitWithOne) {

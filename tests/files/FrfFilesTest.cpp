@@ -221,14 +221,14 @@ TEST(FrfFiles, PointDecimalsWhateverTheLocale) {
     TUffOptions o;
     o.Created = 1700000000;
     WriteUff(dir.File("a.uff"), e, o);
-    std::vector<TMode> modes = {{123.25, 0.0125, 4.5, 10}};
+    std::vector<TMode> modes = {{123.25, 0.0125, 4.5, 10, 0.5}};
     WriteModesCsv(dir.File("m.csv"), modes);
     std::setlocale(LC_ALL, saved.c_str());
     for (const char* f : {"a.csv", "m.csv"}) {
         const std::string text = ReadText(dir.File(f));
-        // Only the separators are commas: three per row (two in the modes file).
+        // Only the separators are commas: three per row.
         for (const std::string& line : Lines(text))
-            EXPECT_EQ(std::count(line.begin(), line.end(), ','), f[0] == 'a' ? 3 : 2) << line;
+            EXPECT_EQ(std::count(line.begin(), line.end(), ','), 3) << line;
     }
     // In the universal file a comma may only follow a word, never a digit.
     const std::string uff = ReadText(dir.File("a.uff"));
@@ -241,13 +241,15 @@ TEST(FrfFiles, PointDecimalsWhateverTheLocale) {
 
 TEST(FrfFiles, ModesCsv) {
     TTempDir dir;
-    std::vector<TMode> modes = {{180.0774, 0.020033, 49.98, 123}, {1240.5, 0.005, 50.25, 847}};
+    // A picked peak has no MPC; a fitted mode has.
+    std::vector<TMode> modes = {{180.0774, 0.020033, 49.98, 123, {}},
+                                {1240.5, 0.005, 50.25, 847, 0.998}};
     WriteModesCsv(dir.File("modes.csv"), modes);
-    EXPECT_EQ(
-        ReadText(dir.File("modes.csv")),
-        "frequency_Hz,damping_ratio,magnitude\n180.0774,0.020033,49.98\n1240.5,0.005,50.25\n");
+    EXPECT_EQ(ReadText(dir.File("modes.csv")),
+              "frequency_Hz,damping_ratio,magnitude,mpc\n"
+              "180.0774,0.020033,49.98,\n1240.5,0.005,50.25,0.998\n");
     WriteModesCsv(dir.File("none.csv"), {});
-    EXPECT_EQ(ReadText(dir.File("none.csv")), "frequency_Hz,damping_ratio,magnitude\n");
+    EXPECT_EQ(ReadText(dir.File("none.csv")), "frequency_Hz,damping_ratio,magnitude,mpc\n");
 }
 
 TEST(FrfFiles, UffReadsBackAndEqualsTheCsv) {
@@ -463,7 +465,7 @@ TEST(FrfFiles, FailedWritesLeaveNothingBehind) {
     const std::string real = dir.File("real.csv"), link = dir.File("link.csv");
     WriteModesCsv(real, {});
     std::filesystem::create_symlink(real, link);
-    WriteModesCsv(link, {{100, 0.01, 2, 5}});
+    WriteModesCsv(link, {{100, 0.01, 2, 5, {}}});
     EXPECT_TRUE(std::filesystem::is_symlink(link));
-    EXPECT_EQ(ReadText(real), "frequency_Hz,damping_ratio,magnitude\n100,0.01,2\n");
+    EXPECT_EQ(ReadText(real), "frequency_Hz,damping_ratio,magnitude,mpc\n100,0.01,2,\n");
 }

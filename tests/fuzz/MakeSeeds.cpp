@@ -7,6 +7,7 @@
 #include "audio/SignalIn.h"
 #include "audio/SignalTimer.h"
 #include "files/SignalWrite.h"
+#include "modal/UffText.h"
 #include "spectrum/SpectrumAnalyzer.h"
 
 #include <cmath>
@@ -148,6 +149,32 @@ void SettingsSeeds() {
     }
 }
 
+// FRF files for the modal fit's readers: universal files in each layout and
+// with the deviations real files show, and an FRF CSV.
+void UffSeeds() {
+    using namespace ufftext;
+    const std::vector<std::complex<double>> h = {{1, -2}, {3, -4}, {5, -6}, {7, -8}, {9, -10}};
+    const std::vector<double> v = {1, -2, 3, -4, 5, -6, 7, -8, 9, -10};
+    Write("uff_reader", "ascii", Ascii58(h, 0.5, {1, 3, 2, -1}));
+    Write("uff_reader", "binary-little", Binary58(h, 0.5, true));
+    Write("uff_reader", "binary-big-single",
+          Binary58(Header(5, 5, 1, 0, 0.5), ufftext::Bytes(v, false, 4), false));
+    Write("uff_reader", "binary-uneven-real",
+          Binary58(Header(4, 5, 0, 0, 0), ufftext::Bytes(v, true, 8), true));
+    std::string d = Ascii58(h, 0.5);
+    for (char& c : d)
+        if (c == 'E') c = 'D';
+    Write("uff_reader", "d-exponents", d);
+    Write("uff_reader", "uneven-ascii",
+          "    -1\n    58\n" + Header(6, 2, 0, 0, 0) +
+              "  1.00000E+00  1.000000000000E+00 -2.000000000000E+00\n"
+              "  2.00000E+00  3.000000000000E+00 -4.000000000000E+00\r\n\n    -1\n");
+    Write("uff_reader", "with-header-datasets",
+          "    -1\n   151\nm\nNONE\np\n    -1\n    -1\n   164\n         1  SI\n    -1\n" +
+              Ascii58(h, 0.5) + "    -1\n    55\nx\n    -1\n");
+    Write("uff_reader", "frf-csv", "frequency_Hz,real,imag,coherence\n0,1,2,1\n0.5,3,-4,0.9\n");
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -161,6 +188,7 @@ int main(int argc, char** argv) {
         StreamSeeds();
         DataFileSeeds();
         SettingsSeeds();
+        UffSeeds();
     } catch (const std::exception& e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

@@ -1,0 +1,72 @@
+#include "modal/EstimatorFit.h"
+
+#include "modal/ModalFit.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The line of largest |H| among the three nearest f.
+int PeakLine(const TFrfEstimator& frf, double f) {
+    const int last = frf.Lines() - 1;
+    const int k = std::clamp(static_cast<int>(std::lround(f / frf.HzRes())), 1, last - 1);
+    int best = k;
+    for (int j = k - 1; j <= k + 1; ++j)
+        if (j >= 1 && j < last && std::abs(frf.H().C(j)) > std::abs(frf.H().C(best))) best = j;
+    return best;
+}
+
+// |H| at the peak, as the peak picker gives it: the vertex of the parabola
+// through 1/|H|^2 at the line and its neighbours; the line's own |H| when
+// they make no peak.
+double PeakMagnitude(const TFrfEstimator& frf, int k) {
+    const double at = std::abs(frf.H().C(k));
+    if (k < 1 || k + 1 >= frf.Lines()) return at;
+    const double y0 = 1 / std::norm(frf.H().C(k - 1)), y1 = 1 / std::norm(frf.H().C(k)),
+                 y2 = 1 / std::norm(frf.H().C(k + 1));
+    const double a = (y0 + y2) / 2 - y1, b = (y2 - y0) / 2;
+    if (!(a > 0)) return at;
+    const double vertex = y1 - b * b / (4 * a);
+    return vertex > 0 && std::isfinite(vertex) ? std::max(at, 1 / std::sqrt(vertex)) : at;
+}
+
+} // namespace
+
+std::vector<TMode> FitEstimatorModes(const TFrfEstimator& frf) {
+    if (frf.Averaged() == 0) return {};
+    TFrf h;
+    h.Source = "measurement";
+    h.ResponseNode = h.ReferenceNode = 1;
+    h.ResponseDirection = h.ReferenceDirection = 3;
+    std::vector<double> axis(frf.Lines());
+    h.H.resize(frf.Lines());
+    for (int k = 0; k < frf.Lines(); ++k) {
+        axis[k] = frf.Frequency(k);
+        h.H[k] = frf.H().C(k);
+    }
+    TFrfSet set;
+    set.Add(std::move(h), axis);
+    TFitSettings s;
+    s.BandHigh = frf.ExcitedBandLimit(10);
+    s.Type = frf.Settings().Type;
+    try {
+        if (set.Band(s.BandLow, s.BandHigh).Lines < s.MaxOrder + 1) return {};
+    } catch (const std::runtime_error&) {
+        return {};
+    }
+    const TModalFit fit(set, s);
+    const double tau = frf.ExpWindowTau();
+    std::vector<TMode> modes;
+    for (const TFittedMode& m : fit.Modes()) {
+        TMode mode;
+        mode.Frequency = m.Frequency;
+        mode.DampingRatio = m.DampingRatio;
+        if (tau > 0) mode.DampingRatio -= 1 / (tau * 2 * M_PI * m.Frequency);
+        mode.Line = PeakLine(frf, m.Frequency);
+        mode.Magnitude = PeakMagnitude(frf, mode.Line);
+        mode.Mpc = m.Mpc;
+        modes.push_back(mode);
+    }
+    return modes;
+}

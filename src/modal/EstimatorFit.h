@@ -1,0 +1,18 @@
+#pragma once
+// The modes of one measured FRF by the modal fit, for the places that
+// report modes of a measurement (the batch command): the automatic choice
+// of physical poles over the band the hammer excited (up to where Gff has
+// fallen 10 dB), default stabilisation settings, the FRF type of the
+// measurement. The damping the exponential window adds, 1 / (tau wn), is
+// taken off as the peak picker does. |H| is the measured peak's, found as
+// the peak picker finds it, at the line of largest |H| next to the fitted
+// frequency.
+// Empty when the fit finds no mode or the band is too short to fit (fewer
+// lines than the model order): the caller falls back to picking peaks.
+
+#include "spectrum/FrfEstimator.h"
+#include "spectrum/ModeFinder.h"
+
+#include <vector>
+
+std::vector<TMode> FitEstimatorModes(const TFrfEstimator& frf);

@@ -1,0 +1,149 @@
+#include "modal/FitArguments.h"
+
+#include "spectrum/FrfText.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace {
+
+double Number(const std::string& option, const std::string& text) {
+    double v = 0;
+    const char* b = text.data();
+    const char* e = b + text.size();
+    if (b < e && *b == '+') ++b;
+    auto r = std::from_chars(b, e, v);
+    if (b == e || r.ec != std::errc() || r.ptr != e || !std::isfinite(v))
+        throw TFitUsageError("Not a number for " + option + ": '" + text + "'");
+    return v;
+}
+
+double Percent(const std::string& option, const std::string& text) {
+    const double v = Number(option, text);
+    if (!(v > 0 && v <= 100))
+        throw TFitUsageError(option + " must be a percentage above 0 and at most 100, not " + text);
+    return v / 100;
+}
+
+} // namespace
+
+TFitRequest ParseFitArguments(const std::vector<std::string>& args) {
+    TFitRequest r;
+    std::string option;
+    auto value = [&](std::size_t& i) -> const std::string& {
+        // An option where a value belongs means the value was left out.
+        if (i + 1 >= args.size() || args[i + 1].empty() || args[i + 1].rfind("--", 0) == 0)
+            throw TFitUsageError("Missing value for " + option);
+        return args[++i];
+    };
+    for (std::size_t i = 0; i < args.size(); ++i) {
+        const std::string a = args[i];
+        option = a;
+        if (a == "--help" || a == "-h") {
+            r.Help = true;
+        } else if (a == "--band") {
+            const std::string lo = value(i);
+            const std::string hi = value(i);
+            r.Settings.BandLow = Number("--band", lo);
+            r.Settings.BandHigh = Number("--band", hi);
+            if (!(r.Settings.BandLow >= 0 && r.Settings.BandHigh > r.Settings.BandLow))
+                throw TFitUsageError("--band needs 0 <= LO < HI, not " + lo + " " + hi);
+        } else if (a == "--max-order") {
+            const std::string t = value(i);
+            const double v = Number(a, t);
+            if (v != std::floor(v) || v < 2 || v > 200 || static_cast<int>(v) % 2 != 0)
+                throw TFitUsageError("--max-order must be an even number from 2 to 200, not " + t);
+            r.Settings.MaxOrder = static_cast<int>(v);
+        } else if (a == "--modes") {
+            const std::string t = value(i);
+            std::size_t at = 0;
+            while (at <= t.size()) {
+                const std::size_t comma = t.find(',', at);
+                const std::string f =
+                    t.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+                const double v = Number(a, f);
+                if (!(v > 0))
+                    throw TFitUsageError("--modes takes frequencies above 0 Hz, not " + f);
+                r.Settings.Modes.push_back(v);
+                if (comma == std::string::npos) break;
+                at = comma + 1;
+            }
+        } else if (a == "--stable-frequency") {
+            r.Settings.Criteria.Frequency = Percent(a, value(i));
+        } else if (a == "--stable-damping") {
+            r.Settings.Criteria.Damping = Percent(a, value(i));
+        } else if (a == "--stable-mac") {
+            r.Settings.Criteria.Mac = Percent(a, value(i));
+        } else if (a == "--frf-type") {
+            try {
+                r.Settings.Type = FrfTypeFromText(value(i));
+            } catch (const TFitUsageError&) {
+                throw;
+            } catch (const std::exception& e) {
+                throw TFitUsageError(e.what());
+            }
+        } else if (a == "--modes-csv") {
+            r.ModesCsv = value(i);
+        } else if (a == "--shapes-csv") {
+            r.ShapesCsv = value(i);
+        } else if (a == "--stability-csv") {
+            r.StabilityCsv = value(i);
+        } else if (a == "--synth-csv") {
+            r.SynthCsv = value(i);
+        } else if (a == "--modes-uff") {
+            r.ModesUff = value(i);
+        } else if (a.size() > 1 && a[0] == '-') {
+            throw TFitUsageError("Unknown option " + a + " (see harkon3 fit --help)");
+        } else {
+            r.Inputs.push_back(a);
+        }
+    }
+    if (!r.Help && r.Inputs.empty())
+        throw TFitUsageError("No input: give one or more FRF files (see harkon3 fit --help)");
+    return r;
+}
+
+std::string FitUsage() {
+    return "Usage: harkon3 fit INPUT... [options]\n"
+           "\n"
+           "Fits modes to the FRFs of one or more files: a stabilisation diagram of a\n"
+           "common-denominator least-squares fit (orders 2 to --max-order), the physical\n"
+           "poles it shows, then their residues in every FRF with lower and upper\n"
+           "residuals, mode shapes, MAC and MPC. INPUT is an FRF CSV written by harkon3\n"
+           "(frequency_Hz,real,imag,coherence) or a universal file (dataset 58, ASCII or\n"
+           "binary; only FRFs, function type 4, are fitted). All FRFs must share one\n"
+           "frequency axis. Prints one line per mode:\n"
+           "  mode 1  f 810.18 Hz  damping 0.145 %  MPC 0.998\n"
+           "\n"
+           "A pole is physical when it is stable in frequency and damping (and in shape,\n"
+           "with more than one FRF) over 5 model orders in a row (ten orders of the\n"
+           "diagram); --modes picks instead the stable poles nearest the given\n"
+           "frequencies.\n"
+           "\n"
+           "Options:\n"
+           "  --band LO HI            fit from LO to HI Hz (default: all lines above 0 Hz)\n"
+           "  --max-order N           highest model order, even (default 64)\n"
+           "  --modes F1,F2,...       the stable poles nearest these frequencies (Hz)\n"
+           "  --stable-frequency PCT  frequency change allowed between orders (default 1)\n"
+           "  --stable-damping PCT    damping change allowed between orders (default 5)\n"
+           "  --stable-mac PCT        least MAC of the residues between orders for a\n"
+           "                          pole stable in shape (default 98)\n"
+           "  --frf-type TYPE         accelerance, mobility or receptance (default: from the\n"
+           "                          universal file's data types, else accelerance)\n"
+           "  --modes-csv OUT         mode,frequency_Hz,damping_ratio,mpc\n"
+           "  --shapes-csv OUT        mode,node,direction,real,imag (complex shapes, scaled\n"
+           "                          to unit modal mass when a driving point is among the\n"
+           "                          FRFs, else to a largest component of 1)\n"
+           "  --stability-csv OUT     order,frequency_Hz,damping_ratio,stable (0 new,\n"
+           "                          1 frequency, 2 and damping, 3 and shape)\n"
+           "  --synth-csv OUT         the synthesized FRFs over the band, frequency_Hz,real,\n"
+           "                          imag; one FRF: OUT, more: OUT with -1, -2, ... before\n"
+           "                          its extension\n"
+           "  --modes-uff OUT         the modes as a universal file (151, 164, one\n"
+           "                          dataset 55 per mode)\n"
+           "  -h, --help              print this help\n"
+           "\n"
+           "Exit status: 0 done (also when no mode is found), 1 a file that cannot be\n"
+           "read or written, holds no FRF, or FRFs on different axes, 2 bad usage or a\n"
+           "band outside the data. On an error no file is written.\n";
+}

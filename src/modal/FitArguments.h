@@ -1,0 +1,26 @@
+#pragma once
+// The arguments of "harkon3 fit": inputs, fit settings and output files,
+// checked for what can be checked before any file is read. Mistakes raise
+// TFitUsageError (exit status 2).
+
+#include "modal/ModalFit.h"
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+class TFitUsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+struct TFitRequest {
+    bool Help = false;
+    std::vector<std::string> Inputs;
+    TFitSettings Settings;
+    std::string ModesCsv, ShapesCsv, StabilityCsv, SynthCsv, ModesUff; // empty: not written
+};
+
+// args without "harkon3 fit".
+TFitRequest ParseFitArguments(const std::vector<std::string>& args);
+std::string FitUsage();

@@ -1,0 +1,86 @@
+#include "modal/FitCommand.h"
+
+#include "files/AtomicWrite.h"
+#include "modal/FitArguments.h"
+#include "modal/ModalFiles.h"
+
+#include <filesystem>
+#include <utility>
+
+namespace {
+
+// OUT, or OUT-<n> before its extension when there are several.
+std::string Numbered(const std::string& path, int n, int count) {
+    if (count == 1) return path;
+    const std::filesystem::path p(path);
+    return (p.parent_path() /
+            (p.stem().string() + "-" + std::to_string(n) + p.extension().string()))
+        .string();
+}
+
+// The band must overlap the data: a band beside it is a usage mistake.
+void CheckBand(const TFitSettings& s, const TFrfSet& set) {
+    const double first = set.Frequency().front(), last = set.Frequency().back();
+    if (s.BandLow >= last || s.BandHigh <= std::max(first, 0.0))
+        throw TFitUsageError("The band " + std::to_string(s.BandLow) + " to " +
+                             std::to_string(s.BandHigh) + " Hz lies outside the data (" +
+                             std::to_string(first) + " to " + std::to_string(last) + " Hz)");
+    try {
+        const TFrfBand band = set.Band(s.BandLow, s.BandHigh);
+        if (band.Lines < s.MaxOrder + 1)
+            throw TFitUsageError("The band holds " + std::to_string(band.Lines) +
+                                 " lines, too few for --max-order " + std::to_string(s.MaxOrder));
+    } catch (const TFitUsageError&) {
+        throw;
+    } catch (const std::exception& e) {
+        throw TFitUsageError(e.what());
+    }
+}
+
+} // namespace
+
+int RunFitCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    try {
+        const TFitRequest r = ParseFitArguments(args);
+        if (r.Help) {
+            out << FitUsage();
+            return 0;
+        }
+        const TFrfSet set = TFrfSet::Load(r.Inputs);
+        CheckBand(r.Settings, set);
+        const TModalFit fit(set, r.Settings);
+
+        // Every file's text first: nothing is written unless all can be.
+        std::vector<std::pair<std::string, std::string>> files;
+        if (!r.ModesCsv.empty()) files.emplace_back(r.ModesCsv, ModesCsvText(fit));
+        if (!r.ShapesCsv.empty()) files.emplace_back(r.ShapesCsv, ShapesCsvText(fit));
+        if (!r.StabilityCsv.empty()) files.emplace_back(r.StabilityCsv, StabilityCsvText(fit));
+        const int frfs = static_cast<int>(set.Frfs().size());
+        if (!r.SynthCsv.empty())
+            for (int o = 0; o < frfs; ++o)
+                files.emplace_back(Numbered(r.SynthCsv, o + 1, frfs), SynthCsvText(fit, set, o));
+        if (!r.ModesUff.empty()) files.emplace_back(r.ModesUff, ModesUffText(fit));
+        // A folder that is missing is found before any file is written.
+        for (const auto& [path, text] : files) {
+            const std::filesystem::path folder =
+                std::filesystem::absolute(std::filesystem::path(path)).parent_path();
+            std::error_code ec;
+            if (!std::filesystem::is_directory(folder, ec))
+                throw std::runtime_error("Cannot write " + path + ": no folder " + folder.string());
+        }
+        for (const auto& [path, text] : files)
+            WriteFileAtomically(path, text, "fit result");
+
+        int n = 0;
+        for (const TFittedMode& m : fit.Modes())
+            out << FittedModeLine(++n, m) << '\n';
+        if (fit.Modes().empty()) err << "harkon3 fit: no stable mode in the band\n";
+        return 0;
+    } catch (const TFitUsageError& e) {
+        err << "harkon3 fit: " << e.what() << '\n';
+        return 2;
+    } catch (const std::exception& e) {
+        err << "harkon3 fit: " << e.what() << '\n';
+        return 1;
+    }
+}

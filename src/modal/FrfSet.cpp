@@ -1,0 +1,178 @@
+#include "modal/FrfSet.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <fstream>
+#include <stdexcept>
+
+namespace {
+
+bool ParseNumber(const std::string& s, double& v) {
+    const char* b = s.data();
+    const char* e = b + s.size();
+    while (b < e && (*b == ' ' || *b == '\t'))
+        ++b;
+    while (e > b && (e[-1] == ' ' || e[-1] == '\t' || e[-1] == '\r'))
+        --e;
+    if (b < e && *b == '+') ++b;
+    auto r = std::from_chars(b, e, v);
+    return b < e && r.ec == std::errc() && r.ptr == e;
+}
+
+std::optional<TFrfType> TypeOf(const TUffFunction& f) {
+    // Specific data types: 8 displacement, 11 velocity, 12 acceleration over
+    // 13 force. Anything else (0 when uncalibrated) says nothing.
+    if (f.DenominatorType != 13 && f.DenominatorType != 0) return std::nullopt;
+    switch (f.NumeratorType) {
+    case 8:
+        return ftReceptance;
+    case 11:
+        return ftMobility;
+    case 12:
+        return ftAccelerance;
+    default:
+        return std::nullopt;
+    }
+}
+
+} // namespace
+
+TFrf ReadFrfCsv(std::istream& in, std::vector<double>& frequency) {
+    TFrf frf;
+    frequency.clear();
+    std::string line;
+    std::getline(in, line);
+    int row = 1;
+    while (std::getline(in, line)) {
+        ++row;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty()) continue;
+        double v[3];
+        std::size_t at = 0;
+        for (int i = 0; i < 3; ++i) {
+            const std::size_t comma = line.find(',', at);
+            const std::string field =
+                line.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+            if (!ParseNumber(field, v[i]) || (i < 2 && comma == std::string::npos))
+                throw std::runtime_error("row " + std::to_string(row) +
+                                         " is not frequency,real,imag[,coherence]");
+            at = comma == std::string::npos ? line.size() : comma + 1;
+        }
+        frequency.push_back(v[0]);
+        frf.H.emplace_back(v[1], v[2]);
+    }
+    if (frf.H.empty()) throw std::runtime_error("no FRF rows");
+    return frf;
+}
+
+void TFrfSet::Add(TFrf frf, const std::vector<double>& frequency) {
+    if (frf.H.size() != frequency.size() || frequency.empty())
+        throw std::runtime_error(frf.Source + ": its values and frequencies differ in number");
+    for (const auto& h : frf.H)
+        if (!std::isfinite(h.real()) || !std::isfinite(h.imag()))
+            throw std::runtime_error(frf.Source + ": holds a value that is not a number");
+    for (std::size_t k = 0; k < frequency.size(); ++k)
+        if (!std::isfinite(frequency[k]) || (k > 0 && !(frequency[k] > frequency[k - 1])))
+            throw std::runtime_error(frf.Source + ": its frequencies do not increase");
+    if (FFrfs.empty()) {
+        FFrequency = frequency;
+    } else {
+        bool same = frequency.size() == FFrequency.size();
+        const double step = (FFrequency.back() - FFrequency.front()) /
+                            std::max<double>(1.0, double(FFrequency.size() - 1));
+        for (std::size_t k = 0; same && k < frequency.size(); ++k)
+            same = std::abs(frequency[k] - FFrequency[k]) <=
+                   1e-5 * step + 1e-6 * std::abs(FFrequency[k]);
+        if (!same) {
+            auto describe = [](const std::vector<double>& f) {
+                char buf[96];
+                std::snprintf(buf, sizeof buf, "%zu lines, %g to %g Hz", f.size(), f.front(),
+                              f.back());
+                return std::string(buf);
+            };
+            throw std::runtime_error(frf.Source + ": its frequency axis (" + describe(frequency) +
+                                     ") differs from " + FFrfs.front().Source + "'s (" +
+                                     describe(FFrequency) + "); all FRFs must share one");
+        }
+    }
+    FFrfs.push_back(std::move(frf));
+}
+
+TFrfType TFrfSet::Type(std::optional<TFrfType> override) const {
+    if (override) return *override;
+    std::optional<TFrfType> found;
+    for (const TFrf& f : FFrfs) {
+        if (!f.Type) continue;
+        if (found && *found != *f.Type)
+            throw std::runtime_error("The files give different FRF types (" +
+                                     std::string(FrfTypeName(*found)) + " and " +
+                                     FrfTypeName(*f.Type) + "): choose one with --frf-type");
+        found = f.Type;
+    }
+    return found.value_or(ftAccelerance);
+}
+
+TFrfBand TFrfSet::Band(double lo, double hi) const {
+    TFrfBand b;
+    const auto first = std::lower_bound(FFrequency.begin(), FFrequency.end(), lo);
+    const auto last = std::upper_bound(FFrequency.begin(), FFrequency.end(), hi);
+    auto from = first;
+    while (from != last && *from <= 0)
+        ++from;
+    const int count = static_cast<int>(last - from);
+    if (count < 8)
+        throw std::runtime_error("The band holds " + std::to_string(std::max(count, 0)) +
+                                 " lines of the data; the fit needs at least 8");
+    const std::size_t offset = from - FFrequency.begin();
+    b.Frequency = FFrequency.data() + offset;
+    b.Lines = count;
+    for (const TFrf& f : FFrfs)
+        b.H.push_back(f.H.data() + offset);
+    return b;
+}
+
+TFrfSet TFrfSet::Load(const std::vector<std::string>& paths) {
+    TFrfSet set;
+    for (const std::string& path : paths) {
+        std::ifstream in(path, std::ios::binary);
+        if (!in) throw std::runtime_error(path + ": cannot open the file");
+        std::string first;
+        std::getline(in, first);
+        in.clear();
+        in.seekg(0);
+        std::vector<double> axis;
+        try {
+            if (first.rfind("frequency_Hz", 0) == 0) {
+                TFrf frf = ReadFrfCsv(in, axis);
+                frf.Source = path;
+                frf.ResponseNode = static_cast<int>(set.Frfs().size()) + 1;
+                frf.ResponseDirection = 3;
+                set.Add(std::move(frf), axis);
+                continue;
+            }
+            std::vector<TUffFunction> functions = ReadUffFunctions(in, 4);
+            if (functions.empty())
+                throw std::runtime_error("holds no FRF (dataset 58, function type 4)");
+            for (TUffFunction& f : functions) {
+                TFrf frf;
+                frf.Source = path + (f.Name.empty() ? "" : " (" + f.Name + ")");
+                frf.ResponseNode = f.ResponseNode;
+                frf.ResponseDirection = f.ResponseDirection;
+                frf.ReferenceNode = f.ReferenceNode;
+                frf.ReferenceDirection = f.ReferenceDirection;
+                frf.Type = TypeOf(f);
+                axis.resize(f.Points());
+                for (std::size_t k = 0; k < f.Points(); ++k)
+                    axis[k] = f.X(k);
+                frf.H = std::move(f.Values);
+                set.Add(std::move(frf), axis);
+            }
+        } catch (const std::runtime_error& e) {
+            const std::string what = e.what();
+            if (what.rfind(path, 0) == 0) throw;
+            throw std::runtime_error(path + ": " + what);
+        }
+    }
+    return set;
+}

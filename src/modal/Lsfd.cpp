@@ -1,0 +1,122 @@
+#include "modal/Lsfd.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace {
+
+std::complex<double> JwPower(double w, int q) {
+    const std::complex<double> jw(0, w);
+    return q == 0 ? 1.0 : q == 1 ? jw : jw * jw;
+}
+
+// Row of the design matrix at w: the columns of Re R_r and Im R_r for each
+// pole, then LR and UR.
+void DesignRow(double w, const std::vector<std::complex<double>>& poles, int q,
+               std::complex<double>* row) {
+    const std::complex<double> jw(0, w);
+    const std::complex<double> g = JwPower(w, q);
+    const std::size_t m = poles.size();
+    for (std::size_t r = 0; r < m; ++r) {
+        const std::complex<double> a = g / (jw - poles[r]);
+        const std::complex<double> b = g / (jw - std::conj(poles[r]));
+        row[2 * r] = a + b;
+        row[2 * r + 1] = std::complex<double>(0, 1) * (a - b);
+    }
+    row[2 * m] = g / (jw * jw);
+    row[2 * m + 1] = g;
+}
+
+} // namespace
+
+TLsfd::TLsfd(const TFrfBand& band, const std::vector<std::complex<double>>& poles, int typePower,
+             bool accurate)
+    : FPoles(poles), FPower(typePower) {
+    const int lines = band.Lines;
+    const int m = static_cast<int>(poles.size());
+    const int cols = 2 * m + 2;
+    const int frfs = static_cast<int>(band.H.size());
+    if (lines * 2 < cols) throw std::runtime_error("Too few lines for the residues of these poles");
+    Eigen::MatrixXd x(cols, frfs);
+    if (accurate) {
+        // Real and imaginary parts of every equation as rows of a real system.
+        Eigen::MatrixXd A(2 * lines, cols);
+        std::vector<std::complex<double>> row(cols);
+        for (int k = 0; k < lines; ++k) {
+            DesignRow(2 * M_PI * band.Frequency[k], poles, typePower, row.data());
+            for (int c = 0; c < cols; ++c) {
+                A(k, c) = row[c].real();
+                A(lines + k, c) = row[c].imag();
+            }
+        }
+        // Columns scaled to unit norm: light modes make columns of very
+        // different sizes.
+        const Eigen::VectorXd scale = A.colwise().norm().cwiseMax(1e-300).cwiseInverse();
+        A = A * scale.asDiagonal();
+        Eigen::ColPivHouseholderQR<Eigen::MatrixXd> qr(A);
+        Eigen::VectorXd b(2 * lines);
+        for (int o = 0; o < frfs; ++o) {
+            for (int k = 0; k < lines; ++k) {
+                b(k) = band.H[o][k].real();
+                b(lines + k) = band.H[o][k].imag();
+            }
+            x.col(o) = scale.asDiagonal() * qr.solve(b);
+        }
+    } else {
+        // Normal equations summed over blocks of lines, so that no design
+        // matrix as long as the data is held. Real and imaginary parts are
+        // stacked as rows of a real block: Re(A^H A) = Ar' Ar and Re(A^H h) =
+        // Ar' hr, half the work of the complex products, and every FRF's
+        // right-hand side in one matrix product.
+        const int block = 512;
+        Eigen::MatrixXd Ar, Hr;
+        Eigen::MatrixXd G = Eigen::MatrixXd::Zero(cols, cols);
+        Eigen::MatrixXd rhs = Eigen::MatrixXd::Zero(cols, frfs);
+        std::vector<std::complex<double>> row(cols);
+        for (int k0 = 0; k0 < lines; k0 += block) {
+            const int n = std::min(block, lines - k0);
+            Ar.resize(2 * n, cols);
+            Hr.resize(2 * n, frfs);
+            for (int k = 0; k < n; ++k) {
+                DesignRow(2 * M_PI * band.Frequency[k0 + k], poles, typePower, row.data());
+                for (int c = 0; c < cols; ++c) {
+                    Ar(k, c) = row[c].real();
+                    Ar(n + k, c) = row[c].imag();
+                }
+            }
+            for (int o = 0; o < frfs; ++o)
+                for (int k = 0; k < n; ++k) {
+                    Hr(k, o) = band.H[o][k0 + k].real();
+                    Hr(n + k, o) = band.H[o][k0 + k].imag();
+                }
+            G.selfadjointView<Eigen::Lower>().rankUpdate(Ar.transpose());
+            rhs.noalias() += Ar.transpose() * Hr;
+        }
+        G.triangularView<Eigen::StrictlyUpper>() = G.transpose();
+        const Eigen::VectorXd scale = G.diagonal().cwiseSqrt().cwiseMax(1e-300).cwiseInverse();
+        G = scale.asDiagonal() * G * scale.asDiagonal();
+        Eigen::LDLT<Eigen::MatrixXd> ldlt(G);
+        x = scale.asDiagonal() * ldlt.solve(scale.asDiagonal() * rhs);
+    }
+    FResidues.resize(m, frfs);
+    FLower.resize(frfs);
+    FUpper.resize(frfs);
+    for (int o = 0; o < frfs; ++o) {
+        for (int r = 0; r < m; ++r)
+            FResidues(r, o) = {x(2 * r, o), x(2 * r + 1, o)};
+        FLower(o) = x(2 * m, o);
+        FUpper(o) = x(2 * m + 1, o);
+    }
+}
+
+std::complex<double> TLsfd::Synthesis(int o, double f) const {
+    const double w = 2 * M_PI * f;
+    const std::complex<double> jw(0, w);
+    std::complex<double> h = FLower(o) / (jw * jw) + FUpper(o);
+    for (std::size_t r = 0; r < FPoles.size(); ++r) {
+        const std::complex<double> R = FResidues(static_cast<int>(r), o);
+        h += R / (jw - FPoles[r]) + std::conj(R) / (jw - std::conj(FPoles[r]));
+    }
+    return h * JwPower(w, FPower);
+}

@@ -1,0 +1,44 @@
+#pragma once
+// TLsfd: the residues of given poles in each FRF, by linear least squares
+// in the frequency domain.
+//
+// Model, receptance form multiplied by (jw)^q for the FRF type (q = 0
+// receptance, 1 mobility, 2 accelerance):
+//   H(w) = (jw)^q [ sum_r ( R_r / (jw - l_r) + conj(R_r) / (jw - conj(l_r)) )
+//                  + LR / (jw)^2 + UR ]
+// The lower residual LR stands for the modes below the band (a rigid-body
+// mass line for a free structure) and the upper residual UR for those above
+// it. The unknowns are real (Re R, Im R, LR, UR), so the synthesis is the FRF
+// of a real system. Every FRF shares the design matrix; it is factored once.
+
+#include "modal/FrfSet.h"
+
+#include <Eigen/Dense>
+#include <complex>
+#include <vector>
+
+class TLsfd {
+public:
+    // Residues of every FRF of the band for these poles (positive imaginary
+    // parts). Accurate: a QR factorisation of the design matrix; otherwise
+    // the normal equations, quicker for the many small fits of the
+    // stabilisation, where only the residue vectors' directions count.
+    TLsfd(const TFrfBand& band, const std::vector<std::complex<double>>& poles, int typePower,
+          bool accurate = true);
+
+    const std::vector<std::complex<double>>& Poles() const { return FPoles; }
+    // Residue of pole r in FRF o (receptance form).
+    std::complex<double> Residue(int r, int o) const { return FResidues(r, o); }
+    const Eigen::MatrixXcd& Residues() const { return FResidues; } // poles x FRFs
+    double LowerResidual(int o) const { return FLower(o); }
+    double UpperResidual(int o) const { return FUpper(o); }
+
+    // The model of FRF o at f Hz (f > 0).
+    std::complex<double> Synthesis(int o, double f) const;
+
+private:
+    std::vector<std::complex<double>> FPoles;
+    int FPower;
+    Eigen::MatrixXcd FResidues;
+    Eigen::VectorXd FLower, FUpper;
+};

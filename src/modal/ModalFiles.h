@@ -1,0 +1,30 @@
+#pragma once
+// The result files of a modal fit, as text ("." decimals whatever the
+// locale, shortest round-trip digits, "\n" line ends). The caller writes
+// them atomically once all are made, so an error leaves no file behind.
+
+#include "modal/ModalFit.h"
+
+#include <ctime>
+#include <string>
+
+// "mode,frequency_Hz,damping_ratio,mpc", one row per mode (damping as a
+// ratio).
+std::string ModesCsvText(const TModalFit& fit);
+// Long form "mode,node,direction,real,imag": one row per mode and FRF, the
+// scaled complex shape at the FRF's roving point in its measured direction.
+std::string ShapesCsvText(const TModalFit& fit);
+// "order,frequency_Hz,damping_ratio,stable": every pole of the diagram;
+// stable 0 new, 1 frequency, 2 + damping, 3 + shape.
+std::string StabilityCsvText(const TModalFit& fit);
+// "frequency_Hz,real,imag" of the synthesized FRF o over the fitted band:
+// the layout of our FRF CSV, so it can be fitted or plotted like one.
+std::string SynthCsvText(const TModalFit& fit, const TFrfSet& set, int o);
+// Universal file: 151 header, 164 SI units, then per mode a dataset 55
+// (normal mode, three translations per node, the shape in each FRF's
+// measured direction, frequency and viscous damping ratio; modal mass 1
+// when scaled to unit modal mass, else 0).
+std::string ModesUffText(const TModalFit& fit, std::time_t created = 0);
+
+// "mode 1  f 810.18 Hz  damping 0.145 %  MPC 0.998"
+std::string FittedModeLine(int number, const TFittedMode& mode);

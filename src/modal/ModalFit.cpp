@@ -1,0 +1,102 @@
+#include "modal/ModalFit.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+TModalFit::TModalFit(const TFrfSet& set, const TFitSettings& s) {
+    if (set.Frfs().empty()) throw std::runtime_error("No FRF to fit");
+    FType = set.Type(s.Type);
+    const TFrfBand band = set.Band(s.BandLow, s.BandHigh);
+    FFirst = static_cast<int>(band.Frequency - set.Frequency().data());
+    FLines = band.Lines;
+    const int power = FrfTypePower(FType);
+    FStability = std::make_unique<TStabilisation>(band, power, s.MaxOrder, s.Criteria);
+    const std::vector<int> chosen =
+        s.Modes.empty() ? FStability->Physical() : FStability->Nearest(s.Modes);
+    std::vector<std::complex<double>> poles;
+    for (int i : chosen) {
+        const auto p = FStability->Poles()[i].Pole;
+        // --modes may name one pole twice; it is one mode.
+        if (std::find(poles.begin(), poles.end(), p) == poles.end()) poles.push_back(p);
+    }
+    std::sort(poles.begin(), poles.end(),
+              [](const auto& a, const auto& b) { return std::abs(a) < std::abs(b); });
+    FLsfd = std::make_unique<TLsfd>(band, poles, power, true);
+
+    const std::vector<TFrf>& frfs = set.Frfs();
+    const int n = static_cast<int>(frfs.size());
+    // The roving point: the reference when the response point is common to
+    // all FRFs and the reference is not, else the response.
+    bool sameResponse = true, sameReference = true;
+    for (const TFrf& f : frfs) {
+        sameResponse &= f.ResponseNode == frfs[0].ResponseNode &&
+                        f.ResponseDirection == frfs[0].ResponseDirection;
+        sameReference &= f.ReferenceNode == frfs[0].ReferenceNode &&
+                         f.ReferenceDirection == frfs[0].ReferenceDirection;
+    }
+    const bool rovingHammer = n > 1 && sameResponse && !sameReference;
+    int driving = -1;
+    for (int o = 0; o < n; ++o) {
+        const TFrf& f = frfs[o];
+        FPoints.push_back(rovingHammer ? TShapePoint{f.ReferenceNode, f.ReferenceDirection}
+                                       : TShapePoint{f.ResponseNode, f.ResponseDirection});
+        if (driving < 0 && f.DrivingPoint()) driving = o;
+    }
+
+    FUnitMass = !poles.empty();
+    for (std::size_t r = 0; r < poles.size(); ++r) {
+        TFittedMode m;
+        m.Pole = poles[r];
+        m.Frequency = PoleFrequency(m.Pole);
+        m.DampingRatio = PoleDampingRatio(m.Pole);
+        m.Residues.resize(n);
+        for (int o = 0; o < n; ++o)
+            m.Residues[o] = FLsfd->Residue(static_cast<int>(r), o);
+        m.Mpc = Mpc(m.Residues);
+        bool unit = false;
+        m.ComplexShape = ScaledModeShape(m.Residues, m.Pole.imag(), driving, unit);
+        for (const auto& c : m.ComplexShape)
+            m.Shape.push_back(c.real());
+        FUnitMass &= unit;
+        FModes.push_back(std::move(m));
+    }
+    FMac.assign(FModes.size(), std::vector<double>(FModes.size()));
+    for (std::size_t a = 0; a < FModes.size(); ++a)
+        for (std::size_t b = 0; b < FModes.size(); ++b)
+            FMac[a][b] = Mac(FModes[a].Shape, FModes[b].Shape);
+
+    // Fit quality: the pole terms of a line are shared by every FRF.
+    std::vector<std::complex<double>> hs(n, 0.0);
+    std::vector<double> hh(n, 0.0), ss(n, 0.0);
+    const std::size_t m = poles.size();
+    std::vector<std::complex<double>> a(m), b(m);
+    for (int k = 0; k < band.Lines; ++k) {
+        const double w = 2 * M_PI * band.Frequency[k];
+        const std::complex<double> jw(0, w);
+        const std::complex<double> g = power == 0 ? 1.0 : power == 1 ? jw : jw * jw;
+        for (std::size_t r = 0; r < m; ++r) {
+            a[r] = 1.0 / (jw - poles[r]);
+            b[r] = 1.0 / (jw - std::conj(poles[r]));
+        }
+        for (int o = 0; o < n; ++o) {
+            std::complex<double> syn =
+                FLsfd->LowerResidual(o) / (jw * jw) + FLsfd->UpperResidual(o);
+            for (std::size_t r = 0; r < m; ++r) {
+                const std::complex<double> R = FModes[r].Residues[o];
+                syn += R * a[r] + std::conj(R) * b[r];
+            }
+            syn *= g;
+            const std::complex<double> h = band.H[o][k];
+            hs[o] += std::conj(h) * syn;
+            hh[o] += std::norm(h);
+            ss[o] += std::norm(syn);
+        }
+    }
+    for (int o = 0; o < n; ++o)
+        FQuality.push_back(hh[o] > 0 && ss[o] > 0 ? std::norm(hs[o]) / (hh[o] * ss[o]) : 0.0);
+}
+
+std::complex<double> TModalFit::Synthesis(int o, double f) const {
+    return FLsfd->Synthesis(o, f);
+}

@@ -1,0 +1,147 @@
+#include "modal/Stabilisation.h"
+
+#include "modal/Lsfd.h"
+#include "modal/ModalShapes.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+double PoleFrequency(std::complex<double> pole) {
+    return std::abs(pole) / (2 * M_PI);
+}
+double PoleDampingRatio(std::complex<double> pole) {
+    return -pole.real() / std::abs(pole);
+}
+
+TStabilisation::TStabilisation(const TFrfBand& band, int typePower, int maxOrder,
+                               const TStabilityCriteria& criteria)
+    : FCriteria(criteria) {
+    if (maxOrder < 2 || maxOrder % 2 != 0)
+        throw std::runtime_error("The highest model order must be even and 2 or more, not " +
+                                 std::to_string(maxOrder));
+    TLscf lscf(band, maxOrder);
+    const double lo = band.Frequency[0], hi = band.Frequency[band.Lines - 1];
+    // First pass: every order's poles, classed in frequency and damping.
+    std::vector<int> first; // index of each order's first pole, then the end
+    for (int order = 2; order <= maxOrder; order += 2) {
+        const int previousFirst = first.empty() ? 0 : first.back();
+        const int previousEnd = static_cast<int>(FPoles.size());
+        first.push_back(previousEnd);
+        for (const auto& pole : lscf.Poles(order)) {
+            TStabilityPole s;
+            s.Order = order;
+            s.Pole = pole;
+            s.Frequency = PoleFrequency(pole);
+            s.DampingRatio = PoleDampingRatio(pole);
+            if (!(s.Frequency >= lo && s.Frequency <= hi && s.DampingRatio > 0)) continue;
+            double best = FCriteria.Frequency;
+            for (int j = order > 2 ? previousFirst : previousEnd; j < previousEnd; ++j) {
+                const double df = std::abs(FPoles[j].Frequency - s.Frequency) / s.Frequency;
+                if (df < best) {
+                    best = df;
+                    s.Previous = j;
+                }
+            }
+            if (s.Previous >= 0) {
+                s.Stable = 1;
+                const double dz = std::abs(FPoles[s.Previous].DampingRatio - s.DampingRatio);
+                if (dz / s.DampingRatio < FCriteria.Damping) s.Stable = 2;
+            }
+            FPoles.push_back(s);
+        }
+    }
+    first.push_back(static_cast<int>(FPoles.size()));
+
+    // Second pass, with more than one FRF: the shape check of every pole
+    // stable in damping. Each order's residues are fitted for the poles that
+    // need them (those stable in damping and those they are compared with),
+    // which are few; the wandering poles of high orders need none.
+    if (band.H.size() > 1) {
+        std::vector<char> need(FPoles.size(), 0);
+        for (std::size_t i = 0; i < FPoles.size(); ++i)
+            if (FPoles[i].Stable == 2) need[i] = need[FPoles[i].Previous] = 1;
+        std::vector<TComplexShape> shapes(FPoles.size());
+        for (std::size_t k = 0; k + 1 < first.size(); ++k) {
+            std::vector<int> which;
+            std::vector<std::complex<double>> poles;
+            for (int i = first[k]; i < first[k + 1]; ++i)
+                if (need[i]) {
+                    which.push_back(i);
+                    poles.push_back(FPoles[i].Pole);
+                }
+            if (which.empty()) continue;
+            const TLsfd lsfd(band, poles, typePower, false);
+            for (std::size_t r = 0; r < which.size(); ++r) {
+                const auto row = lsfd.Residues().row(static_cast<int>(r));
+                shapes[which[r]].assign(row.begin(), row.end());
+            }
+        }
+        for (std::size_t i = 0; i < FPoles.size(); ++i)
+            if (FPoles[i].Stable == 2 &&
+                Mac(shapes[FPoles[i].Previous], shapes[i]) >= FCriteria.Mac)
+                FPoles[i].Stable = 3;
+    }
+    // With shapes to compare, a run needs them stable too.
+    const int runClass = band.H.size() > 1 ? 3 : 2;
+    for (TStabilityPole& s : FPoles)
+        if (s.Stable >= runClass) s.Run = FPoles[s.Previous].Run + 1;
+}
+
+std::vector<int> TStabilisation::Physical() const {
+    std::vector<int> candidates;
+    for (int i = 0; i < static_cast<int>(FPoles.size()); ++i)
+        if (FPoles[i].Run >= FCriteria.MinRun && FPoles[i].DampingRatio < FCriteria.MaxDamping)
+            candidates.push_back(i);
+    // Highest orders first: a mode is reported by its latest qualifying pole.
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [&](int a, int b) { return FPoles[a].Order > FPoles[b].Order; });
+    std::vector<char> taken(FPoles.size(), 0);
+    std::vector<int> chosen;
+    for (int i : candidates) {
+        if (taken[i]) continue;
+        // A chain that broke off and started again is the same pole: within
+        // the tolerances of one already chosen it is not a second mode.
+        bool same = false;
+        for (int c : chosen)
+            same =
+                same || (std::abs(FPoles[c].Frequency - FPoles[i].Frequency) / FPoles[c].Frequency <
+                             FCriteria.Frequency &&
+                         std::abs(FPoles[c].DampingRatio - FPoles[i].DampingRatio) /
+                                 FPoles[c].DampingRatio <
+                             FCriteria.Damping);
+        if (same) continue;
+        chosen.push_back(i);
+        for (int j = i; j >= 0; j = FPoles[j].Previous)
+            taken[j] = 1;
+    }
+    std::sort(chosen.begin(), chosen.end(),
+              [&](int a, int b) { return FPoles[a].Frequency < FPoles[b].Frequency; });
+    return chosen;
+}
+
+std::vector<int> TStabilisation::Nearest(const std::vector<double>& frequencies) const {
+    if (FPoles.empty()) throw std::runtime_error("The fit found no poles in the band");
+    int bestClass = 0;
+    for (const TStabilityPole& p : FPoles)
+        bestClass = std::max(bestClass, std::min(p.Stable, 2));
+    std::vector<int> out;
+    for (double f : frequencies) {
+        int best = -1;
+        for (int i = 0; i < static_cast<int>(FPoles.size()); ++i) {
+            const TStabilityPole& p = FPoles[i];
+            if (std::min(p.Stable, 2) < bestClass || p.DampingRatio >= FCriteria.MaxDamping)
+                continue;
+            if (best < 0) {
+                best = i;
+                continue;
+            }
+            const double d = std::abs(p.Frequency - f), db = std::abs(FPoles[best].Frequency - f);
+            if (d < db || (d == db && p.Order > FPoles[best].Order)) best = i;
+        }
+        if (best < 0)
+            throw std::runtime_error("The fit found no pole to match the frequencies asked for");
+        out.push_back(best);
+    }
+    return out;
+}

@@ -1,0 +1,77 @@
+#pragma once
+// TStabilisation: the stabilisation diagram of a band and the poles it
+// shows to be physical.
+//
+// For every even order 2..MaxOrder the common-denominator fit gives its
+// poles in the band. Each is compared with the nearest pole (in frequency)
+// of the order before and classed:
+//   0 new: none within the frequency tolerance;
+//   1 stable in frequency: |df| / f below Frequency (1 %);
+//   2 also in damping: |dzeta| / zeta below Damping (5 %);
+//   3 also in shape: with more than one FRF, the MAC of the two poles'
+//     residue vectors at least Mac (98 %). The residues come from a least-
+//     squares fit, with lower and upper residuals, to every FRF of the
+//     order's poles that take part in a shape check (those stable in damping
+//     and the poles they are compared with): the poles that wander from
+//     order to order would only add unknowns.
+//
+// Which poles are physical (the automatic choice). A pole is physical when
+// it is stable in frequency and damping (class 2 or 3; with more than one
+// FRF, also in shape: class 3) at MinRun orders in a row (default 5, i.e.
+// ten orders of the diagram). A mode's pole settles as
+// the order grows and keeps its place; noise and computational poles wander
+// from order to order, so they fail the run. The pole reported is the one
+// of the highest order whose run qualifies, and the poles it descends from
+// are not reported again, nor is a pole within the frequency and damping
+// tolerances of one reported (the same pole on a chain that broke off). Two modes 1.2 % apart stay
+// apart: each pole is matched to its own nearest neighbour, so their runs are separate chains.
+// Poles damped more than MaxDamping (20 %) are not taken: an impact-tested
+// structure has no such modes, and wide poles are how the fit models noise.
+
+#include "modal/Lscf.h"
+
+#include <complex>
+#include <vector>
+
+struct TStabilityCriteria {
+    double Frequency = 0.01; // relative
+    double Damping = 0.05;   // relative
+    double Mac = 0.98;
+    int MinRun = 5;
+    double MaxDamping = 0.2;
+};
+
+struct TStabilityPole {
+    int Order = 0;
+    std::complex<double> Pole; // rad/s
+    double Frequency = 0;      // Hz, |lambda| / 2 pi
+    double DampingRatio = 0;   // -Re lambda / |lambda|
+    int Stable = 0;            // 0 new, 1 frequency, 2 + damping, 3 + shape
+    int Previous = -1;         // index of the nearest pole of the order before
+    int Run = 0;               // orders in a row, ending here, at class 2 or 3 (3 with shapes)
+};
+
+class TStabilisation {
+public:
+    // maxOrder: even, 2 or more. typePower: see TLsfd.
+    TStabilisation(const TFrfBand& band, int typePower, int maxOrder,
+                   const TStabilityCriteria& criteria = {});
+
+    // Every pole of every order, orders ascending, each order's poles by
+    // frequency.
+    const std::vector<TStabilityPole>& Poles() const { return FPoles; }
+
+    // Indices of the physical poles (the rule above), by frequency.
+    std::vector<int> Physical() const;
+    // Per frequency, the index of the nearest pole stable in frequency and
+    // damping (of any order; the higher order on a tie), or the nearest of
+    // any class when there is none. Raises on an empty diagram.
+    std::vector<int> Nearest(const std::vector<double>& frequencies) const;
+
+private:
+    TStabilityCriteria FCriteria;
+    std::vector<TStabilityPole> FPoles;
+};
+
+double PoleFrequency(std::complex<double> pole);
+double PoleDampingRatio(std::complex<double> pole);

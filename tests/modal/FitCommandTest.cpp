@@ -1,0 +1,139 @@
+// "harkon3 fit" as a user runs it: the lines it prints, the files it
+// writes, its exit status, and that a mistake writes nothing.
+#include "modal/FitCommand.h"
+
+#include "common/TempFolder.h"
+#include "modal/Beam.h"
+#include "modal/UffText.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <regex>
+#include <sstream>
+
+namespace {
+
+struct TRun {
+    int Status;
+    std::string Out, Err;
+};
+
+TRun Fit(const std::vector<std::string>& args) {
+    std::ostringstream out, err;
+    const int status = RunFitCommand(args, out, err);
+    return {status, out.str(), err.str()};
+}
+
+std::string Slurp(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);)
+        lines.push_back(l);
+    return lines;
+}
+
+// The beam's nine FRFs as one ASCII universal file.
+std::string BeamFile(const TTempFolder& dir) {
+    const TFrfSet set = TBeam().Frfs();
+    std::string text;
+    for (int i = 0; i < TBeam::Points; ++i)
+        text += ufftext::Ascii58(set.Frfs()[i].H, 0.25, {1, 3, i + 1, 3});
+    std::ofstream(dir / "beam.uff", std::ios::binary) << text;
+    return dir / "beam.uff";
+}
+
+TEST(FitCommandTest, PrintsTheModesAndWritesEveryFile) {
+    TTempFolder dir;
+    const std::string input = BeamFile(dir);
+    const TRun r = Fit({input, "--band", "20", "550", "--modes-csv", dir / "modes.csv",
+                        "--shapes-csv", dir / "shapes.csv", "--stability-csv", dir / "stab.csv",
+                        "--synth-csv", dir / "synth.csv", "--modes-uff", dir / "modes.uff"});
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    const auto out = Lines(r.Out);
+    ASSERT_EQ(out.size(), 4u) << r.Out;
+    const std::regex line(
+        R"(mode [1-4]  f [0-9]+\.[0-9]{2} Hz  damping [0-9]\.[0-9]{3} %  MPC [01]\.[0-9]{3})");
+    for (const auto& l : out)
+        EXPECT_TRUE(std::regex_match(l, line)) << l;
+
+    const auto modes = Lines(Slurp(dir / "modes.csv"));
+    ASSERT_EQ(modes.size(), 5u);
+    EXPECT_EQ(modes[0], "mode,frequency_Hz,damping_ratio,mpc");
+    EXPECT_EQ(modes[1].rfind("1,", 0), 0u);
+    const auto shapes = Lines(Slurp(dir / "shapes.csv"));
+    ASSERT_EQ(shapes.size(), 1u + 4 * TBeam::Points);
+    EXPECT_EQ(shapes[0], "mode,node,direction,real,imag");
+    // The roving point of FRF 9 is the hammer's, node 9, in +Z.
+    EXPECT_EQ(shapes[9].rfind("1,9,3,", 0), 0u) << shapes[9];
+    const auto stab = Lines(Slurp(dir / "stab.csv"));
+    EXPECT_EQ(stab[0], "order,frequency_Hz,damping_ratio,stable");
+    EXPECT_GT(stab.size(), 100u);
+    for (int i = 1; i <= TBeam::Points; ++i) {
+        const auto synth = Lines(Slurp(dir / ("synth-" + std::to_string(i) + ".csv")));
+        EXPECT_EQ(synth[0], "frequency_Hz,real,imag");
+        EXPECT_EQ(synth.size(), 1u + 2121) << "lines 20 to 550 Hz, 0.25 Hz apart";
+    }
+    // One dataset 55 per mode after the header and the units; the synthesis
+    // is itself an FRF file the fit reads.
+    const std::string uff = Slurp(dir / "modes.uff");
+    int datasets55 = 0;
+    for (std::size_t at = 0; (at = uff.find("\n    55\n", at)) != std::string::npos; ++at)
+        ++datasets55;
+    EXPECT_EQ(datasets55, 4);
+    EXPECT_EQ(uff.rfind("    -1\n   151\n", 0), 0u);
+    EXPECT_NE(uff.find("   164\n"), std::string::npos);
+    const TRun again = Fit({dir / "synth-1.csv", "--max-order", "24"});
+    EXPECT_EQ(again.Status, 0) << again.Err;
+    EXPECT_EQ(Lines(again.Out).size(), 4u) << again.Out;
+}
+
+TEST(FitCommandTest, MistakesExitWithTheirStatusAndWriteNothing) {
+    TTempFolder dir;
+    const std::string beam = BeamFile(dir);
+    const std::vector<std::complex<double>> h(40, {1, 1});
+    std::ofstream(dir / "other.uff") << ufftext::Ascii58(h, 1.0);
+    std::ofstream(dir / "empty.uff") << "    -1\n   151\nx\n    -1\n";
+    const std::string out = dir / "out";
+    std::filesystem::create_directory(out);
+    const struct {
+        std::vector<std::string> Args;
+        int Status;
+        const char* Message;
+    } cases[] = {
+        {{"--bogus", beam}, 2, "Unknown option --bogus"},
+        {{}, 2, "No input"},
+        {{beam, "--max-order", "33"}, 2, "--max-order must be an even number"},
+        {{beam, "--stable-mac", "0"}, 2, "--stable-mac must be a percentage"},
+        {{beam, "--frf-type", "inertance"}, 2, "Unknown FRF type 'inertance'"},
+        {{beam, "--band", "700", "800"}, 2, "lies outside the data"},
+        {{beam, "--band", "20"}, 2, "Missing value for --band"},
+        {{beam, "--band", "100", "105"}, 2, "too few for --max-order 64"},
+        {{dir / "missing.uff"}, 1, "cannot open"},
+        {{dir / "empty.uff"}, 1, "holds no FRF"},
+        {{beam, dir / "other.uff"}, 1, "differs from"},
+        {{beam, "--band", "20", "550", "--stability-csv", dir / "no/such/folder/s.csv"},
+         1,
+         "no folder"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = c.Args;
+        for (const char* opt : {"--modes-csv", "--shapes-csv", "--modes-uff"}) {
+            args.push_back(opt);
+            args.push_back(out + "/" + (opt + 2));
+        }
+        const TRun r = Fit(args);
+        SCOPED_TRACE(c.Message);
+        EXPECT_EQ(r.Status, c.Status);
+        EXPECT_NE(r.Err.find(c.Message), std::string::npos) << r.Err;
+        EXPECT_TRUE(std::filesystem::is_empty(out));
+    }
+}
+
+} // namespace

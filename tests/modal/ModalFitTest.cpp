@@ -1,0 +1,115 @@
+// The modal fit against FRFs computed here from known modes: a single
+// accelerance with close and very lightly damped modes under noise, and a
+// free-free beam measured with a roving hammer, whose shapes and modal
+// masses are known in closed form.
+#include "modal/ModalFit.h"
+
+#include "modal/Beam.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <random>
+
+namespace {
+
+using cd = std::complex<double>;
+
+struct TTrueMode {
+    double F, Zeta, A; // Hz, ratio, modal constant (m/N/s^2... receptance form)
+};
+
+// Receptance of proportionally damped modes: sum A / (wn^2 - w^2 + 2j zeta wn w).
+cd Receptance(const std::vector<TTrueMode>& modes, double f) {
+    const double w = 2 * M_PI * f;
+    cd h = 0;
+    for (const TTrueMode& m : modes) {
+        const double wn = 2 * M_PI * m.F;
+        h += m.A / cd(wn * wn - w * w, 2 * m.Zeta * wn * w);
+    }
+    return h;
+}
+
+// Complex Gaussian noise of the given fraction of |h|.
+cd Noisy(cd h, double fraction, std::mt19937& rng) {
+    std::normal_distribution<double> n(0, fraction / std::sqrt(2.0));
+    return h + std::abs(h) * cd(n(rng), n(rng));
+}
+
+TEST(ModalFitTest, SixModesWithACloseAndTwoVeryLightOnesUnderNoise) {
+    // Lines 0.5 Hz apart. The 750.2 and 1100.35 Hz modes have half-power
+    // bands of 0.30 and 1.10 Hz, under two lines; 400 and 404.8 Hz are 1.2 %
+    // apart.
+    const std::vector<TTrueMode> modes = {
+        {180, 0.01, 1.0},      {400, 0.005, 0.8},      {404.8, 0.005, 0.6},
+        {750.2, 0.0002, 0.05}, {1100.35, 0.0005, 0.3}, {1500, 0.008, 1.5},
+    };
+    std::mt19937 rng(25);
+    TFrf frf;
+    frf.Source = "synthetic";
+    frf.ResponseNode = frf.ReferenceNode = 1;
+    frf.ResponseDirection = frf.ReferenceDirection = 3;
+    std::vector<double> axis;
+    for (int k = 0; k <= 4000; ++k) {
+        const double f = 0.5 * k;
+        const double w = 2 * M_PI * f;
+        axis.push_back(f);
+        frf.H.push_back(Noisy(-w * w * Receptance(modes, f), 0.005, rng));
+    }
+    TFrfSet set;
+    set.Add(frf, axis);
+    TFitSettings s;
+    s.BandLow = 100;
+    s.BandHigh = 1900;
+    const TModalFit fit(set, s);
+    const auto& found = fit.Modes();
+    ASSERT_GE(found.size(), modes.size());
+    EXPECT_LE(found.size(), modes.size() + 1) << "more than one extra pole";
+    for (const TTrueMode& m : modes) {
+        const TFittedMode* best = nullptr;
+        for (const TFittedMode& f : found)
+            if (!best || std::abs(f.Frequency - m.F) < std::abs(best->Frequency - m.F)) best = &f;
+        EXPECT_NEAR(best->Frequency, m.F, 2e-4 * m.F) << "mode at " << m.F;
+        EXPECT_NEAR(best->DampingRatio, m.Zeta, 0.05 * m.Zeta) << "mode at " << m.F;
+    }
+}
+
+TEST(ModalFitTest, FreeFreeBeamShapesAndUnitModalMass) {
+    const TBeam beam;
+    const int points = TBeam::Points;
+    const TFrfSet set = beam.Frfs();
+    TFitSettings s;
+    s.BandLow = 20;
+    s.BandHigh = 550;
+    const TModalFit fit(set, s);
+    ASSERT_EQ(fit.Modes().size(), 4u);
+    EXPECT_TRUE(fit.UnitModalMass());
+    std::vector<std::vector<double>> exact(4);
+    for (int n = 0; n < 4; ++n)
+        for (int i = 0; i < points; ++i)
+            exact[n].push_back(beam.Shape(n, beam.L * i / (points - 1)));
+    for (int n = 0; n < 4; ++n) {
+        const TFittedMode& m = fit.Modes()[n];
+        EXPECT_NEAR(m.Frequency, beam.Omega(n) / (2 * M_PI), 1e-4 * m.Frequency);
+        EXPECT_NEAR(m.DampingRatio, beam.Zeta[n], 0.05 * beam.Zeta[n]);
+        EXPECT_GE(Mac(m.Shape, exact[n]), 0.99) << "mode " << n + 1;
+        EXPECT_GT(m.Mpc, 0.99);
+        // Unit modal mass: every component is the mass-normalised shape
+        // itself, the driving point's (phi(0), from the modal constant
+        // phi(0)^2) most closely.
+        EXPECT_NEAR(m.Shape[0], exact[n][0], 0.01 * std::abs(exact[n][0])) << "mode " << n + 1;
+        for (int i = 0; i < points; ++i)
+            EXPECT_NEAR(m.Shape[i], exact[n][i], 0.03 * std::abs(exact[n][0]))
+                << "mode " << n + 1 << " point " << i + 1;
+    }
+    for (double q : fit.FitQuality())
+        EXPECT_GT(q, 0.99);
+    // Nine points do not make the shapes orthogonal: the fitted MAC matrix
+    // is the exact shapes' one.
+    for (int a = 0; a < 4; ++a)
+        for (int b = 0; b < 4; ++b)
+            EXPECT_NEAR(fit.MacMatrix()[a][b], Mac(exact[a], exact[b]), 0.01) << a << "," << b;
+}
+
+} // namespace

@@ -1,0 +1,244 @@
+// The FRF readers: universal files as real programs write them (each
+// tolerated deviation as a small fixture), their bounds and errors, and a
+// binary file giving the same modes as its ASCII twin.
+#include "modal/UffReader.h"
+#include "modal/FrfSet.h"
+#include "modal/ModalFit.h"
+
+#include "common/ErrorOf.h"
+#include "common/TempFolder.h"
+#include "modal/Beam.h"
+#include "modal/UffText.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+using cd = std::complex<double>;
+using namespace ufftext;
+
+std::vector<TUffFunction> Read(const std::string& text, int type = 0) {
+    std::istringstream in(text);
+    return ReadUffFunctions(in, type);
+}
+
+// Three complex values 1-2j, 3-4j, 5-6j at 0, 10, 20 Hz, node 1 +Z over
+// node 2 +Z: the values every fixture below holds.
+const std::string kHeader = Header(6, 3, 1, 0, 10, {1, 3, 2, 3});
+const std::vector<cd> kValues = {{1, -2}, {3, -4}, {5, -6}};
+
+std::string Lf(std::string s) {
+    return s;
+}
+std::string CrLf(const std::string& s) {
+    std::string out;
+    for (char c : s) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+TEST(UffReaderTest, ReadsTheDeviationsOfRealFiles) {
+    const std::string plain = "  1.000000000000E+00 -2.000000000000E+00  3.000000000000E+00 "
+                              "-4.000000000000E+00\n  5.000000000000E+00 -6.000000000000E+00\n";
+    const std::string other =
+        // 151 header, 164 units, 15 nodes, 18 coordinate systems, 82 trace
+        // lines, 55 data at nodes, and a number nobody knows.
+        "    -1\n   151\nmodel\nNONE\nprogram\n01-JAN-26 00:00:00\n    -1\n"
+        "    -1\n   164\n         1  SI: Meter (newton)         2\n"
+        "  1.00000000000000000D+00  1.00000000000000000D+00  1.00000000000000000D+00\n"
+        "  2.73150000000000000D+02\n    -1\n"
+        "    -1\n    15\n         1         0         0         0  0.0000E+00  0.0000E+00  "
+        "0.0000E+00\n"
+        "    -1\n    -1\n    18\n         1         1         0         0         0\nCS\n    -1\n"
+        "    -1\n    82\n         1         2         0\nline\n         1         2\n    -1\n"
+        "    -1\n    55\nNONE\nNONE\nNONE\nNONE\nNONE\n         1         2         2         8    "
+        "     2         3\n"
+        "         2         4         0         1\n  1.00000E+02  1.00000E+00  0.00000E+00  "
+        "1.00000E+00\n"
+        "         1\n  1.00000E+00  0.00000E+00  0.00000E+00  0.00000E+00  0.00000E+00  "
+        "0.00000E+00\n    -1\n"
+        "    -1\n  9999\nwhatever\n-1.5\n    -1\n";
+    const struct {
+        const char* Name;
+        std::string Text;
+    } cases[] = {
+        {"as laid out", Lf("    -1\n    58\n" + kHeader + plain + "    -1\n")},
+        {"values run together (fixed columns)",
+         "    -1\n    58\n" + kHeader +
+             " 1.0000000000000E+00-2.0000000000000E+00 3.0000000000000E+00-4.0000000000000E+00\n"
+             " 5.0000000000000E+00-6.0000000000000E+00\n    -1\n"},
+        {"D exponents",
+         "    -1\n    58\n" + kHeader +
+             "  1.000000000000D+00 -2.000000000000D+00  3.000000000000D+00 -4.000000000000D+00\n"
+             "  5.000000000000D+00 -6.000000000000D+00\n    -1\n"},
+        {"lower case",
+         "    -1\n    58\n" + kHeader +
+             "  1.000000000000e+00 -2.000000000000d+00  3.000000000000e+00 -4.000000000000e+00\n"
+             "  5.000000000000e+00 -6.000000000000e+00\n    -1\n"},
+        {"CR LF line ends", CrLf("    -1\n    58\n" + kHeader + plain + "    -1\n")},
+        {"stray LF before the delimiter", "    -1\n    58\n" + kHeader + plain + "\n    -1\n"},
+        {"stray CR LF before the delimiter", "    -1\n    58\n" + kHeader + plain + "\r\n    -1\n"},
+        {"other datasets skipped",
+         other + "    -1\n    58\n" + kHeader + plain + "    -1\n" + other},
+        {"binary, little-endian", Binary58(kHeader, Bytes({1, -2, 3, -4, 5, -6}, true, 8), true)},
+        {"binary, big-endian, stray LF",
+         "    -1\n" +
+             Printf("%6d%c%6d%6d%12d%12d%6d%6d%12d%12d\n", 58, 'b', 2, 2, 11, 48, 0, 0, 0, 0) +
+             kHeader + Bytes({1, -2, 3, -4, 5, -6}, false, 8) + "\n    -1\n"},
+        {"binary, single precision", Binary58(Header(5, 3, 1, 0, 10, {1, 3, 2, 3}),
+                                              Bytes({1, -2, 3, -4, 5, -6}, true, 4), true)},
+        {"ASCII, uneven abscissa (E13.5, 2E20.12)",
+         "    -1\n    58\n" + Header(6, 3, 0, 0, 0, {1, 3, 2, 3}) +
+             "  0.00000E+00  1.000000000000E+00 -2.000000000000E+00\n"
+             "  1.00000E+01  3.000000000000E+00 -4.000000000000E+00\n"
+             "  2.00000E+01  5.000000000000E+00 -6.000000000000E+00\n    -1\n"},
+        {"binary, uneven abscissa",
+         Binary58(Header(6, 3, 0, 0, 0, {1, 3, 2, 3}),
+                  Bytes({0, 1, -2, 10, 3, -4, 20, 5, -6}, false, 8), false)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::vector<TUffFunction> f;
+        ASSERT_NO_THROW(f = Read(c.Text));
+        ASSERT_EQ(f.size(), 1u);
+        EXPECT_EQ(f[0].FunctionType, 4);
+        EXPECT_EQ(f[0].ResponseNode, 1);
+        EXPECT_EQ(f[0].ReferenceNode, 2);
+        EXPECT_EQ(f[0].ReferenceDirection, 3);
+        EXPECT_EQ(f[0].NumeratorType, 12);
+        EXPECT_EQ(f[0].DenominatorType, 13);
+        ASSERT_EQ(f[0].Points(), 3u);
+        for (int k = 0; k < 3; ++k) {
+            EXPECT_DOUBLE_EQ(f[0].X(k), 10.0 * k);
+            EXPECT_EQ(f[0].Values[k], kValues[k]) << "line " << k;
+        }
+    }
+}
+
+TEST(UffReaderTest, RealOrdinatesAndTheTypeFilter) {
+    // Single-precision real values, 6E13.5, and a coherence (type 6) that
+    // the FRF filter drops.
+    const std::string text =
+        "    -1\n    58\n" + Header(2, 7, 1, 5, 0.5, {}, 6, 0) +
+        "  1.00000E+00  2.00000E+00  3.00000E+00  4.00000E+00  5.00000E+00  6.00000E+00\n"
+        "  7.00000E+00\n    -1\n" +
+        "    -1\n    58\n" + kHeader +
+        "  1.0E+00 -2.0E+00  3.0E+00 -4.0E+00  5.0E+00 -6.0E+00\n    -1\n";
+    const auto all = Read(text);
+    ASSERT_EQ(all.size(), 2u);
+    EXPECT_EQ(all[0].FunctionType, 6);
+    EXPECT_EQ(all[0].Values[6], cd(7, 0));
+    EXPECT_DOUBLE_EQ(all[0].X(6), 8.0);
+    const auto frfs = Read(text, 4);
+    ASSERT_EQ(frfs.size(), 1u);
+    EXPECT_EQ(frfs[0].Values[2], kValues[2]);
+}
+
+TEST(UffReaderTest, RefusesMalformedRecordsBeforeAllocating) {
+    const std::string values = "  1.0E+00 -2.0E+00  3.0E+00 -4.0E+00  5.0E+00 -6.0E+00\n";
+    const struct {
+        const char* Name;
+        std::string Text;
+        const char* Message;
+    } cases[] = {
+        {"a trillion points",
+         "    -1\n    58\n" + Header(6, 1000000000000LL, 1, 0, 1) + values + "    -1\n",
+         "more than the rest of the file holds"},
+        {"a binary byte count past the end",
+         "    -1\n" +
+             Printf("%6d%c%6d%6d%12d%12lld%6d%6d%12d%12d\n", 58, 'b', 1, 2, 11, 999999999999LL, 0,
+                    0, 0, 0) +
+             kHeader + Bytes({1, -2, 3, -4, 5, -6}, true, 8) + "    -1\n",
+         "runs past the end"},
+        {"fewer values than points",
+         "    -1\n    58\n" + Header(6, 4, 1, 0, 1) + values + "    -1\n",
+         "6 values where its record 7 gives 8"},
+        {"more values than points",
+         "    -1\n    58\n" + Header(6, 2, 1, 0, 1) + values + "    -1\n",
+         "more values than its record 7 gives"},
+        {"the file ends in the data", "    -1\n    58\n" + kHeader + values,
+         "ends inside the data"},
+        {"the file ends in the header", "    -1\n    58\nFRF\nNONE\n", "ends inside its header"},
+        {"an unknown ordinate type",
+         "    -1\n    58\n" + Header(3, 3, 1, 0, 1) + values + "    -1\n",
+         "unknown ordinate data type 3"},
+        {"a zero increment", "    -1\n    58\n" + Header(6, 3, 1, 0, 0) + values + "    -1\n",
+         "increment must be a positive number"},
+        {"a word that is no number",
+         "    -1\n    58\n" + kHeader + "  1.0E+00 -2.0E+00 x.0E+00\n    -1\n", "not a number"},
+        {"an uneven abscissa that goes back",
+         "    -1\n    58\n" + Header(4, 2, 0, 0, 0) +
+             "  1.00000E+00  1.0E+00  0.50000E+00  2.0E+00\n    -1\n",
+         "abscissa does not increase"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const std::string e = ErrorOf([&] { Read(c.Text); });
+        EXPECT_NE(e.find(c.Message), std::string::npos) << e;
+    }
+}
+
+std::string Write(const TTempFolder& dir, const std::string& name, const std::string& text) {
+    std::ofstream(dir / name, std::ios::binary) << text;
+    return dir / name;
+}
+
+TEST(UffReaderTest, BinaryFilesGiveTheModesOfTheirAsciiTwin) {
+    const TBeam beam;
+    const TFrfSet exact = beam.Frfs();
+    std::string ascii, little, big;
+    for (int i = 0; i < TBeam::Points; ++i) {
+        const TPoint p{1, 3, i + 1, 3};
+        ascii += Ascii58(exact.Frfs()[i].H, 0.25, p);
+        little += Binary58(exact.Frfs()[i].H, 0.25, true, p);
+        big += Binary58(exact.Frfs()[i].H, 0.25, false, p);
+    }
+    TTempFolder dir;
+    TFitSettings s;
+    s.BandLow = 20;
+    s.BandHigh = 550;
+    const TModalFit reference(TFrfSet::Load({Write(dir, "ascii.uff", ascii)}), s);
+    ASSERT_EQ(reference.Modes().size(), 4u);
+    EXPECT_TRUE(reference.UnitModalMass());
+    for (const char* name : {"little.uff", "big.uff"}) {
+        SCOPED_TRACE(name);
+        const TFrfSet set = TFrfSet::Load({Write(dir, name, name[0] == 'l' ? little : big)});
+        // Binary keeps every bit; ASCII keeps 13 digits.
+        for (int i = 0; i < TBeam::Points; ++i)
+            EXPECT_EQ(set.Frfs()[i].H, exact.Frfs()[i].H);
+        const TModalFit fit(set, s);
+        ASSERT_EQ(fit.Modes().size(), 4u);
+        for (int n = 0; n < 4; ++n) {
+            EXPECT_NEAR(fit.Modes()[n].Frequency, reference.Modes()[n].Frequency,
+                        1e-9 * reference.Modes()[n].Frequency);
+            EXPECT_NEAR(fit.Modes()[n].DampingRatio, reference.Modes()[n].DampingRatio, 1e-7);
+            EXPECT_GT(Mac(fit.Modes()[n].Shape, reference.Modes()[n].Shape), 0.999999);
+        }
+    }
+}
+
+TEST(UffReaderTest, SetsRefuseFilesThatDoNotFit) {
+    TTempFolder dir;
+    const std::vector<cd> h(20, cd(1, 1));
+    const std::string a = Write(dir, "a.uff", Ascii58(h, 1.0));
+    const std::string b = Write(dir, "b.uff", Ascii58(h, 2.0));
+    const std::string csv =
+        Write(dir, "frf.csv", "frequency_Hz,real,imag,coherence\n0,1,2,1\n1,3,4,0.5\n");
+    const std::string none = Write(dir, "none.uff", "    -1\n   151\nx\n    -1\n");
+    EXPECT_NE(ErrorOf([&] { TFrfSet::Load({a, b}); }).find("differs from"), std::string::npos);
+    EXPECT_NE(ErrorOf([&] { TFrfSet::Load({none}); }).find("holds no FRF"), std::string::npos);
+    EXPECT_NE(ErrorOf([&] { TFrfSet::Load({dir / "missing.uff"}); }).find("cannot open"),
+              std::string::npos);
+    const TFrfSet set = TFrfSet::Load({csv});
+    ASSERT_EQ(set.Lines(), 2);
+    EXPECT_EQ(set.Frfs()[0].H[1], cd(3, 4));
+    // The data types give the FRF type; files that disagree need a choice.
+    EXPECT_EQ(TFrfSet::Load({a}).Type(std::nullopt), ftAccelerance);
+}
+
+} // namespace
