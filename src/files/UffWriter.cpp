@@ -19,7 +19,7 @@ void Int(std::string& out, long long v, int width) {
     auto r = std::to_chars(buf, buf + sizeof buf, v);
     const int n = static_cast<int>(r.ptr - buf);
     if (n < width) out.append(width - n, ' ');
-    out.append(buf, r.ptr);
+    out.append(buf, static_cast<std::size_t>(n));
 }
 
 void Text(std::string& out, const std::string& s, int width) {
@@ -302,7 +302,9 @@ std::string UffText(const TFrfEstimator& frf, const TUffOptions& o) {
 }
 
 std::string UffNodesText(const std::vector<TUffNode>& nodes) {
-    std::string out = kDelimiter;
+    std::string out;
+    out.reserve(nodes.size() * 80 + 32);
+    out += kDelimiter;
     out += "    15\n";
     // Record 1: 4I10,1P3E13.5 -- label, definition and displacement
     // coordinate systems (0: global), colour, then x, y, z.

@@ -190,9 +190,7 @@ void TModalTest::Verify() const {
             std::error_code ec;
             if (!fs::is_regular_file(path, ec))
                 throw std::runtime_error(path + " is missing (" + what + " of the test in " +
-                                         FFolder +
-                                         "): restore it, or measure the point again in "
-                                         "a new test; nothing was changed");
+                                         FFolder + "): restore it; nothing was changed");
             if (CheckFile(path) != file->Check)
                 throw std::runtime_error(path + " is damaged (" + what +
                                          "): its size or checksum is not the one " + manifest +
@@ -301,11 +299,16 @@ void TModalTest::Configure(TMeasureSession& session, int node, int rate) const {
 // --- saving ------------------------------------------------------------------------------
 
 void TModalTest::RemoveStrayTakes() const {
+    std::error_code ec;
+    // A manifest a kill caught half written (never renamed into place).
+    for (const auto& e : fs::directory_iterator(FFolder, ec)) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind(std::string(ManifestName) + ".", 0) == 0) fs::remove(e.path(), ec);
+    }
     std::set<std::string> named;
     for (const TMeasuredPoint& p : FManifest.Points)
         named.insert(fs::path(p.Frf.Path).parent_path().filename().string());
     const fs::path points = fs::path(FFolder) / PointsFolder;
-    std::error_code ec;
     if (!fs::is_directory(points, ec)) return;
     for (const auto& e : fs::directory_iterator(points, ec)) {
         const std::string name = e.path().filename().string();
@@ -409,7 +412,10 @@ void TModalTest::SavePoint(int node, const TMeasureSession& session, const std::
         throw std::runtime_error(std::string(e.what()) + " (point " + std::to_string(node) +
                                  " was not saved; the test is as it was)");
     }
-    FManifest = std::move(next);
+    // The plan and setup stay where they are: references to them survive.
+    FManifest.Setup.SampleRate = next.Setup.SampleRate;
+    FManifest.Revision = next.Revision;
+    FManifest.Points = std::move(next.Points);
     // The take it replaced is no longer named; a crash before this line
     // leaves it for the next save to remove.
     if (!replaced.empty()) {

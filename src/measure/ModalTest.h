@@ -17,8 +17,9 @@
 // renamed, the folder synced), and only then removes the files of the take
 // it replaced. A crash at any instant leaves the manifest of before the save
 // or of after it, with all of its files: the point in flight may be lost,
-// nothing else. Folders under points/ that the manifest does not name are
-// what a crash or a failed save left, and the next save removes them.
+// nothing else. Folders under points/ that the manifest does not name, and
+// temporary manifests, are what a crash or a failed save left, and the next
+// save removes them.
 //
 // Opening checks everything before anything is written: a manifest of a
 // newer format, a file of a point missing, of another size or CRC, or a path
@@ -53,7 +54,8 @@ public:
     const TTestPlan& Plan() const { return FManifest.Plan; }
     const TTestSetup& Setup() const { return FManifest.Setup; }
     const TTestManifest& Manifest() const { return FManifest; }
-    // The measured point of this node, or null.
+    // The measured point of this node, or null; good until the next save
+    // (Plan() and Setup() stay valid across saves).
     const TMeasuredPoint* Measured(int node) const;
     int MeasuredCount() const { return int(FManifest.Points.size()); }
     // The first unmeasured point after `after` in plan order (wrapping

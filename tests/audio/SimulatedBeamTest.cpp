@@ -37,16 +37,17 @@ TEST(SimulatedBeam, ShapesAreOrthogonalWithAMeanSquareOfOne) {
 TEST(SimulatedBeam, EndsAreFreeAndTheModesLieInTheAudioBand) {
     const TSimulatedBeam b;
     // A free end carries no moment and no shear: phi'' and phi''' vanish
-    // (central differences, relative to the shape's own scale b^2, b^3).
+    // (central differences across the end, where the closed form still
+    // holds, relative to the shape's own scale b^2, b^3).
     const double h = 1e-3;
     for (int r = 0; r < TSimulatedBeam::ModeCount; ++r) {
         const double beta = TSimulatedBeam::BetaL[size_t(r)] / b.Length;
-        for (double x : {2 * h, b.Length - 2 * h}) {
+        for (double x : {0.0, b.Length}) {
             auto p = [&](double d) { return b.Shape(r, x + d); };
             const double second = (p(h) - 2 * p(0) + p(-h)) / (h * h);
             const double third = (p(2 * h) - 2 * p(h) + 2 * p(-h) - p(-2 * h)) / (2 * h * h * h);
-            EXPECT_LT(std::abs(second), 0.02 * beta * beta) << "mode " << r + 1 << " at " << x;
-            EXPECT_LT(std::abs(third), 0.05 * beta * beta * beta)
+            EXPECT_LT(std::abs(second), 1e-3 * beta * beta) << "mode " << r + 1 << " at " << x;
+            EXPECT_LT(std::abs(third), 1e-2 * beta * beta * beta)
                 << "mode " << r + 1 << " at " << x;
         }
         EXPECT_NEAR(std::abs(b.Shape(r, 0)), 2.0, 1e-9);

@@ -317,7 +317,7 @@ TEST_F(ModalTestFolder, AFolderThatCannotBeTrustedIsRefusedNamingTheFile) {
     } cases[] = {
         {"a point's file deleted by hand", [&] { fs::remove(frf1); },
          frf1 + " is missing (point 1 FRF of the test in " + Folder() +
-             "): restore it, or measure the point again in a new test; nothing was changed"},
+             "): restore it; nothing was changed"},
         {"a hit damaged",
          [&] {
              std::fstream f(hit2, std::ios::in | std::ios::out | std::ios::binary);
@@ -398,9 +398,11 @@ TEST_F(ModalTestFolder, WhatACrashLeftIsClearedByTheNextSave) {
     const std::string stray = Folder() + "/points/node2-take1";
     fs::create_directories(stray);
     Write(stray + "/hit1.wav", "half");
+    Write(Manifest() + ".Zq3x9a", "{\"format\": \"harkon3 mo");
     EXPECT_EQ(TModalTest::Open(Folder()).MeasuredCount(), 1) << "a stray take does not count";
     Add(t, 3, Recordings::Get().Point(3));
     EXPECT_FALSE(fs::exists(stray));
+    EXPECT_FALSE(fs::exists(Manifest() + ".Zq3x9a"));
     // A second program that saved meanwhile is not overwritten.
     TModalTest other = TModalTest::Open(Folder());
     Add(other, 4, Recordings::Get().Point(4));

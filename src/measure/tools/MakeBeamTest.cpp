@@ -3,7 +3,7 @@
 //
 //   hk_make_beam_test DIR [POINTS] [HITS]
 //
-// writes into DIR the plan (points.csv: POINTS points evenly along the beam,
+// writes into DIR (made when missing) the plan (points.csv: POINTS points evenly along the beam,
 // from one end to the other, direction +Z; lines.csv: each to the next) and
 // one recording per point (pointN.wav: HITS strikes there, two seconds apart,
 // the force on the left channel and the acceleration at node 1, the beam's
@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -31,6 +32,7 @@ int main(int argc, char** argv) {
     }
     try {
         const TSimulatedBeam beam;
+        std::filesystem::create_directories(dir);
         std::ofstream plan(dir + "/points.csv"), lines(dir + "/lines.csv");
         plan << "node,x,y,z,direction,label\n";
         lines << "from,to\n";
