@@ -6,6 +6,7 @@
 #include "app/DesktopServices.h"
 #include "app/BatchAnalyse.h"
 #include "app/HeadlessRun.h"
+#include "app/TestCommand.h"
 #include "spectrum/FrfText.h"
 
 #include "vec/FFT.h"
@@ -117,6 +118,13 @@ int main(int argc, char** argv) {
         // No window and no application object: only the session and files.
         try {
             return TBatchAnalyse::Main(cl.Rest, std::cout, std::cerr);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "harkon3: %s\n", e.what());
+            return 1;
+        }
+    case TCommandLine::cmTest:
+        try {
+            return TTestCommand::Main(cl.Rest, std::cout, std::cerr);
         } catch (const std::exception& e) {
             std::fprintf(stderr, "harkon3: %s\n", e.what());
             return 1;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The manual page documents the options `--help` prints, no more and no less:
 # its OPTIONS section against `harkon3 --help`, its ANALYSE OPTIONS section
-# against `harkon3 analyse --help`.
+# against `harkon3 analyse --help`, its TEST OPTIONS against `harkon3 test --help`.
 # Usage: check_manpage.sh HARKON3 MANPAGE
 set -euo pipefail
 exe="$1"; page="$2"
@@ -40,4 +40,5 @@ compare() {
 }
 compare "harkon3" "OPTIONS"
 compare "harkon3 analyse" "ANALYSE OPTIONS" analyse
+compare "harkon3 test" "TEST OPTIONS" test
 exit $fail
