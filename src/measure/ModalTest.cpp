@@ -396,8 +396,11 @@ void TModalTest::SavePoint(int node, const TMeasureSession& session, const std::
         const std::string text = ::UffText(frf, UffOptions(node));
         WriteFileAtomically(PathOf(p.Frf), text, "universal file");
         p.Frf.Check = {text.size(), Crc32(text.data(), text.size())};
+        // The take's names, its folder's name, and the points folder's own
+        // name on its first save: all durable before the manifest names them.
         SyncFolder(dir.string());
         SyncFolder(points.string());
+        SyncFolder(FFolder);
 
         if (next.Setup.SampleRate == 0) next.Setup.SampleRate = rate;
         auto& list = next.Points;
