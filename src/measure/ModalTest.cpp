@@ -325,7 +325,7 @@ void TModalTest::SavePoint(int node, const TMeasureSession& session, const std::
     if (frf.Averaged() == 0)
         throw std::runtime_error("No hit of point " + std::to_string(node) +
                                  " was counted: nothing to save");
-    // The counted, accepted hits with their raw captures, the first ones.
+    // The counted, accepted hits with their raw captures.
     const THitStore& store = session.HitStore();
     std::vector<const THitStore::TKept*> hits;
     for (const THitRecord& r : store.Records()) {
@@ -338,7 +338,13 @@ void TModalTest::SavePoint(int node, const TMeasureSession& session, const std::
                                      " is no longer held: the point cannot be saved");
         hits.push_back(kept);
     }
-    if (int(hits.size()) > Setup().HitsPerPoint) hits.resize(size_t(Setup().HitsPerPoint));
+    // The FRF must be the average of exactly the hits kept with it.
+    if (int(hits.size()) != frf.Averaged() || frf.Averaged() > Setup().HitsPerPoint)
+        throw std::runtime_error("The FRF averages " + std::to_string(frf.Averaged()) +
+                                 " hits where point " + std::to_string(node) + " takes at most " +
+                                 std::to_string(Setup().HitsPerPoint) + " and " +
+                                 std::to_string(hits.size()) +
+                                 " are held: measure it with the test's settings");
 
     const std::string manifestPath = (fs::path(FFolder) / ManifestName).string();
     TFolderLock lock(FFolder);

@@ -81,12 +81,11 @@ public:
     TUffOptions UffOptions(int node) const;
 
     // Saves point `node` from the session: its FRF average and the raw
-    // captures of its counted, accepted hits (at most HitsPerPoint, the
-    // first ones). A point measured before is replaced (its take number
-    // goes up). recording names where the hits came from. Raises when there
-    // is nothing to save, the node is not in the plan, the session is not
-    // on the test's axis, the test changed on disk since it was opened, or a
-    // write fails; the test is then as it was.
+    // captures of its counted, accepted hits (at most HitsPerPoint: a
+    // session set up by Configure stops counting there). A point measured before is replaced (its
+    // take number goes up). recording names where the hits came from. Raises when there is nothing
+    // to save, the node is not in the plan, the session is not on the test's axis, the test changed
+    // on disk since it was opened, or a write fails; the test is then as it was.
     void SavePoint(int node, const TMeasureSession& session, const std::string& recording);
 
     // One universal file: 151, 164, 15 (the plan's points), 82 (its lines,

@@ -241,6 +241,17 @@ TEST_F(ModalTestFolder, TheFirstHitsCountAndAPointMeasuredAgainIsReplacedWhole) 
     EXPECT_EQ(back.MeasuredCount(), 1);
     EXPECT_FALSE(fs::exists(back.PathOf(first.Frf))) << "the old take is gone";
     EXPECT_EQ(fs::path(back.PathOf(again->Frf)).parent_path().filename(), "node2-take2");
+
+    // A session that went on counting past the point's hits is refused: its
+    // FRF is not the average of the hits a point keeps.
+    TMeasureSession s(nullptr, nullptr, nullptr);
+    t.Configure(s, 3, 44100);
+    s.SetMaxAverages(5);
+    TFileRun(s).Run({Recordings::Get().FiveHits(), 44100, int64_t(10.0 * 44100), 2}, 16);
+    EXPECT_EQ(ErrorOf([&] { t.SavePoint(3, s, ""); }),
+              "The FRF averages 5 hits where point 3 takes at most 3 and 5 are held: measure it "
+              "with the test's settings");
+    EXPECT_EQ(t.Measured(3), nullptr);
 }
 
 TEST_F(ModalTestFolder, ARecordingThatCannotJoinTheTestChangesNothing) {
