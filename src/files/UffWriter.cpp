@@ -339,8 +339,20 @@ std::string UffTraceLinesText(const std::vector<std::pair<int, int>>& lines,
     int trace = 0;
     for (size_t first = 0; first < path.size();) {
         size_t end = std::min(path.size(), first + 250);
-        // A trace neither ends on a pen-up nor starts with one.
-        if (end < path.size() && path[end - 1] == 0) --end;
+        size_t next = end;
+        if (end < path.size()) {
+            // Break at the last pen-up, so no line is cut in two; a stroke
+            // longer than a whole trace goes on from its last node.
+            size_t up = end;
+            while (up > first && path[up] != 0)
+                --up;
+            if (up > first) {
+                end = up;
+                next = up + 1;
+            } else {
+                next = end - 1;
+            }
+        }
         out += kDelimiter;
         out += "    82\n";
         Int(out, ++trace, 10);
@@ -353,8 +365,7 @@ std::string UffTraceLinesText(const std::vector<std::pair<int, int>>& lines,
             if ((i - first) % 8 == 7 || i + 1 == end) out += '\n';
         }
         out += kDelimiter;
-        first = end;
-        if (first < path.size() && path[first] == 0) ++first;
+        first = next;
     }
     return out;
 }
