@@ -6,6 +6,7 @@ set -euo pipefail
 
 want=(cmake ninja-build g++ pkg-config
       libfftw3-dev libeigen3-dev qt6-base-dev libqcustomplot-dev portaudio19-dev libsndfile1-dev
+      nlohmann-json3-dev
       libasound2-plugins fonts-dejavu-core)
 mode="${1:-build}"
 case "$mode" in

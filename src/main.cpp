@@ -7,6 +7,7 @@
 #include "app/BatchAnalyse.h"
 #include "app/HeadlessRun.h"
 #include "modal/FitCommand.h"
+#include "app/TestCommand.h"
 #include "spectrum/FrfText.h"
 
 #include "vec/FFT.h"
@@ -128,6 +129,13 @@ int main(int argc, char** argv) {
         for (const QString& a : cl.Rest) fitArgs.push_back(a.toStdString());
         return RunFitCommand(fitArgs, std::cout, std::cerr);
     }
+    case TCommandLine::cmTest:
+        try {
+            return TTestCommand::Main(cl.Rest, std::cout, std::cerr);
+        } catch (const std::exception& e) {
+            std::fprintf(stderr, "harkon3: %s\n", e.what());
+            return 1;
+        }
     case TCommandLine::cmHeadless:
     case TCommandLine::cmPaths:
         qputenv("QT_QPA_PLATFORM", "offscreen");

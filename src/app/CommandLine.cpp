@@ -20,6 +20,12 @@ TCommandLine TCommandLine::Parse(const QStringList& args) {
         c.Rest = rest.mid(1);
         return c;
     }
+    if (!rest.isEmpty() && rest[0] == "test") {
+        // So does the modal test.
+        c.Mode = cmTest;
+        c.Rest = rest.mid(1);
+        return c;
+    }
     for (int i = 0; i < rest.size(); ++i) {
         const QString& a = rest[i];
         if (a == "--headless") {
@@ -52,10 +58,12 @@ QString TCommandLine::Usage() {
     return "Usage: harkon3 [options]\n"
            "       harkon3 analyse INPUT.wav [options]   (see harkon3 analyse --help)\n"
            "       harkon3 fit INPUT... [options]        (see harkon3 fit --help)\n"
+           "       harkon3 test new|add|status|export DIR ...   (see harkon3 test --help)\n"
            "\n"
            "Impulse-hammer spectrum analyser. Without options it opens the window;\n"
            "\"analyse\" runs a recorded WAV file through the analysis without one;\n"
-           "\"fit\" fits modes to measured FRFs (CSV or universal files).\n"
+           "\"fit\" fits modes to measured FRFs (CSV or universal files);\n"
+           "\"test\" keeps a modal test: one FRF per point of a plan, in a folder.\n"
            "\n"
            "Options:\n"
            "  --headless DIR     no window: take five captures of the simulated hammer and\n"

@@ -9,12 +9,12 @@
 
 class TCommandLine {
 public:
-    enum TMode { cmWindow, cmHeadless, cmHelp, cmVersion, cmAnalyse, cmFit, cmLearnFFT, cmPaths };
+    enum TMode { cmWindow, cmHeadless, cmHelp, cmVersion, cmAnalyse, cmFit, cmLearnFFT, cmPaths, cmTest };
 
     TMode Mode = cmWindow;
     QString OutDir;    // cmHeadless: where the files go
     bool Frf = false;  // cmHeadless: the FRF of the simulated structure
-    QStringList Rest;  // arguments no mode took (Qt's own, for example); cmAnalyse, cmFit: theirs
+    QStringList Rest;  // arguments no mode took (Qt's own, for example); cmAnalyse, cmFit, cmTest: theirs
 
     // args without the program name. Throws std::runtime_error with the
     // message for the user on a missing value or an unknown option.

@@ -19,7 +19,7 @@ void Int(std::string& out, long long v, int width) {
     auto r = std::to_chars(buf, buf + sizeof buf, v);
     const int n = static_cast<int>(r.ptr - buf);
     if (n < width) out.append(width - n, ' ');
-    out.append(buf, r.ptr);
+    out.append(buf, static_cast<std::size_t>(n));
 }
 
 void Text(std::string& out, const std::string& s, int width) {
@@ -113,6 +113,43 @@ struct TFunction {
     int Count; // values: points, or 2 * points when complex
     bool Complex;
 };
+
+// Datasets 151 (header) and 164 (units).
+void Header(std::string& out, const TUffOptions& o, const TDateTime& when) {
+    // Dataset 151: header.
+    out += kDelimiter;
+    out += "   151\n";
+    Line(out, "Harkon3 impact test");
+    Line(out, o.Description.empty() ? "NONE" : o.Description);
+    Line(out, "Harkon3");
+    Text(out, when.Date, 10);
+    Text(out, when.Time, 10);
+    Int(out, 0, 10);
+    Int(out, 0, 10);
+    Int(out, 0, 10);
+    out += '\n';
+    Text(out, when.Date, 10);
+    Text(out, when.Time, 10);
+    out += '\n';
+    Line(out, "Harkon3");
+    Text(out, when.Date, 10);
+    Text(out, when.Time, 10);
+    out += '\n';
+    out += kDelimiter;
+    // Dataset 164: SI units (metre, newton, kelvin), factors 1.
+    out += kDelimiter;
+    out += "   164\n";
+    Int(out, 1, 10);
+    Text(out, "SI: Meter (newton)", 20);
+    Int(out, 2, 10);
+    out += '\n';
+    for (int i = 0; i < 3; ++i)
+        ExactReal(out, 1.0, 25, 17);
+    out += '\n';
+    ExactReal(out, 273.15, 25, 17);
+    out += '\n';
+    out += kDelimiter;
+}
 
 void Dataset58(std::string& out, const TFunction& f, const TFrfEstimator& frf, const TUffOptions& o,
                const TDateTime& when, const std::string& about) {
@@ -258,41 +295,145 @@ std::string UffText(const TFrfEstimator& frf, const TUffOptions& o) {
 
     std::string out;
     out.reserve(static_cast<std::size_t>(lines) * 6 * 21 + 4096);
-    // Dataset 151: header.
-    out += kDelimiter;
-    out += "   151\n";
-    Line(out, "Harkon3 impact test");
-    Line(out, o.Description.empty() ? "NONE" : o.Description);
-    Line(out, "Harkon3");
-    Text(out, when.Date, 10);
-    Text(out, when.Time, 10);
-    Int(out, 0, 10);
-    Int(out, 0, 10);
-    Int(out, 0, 10);
-    out += '\n';
-    Text(out, when.Date, 10);
-    Text(out, when.Time, 10);
-    out += '\n';
-    Line(out, "Harkon3");
-    Text(out, when.Date, 10);
-    Text(out, when.Time, 10);
-    out += '\n';
-    out += kDelimiter;
-    // Dataset 164: SI units (metre, newton, kelvin), factors 1.
-    out += kDelimiter;
-    out += "   164\n";
-    Int(out, 1, 10);
-    Text(out, "SI: Meter (newton)", 20);
-    Int(out, 2, 10);
-    out += '\n';
-    for (int i = 0; i < 3; ++i)
-        ExactReal(out, 1.0, 25, 17);
-    out += '\n';
-    ExactReal(out, 273.15, 25, 17);
-    out += '\n';
-    out += kDelimiter;
+    Header(out, o, when);
     for (const TFunction& f : functions)
         Dataset58(out, f, frf, o, when, about);
+    return out;
+}
+
+std::string UffNodesText(const std::vector<TUffNode>& nodes) {
+    std::string out;
+    out.reserve(nodes.size() * 80 + 32);
+    out += kDelimiter;
+    out += "    15\n";
+    // Record 1: 4I10,1P3E13.5 -- label, definition and displacement
+    // coordinate systems (0: global), colour, then x, y, z.
+    for (const TUffNode& n : nodes) {
+        Int(out, n.Node, 10);
+        Int(out, 0, 10);
+        Int(out, 0, 10);
+        Int(out, 11, 10);
+        Real(out, n.X, 13, 5);
+        Real(out, n.Y, 13, 5);
+        Real(out, n.Z, 13, 5);
+        out += '\n';
+    }
+    out += kDelimiter;
+    return out;
+}
+
+std::string UffTraceLinesText(const std::vector<std::pair<int, int>>& lines,
+                              const std::string& name) {
+    // One pen path through all lines: a line that does not start where the
+    // last one ended begins with a 0 (pen up). A trace holds at most 250
+    // entries; longer paths go on in further traces.
+    std::vector<int> path;
+    for (const auto& [from, to] : lines) {
+        if (path.empty() || path.back() != from) {
+            if (!path.empty()) path.push_back(0);
+            path.push_back(from);
+        }
+        path.push_back(to);
+    }
+    std::string out;
+    int trace = 0;
+    for (size_t first = 0; first < path.size();) {
+        size_t end = std::min(path.size(), first + 250);
+        size_t next = end;
+        if (end < path.size()) {
+            // Break at the last pen-up, so no line is cut in two; a stroke
+            // longer than a whole trace goes on from its last node.
+            size_t up = end;
+            while (up > first && path[up] != 0)
+                --up;
+            if (up > first) {
+                end = up;
+                next = up + 1;
+            } else {
+                next = end - 1;
+            }
+        }
+        out += kDelimiter;
+        out += "    82\n";
+        Int(out, ++trace, 10);
+        Int(out, int(end - first), 10);
+        Int(out, 2, 10);
+        out += '\n';
+        Line(out, name.empty() ? "NONE" : name);
+        for (size_t i = first; i < end; ++i) {
+            Int(out, path[i], 10);
+            if ((i - first) % 8 == 7 || i + 1 == end) out += '\n';
+        }
+        out += kDelimiter;
+        first = next;
+    }
+    return out;
+}
+
+std::vector<TUffDataset> SplitUff(const std::string& text) {
+    // Datasets sit between "    -1" lines; whatever lies outside them (a
+    // blank line a tool appended) belongs to none.
+    std::vector<TUffDataset> out;
+    auto isDelimiter = [](const std::string& line) {
+        size_t a = line.find_first_not_of(' ');
+        return a != std::string::npos && line.compare(a, std::string::npos, "-1") == 0 && a <= 6;
+    };
+    size_t pos = 0;
+    bool inside = false;
+    TUffDataset current;
+    while (pos < text.size()) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(pos, end - pos);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const size_t next = std::min(text.size(), end + 1);
+        if (isDelimiter(line)) {
+            if (inside) {
+                current.Text += kDelimiter;
+                out.push_back(std::move(current));
+                current = {};
+                inside = false;
+            } else {
+                inside = true;
+                current.Text = kDelimiter;
+                current.Number = -1;
+            }
+        } else if (inside) {
+            if (current.Number < 0) {
+                const size_t a = line.find_first_not_of(' ');
+                int n = 0;
+                if (a != std::string::npos)
+                    std::from_chars(line.data() + a, line.data() + line.size(), n);
+                current.Number = n;
+            }
+            current.Text += line;
+            current.Text += '\n';
+        }
+        pos = next;
+    }
+    if (inside) throw std::runtime_error("A universal file ends inside a dataset");
+    return out;
+}
+
+int UffFunctionType(const TUffDataset& d) {
+    if (d.Number != 58) return -1;
+    // Record 6 is the seventh line after the leading delimiter.
+    size_t pos = 0;
+    for (int i = 0; i < 7; ++i) {
+        pos = d.Text.find('\n', pos);
+        if (pos == std::string::npos) return -1;
+        ++pos;
+    }
+    int type = -1;
+    const size_t a = d.Text.find_first_not_of(' ', pos);
+    if (a != std::string::npos)
+        std::from_chars(d.Text.data() + a, d.Text.data() + d.Text.size(), type);
+    return type;
+}
+
+std::string UffHeaderText(const TUffOptions& o) {
+    std::string out;
+    Header(out, o, DateTimeOf(o.Created ? o.Created : std::time(nullptr)));
     return out;
 }
 

@@ -16,6 +16,8 @@
 
 #include <ctime>
 #include <string>
+#include <utility>
+#include <vector>
 
 struct TUffOptions {
     int ResponseNode = 1;
@@ -33,5 +35,32 @@ int UffDirection(const std::string& text);
 // The whole file as text. Raises on a node below 1 or a direction outside
 // -3..3 (0 excluded), and before the first capture.
 std::string UffText(const TFrfEstimator& frf, const TUffOptions& options);
+// Datasets 151 (header, with options.Description) and 164 (SI units)
+// alone: the start of a file that gathers datasets of several measurements.
+std::string UffHeaderText(const TUffOptions& options);
 // Writes UffText atomically; raises with the path in the message.
 void WriteUff(const std::string& path, const TFrfEstimator& frf, const TUffOptions& options);
+
+// --- gathering several measurements into one file ---------------------------------------
+
+struct TUffNode {
+    int Node = 1;
+    double X = 0, Y = 0, Z = 0; // metres, global coordinates
+};
+// Dataset 15: the nodes' coordinates.
+std::string UffNodesText(const std::vector<TUffNode>& nodes);
+// Dataset 82: the lines between nodes (from, to), drawn as one pen path.
+std::string UffTraceLinesText(const std::vector<std::pair<int, int>>& lines,
+                              const std::string& name);
+
+// One dataset of a universal file: its number and its text from the
+// leading to the closing "    -1" line.
+struct TUffDataset {
+    int Number = 0;
+    std::string Text;
+};
+// The datasets of a universal file's text; raises when it ends inside one.
+std::vector<TUffDataset> SplitUff(const std::string& text);
+// A dataset 58's function type (record 6: 4 FRF, 6 coherence, 2
+// autospectrum), or -1.
+int UffFunctionType(const TUffDataset& dataset);

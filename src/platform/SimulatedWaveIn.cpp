@@ -21,8 +21,8 @@ TSimulatedWaveIn::TSimulatedWaveIn(TClock& clock, TPoster& poster, TWaveInNotify
         const double wd = w0 * std::sqrt(1 - m.Zeta * m.Zeta);
         TModeState st;
         st.Pole = {-m.Zeta * w0, wd};
-        st.Gain = 1 / (m.Mass * wd);
-        st.InvMass = 1 / m.Mass;
+        st.Gain = m.Participation / (m.Mass * wd);
+        st.InvMass = m.Participation / m.Mass;
         st.WholePulse = 0;
         FModes.push_back(st);
         // e^-30 of the first response is far below any noise floor.

@@ -8,12 +8,17 @@
 #include <vector>
 
 // One mode of a simulated structure. Its accelerance is
-// -w^2 / (Mass (w0^2 - w^2 + 2j Zeta w0 w)), w0 = 2 pi FrequencyHz, in full
-// scale of response per full scale of force (Mass in force FS per response FS).
+// -w^2 Participation / (Mass (w0^2 - w^2 + 2j Zeta w0 w)), w0 = 2 pi
+// FrequencyHz, in full scale of response per full scale of force (Mass in
+// force FS per response FS). Participation is the product of the mode's
+// shape at the response and at the strike: 1 for a structure measured at one
+// point, negative or 0 where a shape changes sign or has a node.
 struct TSimulatedMode {
     double FrequencyHz = 0;
     double Zeta = 0.01;
     double Mass = 1;
+    double Participation = 1;
+    bool operator==(const TSimulatedMode&) const = default;
 };
 
 struct TSimulation {

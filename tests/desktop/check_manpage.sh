@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The manual page documents the options `--help` prints, no more and no less:
 # its OPTIONS section against `harkon3 --help`, its ANALYSE OPTIONS section
-# against `harkon3 analyse --help`, its FIT OPTIONS against `harkon3 fit --help`.
+# against `harkon3 analyse --help`, its FIT OPTIONS against `harkon3 fit --help` and its
+# TEST OPTIONS against `harkon3 test --help`.
 # Usage: check_manpage.sh HARKON3 MANPAGE
 set -euo pipefail
 exe="$1"; page="$2"
@@ -41,4 +42,5 @@ compare() {
 compare "harkon3" "OPTIONS"
 compare "harkon3 analyse" "ANALYSE OPTIONS" analyse
 compare "harkon3 fit" "FIT OPTIONS" fit
+compare "harkon3 test" "TEST OPTIONS" test
 exit $fail

@@ -1,0 +1,309 @@
+#include "app/TestCommand.h"
+
+#include "app/BatchAnalyse.h"
+#include "files/DurableFile.h"
+#include "files/UffWriter.h"
+#include "measure/CaptureText.h"
+#include "measure/ModalTest.h"
+#include "measure/PointRun.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <functional>
+#include <map>
+#include <ostream>
+#include <stdexcept>
+
+namespace {
+
+[[noreturn]] void UsageError(const QString& text) {
+    throw TUsageError(text.toStdString());
+}
+
+std::string Local(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
+
+int IntValue(const QString& option, const QString& v, int lo, int hi) {
+    bool ok = false;
+    const int n = v.toInt(&ok);
+    if (!ok || n < lo || n > hi)
+        UsageError(QString("%1 takes a whole number from %2 to %3, not \"%4\"")
+                       .arg(option)
+                       .arg(lo)
+                       .arg(hi)
+                       .arg(v));
+    return n;
+}
+
+// The analyse options a test takes, each with one value; they are handed to
+// the batch command's parser, which checks them as it does for analyse.
+const QStringList FrfOptionNames = {"--length",
+                                    "--zero-padding",
+                                    "--exp-window",
+                                    "--force-channel",
+                                    "--estimator",
+                                    "--frf-type",
+                                    "--force-sensitivity",
+                                    "--response-sensitivity",
+                                    "--response-unit",
+                                    "--volts-full-scale",
+                                    "--force-volts-full-scale",
+                                    "--response-volts-full-scale",
+                                    "--level-pos",
+                                    "--delay",
+                                    "--force-window"};
+
+// Splits args into the command's own options (name -> value, or "" for a
+// flag), the options passed on to the batch parser, and the words.
+struct TArgs {
+    std::map<QString, QString> Own;
+    QStringList Passed;
+    QStringList Words;
+};
+
+TArgs Split(const QStringList& args, const QStringList& valued, const QStringList& flags,
+            const QStringList& passedValued, const QStringList& passedFlags) {
+    TArgs r;
+    for (int i = 0; i < args.size(); ++i) {
+        const QString& a = args[i];
+        auto value = [&]() -> QString {
+            if (i + 1 >= args.size()) UsageError("Missing value for " + a);
+            return args[++i];
+        };
+        if (valued.contains(a)) {
+            r.Own[a] = value();
+        } else if (flags.contains(a)) {
+            r.Own[a] = "";
+        } else if (passedValued.contains(a)) {
+            r.Passed << a;
+            r.Passed << value();
+        } else if (passedFlags.contains(a)) {
+            r.Passed << a;
+        } else if (a.startsWith('-') && a.size() > 1) {
+            UsageError("Unknown option " + a);
+        } else {
+            r.Words << a;
+        }
+    }
+    return r;
+}
+
+QString Required(const TArgs& a, const QString& option) {
+    const auto it = a.Own.find(option);
+    if (it == a.Own.end()) UsageError("Missing " + option);
+    return it->second;
+}
+
+std::string Status(const TModalTest& test, const TTestPoint& p) {
+    const TMeasuredPoint* m = test.Measured(p.Node);
+    const int hits = m ? int(m->Hits.size()) : 0;
+    const int needed = test.Setup().HitsPerPoint;
+    return "point " + std::to_string(p.Node) + "  " + DirectionText(p.Direction) + "  hits " +
+           std::to_string(hits) + " of " + std::to_string(needed) + "  done " +
+           (hits >= needed ? "yes" : "no");
+}
+
+int Done(const TModalTest& test) {
+    int n = 0;
+    for (const TTestPoint& p : test.Plan().Points()) {
+        const TMeasuredPoint* m = test.Measured(p.Node);
+        if (m && int(m->Hits.size()) >= test.Setup().HitsPerPoint) ++n;
+    }
+    return n;
+}
+
+// --- the commands ----------------------------------------------------------------------------
+
+void New(const QStringList& args, std::ostream& out) {
+    const TArgs a = Split(args,
+                          {"--points", "--lines", "--roving", "--fixed-node", "--fixed-direction",
+                           "--hits", "--rate"},
+                          {}, FrfOptionNames, {});
+    if (a.Words.size() != 1)
+        UsageError(a.Words.isEmpty() ? "Missing DIR"
+                                     : "Only one folder, not also \"" + a.Words[1] + "\"");
+    TTestSetup s;
+    const QString roving = Required(a, "--roving");
+    if (roving == "hammer")
+        s.Roving = rkHammer;
+    else if (roving == "response")
+        s.Roving = rkResponse;
+    else
+        UsageError("--roving takes hammer or response, not \"" + roving + "\"");
+    s.FixedNode = IntValue("--fixed-node", Required(a, "--fixed-node"), 1, TTestPlan::MaxNode);
+    const QString direction = Required(a, "--fixed-direction");
+    try {
+        s.FixedDirection = UffDirection(direction.toStdString());
+    } catch (const std::runtime_error& e) {
+        UsageError(QString("--fixed-direction: ") + e.what());
+    }
+    if (a.Own.count("--hits"))
+        s.HitsPerPoint = IntValue("--hits", a.Own.at("--hits"), 1, TTestSetup::MaxHitsPerPoint);
+    if (a.Own.count("--rate"))
+        s.SampleRate =
+            IntValue("--rate", a.Own.at("--rate"), 1, TAcquisitionSettings::MaxSamplesPerSec);
+    // The batch parser checks the FRF options on their own and together.
+    const TBatchAnalyse::TOptions o = TBatchAnalyse::Parse(a.Passed + QStringList{"--frf", "-"});
+    s.Frf = o.FrfOptions;
+    if (o.Length) s.Length = *o.Length;
+    if (o.ZeroPadding) s.ZeroPadding = *o.ZeroPadding;
+    if (o.LevelPos) s.LevelPos = *o.LevelPos;
+    if (o.Delay) s.DelaySamples = *o.Delay;
+    s.ForceWindow = o.ForceWindow;
+    try {
+        CheckTestSetup(s);
+    } catch (const std::runtime_error& e) {
+        UsageError(e.what());
+    }
+    const TTestPlan plan = TTestPlan::ReadCsv(
+        Local(Required(a, "--points")), a.Own.count("--lines") ? Local(a.Own.at("--lines")) : "");
+    const TModalTest test = TModalTest::Create(Local(a.Words[0]), plan, s);
+    out << "test " << a.Words[0].toStdString() << "  points " << plan.Points().size() << "  lines "
+        << plan.Lines().size() << "  roving " << roving.toStdString() << "  fixed " << s.FixedNode
+        << " " << DirectionText(s.FixedDirection) << "  hits " << s.HitsPerPoint << std::endl;
+}
+
+int Add(const QStringList& args, std::ostream& out, std::ostream& err) {
+    const TArgs a = Split(args, {"--point"}, {"--replace"}, {"--exclude-captures"},
+                          {"--auto-reject", "--reject-double-hits"});
+    if (a.Words.size() < 2) UsageError(a.Words.isEmpty() ? "Missing DIR" : "Missing RECORDING.wav");
+    if (a.Words.size() > 2) UsageError("Only one recording, not also \"" + a.Words[2] + "\"");
+    const int node = IntValue("--point", Required(a, "--point"), 1, TTestPlan::MaxNode);
+    const TBatchAnalyse::TOptions o = TBatchAnalyse::Parse(a.Passed + QStringList{a.Words[1]});
+    TModalTest test = TModalTest::Open(Local(a.Words[0]));
+    const TTestPoint* p = test.Plan().Find(node);
+    if (!p) UsageError(QString("Point %1 is not in the test's plan").arg(node));
+    if (const TMeasuredPoint* m = test.Measured(node); m && !a.Own.count("--replace"))
+        throw std::runtime_error("Point " + std::to_string(node) + " is measured already (" +
+                                 std::to_string(m->Hits.size()) +
+                                 " hits): give --replace to measure it again");
+    TPointRun run(test);
+    run.OnCapture = [&out](const TCaptureResult& c) { out << CaptureText(c) << std::flush; };
+    run.OnMessage = [&err](const std::string& m) { err << "harkon3: " << m << "\n"; };
+    TPointRun::TOptions ro;
+    ro.AutoReject = o.AutoReject;
+    ro.RejectDoubleHits = o.RejectDoubleHits;
+    ro.ExcludeCaptures = o.ExcludeCaptures;
+    run.Run(node, Local(a.Words[1]), ro);
+    out << Status(test, *p) << std::endl;
+    const TMeasuredPoint* m = test.Measured(node);
+    if (m && int(m->Hits.size()) < test.Setup().HitsPerPoint)
+        err << "harkon3: point " << node << " has " << m->Hits.size() << " of "
+            << test.Setup().HitsPerPoint
+            << " hits: measure it again with --replace from a recording with more\n";
+    return 0;
+}
+
+void Status(const QStringList& args, std::ostream& out) {
+    const TArgs a = Split(args, {}, {}, {}, {});
+    if (a.Words.size() != 1) UsageError(a.Words.isEmpty() ? "Missing DIR" : "Only one folder");
+    const TModalTest test = TModalTest::Open(Local(a.Words[0]));
+    for (const TTestPoint& p : test.Plan().Points())
+        out << Status(test, p) << "\n";
+    out << "measured " << Done(test) << " of " << test.Plan().Points().size() << std::endl;
+}
+
+void Export(const QStringList& args, std::ostream& out) {
+    const TArgs a = Split(args, {"--uff", "--shapes-csv"}, {}, {}, {});
+    if (a.Words.size() != 1) UsageError(a.Words.isEmpty() ? "Missing DIR" : "Only one folder");
+    const QString uff = Required(a, "--uff");
+    const TModalTest test = TModalTest::Open(Local(a.Words[0]));
+    // Shapes need the modes of a fit, which the test does not keep yet.
+    if (a.Own.count("--shapes-csv"))
+        throw std::runtime_error("The test in " + a.Words[0].toStdString() +
+                                 " has no fitted modes: there are no shapes to write");
+    WriteFileDurably(Local(uff), test.UffText(), "universal file");
+    out << "wrote " << uff.toStdString() << "  points " << test.Plan().Points().size()
+        << "  measured " << test.MeasuredCount() << std::endl;
+}
+
+} // namespace
+
+QString TTestCommand::Usage() {
+    const TAcquisitionSettings d;
+    return QString(
+               "Usage: harkon3 test new DIR --points FILE --roving hammer|response\n"
+               "                  --fixed-node N --fixed-direction D [options]\n"
+               "       harkon3 test add DIR --point N RECORDING.wav [options]\n"
+               "       harkon3 test status DIR\n"
+               "       harkon3 test export DIR --uff OUT\n"
+               "\n"
+               "A modal test: a plan of points, one FRF per point kept in the folder DIR\n"
+               "(test.json, and per point its FRF as a universal file and its hits as WAV).\n"
+               "\"new\" makes the test, \"add\" measures a point from a two-channel recording\n"
+               "with the test's settings, \"status\" lists the points, \"export\" gathers the\n"
+               "geometry and every measured FRF into one universal file.\n"
+               "\n"
+               "test new options:\n"
+               "  --points FILE            the points: CSV with the header\n"
+               "                           node,x,y,z,direction[,label] (metres; +X ... -Z)\n"
+               "  --lines FILE             lines between nodes to draw: CSV with the header "
+               "from,to\n"
+               "  --roving hammer|response what moves from point to point\n"
+               "  --fixed-node N           node of the fixed accelerometer (roving hammer) or\n"
+               "                           of the fixed hammer (roving response)\n"
+               "  --fixed-direction D      its direction, +X|-X|+Y|-Y|+Z|-Z\n"
+               "  --hits N                 hits per point (default %1)\n"
+               "  --rate HZ                sample rate of every recording (default: the first\n"
+               "                           recording's)\n"
+               "  --length, --zero-padding, --exp-window, --force-channel, --estimator,\n"
+               "  --frf-type, --force-sensitivity, --response-sensitivity, --response-unit,\n"
+               "  --volts-full-scale, --force-volts-full-scale, --response-volts-full-scale,\n"
+               "  --level-pos, --delay, --force-window\n"
+               "                           as for harkon3 analyse --frf (default length %2);\n"
+               "                           they hold for every point of the test\n"
+               "\n"
+               "test add options:\n"
+               "  --point N                the point the recording's hits were taken at\n"
+               "  --replace                measure a point again; its FRF is replaced once the\n"
+               "                           new one is saved\n"
+               "  --auto-reject            clipped captures do not count\n"
+               "  --reject-double-hits     captures with a second hit do not count\n"
+               "  --exclude-captures LIST  captures not to count, by number (e.g. 2,5)\n"
+               "The first N counted captures become the point's FRF; the capture lines are\n"
+               "printed as by analyse, then \"point N  +Z  hits H of N  done yes|no\".\n"
+               "\n"
+               "test export options:\n"
+               "  --uff OUT                one universal file: 151, 164, 15 (points), 82 (lines),\n"
+               "                           and the FRF and coherence (58) of every measured point\n"
+               "  --shapes-csv OUT         mode shapes (needs fitted modes; none are kept yet)\n"
+               "  -h, --help               print this help\n"
+               "\n"
+               "Exit status 0 on success, 2 for bad usage or a point not in the plan, 1 for any\n"
+               "other error (a point measured already without --replace, a recording of another\n"
+               "rate or with one channel, no counted capture); nothing is changed then.\n")
+        .arg(TTestSetup::DefaultHitsPerPoint)
+        .arg(d.SigLenSamples);
+}
+
+int TTestCommand::Main(const QStringList& args, std::ostream& out, std::ostream& err) {
+    const QString what = args.isEmpty() ? QString() : args[0];
+    const QString prefix = "harkon3 test" + (what.isEmpty() ? QString() : " " + what);
+    try {
+        if (args.contains("-h") || args.contains("--help")) {
+            out << Usage().toStdString();
+            return 0;
+        }
+        const QStringList rest = args.mid(1);
+        if (what == "new")
+            New(rest, out);
+        else if (what == "add")
+            return Add(rest, out, err);
+        else if (what == "status")
+            Status(rest, out);
+        else if (what == "export")
+            Export(rest, out);
+        else if (what.isEmpty())
+            UsageError("Missing new, add, status or export");
+        else
+            UsageError("Unknown test command \"" + what + "\": use new, add, status or export");
+        return 0;
+    } catch (const TUsageError& e) {
+        err << prefix.toStdString() << ": " << e.what() << "\n\n" << Usage().toStdString();
+        return 2;
+    } catch (const std::exception& e) {
+        err << "harkon3: " << e.what() << "\n";
+        return 1;
+    }
+}

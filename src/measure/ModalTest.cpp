@@ -1,0 +1,470 @@
+#include "measure/ModalTest.h"
+
+#include "files/AtomicWrite.h"
+#include "files/SignalWrite.h"
+#include "measure/MeasureSession.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadText(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw std::runtime_error("Cannot read " + path + ": " + std::strerror(errno));
+    std::ostringstream s;
+    s << in.rdbuf();
+    if (in.bad()) throw std::runtime_error("Cannot read " + path);
+    return s.str();
+}
+
+std::string UtcNow() {
+    const std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
+    return buf;
+}
+
+std::string TakeName(int node, int take) {
+    return "node" + std::to_string(node) + "-take" + std::to_string(take);
+}
+
+// Holds an exclusive lock on the test folder while a save runs: two
+// programs saving into one test would each replace the other's manifest.
+class TFolderLock {
+public:
+    explicit TFolderLock(const std::string& folder) {
+        FFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (FFd < 0)
+            throw std::runtime_error("Cannot open the test " + folder + ": " +
+                                     std::strerror(errno));
+        if (::flock(FFd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(FFd);
+            throw std::runtime_error("Another program is saving into the test " + folder +
+                                     ": try again when it has finished");
+        }
+    }
+    ~TFolderLock() { ::close(FFd); } // closing lets the lock go
+    TFolderLock(const TFolderLock&) = delete;
+    TFolderLock& operator=(const TFolderLock&) = delete;
+
+private:
+    int FFd = -1;
+};
+
+// One hit as a stereo WAV file at the recording's bit depth in raw sample
+// units, each channel where the recording had it.
+void WriteHitWav(const std::string& path, const TVec& force, const TVec& response, int forceChannel,
+                 double scaleFactor, int bits, int rate) {
+    TSignalWrite w;
+    w.SetInput(&w);
+    w.SetAutoFileFormat(false);
+    w.SetFileFormat(ffWav);
+    w.SetRounding(rnRound);
+    w.SetAuthorInfo("Acquisition");
+    switch (bits) {
+    case 24:
+        w.SetPrecision(prInt24);
+        break;
+    case 32:
+        w.SetPrecision(prInteger);
+        break;
+    default:
+        w.SetPrecision(prSmallInt);
+        break;
+    }
+    w.SetChannelCount(2);
+    w.SetSamplingFrequency(rate);
+    const int n = std::min(force.Length(), response.Length());
+    TVec samples;
+    samples.SetLength(2 * n);
+    const int f = forceChannel == chRight ? 1 : 0;
+    double* out = samples.Values();
+    for (int i = 0; i < n; ++i) {
+        out[2 * i + f] = force.Values()[i] / scaleFactor; // percent of full scale -> raw
+        out[2 * i + 1 - f] = response.Values()[i] / scaleFactor;
+    }
+    w.SetData(&samples);
+    w.SetFileName(path);
+    w.OpenFile();
+    w.WriteData();
+    w.CloseFile();
+}
+
+} // namespace
+
+// --- opening ---------------------------------------------------------------------------------
+
+TModalTest TModalTest::Create(const std::string& folder, const TTestPlan& plan,
+                              const TTestSetup& setup) {
+    CheckTestSetup(setup);
+    if (plan.Points().empty()) throw std::runtime_error("A test needs at least one point");
+    std::error_code ec;
+    if (fs::exists(folder, ec)) {
+        if (!fs::is_directory(folder, ec))
+            throw std::runtime_error(folder + " is a file: a new test needs a new or empty folder");
+        if (!fs::is_empty(folder, ec))
+            throw std::runtime_error(folder +
+                                     " is not empty: a new test needs a new or empty folder");
+    } else if (!fs::create_directories(folder, ec) || ec) {
+        throw std::runtime_error("Cannot make the folder " + folder + ": " + ec.message());
+    }
+    TModalTest t;
+    t.FFolder = folder;
+    t.FManifest.Plan = plan;
+    t.FManifest.Setup = setup;
+    const std::string manifest = (fs::path(folder) / ManifestName).string();
+    WriteFileDurably(manifest, ManifestText(t.FManifest), "the test's manifest");
+    // The new folder's own name must survive as well.
+    SyncFolder(fs::absolute(folder).parent_path().string());
+    return t;
+}
+
+TModalTest TModalTest::Open(const std::string& folder) {
+    const std::string manifest = (fs::path(folder) / ManifestName).string();
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec))
+        throw std::runtime_error("There is no test in " + folder + ": no such folder");
+    if (!fs::exists(manifest, ec))
+        throw std::runtime_error("There is no test in " + folder + ": " + manifest + " is missing");
+    TModalTest t;
+    t.FFolder = folder;
+    t.FManifest = ParseManifest(ReadText(manifest), manifest);
+    t.Verify();
+    return t;
+}
+
+void TModalTest::CheckPath(const std::string& rel, const std::string& where) const {
+    const std::string manifest = (fs::path(FFolder) / ManifestName).string();
+    auto refuse = [&] {
+        throw std::runtime_error(manifest + ": " + where + " \"" + rel +
+                                 "\" is not a file inside the test's folder");
+    };
+    // Only the names this program writes: letters, digits, '-', '_', '.'
+    // and '/' between them, never "." or ".." as a part.
+    if (rel.empty() || rel.front() == '/') refuse();
+    for (char c : rel)
+        if (!(std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == '.' ||
+              c == '/'))
+            refuse();
+    for (const auto& part : fs::path(rel))
+        if (part == "." || part == ".." || part.empty()) refuse();
+    // A link inside the folder may still lead out of it.
+    std::error_code ec;
+    const fs::path base = fs::weakly_canonical(FFolder, ec);
+    const fs::path full = fs::weakly_canonical(fs::path(FFolder) / rel, ec);
+    if (ec) refuse();
+    const auto [b, f] = std::mismatch(base.begin(), base.end(), full.begin(), full.end());
+    if (b != base.end()) refuse();
+}
+
+void TModalTest::Verify() const {
+    const std::string manifest = (fs::path(FFolder) / ManifestName).string();
+    if (!FManifest.Points.empty() && FManifest.Setup.SampleRate == 0)
+        throw std::runtime_error(manifest + " is damaged: points are measured but no rate is kept");
+    for (const TMeasuredPoint& p : FManifest.Points) {
+        const std::string point = "point " + std::to_string(p.Node);
+        if (int(p.Hits.size()) > FManifest.Setup.HitsPerPoint)
+            throw std::runtime_error(manifest + ": " + point +
+                                     " has more hits than the test takes");
+        std::vector<std::pair<const TTestFile*, std::string>> files{{&p.Frf, point + " FRF"}};
+        for (size_t i = 0; i < p.Hits.size(); ++i)
+            files.push_back({&p.Hits[i].Wav, point + " hit " + std::to_string(i + 1)});
+        for (const auto& [file, what] : files) {
+            CheckPath(file->Path, what);
+            const std::string path = PathOf(*file);
+            std::error_code ec;
+            if (!fs::is_regular_file(path, ec))
+                throw std::runtime_error(path + " is missing (" + what + " of the test in " +
+                                         FFolder + "): restore it; nothing was changed");
+            if (CheckFile(path) != file->Check)
+                throw std::runtime_error(path + " is damaged (" + what +
+                                         "): its size or checksum is not the one " + manifest +
+                                         " keeps; nothing was changed");
+        }
+    }
+}
+
+// --- questions ---------------------------------------------------------------------------
+
+const TMeasuredPoint* TModalTest::Measured(int node) const {
+    for (const TMeasuredPoint& p : FManifest.Points)
+        if (p.Node == node) return &p;
+    return nullptr;
+}
+
+int TModalTest::NextUnmeasured(int after) const {
+    const auto& points = Plan().Points();
+    size_t start = 0;
+    for (size_t i = 0; i < points.size(); ++i)
+        if (points[i].Node == after) start = i + 1;
+    for (size_t k = 0; k < points.size(); ++k) {
+        const TTestPoint& p = points[(start + k) % points.size()];
+        if (!Measured(p.Node)) return p.Node;
+    }
+    return 0;
+}
+
+std::string TModalTest::PathOf(const TTestFile& file) const {
+    return (fs::path(FFolder) / file.Path).string();
+}
+
+TUffOptions TModalTest::UffOptions(int node) const {
+    const TTestPoint* p = Plan().Find(node);
+    if (!p)
+        throw std::runtime_error("Point " + std::to_string(node) + " is not in the test's plan");
+    const TTestSetup& s = Setup();
+    TUffOptions u;
+    const bool hammer = s.Roving == rkHammer;
+    u.ResponseNode = hammer ? s.FixedNode : p->Node;
+    u.ResponseDirection = hammer ? s.FixedDirection : p->Direction;
+    u.ReferenceNode = hammer ? p->Node : s.FixedNode;
+    u.ReferenceDirection = hammer ? p->Direction : s.FixedDirection;
+    u.Description = "Point " + std::to_string(node) + " " + DirectionText(p->Direction) +
+                    (p->Label.empty() ? "" : " " + p->Label);
+    return u;
+}
+
+// --- the axis ----------------------------------------------------------------------------
+
+void TModalTest::CheckRate(int rate, const std::string& source) const {
+    const int own = Setup().SampleRate;
+    if (own > 0 && rate != own)
+        throw std::runtime_error(source + " records " + std::to_string(rate) +
+                                 " samples/s; the test's points are at " + std::to_string(own) +
+                                 " samples/s: " + AxisMessage);
+}
+
+void TModalTest::CheckAxis(const TMeasureSession& s) const {
+    const TTestSetup& t = Setup();
+    auto differs = [](const std::string& what) {
+        throw std::runtime_error(what + " differs from the test's: " + AxisMessage);
+    };
+    if (s.Measurement() != mtFrf) differs("The measurement (not an FRF)");
+    if (t.SampleRate > 0 && s.SamplesPerSec() != t.SampleRate) differs("The sample rate");
+    if (s.SigLenSamples() != t.Length) differs("The capture length");
+    if (s.ZeroPadding() != t.ZeroPadding) differs("The zero padding");
+    const TFrfOptions& o = s.FrfOptions();
+    if (o.ForceChannel != t.Frf.ForceChannel) differs("The force channel");
+    if (!(o.Calibration == t.Frf.Calibration)) differs("The calibration");
+    if (o.Type != t.Frf.Type) differs("The FRF type");
+    if (o.Estimate != t.Frf.Estimate) differs("The estimator");
+    if (o.ExpWindowEnd != t.Frf.ExpWindowEnd) differs("The exponential window");
+}
+
+void TModalTest::Configure(TMeasureSession& session, int node, int rate) const {
+    const TUffOptions ends = UffOptions(node);
+    CheckRate(rate, "The recording");
+    const TTestSetup& t = Setup();
+    TAcquisitionSettings a = session.Settings();
+    a.SamplesPerSec = rate;
+    a.SigLenSamples = t.Length;
+    a.ZeroPadding = t.ZeroPadding;
+    a.StartFrequency = 0;
+    a.EndFrequency = rate / 2.0;
+    a.ForcePos = t.ForceWindow.value_or(double(t.Length) / rate);
+    a.AveragingKind = akLinearFinite;
+    a.MaxAverages = t.HitsPerPoint;
+    TTriggerSettings trigger = TTriggerSettings::StartDefaults();
+    trigger.LevelPos = t.LevelPos;
+    trigger.DelaySamples = t.DelaySamples;
+    trigger.DelayMs = 1000.0 * t.DelaySamples / rate;
+    TFrfOptions o = t.Frf;
+    o.ResponseNode = ends.ResponseNode;
+    o.ResponseDirection = ends.ResponseDirection;
+    o.ReferenceNode = ends.ReferenceNode;
+    o.ReferenceDirection = ends.ReferenceDirection;
+    if (session.Recording()) session.Stop();
+    session.ApplyTriggerSettings(trigger);
+    session.SetWindow(wtRectangular);
+    session.Apply(a);
+    session.SetFrfOptions(o);
+    session.SetMeasurement(mtFrf);
+}
+
+// --- saving ------------------------------------------------------------------------------
+
+void TModalTest::RemoveStrayTakes() const {
+    std::error_code ec;
+    // A manifest a kill caught half written (never renamed into place).
+    for (const auto& e : fs::directory_iterator(FFolder, ec)) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind(std::string(ManifestName) + ".", 0) == 0) fs::remove(e.path(), ec);
+    }
+    std::set<std::string> named;
+    for (const TMeasuredPoint& p : FManifest.Points)
+        named.insert(fs::path(p.Frf.Path).parent_path().filename().string());
+    const fs::path points = fs::path(FFolder) / PointsFolder;
+    if (!fs::is_directory(points, ec)) return;
+    for (const auto& e : fs::directory_iterator(points, ec)) {
+        const std::string name = e.path().filename().string();
+        if (name.rfind("node", 0) == 0 && !named.count(name)) fs::remove_all(e.path(), ec);
+    }
+}
+
+void TModalTest::SavePoint(int node, const TMeasureSession& session, const std::string& recording) {
+    const TTestPoint* point = Plan().Find(node);
+    if (!point)
+        throw std::runtime_error("Point " + std::to_string(node) + " is not in the test's plan");
+    CheckAxis(session);
+    const TFrfEstimator& frf = session.Frf;
+    if (frf.Averaged() == 0)
+        throw std::runtime_error("No hit of point " + std::to_string(node) +
+                                 " was counted: nothing to save");
+    // The counted, accepted hits with their raw captures.
+    const THitStore& store = session.HitStore();
+    std::vector<const THitStore::TKept*> hits;
+    for (const THitRecord& r : store.Records()) {
+        if (!r.Capture.Counted || !r.Accepted) continue;
+        const THitStore::TKept* kept = nullptr;
+        for (const auto& k : store.Kept())
+            if (&store.Records()[k->Record] == &r) kept = k.get();
+        if (!kept)
+            throw std::runtime_error("The raw capture of hit " + std::to_string(r.Capture.Index) +
+                                     " is no longer held: the point cannot be saved");
+        hits.push_back(kept);
+    }
+    // The FRF must be the average of exactly the hits kept with it.
+    if (int(hits.size()) != frf.Averaged() || frf.Averaged() > Setup().HitsPerPoint)
+        throw std::runtime_error("The FRF averages " + std::to_string(frf.Averaged()) +
+                                 " hits where point " + std::to_string(node) + " takes at most " +
+                                 std::to_string(Setup().HitsPerPoint) + " and " +
+                                 std::to_string(hits.size()) +
+                                 " are held: measure it with the test's settings");
+
+    const std::string manifestPath = (fs::path(FFolder) / ManifestName).string();
+    TFolderLock lock(FFolder);
+    // Whoever saved since this test was opened would lose their point.
+    const TTestManifest onDisk = ParseManifest(ReadText(manifestPath), manifestPath);
+    if (onDisk.Revision != FManifest.Revision)
+        throw std::runtime_error("The test in " + FFolder +
+                                 " was changed by another program since it was opened: open it "
+                                 "again");
+    RemoveStrayTakes();
+
+    TTestManifest next = FManifest;
+    const TMeasuredPoint* before = Measured(node);
+    // The take this one replaces, by its folder's name.
+    const std::string replaced =
+        before ? fs::path(before->Frf.Path).parent_path().filename().string() : "";
+    TMeasuredPoint p;
+    p.Node = node;
+    p.Take = before ? before->Take + 1 : 1;
+    const fs::path points = fs::path(FFolder) / PointsFolder;
+    std::error_code ec;
+    fs::create_directories(points, ec);
+    if (ec)
+        throw std::runtime_error("Cannot make the folder " + points.string() + ": " + ec.message());
+    while (fs::exists(points / TakeName(node, p.Take), ec))
+        ++p.Take;
+    const std::string take = TakeName(node, p.Take);
+    const fs::path dir = points / take;
+    if (!fs::create_directory(dir, ec) || ec)
+        throw std::runtime_error("Cannot make the folder " + dir.string() + ": " + ec.message());
+    try {
+        p.Recording = recording;
+        p.Time = UtcNow();
+        p.Averages = frf.Averaged();
+        const int rate = session.SamplesPerSec();
+        for (size_t i = 0; i < hits.size(); ++i) {
+            const THitRecord& r = store.Records()[hits[i]->Record];
+            TTestHit h;
+            h.Capture = r.Capture.Index;
+            h.StartTime = r.Capture.StartTime;
+            h.PeakPercent = r.Capture.PeakPercent;
+            h.Clipped = r.Capture.Clipped;
+            h.DoubleHit = r.Capture.Quality.DoubleHit;
+            h.Warnings = r.Capture.Quality.Warnings();
+            h.Wav.Path =
+                std::string(PointsFolder) + "/" + take + "/hit" + std::to_string(i + 1) + ".wav";
+            const std::string path = PathOf(h.Wav);
+            WriteHitWav(path, hits[i]->Force, hits[i]->Response, Setup().Frf.ForceChannel,
+                        session.ScaleFactor(), session.BitsPerSample(), rate);
+            SyncFile(path);
+            h.Wav.Check = CheckFile(path);
+            p.Hits.push_back(std::move(h));
+        }
+        p.Frf.Path = std::string(PointsFolder) + "/" + take + "/frf.uff";
+        const std::string text = ::UffText(frf, UffOptions(node));
+        WriteFileAtomically(PathOf(p.Frf), text, "universal file");
+        p.Frf.Check = {text.size(), Crc32(text.data(), text.size())};
+        // The take's names, its folder's name, and the points folder's own
+        // name on its first save: all durable before the manifest names them.
+        SyncFolder(dir.string());
+        SyncFolder(points.string());
+        SyncFolder(FFolder);
+
+        if (next.Setup.SampleRate == 0) next.Setup.SampleRate = rate;
+        auto& list = next.Points;
+        list.erase(std::remove_if(list.begin(), list.end(),
+                                  [&](const TMeasuredPoint& m) { return m.Node == node; }),
+                   list.end());
+        list.push_back(p);
+        ++next.Revision;
+        WriteFileDurably(manifestPath, ManifestText(next), "the test's manifest");
+    } catch (const std::exception& e) {
+        fs::remove_all(dir, ec);
+        throw std::runtime_error(std::string(e.what()) + " (point " + std::to_string(node) +
+                                 " was not saved; the test is as it was)");
+    }
+    // The plan and setup stay where they are: references to them survive.
+    FManifest.Setup.SampleRate = next.Setup.SampleRate;
+    FManifest.Revision = next.Revision;
+    FManifest.Points = std::move(next.Points);
+    // The take it replaced is no longer named; a crash before this line
+    // leaves it for the next save to remove.
+    if (!replaced.empty()) {
+        fs::remove_all(points / replaced, ec);
+        try {
+            SyncFolder(points.string());
+        } catch (const std::exception&) {
+        }
+    }
+}
+
+// --- export ------------------------------------------------------------------------------
+
+std::string TModalTest::UffText() const {
+    TUffOptions header;
+    header.Description =
+        "Modal test, roving " + std::string(Setup().Roving == rkHammer ? "hammer" : "response");
+    std::string out = UffHeaderText(header);
+    std::vector<TUffNode> nodes;
+    for (const TTestPoint& p : Plan().Points())
+        nodes.push_back({p.Node, p.X, p.Y, p.Z});
+    out += UffNodesText(nodes);
+    if (!Plan().Lines().empty()) {
+        std::vector<std::pair<int, int>> lines;
+        for (const TTestLine& l : Plan().Lines())
+            lines.emplace_back(l.From, l.To);
+        out += UffTraceLinesText(lines, "Test lines");
+    }
+    for (const TTestPoint& pt : Plan().Points()) {
+        const TMeasuredPoint* p = Measured(pt.Node);
+        if (!p) continue;
+        const std::string path = PathOf(p->Frf);
+        const std::string text = ReadText(path);
+        if (TFileCheck{text.size(), Crc32(text.data(), text.size())} != p->Frf.Check)
+            throw std::runtime_error(path + " is damaged: its size or checksum is not the one the "
+                                            "test's manifest keeps");
+        for (const TUffDataset& d : SplitUff(text)) {
+            const int type = UffFunctionType(d);
+            if (type == 4 || type == 6) out += d.Text;
+        }
+    }
+    return out;
+}

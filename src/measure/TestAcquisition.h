@@ -1,0 +1,49 @@
+#pragma once
+// TTestAcquisition: a live measurement session feeding a modal test, the
+// session as the test's hit source. The session measures the current point
+// with the test's settings; its counted, accepted hits are the point's, and
+// once it holds HitsPerPoint of them (a hit the operator rejects does not
+// count, and the average reopens) the point is saved into the test. With
+// auto-advance on, the next unmeasured point then becomes current. The
+// window's Points panel drives one after every capture and verdict; so can
+// a test on the virtual clock.
+//
+//   TTestAcquisition a(test, session);
+//   a.SetCurrent(test.NextUnmeasured());
+//   session.Start();
+//   ... after each capture or verdict: a.Update();
+
+#include <functional>
+
+class TMeasureSession;
+class TModalTest;
+
+class TTestAcquisition {
+public:
+    TTestAcquisition(TModalTest& test, TMeasureSession& session) : FTest(test), FSession(session) {}
+
+    // Makes node the point measured now: the session is set up for it (the
+    // test's axis at the test's rate, or the session's while the test has
+    // none) and its average starts over; a running session goes on
+    // recording. Raises on a node not in the plan.
+    void SetCurrent(int node);
+    int Current() const { return FCurrent; }
+    void SetAutoAdvance(bool on) { FAutoAdvance = on; }
+    bool AutoAdvance() const { return FAutoAdvance; }
+
+    // Saves the current point once the session holds all its hits; then,
+    // with auto-advance, the next unmeasured point becomes current (none
+    // left: the saved one stays current). Returns the node saved, or 0.
+    // A failed save raises and leaves the hits in the session.
+    int Update();
+
+    // The point that is current now, after the session was set up for it
+    // and before it records again (a simulated beam moves its strike there).
+    std::function<void(int node)> OnCurrentChanged;
+
+private:
+    TModalTest& FTest;
+    TMeasureSession& FSession;
+    int FCurrent = 0;
+    bool FAutoAdvance = true;
+};

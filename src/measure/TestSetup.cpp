@@ -1,0 +1,59 @@
+#include "measure/TestSetup.h"
+
+#include "measure/TestPlan.h"
+#include "spectrum/FrfSettings.h"
+
+#include <cmath>
+#include <stdexcept>
+#include <string>
+
+void CheckTestSetup(const TTestSetup& s) {
+    auto fail = [](const std::string& what) { throw std::runtime_error(what); };
+    if (s.Roving != rkHammer && s.Roving != rkResponse)
+        fail("The roving kind must be hammer or response");
+    if (s.HitsPerPoint < 1 || s.HitsPerPoint > TTestSetup::MaxHitsPerPoint)
+        fail("Hits per point must be from 1 to " + std::to_string(TTestSetup::MaxHitsPerPoint) +
+             ", not " + std::to_string(s.HitsPerPoint));
+    if (s.FixedNode < 1 || s.FixedNode > TTestPlan::MaxNode)
+        fail("The fixed node must be from 1 to " + std::to_string(TTestPlan::MaxNode) + ", not " +
+             std::to_string(s.FixedNode));
+    if (s.FixedDirection == 0 || s.FixedDirection < -3 || s.FixedDirection > 3)
+        fail("The fixed direction must be +X, -X, +Y, -Y, +Z or -Z");
+    if (s.Length < 16 || s.Length > (1 << 20))
+        fail("The capture length must be from 16 to " + std::to_string(1 << 20) + " samples, not " +
+             std::to_string(s.Length));
+    if (s.ZeroPadding < 1 || s.ZeroPadding > TAcquisitionSettings::MaxZeroPadding)
+        fail("Zero padding must be from 1 to " +
+             std::to_string(TAcquisitionSettings::MaxZeroPadding) + ", not " +
+             std::to_string(s.ZeroPadding));
+    if (s.SampleRate < 0 || s.SampleRate > TAcquisitionSettings::MaxSamplesPerSec)
+        fail("The sample rate must be from 1 to " +
+             std::to_string(TAcquisitionSettings::MaxSamplesPerSec) + " samples/s, not " +
+             std::to_string(s.SampleRate));
+    if (s.SampleRate > 0 &&
+        int64_t(s.Length) > int64_t(TAcquisitionSettings::MaxCaptureSeconds) * s.SampleRate)
+        fail("A capture of " + std::to_string(s.Length) + " samples at " +
+             std::to_string(s.SampleRate) + " samples/s lasts more than " +
+             std::to_string(TAcquisitionSettings::MaxCaptureSeconds) + " s");
+    if (s.LevelPos < 0 || s.LevelPos > 100)
+        fail("The trigger level must be from 0 to 100 % of full scale, not " +
+             std::to_string(s.LevelPos));
+    if (s.DelaySamples < 0 || s.DelaySamples >= s.Length)
+        fail("The pre-trigger delay must be from 0 to less than the capture length, not " +
+             std::to_string(s.DelaySamples));
+    if (s.ForceWindow && !(std::isfinite(*s.ForceWindow) && *s.ForceWindow >= 0))
+        fail("The force window must be a time in seconds, 0 or more");
+    if (s.Frf.ForceChannel != chLeft && s.Frf.ForceChannel != chRight)
+        fail("The force channel must be left or right");
+    TFrfSettings f;
+    f.Length = s.Length;
+    f.ZeroPadding = s.ZeroPadding;
+    f.SampleRate = s.SampleRate > 0 ? s.SampleRate : 44100;
+    f.Calibration = s.Frf.Calibration;
+    f.Type = s.Frf.Type;
+    f.Estimate = s.Frf.Estimate;
+    f.ExpWindowEnd = s.Frf.ExpWindowEnd;
+    f.Averaging = avLinear;
+    f.Averages = s.HitsPerPoint;
+    CheckFrfSettings(f);
+}

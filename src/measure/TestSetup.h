@@ -1,0 +1,48 @@
+#pragma once
+// TTestSetup: what a modal test fixes when it is created and keeps for every
+// point: who roves, the fixed end of each FRF, the hits per point, and the
+// settings that define the FRF's frequency axis and units (rate, length,
+// zero padding, exponential window, calibration, estimator, type), with the
+// trigger and force window the points are captured with. Points measured
+// with other axis settings could not be fitted together.
+
+#include "measure/AcquisitionSettings.h"
+#include "measure/FrfOptions.h"
+
+#include <optional>
+
+// Roving hammer: the points are where the hammer strikes, the accelerometer
+// stays at the fixed node. Roving response: the accelerometer moves from
+// point to point, the hammer strikes the fixed node.
+enum TRovingKind { rkHammer = 0, rkResponse = 1 };
+
+struct TTestSetup {
+    static constexpr int DefaultHitsPerPoint = 3;
+    static constexpr int MaxHitsPerPoint = 100;
+
+    TRovingKind Roving = rkHammer;
+    int FixedNode = 1;
+    int FixedDirection = 3; // 1, 2, 3 = +X, +Y, +Z; negative for -X ...
+    int HitsPerPoint = DefaultHitsPerPoint;
+
+    // The frequency axis. A rate of 0 is not known yet: the first recording
+    // fixes it.
+    int SampleRate = 0;
+    int Length = TAcquisitionSettings{}.SigLenSamples;
+    int ZeroPadding = 1;
+    // Force channel, calibration, FRF type, estimator, exponential window;
+    // its nodes and directions are set per point.
+    TFrfOptions Frf;
+
+    // How a hit is captured.
+    int LevelPos = TAcquisitionSettings::TriggerLevelPos; // % of full scale
+    int DelaySamples = TAcquisitionSettings::TriggerDelaySamples;
+    std::optional<double> ForceWindow; // seconds; none: the end of the capture
+
+    bool operator==(const TTestSetup&) const = default;
+};
+
+// Raises with a message a person can act on when a test cannot be measured
+// with these settings: hits per point, the fixed node and direction, the
+// length, zero padding, rate, trigger and the FRF options on their own.
+void CheckTestSetup(const TTestSetup& setup);
