@@ -32,7 +32,7 @@ void TAudioSettings::Sanitize() {
     finite(StartFrequency, d.StartFrequency);
     finite(EndFrequency, d.EndFrequency);
     finite(ForcePos, d.ForcePos);
-    if (MaxAverages < 2 || MaxAverages > 100) MaxAverages = d.MaxAverages;
+    if (MaxAverages < FewestAverages || MaxAverages > MostAverages) MaxAverages = d.MaxAverages;
     if (HitListArea != HitListBottom && HitListArea != HitListRight && HitListArea != HitListLeft)
         HitListArea = d.HitListArea;
     if (HitListSize < 0 || HitListSize > 100000) HitListSize = d.HitListSize;

@@ -104,7 +104,7 @@ QString TBatchAnalyse::Usage() {
                "  --window rectangular|hanning|hamming|flattop   (default rectangular)\n"
                "  --zero-padding 1..4      (default %3)\n"
                "  --averaging linear-finite|linear|peak-hold|none   (default linear-finite)\n"
-               "  --averages N             captures in a linear-finite average (default %4)\n"
+               "  --averages N             captures in a linear-finite average, 2..100 (default %4)\n"
                "  --level-pos PCT          positive trigger level, 0..100 % of full scale (default "
                "%5)\n"
                "  --level-neg PCT          negative trigger level, -100..0 % of full scale (default "
@@ -200,7 +200,8 @@ TBatchAnalyse::TOptions TBatchAnalyse::Parse(const QStringList& args) {
                                                   {"peak-hold", akPeakHold},
                                                   {"none", akNone}});
         } else if (a == "--averages") {
-            o.Averages = IntValue(a, value(), 1, 100000);
+            o.Averages = IntValue(a, value(), TAcquisitionSettings::FewestAverages,
+                                  TAcquisitionSettings::MostAverages);
         } else if (a == "--level-pos") {
             o.LevelPos = IntValue(a, value(), 0, 100);
         } else if (a == "--level-neg") {

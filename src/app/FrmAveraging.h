@@ -3,6 +3,7 @@
 // together with continuous recording, which the controller cannot run.
 
 #include "app/AppTypes.h"
+#include "measure/AcquisitionSettings.h"
 
 #include <QDialog>
 #include <QString>
@@ -27,8 +28,8 @@ public:
         "Cant have finite average with continuous recording";
     // The limits of " Maximum number of averages", and the refusal of a
     // number outside them.
-    static constexpr int MinAverages = 2;
-    static constexpr int MaxAverages = 100;
+    static constexpr int MinAverages = TAcquisitionSettings::FewestAverages;
+    static constexpr int MaxAverages = TAcquisitionSettings::MostAverages;
     static QString NumAveragesMessage();
 
     explicit TFrmAveraging(QWidget* parent = nullptr);

@@ -21,6 +21,9 @@ struct TAcquisitionSettings {
 
     TAveragingKind AveragingKind = akLinearFinite;
     int32_t MaxAverages = 10;
+    // The captures a finite average may take: one rule for the averaging
+    // dialog, the batch command and a stored setting.
+    static constexpr int32_t FewestAverages = 2, MostAverages = 100;
     TResetMode ResetMode = rsManual;
     bool AudioAlerts = false;
     bool AutoReject = false;
