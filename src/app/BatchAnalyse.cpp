@@ -26,18 +26,6 @@ namespace {
     throw TUsageError(text.toStdString());
 }
 
-int IntValue(const QString& option, const QString& v, int lo, int hi) {
-    bool ok = false;
-    const int n = v.toInt(&ok);
-    if (!ok || n < lo || n > hi)
-        UsageError(QString("%1 takes a whole number from %2 to %3, not \"%4\"")
-                       .arg(option)
-                       .arg(lo)
-                       .arg(hi)
-                       .arg(v));
-    return n;
-}
-
 template <class T>
 T Choice(const QString& option, const QString& v,
          std::initializer_list<std::pair<const char*, T>> table) {
@@ -86,6 +74,18 @@ QString Quoted(const QString& path) {
 }
 
 } // namespace
+
+int TBatchAnalyse::IntValue(const QString& option, const QString& v, int lo, int hi) {
+    bool ok = false;
+    const int n = v.toInt(&ok);
+    if (!ok || n < lo || n > hi)
+        UsageError(QString("%1 takes a whole number from %2 to %3, not \"%4\"")
+                       .arg(option)
+                       .arg(lo)
+                       .arg(hi)
+                       .arg(v));
+    return n;
+}
 
 QString TBatchAnalyse::Usage() {
     const TAcquisitionSettings d;

@@ -53,6 +53,9 @@ public:
     static QString Usage();
     // The whole command; returns the exit status.
     static int Main(const QStringList& args, std::ostream& out, std::ostream& err);
+    // The value of a whole-number option from lo to hi; else a TUsageError
+    // naming the option, its range and the text given.
+    static int IntValue(const QString& option, const QString& value, int lo, int hi);
     // Runs parsed options; throws TUsageError or std::runtime_error.
     static void Run(const TOptions& o, std::ostream& out, std::ostream& err);
 };

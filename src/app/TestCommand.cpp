@@ -24,18 +24,6 @@ std::string Local(const QString& path) {
     return QFile::encodeName(path).toStdString();
 }
 
-int IntValue(const QString& option, const QString& v, int lo, int hi) {
-    bool ok = false;
-    const int n = v.toInt(&ok);
-    if (!ok || n < lo || n > hi)
-        UsageError(QString("%1 takes a whole number from %2 to %3, not \"%4\"")
-                       .arg(option)
-                       .arg(lo)
-                       .arg(hi)
-                       .arg(v));
-    return n;
-}
-
 // The analyse options a test takes, each with one value; they are handed to
 // the batch command's parser, which checks them as it does for analyse.
 const QStringList FrfOptionNames = {"--length",
@@ -131,7 +119,8 @@ void New(const QStringList& args, std::ostream& out) {
         s.Roving = rkResponse;
     else
         UsageError("--roving takes hammer or response, not \"" + roving + "\"");
-    s.FixedNode = IntValue("--fixed-node", Required(a, "--fixed-node"), 1, TTestPlan::MaxNode);
+    s.FixedNode =
+        TBatchAnalyse::IntValue("--fixed-node", Required(a, "--fixed-node"), 1, TTestPlan::MaxNode);
     const QString direction = Required(a, "--fixed-direction");
     try {
         s.FixedDirection = UffDirection(direction.toStdString());
@@ -139,10 +128,11 @@ void New(const QStringList& args, std::ostream& out) {
         UsageError(QString("--fixed-direction: ") + e.what());
     }
     if (a.Own.count("--hits"))
-        s.HitsPerPoint = IntValue("--hits", a.Own.at("--hits"), 1, TTestSetup::MaxHitsPerPoint);
+        s.HitsPerPoint =
+            TBatchAnalyse::IntValue("--hits", a.Own.at("--hits"), 1, TTestSetup::MaxHitsPerPoint);
     if (a.Own.count("--rate"))
-        s.SampleRate =
-            IntValue("--rate", a.Own.at("--rate"), 1, TAcquisitionSettings::MaxSamplesPerSec);
+        s.SampleRate = TBatchAnalyse::IntValue("--rate", a.Own.at("--rate"), 1,
+                                               TAcquisitionSettings::MaxSamplesPerSec);
     // The batch parser checks the FRF options on their own and together.
     const TBatchAnalyse::TOptions o = TBatchAnalyse::Parse(a.Passed + QStringList{"--frf", "-"});
     s.Frf = o.FrfOptions;
@@ -169,7 +159,8 @@ int Add(const QStringList& args, std::ostream& out, std::ostream& err) {
                           {"--auto-reject", "--reject-double-hits"});
     if (a.Words.size() < 2) UsageError(a.Words.isEmpty() ? "Missing DIR" : "Missing RECORDING.wav");
     if (a.Words.size() > 2) UsageError("Only one recording, not also \"" + a.Words[2] + "\"");
-    const int node = IntValue("--point", Required(a, "--point"), 1, TTestPlan::MaxNode);
+    const int node =
+        TBatchAnalyse::IntValue("--point", Required(a, "--point"), 1, TTestPlan::MaxNode);
     const TBatchAnalyse::TOptions o = TBatchAnalyse::Parse(a.Passed + QStringList{a.Words[1]});
     TModalTest test = TModalTest::Open(Local(a.Words[0]));
     const TTestPoint* p = test.Plan().Find(node);

@@ -97,6 +97,19 @@ void WriteWav(const QString& path, const std::vector<double>& x, int channels = 
     sf_close(f);
 }
 
+// A WAV file's samples as 16-bit values, channels interleaved; empty when
+// it cannot be opened.
+std::vector<short> ReadShorts(const QString& path, SF_INFO& info) {
+    info = {};
+    std::vector<short> v;
+    SNDFILE* s = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
+    if (!s) return v;
+    v.resize(size_t(info.frames * info.channels));
+    sf_readf_short(s, v.data(), info.frames);
+    sf_close(s);
+    return v;
+}
+
 struct TLine {
     int Index;
     double Start, Peak;
@@ -587,18 +600,9 @@ TEST_F(WavRun, WindowRefusesAMonoFrfFileAndSavesBothChannels) {
     rig.WavPath = Path("capture.wav");
     f.SaveAudioToWav1->trigger();
     ASSERT_TRUE(rig.Messages.Texts.isEmpty()) << rig.Messages.Texts.join("; ").toStdString();
-    auto read = [](const QString& path, SF_INFO& info) {
-        info = {};
-        std::vector<short> v;
-        SNDFILE* s = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
-        if (!s) return v;
-        v.resize(size_t(info.frames * info.channels));
-        sf_readf_short(s, v.data(), info.frames);
-        sf_close(s);
-        return v;
-    };
     SF_INFO inInfo, outInfo;
-    const std::vector<short> original = read(in, inInfo), saved = read(Path("capture.wav"), outInfo);
+    const std::vector<short> original = ReadShorts(in, inInfo);
+    const std::vector<short> saved = ReadShorts(Path("capture.wav"), outInfo);
     ASSERT_EQ(outInfo.channels, 2);
     ASSERT_EQ(outInfo.frames, f.SigLenSamples());
     // The last strike, at 3.5 s: force left, response right, as recorded.
@@ -805,19 +809,9 @@ TEST_F(WavRun, OpenedCaptureIsSavedSampleForSample) {
     f.SaveAudioToWav1->trigger();
     ASSERT_TRUE(rig.Messages.Texts.isEmpty()) << rig.Messages.Texts.join("; ").toStdString();
 
-    auto read = [](const QString& path, SF_INFO& info) {
-        info = {};
-        SNDFILE* s = sf_open(QFile::encodeName(path).constData(), SFM_READ, &info);
-        std::vector<short> v;
-        if (!s) return v;
-        v.resize(size_t(info.frames * info.channels));
-        sf_readf_short(s, v.data(), info.frames);
-        sf_close(s);
-        return v;
-    };
     SF_INFO inInfo, outInfo;
-    const std::vector<short> original = read(in, inInfo);
-    const std::vector<short> saved = read(Path("out.wav"), outInfo);
+    const std::vector<short> original = ReadShorts(in, inInfo);
+    const std::vector<short> saved = ReadShorts(Path("out.wav"), outInfo);
     ASSERT_EQ(outInfo.frames, 32768);
     EXPECT_EQ(outInfo.samplerate, Fs);
     EXPECT_EQ(outInfo.channels, 1);
