@@ -48,7 +48,7 @@ std::vector<TMode> FitEstimatorModes(const TFrfEstimator& frf) {
     TFrfSet set;
     set.Add(std::move(h), axis);
     TFitSettings s;
-    s.BandHigh = frf.ExcitedBandLimit(10);
+    s.BandHigh = frf.ExcitedBandLimit(ExcitedBandDropDb);
     s.Type = frf.Settings().Type;
     try {
         if (set.Band(s.BandLow, s.BandHigh).Lines < s.MaxOrder + 1) return {};

@@ -15,4 +15,9 @@
 
 #include <vector>
 
+// How far the force has fallen at the top of the band a fit takes when none
+// is given: the batch command's fit and `harkon3 fit` of files that hold a
+// force autospectrum.
+constexpr double ExcitedBandDropDb = 10;
+
 std::vector<TMode> FitEstimatorModes(const TFrfEstimator& frf);

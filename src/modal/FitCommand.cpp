@@ -1,9 +1,11 @@
 #include "modal/FitCommand.h"
 
 #include "files/AtomicWrite.h"
+#include "modal/EstimatorFit.h"
 #include "modal/FitArguments.h"
 #include "modal/ModalFiles.h"
 
+#include <cmath>
 #include <filesystem>
 #include <utility>
 
@@ -47,8 +49,15 @@ int RunFitCommand(const std::vector<std::string>& args, std::ostream& out, std::
             return 0;
         }
         const TFrfSet set = TFrfSet::Load(r.Inputs);
-        CheckBand(r.Settings, set);
-        const TModalFit fit(set, r.Settings);
+        TFitSettings settings = r.Settings;
+        // No band given: the band the hammer excited when the files say
+        // (above it the FRF is noise over too little force), as analyse fits.
+        if (settings.BandLow == 0 && std::isinf(settings.BandHigh)) {
+            const double top = set.ExcitedBandTop(ExcitedBandDropDb);
+            if (top > 0) settings.BandHigh = top;
+        }
+        CheckBand(settings, set);
+        const TModalFit fit(set, settings);
 
         // Every file's text first: nothing is written unless all can be.
         std::vector<std::pair<std::string, std::string>> files;

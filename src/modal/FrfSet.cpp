@@ -132,8 +132,18 @@ TFrfBand TFrfSet::Band(double lo, double hi) const {
     return b;
 }
 
+double TFrfSet::ExcitedBandTop(double dropDb) const {
+    if (FForcePower.empty() || FForcePower.size() != FFrequency.size()) return 0;
+    const auto top = std::max_element(FForcePower.begin(), FForcePower.end());
+    const double floor = *top * std::pow(10.0, -dropDb / 10);
+    for (auto k = top + 1; k != FForcePower.end(); ++k)
+        if (*k < floor) return FFrequency[std::size_t(k - FForcePower.begin())];
+    return FFrequency.back();
+}
+
 TFrfSet TFrfSet::Load(const std::vector<std::string>& paths) {
     TFrfSet set;
+    std::vector<TUffFunction> forces;
     for (const std::string& path : paths) {
         std::ifstream in(path, std::ios::binary);
         if (!in) throw std::runtime_error(path + ": cannot open the file");
@@ -151,7 +161,19 @@ TFrfSet TFrfSet::Load(const std::vector<std::string>& paths) {
                 set.Add(std::move(frf), axis);
                 continue;
             }
-            std::vector<TUffFunction> functions = ReadUffFunctions(in, 4);
+            // The FRFs, and the force autospectra that tell where the hammer
+            // excited the structure (a numerator of force, or named so when
+            // the measurement was not calibrated).
+            std::vector<TUffFunction> all = ReadUffFunctions(in, 0), functions;
+            for (TUffFunction& f : all) {
+                if (f.FunctionType == 4) {
+                    functions.push_back(std::move(f));
+                } else if (f.FunctionType == 2 &&
+                           (f.NumeratorType == 13 || f.Name.rfind("Force autospectrum", 0) == 0)) {
+                    forces.push_back(std::move(f));
+                }
+            }
+            all.clear();
             if (functions.empty())
                 throw std::runtime_error("holds no FRF (dataset 58, function type 4)");
             for (TUffFunction& f : functions) {
@@ -173,6 +195,15 @@ TFrfSet TFrfSet::Load(const std::vector<std::string>& paths) {
             if (what.rfind(path, 0) == 0) throw;
             throw std::runtime_error(path + ": " + what);
         }
+    }
+    // Force autospectra on the FRFs' axis only: another axis says nothing of it.
+    for (const TUffFunction& f : forces) {
+        if (f.Points() != set.FFrequency.size() || f.Points() == 0) continue;
+        const double span = set.FFrequency.back() - set.FFrequency.front();
+        if (std::fabs(f.X(f.Points() - 1) - set.FFrequency.back()) > 1e-5 * span) continue;
+        set.FForcePower.resize(f.Points(), 0.0);
+        for (std::size_t k = 0; k < f.Points(); ++k)
+            set.FForcePower[k] += std::abs(f.Values[k]);
     }
     return set;
 }

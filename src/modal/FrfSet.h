@@ -53,6 +53,12 @@ public:
     // than 8 lines lie there.
     TFrfBand Band(double lo, double hi) const;
 
+    // The top of the band the hammer excited: the first line above the
+    // largest line of the files' force autospectra (summed) where they have
+    // fallen dropDb below it, or the last line when they never do. 0 when
+    // the files hold no force autospectrum on the set's axis.
+    double ExcitedBandTop(double dropDb) const;
+
     // Reads each file (FRF CSV when it starts with "frequency_Hz", else a
     // universal file) into one set. Raises "<path>: <reason>" for a file
     // that cannot be read or holds no FRF.
@@ -61,6 +67,7 @@ public:
 private:
     std::vector<double> FFrequency;
     std::vector<TFrf> FFrfs;
+    std::vector<double> FForcePower; // summed force autospectra, empty when none
 };
 
 // The FRF of our CSV text (header "frequency_Hz,real,imag,coherence"),

@@ -5,6 +5,9 @@
 #include "common/TempFolder.h"
 #include "modal/Beam.h"
 #include "modal/UffText.h"
+#include "files/UffWriter.h"
+#include "modal/FrfSet.h"
+#include "spectrum/FrfRig.h"
 
 #include <gtest/gtest.h>
 
@@ -137,3 +140,36 @@ TEST(FitCommandTest, MistakesExitWithTheirStatusAndWriteNothing) {
 }
 
 } // namespace
+
+// A file we wrote holds the force autospectrum: with no --band the fit takes
+// the band the hammer excited, where analyse fits too, not the noise above.
+TEST(FitCommandTest, WithoutABandTheExcitedBandIsFitted) {
+    using namespace frfrig;
+    const TScenario& scenario = ThreeModes();
+    const TFrfEstimator e = Measure(scenario, scenario.Settings);
+    TTempFolder dir;
+    WriteUff(dir / "m.uff", e, TUffOptions{});
+    const TFrfSet set = TFrfSet::Load({dir / "m.uff"});
+    const double top = e.ExcitedBandLimit(10);
+    EXPECT_NEAR(set.ExcitedBandTop(10), top, 1e-4 * top);
+    EXPECT_LT(top, e.Frequency(e.Lines() - 1) / 2) << "the band is narrower than the data";
+
+    const TRun r = Fit({dir / "m.uff"});
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    std::vector<double> found;
+    const std::regex line(R"(mode [0-9]+  f ([0-9.]+) Hz .*)");
+    for (const auto& l : Lines(r.Out)) {
+        std::smatch m;
+        if (std::regex_match(l, m, line)) found.push_back(std::stod(m[1]));
+    }
+    for (const TModeSpec& m : scenario.Modes) {
+        bool near = false;
+        for (double f : found)
+            near = near || std::fabs(f - m.Frequency) < 0.005 * m.Frequency;
+        EXPECT_TRUE(near) << m.Frequency << " Hz in\n" << r.Out;
+    }
+    // An FRF CSV holds no force: the whole axis, as before.
+    TFrfSet csv;
+    csv.Add(set.Frfs()[0], set.Frequency());
+    EXPECT_EQ(csv.ExcitedBandTop(10), 0);
+}
