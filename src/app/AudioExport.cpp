@@ -1,6 +1,6 @@
 #include "app/AudioExport.h"
 
-#include "files/SignalWrite.h"
+#include "files/CaptureWav.h"
 #include "measure/MeasureSession.h"
 
 #include <QDir>
@@ -18,46 +18,11 @@ namespace {
 }
 
 void WriteWav(const std::string& file, const TAudioExport::TData& d) {
-    TSignalWrite w;
-    w.SetInput(&w);
-    // Off first: while it is on the format follows the name, and the
-    // temporary name has no ".wav".
-    w.SetAutoFileFormat(false);
-    w.SetFileFormat(ffWav);
-    w.SetRounding(rnRound);
-    w.SetAuthorInfo("Acquisition");
-    switch (d.BitsPerSample) {
-    case 16: w.SetPrecision(prSmallInt); break;
-    case 24: w.SetPrecision(prInt24); break;
-    case 32: w.SetPrecision(prInteger); break;
-    default: break;  // the writer keeps its precision
-    }
     const TVec* source = d.RecordingMode == rmCapture ? d.RawSignal : d.SignalData;
-    const bool stereo = d.RecordingMode == rmCapture && d.RawResponse && source;
-    w.SetChannelCount(stereo ? 2 : 1);
-    w.SetSamplingFrequency(d.SamplesPerSec);
-    TVec samples;
-    if (stereo) {
-        // Interleaved frames, each channel where the recording had it.
-        const int n = std::min(source->Length(), d.RawResponse->Length());
-        samples.SetLength(2 * n);
-        const double* force = source->Values();
-        const double* response = d.RawResponse->Values();
-        double* out = samples.Values();
-        const int f = d.ForceChannel == 1 ? 1 : 0;
-        for (int i = 0; i < n; ++i) {
-            out[2 * i + f] = force[i];
-            out[2 * i + 1 - f] = response[i];
-        }
-    } else if (source) {
-        samples.Copy(*source);
-    }
-    samples.Scale(1.0 / d.ScaleFactor);  // percent of full scale -> raw units
-    w.SetData(&samples);
-    w.SetFileName(file);
-    w.OpenFile();
-    w.WriteData();
-    w.CloseFile();
+    const TVec* response = d.RecordingMode == rmCapture && source ? d.RawResponse : nullptr;
+    const TVec none;
+    WriteCaptureWav(file, source ? *source : none, response, d.ForceChannel, d.ScaleFactor,
+                    d.BitsPerSample, d.SamplesPerSec);
 }
 
 } // namespace

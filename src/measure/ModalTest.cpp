@@ -1,7 +1,7 @@
 #include "measure/ModalTest.h"
 
 #include "files/AtomicWrite.h"
-#include "files/SignalWrite.h"
+#include "files/CaptureWav.h"
 #include "measure/MeasureSession.h"
 
 #include <algorithm>
@@ -65,45 +65,6 @@ public:
 private:
     int FFd = -1;
 };
-
-// One hit as a stereo WAV file at the recording's bit depth in raw sample
-// units, each channel where the recording had it.
-void WriteHitWav(const std::string& path, const TVec& force, const TVec& response, int forceChannel,
-                 double scaleFactor, int bits, int rate) {
-    TSignalWrite w;
-    w.SetInput(&w);
-    w.SetAutoFileFormat(false);
-    w.SetFileFormat(ffWav);
-    w.SetRounding(rnRound);
-    w.SetAuthorInfo("Acquisition");
-    switch (bits) {
-    case 24:
-        w.SetPrecision(prInt24);
-        break;
-    case 32:
-        w.SetPrecision(prInteger);
-        break;
-    default:
-        w.SetPrecision(prSmallInt);
-        break;
-    }
-    w.SetChannelCount(2);
-    w.SetSamplingFrequency(rate);
-    const int n = std::min(force.Length(), response.Length());
-    TVec samples;
-    samples.SetLength(2 * n);
-    const int f = forceChannel == chRight ? 1 : 0;
-    double* out = samples.Values();
-    for (int i = 0; i < n; ++i) {
-        out[2 * i + f] = force.Values()[i] / scaleFactor; // percent of full scale -> raw
-        out[2 * i + 1 - f] = response.Values()[i] / scaleFactor;
-    }
-    w.SetData(&samples);
-    w.SetFileName(path);
-    w.OpenFile();
-    w.WriteData();
-    w.CloseFile();
-}
 
 } // namespace
 
@@ -392,8 +353,9 @@ void TModalTest::SavePoint(int node, const TMeasureSession& session, const std::
             h.Wav.Path =
                 std::string(PointsFolder) + "/" + take + "/hit" + std::to_string(i + 1) + ".wav";
             const std::string path = PathOf(h.Wav);
-            WriteHitWav(path, hits[i]->Force, hits[i]->Response, Setup().Frf.ForceChannel,
-                        session.ScaleFactor(), session.BitsPerSample(), rate);
+            WriteCaptureWav(path, hits[i]->Force, &hits[i]->Response,
+                            Setup().Frf.ForceChannel == chRight ? 1 : 0, session.ScaleFactor(),
+                            session.BitsPerSample(), rate);
             SyncFile(path);
             h.Wav.Check = CheckFile(path);
             p.Hits.push_back(std::move(h));

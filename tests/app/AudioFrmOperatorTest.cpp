@@ -28,24 +28,6 @@
 
 namespace {
 
-TSimulation HammerOnStructure() {
-    TSimulation s = HammerAndStructure();
-    s.NoiseLevel = 1e-5;
-    s.FirstStrikeMs = 500;
-    s.IntervalMs = 2000;
-    return s;
-}
-
-// START, the given number of strikes, each re-armed by the operator, STOP.
-void Strike(FrmRig& rig, TAudioFrm& f, int strikes) {
-    f.BtnMonitor->click();
-    for (int n = 0; n < strikes; ++n) {
-        ASSERT_TRUE(rig.NextCapture()) << "strike " << n + 1;
-        if (n + 1 < strikes) f.BtnReset->click();
-    }
-    f.BtnMonitor->click();
-}
-
 QString HitSummary(const TAudioFrm& f) {
     return f.HitList->Summary()->text();
 }
@@ -57,7 +39,7 @@ QString HitSummary(const TAudioFrm& f) {
 TEST(AudioFrmOperator, AveragingDialogChangesTheAverageOnlyWhenASettingChanges) {
     for (TMeasurement m : {mtSpectrum, mtFrf}) {
         SCOPED_TRACE(m == mtFrf ? "FRF" : "spectrum");
-        FrmRig rig(HammerOnStructure());
+        FrmRig rig(QuietStructure());
         TAudioFrm& f = rig.Create();
         if (m == mtFrf) f.SelectMeasurement(mtFrf);
         Strike(rig, f, 3);
@@ -97,7 +79,7 @@ TEST(AudioFrmOperator, AveragingDialogChangesTheAverageOnlyWhenASettingChanges) 
 // in as the default included, and OK without a choice changes nothing.
 TEST(AudioFrmOperator, DeviceDialogOpensOnTheInputInUse) {
     FrmRig rig(Strikes());
-    rig.devices.AddDevice(HammerOnStructure());
+    rig.devices.AddDevice(QuietStructure());
     TAudioFrm& f = rig.Create();
     ASSERT_EQ(f.RecordingDevice(), -1);
     bool simulated = false;
@@ -264,7 +246,7 @@ TEST(AudioFrmOperator, AWindowChangeStartsANewHitListWithTheNewAverage) {
 // capture, and the next strike goes on with the kept average; a setting the
 // kept average depends on, changed meanwhile, lets it go.
 TEST(AudioFrmOperator, SwitchingTheMeasurementKeepsBothAverages) {
-    FrmRig rig(HammerOnStructure());
+    FrmRig rig(QuietStructure());
     TAudioFrm& f = rig.Create();
     MeasurementItem(f, "FRF")->trigger();
     ASSERT_EQ(f.Measurement(), mtFrf);
@@ -324,7 +306,7 @@ TEST(AudioFrmOperator, SwitchingTheMeasurementKeepsBothAverages) {
 // FRF with a spectrum window chosen: accepted, measured with the
 // rectangular window; the spectrum has its own choice back afterwards.
 TEST(AudioFrmOperator, FrfUsesTheRectangularWindowAndTheSpectrumKeepsItsOwn) {
-    FrmRig rig(HammerOnStructure());
+    FrmRig rig(QuietStructure());
     TAudioFrm& f = rig.Create();
     WindowItem(f, "Flat Top")->trigger();
     MeasurementItem(f, "FRF")->trigger();

@@ -39,13 +39,6 @@ struct TExpectedMode {
 };
 const TExpectedMode Structure[] = {{180, 0.02, 4.0}, {650, 0.01, 6.0}, {1450, 0.008, 12.0}};
 
-TSimulation QuietStructure() {
-    TSimulation s = HammerAndStructure();
-    s.NoiseLevel = 1e-5;
-    s.FirstStrikeMs = 500;
-    s.IntervalMs = 2000;
-    return s;
-}
 
 TSimulation Mono() {
     TSimulation s = Strikes();
@@ -60,16 +53,6 @@ QAction* MeasurementItem(TAudioFrm& f, const char* caption) {
     return nullptr;
 }
 
-// START, then the given number of strikes, re-armed by the operator after
-// each; STOP.
-void Strike(FrmRig& rig, TAudioFrm& f, int strikes) {
-    f.BtnMonitor->click();
-    for (int n = 0; n < strikes; ++n) {
-        ASSERT_TRUE(rig.NextCapture()) << "strike " << n + 1;
-        if (n + 1 < strikes) f.BtnReset->click();
-    }
-    f.BtnMonitor->click();
-}
 
 double Cell(const QTableWidget* t, int row, int col) {
     const QTableWidgetItem* item = t->item(row, col);

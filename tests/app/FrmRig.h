@@ -10,6 +10,7 @@
 #include "platform/ClockTimerService.h"
 #include "platform/QueuePoster.h"
 #include "platform/SimulatedWaveInService.h"
+#include "platform/Simulation.h"
 #include "platform/VirtualClock.h"
 
 #include <QCoreApplication>
@@ -19,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 
 // Clean strikes of half full scale: the first 500 ms after START, then one
@@ -27,6 +29,16 @@ inline TSimulation Strikes(double amplitude = 0.5) {
     TSimulation s;
     s.NoiseLevel = 0;
     s.Amplitude = amplitude;
+    s.FirstStrikeMs = 500;
+    s.IntervalMs = 2000;
+    return s;
+}
+
+// The simulated hammer and structure with little noise, striking 500 ms
+// after START and then every two seconds.
+inline TSimulation QuietStructure() {
+    TSimulation s = HammerAndStructure();
+    s.NoiseLevel = 1e-5;
     s.FirstStrikeMs = 500;
     s.IntervalMs = 2000;
     return s;
@@ -124,4 +136,15 @@ inline void ConfigureAveraging(TAudioFrm& f, TAveragingKind kind, TResetMode res
         d->Button1->click();
     });
     f.Averaging1->trigger();
+}
+
+// START, then the given number of strikes, re-armed by the operator after
+// each; STOP.
+inline void Strike(FrmRig& rig, TAudioFrm& f, int strikes) {
+    f.BtnMonitor->click();
+    for (int n = 0; n < strikes; ++n) {
+        ASSERT_TRUE(rig.NextCapture()) << "strike " << n + 1;
+        if (n + 1 < strikes) f.BtnReset->click();
+    }
+    f.BtnMonitor->click();
 }

@@ -483,6 +483,14 @@ QString FrfStereoFile(const QString& path, bool forceRight = false) {
     return path;
 }
 
+// The window measuring an FRF, every strike counted, with a recording opened.
+void OpenInFrf(TWindowRig& rig, const QString& path) {
+    rig.Frm->SetAveragingKind(akLinearInfinite);
+    rig.Frm->SelectMeasurement(mtFrf);
+    rig.OpenPath = path;
+    rig.Frm->OpenWavFile1->trigger();
+}
+
 TEST_F(WavRun, FrfPrintsTheModesAndWritesBothChannels) {
     const QString in = FrfStereoFile(Path("frf.wav"));
     const QString o = Dir.path();
@@ -542,10 +550,7 @@ TEST_F(WavRun, WindowShowsTheFrfOfAnOpenedStereoFile) {
     const QString in = FrfStereoFile(Path("frf.wav"));
     TWindowRig rig;
     TAudioFrm& f = *rig.Frm;
-    f.SetAveragingKind(akLinearInfinite);
-    f.SelectMeasurement(mtFrf);
-    rig.OpenPath = in;
-    f.OpenWavFile1->trigger();
+    OpenInFrf(rig, in);
     ASSERT_TRUE(rig.Messages.Texts.isEmpty()) << rig.Messages.Texts.join("; ").toStdString();
     EXPECT_EQ(f.Session.Frf.Averaged(), 4);
     ASSERT_EQ(f.TableModes->rowCount(), 2);
@@ -572,10 +577,7 @@ TEST_F(WavRun, WindowRefusesAMonoFrfFileAndSavesBothChannels) {
     const QString in = FrfStereoFile(Path("frf.wav"));
     TWindowRig rig;
     TAudioFrm& f = *rig.Frm;
-    f.SetAveragingKind(akLinearInfinite);
-    f.SelectMeasurement(mtFrf);
-    rig.OpenPath = in;
-    f.OpenWavFile1->trigger();
+    OpenInFrf(rig, in);
     ASSERT_TRUE(rig.Messages.Texts.isEmpty()) << rig.Messages.Texts.join("; ").toStdString();
     ASSERT_EQ(f.Session.Frf.Averaged(), 4);
     TVec h;
