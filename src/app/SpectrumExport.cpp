@@ -1,9 +1,10 @@
 #include "app/SpectrumExport.h"
 
 #include "app/DataFiles.h"
+#include "files/FileTime.h"
 #include "vec/NumberPattern.h"
 
-#include <QDate>
+#include <QDateTime>
 #include <QLocale>
 #include <cstring>
 #include <stdexcept>
@@ -36,7 +37,8 @@ const TVec& Spectrum(const TSpectrumExport::TData& d) {
 } // namespace
 
 QString TSpectrumExport::TodayText() {
-    return QLocale::system().toString(QDate::currentDate(), QLocale::ShortFormat);
+    return QLocale::system().toString(QDateTime::fromSecsSinceEpoch(FileTime()).date(),
+                                      QLocale::ShortFormat);
 }
 
 QByteArray TSpectrumExport::AvCBytes(const TData& d, const QString& dateText) {

@@ -1,5 +1,6 @@
 #include "files/SignalWrite.h"
 
+#include "files/FileTime.h"
 #include "files/SampleEncoder.h"
 #include "vec/NumberPattern.h"
 
@@ -10,7 +11,7 @@
 namespace {
 
 std::string LocalDate() {
-    const std::time_t now = std::time(nullptr);
+    const std::time_t now = FileTime();
     std::tm tm{};
     localtime_r(&now, &tm);
     char buf[32];

@@ -1,6 +1,7 @@
 #include "files/UffWriter.h"
 
 #include "files/AtomicWrite.h"
+#include "files/FileTime.h"
 
 #include <algorithm>
 #include <cctype>
@@ -236,7 +237,7 @@ std::string UffText(const TFrfEstimator& frf, const TUffOptions& o) {
     const TFrfSettings& s = frf.Settings();
     const TFrfCalibration& cal = s.Calibration;
     const bool calibrated = cal.Calibrated();
-    const TDateTime when = DateTimeOf(o.Created ? o.Created : std::time(nullptr));
+    const TDateTime when = DateTimeOf(o.Created ? o.Created : FileTime());
 
     // Data characteristics by quantity; all 0 when uncalibrated.
     const bool pressure = cal.ResponseUnit == ruPascal;
@@ -433,7 +434,7 @@ int UffFunctionType(const TUffDataset& d) {
 
 std::string UffHeaderText(const TUffOptions& o) {
     std::string out;
-    Header(out, o, DateTimeOf(o.Created ? o.Created : std::time(nullptr)));
+    Header(out, o, DateTimeOf(o.Created ? o.Created : FileTime()));
     return out;
 }
 

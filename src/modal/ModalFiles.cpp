@@ -1,5 +1,7 @@
 #include "modal/ModalFiles.h"
 
+#include "files/FileTime.h"
+
 #include <algorithm>
 #include <array>
 #include <charconv>
@@ -112,7 +114,7 @@ std::string SynthCsvText(const TModalFit& fit, const TFrfSet& set, int o) {
 }
 
 std::string ModesUffText(const TModalFit& fit, std::time_t created) {
-    const std::time_t when = created ? created : std::time(nullptr);
+    const std::time_t when = created ? created : FileTime();
     std::tm tm{};
     localtime_r(&when, &tm);
     static const char* const months[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",

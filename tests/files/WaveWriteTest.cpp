@@ -1,5 +1,10 @@
 #include "TempDir.h"
 #include "WriterSetup.h"
+#include "files/FileTime.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <ctime>
 
 #include <csignal>
 #include <gtest/gtest.h>
@@ -406,6 +411,48 @@ TEST(WaveWrite, UpdateChainWritesTheInput) {
     EXPECT_EQ(LE32(b, 24), 22050u);
     EXPECT_EQ(LE32(b, 64), 16u);
     EXPECT_EQ(int16_t(LE16(b, 68 + 8 + 6)), 400);
+}
+
+// The creation date in files is now, or SOURCE_DATE_EPOCH when that holds a
+// whole number of seconds: runs on different days then write the same bytes.
+TEST(FileTime, FollowsSourceDateEpochWhenItIsANumber) {
+    const char* old = std::getenv("SOURCE_DATE_EPOCH");
+    const std::string kept = old ? old : "";
+    struct TCase {
+        const char* Value;
+        bool Fixed;
+    } cases[] = {{"1767225600", true}, {"0", true}, {"", false},
+                 {"12x", false},       {"-5", false}, {"99999999999999999999999", false}};
+    for (const TCase& c : cases) {
+        setenv("SOURCE_DATE_EPOCH", c.Value, 1);
+        const std::time_t before = std::time(nullptr);
+        const std::time_t t = FileTime();
+        if (c.Fixed)
+            EXPECT_EQ(t, std::atoll(c.Value)) << c.Value;
+        else
+            EXPECT_GE(t, before) << c.Value;
+    }
+    // The WAV's creation date follows it when no date text is given.
+    TTempDir dir;
+    setenv("SOURCE_DATE_EPOCH", "1767225600", 1);
+    setenv("TZ", "UTC", 1);
+    tzset();
+    TVec v;
+    v.SetLength(4);
+    TSignalWrite w;
+    w.SetInput(&w);
+    w.SetData(&v);
+    w.SetFileName(dir.File("dated.wav"));
+    w.OpenFile();
+    w.WriteData();
+    w.CloseFile();
+    const std::vector<uint8_t> b = ReadBytes(dir.File("dated.wav"));
+    EXPECT_NE(std::search(b.begin(), b.end(), std::begin("2026-01-01"), std::end("2026-01-01") - 1),
+              b.end());
+    if (old)
+        setenv("SOURCE_DATE_EPOCH", kept.c_str(), 1);
+    else
+        unsetenv("SOURCE_DATE_EPOCH");
 }
 
 } // namespace

@@ -8,6 +8,8 @@ exe="$1"; update="${2:-}"
 work="$(mktemp -d)"; trap 'rm -rf "$work"' EXIT
 # Estimate plans only: measured ones may change the last bits of a result.
 export XDG_CACHE_HOME="$work/cache" HARKON_FFT_BACKGROUND=0
+# One date in every file the runs write, whatever day they run on.
+export SOURCE_DATE_EPOCH=1767225600 TZ=UTC
 python3 "$here/make_strikes.py" "$work/in"
 fail=0
 while read -r name args; do
