@@ -5,6 +5,7 @@
 #include "app/HitListModel.h"
 #include "app/HitListPanel.h"
 #include "app/MessageBox.h"
+#include "app/PointsPanel.h"
 #include "app/SettingsStore.h"
 #include "app/ToolIcons.h"
 #include "charts/AxisScaleTool.h"
@@ -16,6 +17,8 @@
 #include "charts/SignalChart.h"
 #include "charts/SpectrumChart.h"
 #include "charts/SpectrumMarkTool.h"
+#include "measure/ModalTest.h"
+#include "measure/TestAcquisition.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -341,6 +344,8 @@ void TAudioFrm::BuildMenus() {
     SaveAveragedSpectrum1 = file->addAction("Save averaged spectrum");
     connect(SaveAveragedSpectrum1, &QAction::triggered, this, [this] { Guard([this] { SaveAveragedSpectrum(); }); });
     file->addSeparator();
+    BuildTestControls(file);
+    file->addSeparator();
     Exit1 = file->addAction("Exit");
     connect(Exit1, &QAction::triggered, this, [this] { close(); });
 
@@ -397,6 +402,9 @@ void TAudioFrm::BuildMenus() {
     ShowHitList1 = HitList->toggleViewAction();
     ShowHitList1->setText("Hit list");
     view->addAction(ShowHitList1);
+    QAction* showPoints = Points->toggleViewAction();
+    showPoints->setText("Points of the test");
+    view->addAction(showPoints);
 }
 
 int TAudioFrm::ButtonImage(const QToolButton* button) {
@@ -500,6 +508,8 @@ void TAudioFrm::closeEvent(QCloseEvent* event) {
         event->ignore();
         return;
     }
+    // The settings the operator had before a test are the ones kept.
+    if (FTest) Guard([this] { CloseTest(); });
     ShutDown();
     try {
         SaveStoreSettings();

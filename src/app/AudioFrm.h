@@ -28,6 +28,8 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 class QAction;
@@ -44,7 +46,11 @@ class TColorBandTool;
 class TColorLineTool;
 class TFastLineSeries;
 class TFrfChartStack;
+class TModalTest;
 class TPointSeries;
+class TPointsPanel;
+class TTestAcquisition;
+struct TNewTestRequest;
 class TSignalChart;
 class TSpectrumChart;
 class TSpectrumMarkTool;
@@ -126,6 +132,26 @@ public:
     const std::vector<TMode>& Modes() const { return FModes; }
     static constexpr const char* FrfChannelsMessage =
         "An FRF needs a recording device with two input channels (force and response): ";
+
+    // --- the modal test (AudioFrmTest.cpp) ---------------------------------------
+    // "File -> New test...", "Open test...", "Close test". While a test is
+    // open the window measures its points in FRF mode: each counted hit goes
+    // to the current point, which is saved into the test once it has its
+    // hits; the settings that define the frequency axis are the test's.
+    void NewTest();
+    void CreateTest(const TNewTestRequest& request);
+    void OpenTest();
+    void OpenTestAt(const QString& folder);
+    void CloseTest();
+    // Makes node the point measured now (measured before: its FRF is
+    // replaced once the new one has all its hits).
+    void MeasurePoint(int node);
+    void SetAutoAdvance(bool on);
+    void SetOverlayMeasured(bool on);
+    const TModalTest* Test() const { return FTest.get(); }
+    int CurrentPoint() const;
+    // Why a setting that defines the frequency axis cannot change now.
+    static std::string TestAxisMessage(const char* setting);
 
     // SetSampleRate, with the sample-rate button showing the rate (added to
     // the list when it is not there).
@@ -240,6 +266,11 @@ public:
     QAction* Logfrequency1 = nullptr;
     // FRF: every line instead of the excited band.
     QAction* FullRange1 = nullptr;
+    QAction* NewTest1 = nullptr;
+    QAction* OpenTest1 = nullptr;
+    QAction* CloseTest1 = nullptr;
+    // The points of the open test (a dock beside the charts).
+    TPointsPanel* Points = nullptr;
 
     // Image index shown on a tool button (0 start, 1 stop, 2 searching,
     // 3 reset, 4 save).
@@ -267,6 +298,19 @@ private:
     void BuildToolBar();
     void BuildMenus();
     void BuildFrfView();
+    void BuildTestControls(QMenu* file);
+    // Raises TestAxisMessage(setting) while a test is open.
+    void CheckNoTest(const char* setting) const;
+    void StartTest(TModalTest test);
+    void RestoreBeforeTest();
+    // After a capture or a verdict: saves the current point once it has its
+    // hits (run from the event loop, outside the session's reports).
+    void PostTestUpdate();
+    void UpdateTest();
+    void ShowPoints();
+    void ShowOverlay();
+    // The simulated beam's hammer or accelerometer to the point measured now.
+    void PlaceSimulatedBeam(int node);
     // The measurement on the controls: which upper chart, the time area's
     // axes, the selector's caption.
     void ShowMeasurement();
@@ -322,4 +366,18 @@ private:
     bool FFrfOnShow = false;                     // the FRF view is the one laid out
     static constexpr int FrfUpperShare = 66;      // percent of the height for the FRF charts
     bool FSplitterDragged = false;                // the operator set the division himself
+    // The settings a test replaced, back when it closes.
+    struct TBeforeTest {
+        TAcquisitionSettings Acquisition;
+        TTriggerSettings Trigger;
+        TFrfOptions Frf;
+        TSignalWindowType Window = wtRectangular;
+        TMeasurement Measurement = mtSpectrum;
+    };
+    std::optional<TBeforeTest> FBeforeTest;
+    std::unique_ptr<TModalTest> FTest;
+    std::unique_ptr<TTestAcquisition> FAcquisition;
+    bool FOverlayMeasured = false;
+    bool FTestUpdatePosted = false;
+    QString FLastTestFolder;
 };

@@ -19,6 +19,7 @@
 #include <QToolButton>
 
 void TAudioFrm::ShowAveragingDialog() {
+    CheckNoTest("The number of hits (per point)");
     TAveragingDialogData d;
     d.AveragingKind = Session.AveragingKind();
     d.ResetMode = Session.ResetMode();

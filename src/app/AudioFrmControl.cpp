@@ -144,10 +144,12 @@ void TAudioFrm::ForceWindowApplied() {
 
 void TAudioFrm::CaptureProcessed(const TCaptureResult&) {
     HitList->Appended();
+    PostTestUpdate();
 }
 
 void TAudioFrm::HitsChanged() {
     HitList->Refresh();
+    PostTestUpdate();
 }
 
 void TAudioFrm::Message(const std::string& text) {
@@ -174,6 +176,7 @@ void TAudioFrm::SetLogarithmic(bool on) {
 }
 
 void TAudioFrm::SelectWindow(TSignalWindowType type) {
+    CheckNoTest("The window");
     Session.SetWindow(type);
     ShowWindowChoice();
 }
@@ -194,6 +197,7 @@ void TAudioFrm::ShowWindowChoice() {
 }
 
 void TAudioFrm::SelectZeroPadding(int factor) {
+    CheckNoTest("The zero padding");
     ZeroPadding1[std::clamp(factor, 1, 4) - 1]->setChecked(true);
     SetZeroPadding(factor);
 }

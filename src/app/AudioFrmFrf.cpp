@@ -82,6 +82,7 @@ void TAudioFrm::CheckFrfDevice() const {
 }
 
 void TAudioFrm::SelectMeasurement(TMeasurement m) {
+    if (m != mtFrf) CheckNoTest("The measurement (FRF)");
     if (m == mtFrf && Session.Measurement() != mtFrf) CheckFrfDevice();
     Session.SetMeasurement(m);
     ShowMeasurement();
@@ -230,12 +231,14 @@ void TAudioFrm::ShowFrfSignals() {
 }
 
 void TAudioFrm::SetFrfOptions(const TFrfOptions& o) {
+    CheckNoTest("The channels, calibration, estimator and FRF window");
     Session.SetFrfOptions(o);
     ShowMeasurement();
     ShowFrf();
 }
 
 void TAudioFrm::ShowChannelsDialog() {
+    CheckNoTest("The channels, calibration, estimator and FRF window");
     TFrfOptions o = Session.FrfOptions();
     // Checked against the session's length, rate and padding, whichever
     // measurement is on now, so the options are ready for the FRF.

@@ -11,6 +11,8 @@
 #include <functional>
 
 class TPoster;
+class TSimulatedWaveInService;
+struct TNewTestRequest;
 class TTimerService;
 class TWaveInService;
 
@@ -31,6 +33,13 @@ struct TAudioFrmServices {
     // The save dialog of the averaged FRF (both saves in FRF mode): on OK
     // the file name and the type (TSaveDialogs::FrfFilterCsv or FrfFilterUff).
     std::function<bool(QString& fileName, int& filterIndex)> RunFrfDialog;
+    // "File -> New test...": on OK the request; "Open test...": on OK the
+    // folder. Null shows the real dialogs.
+    std::function<bool(TNewTestRequest& request)> RunNewTestDialog;
+    std::function<bool(QString& folder)> RunOpenTestDialog;
+    // The simulated devices among WaveIn's, if any: a modal test moves the
+    // simulated beam's hammer or accelerometer to the point measured now.
+    TSimulatedWaveInService* Simulated = nullptr;
     // Where the data files, the settings store and the alert sounds are;
     // empty: the program's defaults (TAppPaths).
     QString DataFolder;

@@ -217,6 +217,7 @@ QString AcquisitionProblem(int rate, int samples) {
 
 void TAudioFrm::SelectSampleRateItem(int index) {
     if (index < 0 || index >= FSampleRateList.Count()) return;
+    CheckNoTest("The sample rate");
     const QString problem = AcquisitionProblem(FSampleRateList[index].Value, Session.SigLenSamples());
     if (!problem.isEmpty()) {
         ShowError(problem);
@@ -228,6 +229,7 @@ void TAudioFrm::SelectSampleRateItem(int index) {
 
 void TAudioFrm::SelectSignalLengthItem(int index) {
     if (index < 0 || index >= FSigLenList.Count()) return;
+    CheckNoTest("The capture length");
     const QString problem = AcquisitionProblem(Session.SamplesPerSec(), FSigLenList[index].Value);
     if (!problem.isEmpty()) {
         ShowError(problem);

@@ -5,6 +5,7 @@
 #include "app/MessageBox.h"
 #include "app/WavFileInfo.h"
 #include "measure/FileRun.h"
+#include "measure/ModalTest.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -31,6 +32,7 @@ void TAudioFrm::OpenWavFile() {
     // Refused before anything changes: average, hit list, charts, settings.
     TFileRun::Check(Session, file);
     const QString name = QFileInfo(path).fileName();
+    if (FTest) FTest->CheckRate(info.SampleRate, name.toStdString());
 
     QProgressDialog progress("Analysing " + name, "Cancel", 0, 1000, this);
     progress.setWindowTitle("Open wav file");

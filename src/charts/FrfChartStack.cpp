@@ -92,6 +92,7 @@ bool TFrfChartStack::CoherenceNotApplicable() const {
 TFrfChartStack::~TFrfChartStack() {
     // Series and tools go before the charts that draw them.
     FModes.reset();
+    FOverlay.clear();
     FMagnitude.reset();
     FPhase.reset();
     FCoherence.reset();
@@ -217,7 +218,39 @@ void TFrfChartStack::FillMagnitude() {
     MagnitudeValues(FAbs, FDecibels, FMagnitude->YValues());
     FMagnitude->MarkModified();
     FMagnitude->Refresh();
+    FillOverlay();
     ShowModes();
+}
+
+void TFrfChartStack::SetOverlay(const std::vector<double>& frequency,
+                                const std::vector<std::vector<double>>& magnitudes) {
+    FOverlay.clear();
+    FOverlayAbs.clear();
+    std::vector<double> x;
+    for (size_t k = 1; k < frequency.size(); ++k)
+        x.push_back(frequency[k]);
+    for (const std::vector<double>& m : magnitudes) {
+        auto s = std::make_unique<TFastLineSeries>(FCharts[0]);
+        s->SetName("FrfOverlay");
+        s->SetColor(QColor(175, 175, 175));
+        s->XValues() = x;
+        FOverlayAbs.emplace_back(m.size() > 1 ? m.begin() + 1 : m.end(), m.end());
+        FOverlayAbs.back().resize(x.size(), 0.0);
+        FOverlay.push_back(std::move(s));
+    }
+    // The measurement on show and its modes stay on top.
+    FCharts[0]->MoveSeriesToEnd(FMagnitude.get());
+    FCharts[0]->MoveSeriesToEnd(FModes.get());
+    FillOverlay();
+    Repaint();
+}
+
+void TFrfChartStack::FillOverlay() {
+    for (size_t i = 0; i < FOverlay.size(); ++i) {
+        MagnitudeValues(FOverlayAbs[i], FDecibels, FOverlay[i]->YValues());
+        FOverlay[i]->MarkModified();
+        FOverlay[i]->Refresh();
+    }
 }
 
 void TFrfChartStack::SetDecibels(bool on) {

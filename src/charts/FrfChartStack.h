@@ -80,6 +80,12 @@ public:
     // Marks the modes on |H|, each with its frequency and damping.
     void SetModes(const std::vector<TMode>& modes);
     const std::vector<TMode>& Modes() const { return FModeList; }
+    // Other FRFs drawn faintly under |H| (a modal test's measured points, to
+    // see at a glance that they agree): per curve |H| on the frequency axis
+    // given (Hz, line 0 skipped as for H). An empty list removes them.
+    void SetOverlay(const std::vector<double>& frequency,
+                    const std::vector<std::vector<double>>& magnitudes);
+    int OverlayCount() const { return int(FOverlay.size()); }
     // The mark text of a mode, frequency over damping: "180.0 Hz\n2.00 %".
     static QString ModeText(const TMode& mode);
 
@@ -101,6 +107,7 @@ public:
 
 private:
     void FillMagnitude();
+    void FillOverlay();
     void ShowModes();
     void ShowUnit();
     void FollowZoom(TChart* from);
@@ -115,6 +122,8 @@ private:
     std::unique_ptr<TFrequencyPanTool> FPan[3];
     std::vector<TMode> FModeList;
     std::vector<double> FAbs; // |H| from line 1, for a dB/linear switch
+    std::vector<std::unique_ptr<TFastLineSeries>> FOverlay;
+    std::vector<std::vector<double>> FOverlayAbs;
     QString FUnit;
     double FFirstLineHz = 0, FLastLineHz = 0, FBandTopHz = 0;
     bool FFullRange = false;

@@ -1,5 +1,6 @@
 #include "measure/TestSetup.h"
 
+#include "measure/MeasureSession.h"
 #include "measure/TestPlan.h"
 #include "spectrum/FrfSettings.h"
 
@@ -56,4 +57,22 @@ void CheckTestSetup(const TTestSetup& s) {
     f.Averaging = avLinear;
     f.Averages = s.HitsPerPoint;
     CheckFrfSettings(f);
+}
+
+TTestSetup TestSetupFrom(const TMeasureSession& session, TRovingKind roving, int fixedNode,
+                         int fixedDirection, int hitsPerPoint) {
+    TTestSetup t;
+    t.Roving = roving;
+    t.FixedNode = fixedNode;
+    t.FixedDirection = fixedDirection;
+    t.HitsPerPoint = hitsPerPoint;
+    t.SampleRate = session.SamplesPerSec();
+    t.Length = session.SigLenSamples();
+    t.ZeroPadding = session.ZeroPadding();
+    t.Frf = session.FrfOptions();
+    t.LevelPos = session.TriggerSettings().LevelPos;
+    t.DelaySamples = session.TriggerSettings().DelaySamples;
+    // A force window at the end of the capture is no window.
+    if (session.ForcePos() < session.SigDuration()) t.ForceWindow = session.ForcePos();
+    return t;
 }

@@ -46,3 +46,12 @@ struct TTestSetup {
 // with these settings: hits per point, the fixed node and direction, the
 // length, zero padding, rate, trigger and the FRF options on their own.
 void CheckTestSetup(const TTestSetup& setup);
+
+class TMeasureSession;
+
+// The settings a test made now would measure with: the session's axis (its
+// rate, length, zero padding and FRF options), trigger and force window,
+// with who roves, the fixed end and the hits per point given. The window
+// makes its tests so: what the operator set up is what the test keeps.
+TTestSetup TestSetupFrom(const TMeasureSession& session, TRovingKind roving, int fixedNode,
+                         int fixedDirection, int hitsPerPoint);

@@ -54,7 +54,7 @@ std::vector<TSimulatedMode> TSimulatedBeam::Modes(double strikeX) const {
 
 TSimulation HammerAndBeam(double strikeX) {
     TSimulation s;
-    s.Name = "Simulated hammer and beam";
+    s.Name = SimulatedBeamName;
     s.WidthMs = 0.5;
     s.Amplitude = 0.5;
     StrikeBeamAt(s, strikeX);

@@ -59,6 +59,9 @@ public:
 // there (an open one keeps the point it was opened with).
 void StrikeBeamAt(TSimulation& simulation, double strikeX, const TSimulatedBeam& beam = {});
 
+// The name of the device HammerAndBeam makes.
+inline constexpr const char* SimulatedBeamName = "Simulated hammer and beam";
+
 // The simulated device of a roving-hammer test on the default beam: 0.5 ms
 // half-sine strikes of half full scale every two seconds at strikeX, the
 // accelerometer at the beam's end.

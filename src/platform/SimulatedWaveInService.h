@@ -18,6 +18,7 @@ public:
     int AddDevice(const TSimulation& simulation);
     // Settings of device number n; changes apply from the next Open.
     TSimulation& Simulation(int n) { return FDevices.at(n); }
+    int DeviceCount() const { return static_cast<int>(FDevices.size()); }
     // Takes device number n away or plugs it in again, as a USB interface
     // would be: the list changes at the next Refresh, and a device plugged in
     // again comes last in it. An open device records on.

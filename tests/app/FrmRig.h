@@ -7,6 +7,7 @@
 #include "AppTestUtil.h"
 #include "app/AudioFrm.h"
 #include "app/FrmAveraging.h"
+#include "app/FrmNewTest.h"
 #include "platform/ClockTimerService.h"
 #include "platform/QueuePoster.h"
 #include "platform/SimulatedWaveInService.h"
@@ -58,6 +59,8 @@ struct FrmRig {
     QString frfSavePath;  // what the FRF save dialog answers; empty = Cancel
     int frfSaveFilter = 1; // and the file type it answers (TSaveDialogs::FrfFilter...)
     int frfDialogs = 0;
+    std::function<bool(TNewTestRequest&)> newTest; // "New test..." answers; null = Cancel
+    QString openTestFolder;                        // "Open test..." answers; empty = Cancel
     std::unique_ptr<TAudioFrm> frm;
 
     explicit FrmRig(const TSimulation& sim = Strikes()) { devices.AddDevice(sim); }
@@ -94,6 +97,12 @@ struct FrmRig {
             filter = frfSaveFilter;
             return !path.isEmpty();
         };
+        s.RunNewTestDialog = [this](TNewTestRequest& r) { return newTest && newTest(r); };
+        s.RunOpenTestDialog = [this](QString& folder) {
+            folder = openTestFolder;
+            return !folder.isEmpty();
+        };
+        s.Simulated = &devices;
         s.DataFolder = dir.path();
         s.SettingsFile = dir.filePath("harkon.ini");
         s.Messages = messages.Handler();

@@ -1,0 +1,244 @@
+// TAudioFrm with a modal test open: the File menu's test commands, the
+// Points panel, the hits of the current point saved into the test, the
+// measured points' FRFs under |H|, and the settings the test holds.
+#include "app/AudioFrm.h"
+
+#include "app/FrmNewTest.h"
+#include "app/PointsPanel.h"
+#include "charts/FrfChartStack.h"
+#include "measure/ModalTest.h"
+#include "measure/SimulatedRoving.h"
+#include "measure/TestAcquisition.h"
+#include "modal/FrfSet.h"
+#include "platform/Poster.h"
+#include "platform/SimulatedBeam.h"
+#include "platform/SimulatedWaveInService.h"
+
+#include <QAction>
+#include <QFileDialog>
+#include <QMenu>
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace {
+
+std::string Local(const QString& path) {
+    return QFile::encodeName(path).toStdString();
+}
+
+} // namespace
+
+void TAudioFrm::BuildTestControls(QMenu* file) {
+    NewTest1 = file->addAction("New test…");
+    NewTest1->setToolTip("A roving test: the points to measure, one FRF each, kept in a folder");
+    connect(NewTest1, &QAction::triggered, this, [this] { Guard([this] { NewTest(); }); });
+    OpenTest1 = file->addAction("Open test…");
+    connect(OpenTest1, &QAction::triggered, this, [this] { Guard([this] { OpenTest(); }); });
+    CloseTest1 = file->addAction("Close test");
+    CloseTest1->setEnabled(false);
+    connect(CloseTest1, &QAction::triggered, this, [this] { Guard([this] { CloseTest(); }); });
+
+    Points = new TPointsPanel(this);
+    Points->OnMeasurePoint = [this](int node) { Guard([this, node] { MeasurePoint(node); }); };
+    Points->OnAutoAdvance = [this](bool on) { SetAutoAdvance(on); };
+    Points->OnOverlay = [this](bool on) { Guard([this, on] { SetOverlayMeasured(on); }); };
+    Points->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+    // Beside the charts, narrow: the FRF keeps its width.
+    addDockWidget(Qt::RightDockWidgetArea, Points);
+    Points->hide();
+}
+
+std::string TAudioFrm::TestAxisMessage(const char* setting) {
+    return std::string(setting) + " is the test's while a test is open: " +
+           TModalTest::AxisMessage + ". Close the test to change it.";
+}
+
+void TAudioFrm::CheckNoTest(const char* setting) const {
+    if (FTest) throw std::runtime_error(TestAxisMessage(setting));
+}
+
+int TAudioFrm::CurrentPoint() const {
+    return FAcquisition ? FAcquisition->Current() : 0;
+}
+
+void TAudioFrm::NewTest() {
+    TNewTestRequest r;
+    if (!FLastTestFolder.isEmpty()) r.Folder = FLastTestFolder;
+    const QString axis =
+        QString("The test keeps the settings in use now: %1 samples/s, %2 samples, zero padding "
+                "× %3, %4, %5.")
+            .arg(Session.SamplesPerSec())
+            .arg(Session.SigLenSamples())
+            .arg(Session.ZeroPadding())
+            .arg(Session.FrfOptions().Estimate == feH2 ? "H2" : "H1")
+            .arg(Session.FrfOptions().Calibration.Calibrated() ? "calibrated"
+                                                                : "not calibrated (% full scale)");
+    const bool ok = FServices.RunNewTestDialog ? FServices.RunNewTestDialog(r)
+                                               : ShowNewTestDialog(this, axis, r);
+    if (!ok) return;
+    CreateTest(r);
+}
+
+void TAudioFrm::CreateTest(const TNewTestRequest& r) {
+    if (Session.Recording()) throw std::runtime_error("Stop recording before making a test.");
+    CheckFrfDevice();
+    const TTestPlan plan = TTestPlan::ReadCsv(Local(r.Plan), r.Lines.isEmpty() ? "" : Local(r.Lines));
+    const TTestSetup setup =
+        TestSetupFrom(Session, r.Roving, r.FixedNode, r.FixedDirection, r.HitsPerPoint);
+    CheckTestSetup(setup);
+    // Made before the open test is closed: a refusal leaves it open.
+    StartTest(TModalTest::Create(Local(r.Folder), plan, setup));
+}
+
+void TAudioFrm::OpenTest() {
+    QString folder = FLastTestFolder;
+    const bool ok = FServices.RunOpenTestDialog
+                        ? FServices.RunOpenTestDialog(folder)
+                        : !(folder = QFileDialog::getExistingDirectory(this, "Open test", folder))
+                               .isEmpty();
+    if (!ok || folder.isEmpty()) return;
+    OpenTestAt(folder);
+}
+
+void TAudioFrm::OpenTestAt(const QString& folder) {
+    if (Session.Recording()) throw std::runtime_error("Stop recording before opening a test.");
+    CheckFrfDevice();
+    StartTest(TModalTest::Open(Local(folder)));
+}
+
+void TAudioFrm::StartTest(TModalTest test) {
+    auto opened = std::make_unique<TModalTest>(std::move(test));
+    const bool autoAdvance = Points->CheckAutoAdvance->isChecked();
+    if (!FBeforeTest)
+        FBeforeTest = TBeforeTest{Session.Settings(), Session.TriggerSettings(),
+                                  Session.FrfOptions(), Session.SpectrumWindow(),
+                                  Session.Measurement()};
+    FAcquisition.reset();
+    FTest = std::move(opened);
+    FLastTestFolder = QString::fromStdString(FTest->Folder());
+    FAcquisition = std::make_unique<TTestAcquisition>(*FTest, Session);
+    FAcquisition->SetAutoAdvance(autoAdvance);
+    FAcquisition->OnCurrentChanged = [this](int node) { PlaceSimulatedBeam(node); };
+    try {
+        // Where it stopped: the first point not yet measured (all measured:
+        // the first, to measure again if the operator wants).
+        int next = FTest->NextUnmeasured();
+        if (next == 0 && !FTest->Plan().Points().empty()) next = FTest->Plan().Points()[0].Node;
+        if (next != 0) FAcquisition->SetCurrent(next);
+    } catch (...) {
+        FAcquisition.reset();
+        FTest.reset();
+        RestoreBeforeTest();
+        ShowPoints();
+        throw;
+    }
+    CloseTest1->setEnabled(true);
+    if (!Points->isVisible()) {
+        Points->show();
+        // Narrow beside the charts: a quarter of the window at most.
+        resizeDocks({Points}, {std::clamp(width() / 4, 220, 340)}, Qt::Horizontal);
+    }
+    ShowMeasurement();
+    ShowFrf();
+    ShowPoints();
+    ShowOverlay();
+}
+
+void TAudioFrm::CloseTest() {
+    if (!FTest) return;
+    if (Session.Recording()) Session.Stop();
+    FAcquisition.reset();
+    FTest.reset();
+    CloseTest1->setEnabled(false);
+    if (FrfCharts) FrfCharts->SetOverlay({}, {});
+    RestoreBeforeTest();
+    ShowPoints();
+    Points->hide();
+}
+
+void TAudioFrm::RestoreBeforeTest() {
+    if (!FBeforeTest) return;
+    const TBeforeTest b = *FBeforeTest;
+    FBeforeTest.reset();
+    Session.ApplyTriggerSettings(b.Trigger);
+    Session.SetWindow(b.Window);
+    Session.Apply(b.Acquisition);
+    Session.SetFrfOptions(b.Frf);
+    Session.SetMeasurement(b.Measurement);
+    ShowMeasurement();
+    ShowFrf();
+}
+
+void TAudioFrm::MeasurePoint(int node) {
+    if (!FAcquisition) return;
+    FAcquisition->SetCurrent(node);
+    ShowPoints();
+}
+
+void TAudioFrm::SetAutoAdvance(bool on) {
+    if (Points->CheckAutoAdvance->isChecked() != on) Points->CheckAutoAdvance->setChecked(on);
+    if (FAcquisition) FAcquisition->SetAutoAdvance(on);
+}
+
+void TAudioFrm::SetOverlayMeasured(bool on) {
+    if (Points->CheckOverlay->isChecked() != on) Points->CheckOverlay->setChecked(on);
+    FOverlayMeasured = on;
+    ShowOverlay();
+}
+
+void TAudioFrm::PostTestUpdate() {
+    if (!FAcquisition || FTestUpdatePosted || !FServices.Poster) return;
+    FTestUpdatePosted = true;
+    FServices.Poster->Post([this] {
+        FTestUpdatePosted = false;
+        Guard([this] { UpdateTest(); });
+    });
+}
+
+void TAudioFrm::UpdateTest() {
+    if (!FAcquisition) return;
+    const int saved = FAcquisition->Update();
+    ShowPoints();
+    if (saved == 0) return;
+    ShowOverlay();
+    // The operator hears that the point is done (the session goes on to the
+    // next at once, before its own alert of a full average would sound),
+    // and when it was the last one.
+    if (Session.AudioAlerts())
+        Alert(FTest->MeasuredCount() == int(FTest->Plan().Points().size()) ? alLastPoint
+                                                                            : alAveragesDone);
+}
+
+void TAudioFrm::ShowPoints() {
+    if (!Points) return;
+    Points->ShowTest(FTest.get(), CurrentPoint(), int(Session.AverageCount()));
+}
+
+void TAudioFrm::ShowOverlay() {
+    if (!FrfCharts) return;
+    if (!FTest || !FOverlayMeasured || FTest->MeasuredCount() == 0) {
+        FrfCharts->SetOverlay({}, {});
+        return;
+    }
+    std::vector<std::string> paths;
+    for (const TTestPoint& p : FTest->Plan().Points())
+        if (const TMeasuredPoint* m = FTest->Measured(p.Node)) paths.push_back(FTest->PathOf(m->Frf));
+    const TFrfSet set = TFrfSet::Load(paths);
+    std::vector<std::vector<double>> magnitudes;
+    for (const TFrf& f : set.Frfs()) {
+        std::vector<double> m(f.H.size());
+        for (size_t k = 0; k < m.size(); ++k)
+            m[k] = std::abs(f.H[k]);
+        magnitudes.push_back(std::move(m));
+    }
+    FrfCharts->SetOverlay(set.Frequency(), magnitudes);
+}
+
+void TAudioFrm::PlaceSimulatedBeam(int node) {
+    if (!FServices.Simulated || !FTest) return;
+    for (int n = 0; n < FServices.Simulated->DeviceCount(); ++n) {
+        TSimulation& s = FServices.Simulated->Simulation(n);
+        if (s.Name == SimulatedBeamName) PlaceBeamForPoint(s, *FTest, node);
+    }
+}

@@ -1,0 +1,135 @@
+#include "app/PointsPanel.h"
+
+#include "measure/ModalTest.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <filesystem>
+
+namespace {
+
+QTableWidgetItem* Cell(const QString& text, Qt::Alignment align = Qt::AlignLeft) {
+    auto* item = new QTableWidgetItem(text);
+    item->setTextAlignment(align | Qt::AlignVCenter);
+    item->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    return item;
+}
+
+} // namespace
+
+TPointsPanel::TPointsPanel(QWidget* parent) : QDockWidget(Title, parent) {
+    setObjectName("PointsPanel");
+    auto* body = new QWidget(this);
+    auto* v = new QVBoxLayout(body);
+    v->setContentsMargins(4, 4, 4, 4);
+    LabelSummary = new QLabel(body);
+    LabelSummary->setObjectName("LabelPointsSummary");
+    LabelSummary->setWordWrap(true);
+    v->addWidget(LabelSummary);
+
+    Table = new QTableWidget(0, ColumnCount, body);
+    Table->setObjectName("TablePoints");
+    Table->setHorizontalHeaderLabels({"Node", "Dir", "Label", "Hits", "Done"});
+    Table->verticalHeader()->setVisible(false);
+    Table->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    Table->setSelectionBehavior(QAbstractItemView::SelectRows);
+    Table->setSelectionMode(QAbstractItemView::SingleSelection);
+    Table->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    Table->horizontalHeader()->setSectionResizeMode(ColLabel, QHeaderView::Stretch);
+    connect(Table, &QTableWidget::cellDoubleClicked, this, [this](int, int) { MeasureSelected(); });
+    v->addWidget(Table, 1);
+
+    auto* row = new QHBoxLayout;
+    ButtonMeasure = new QPushButton("Measure this point", body);
+    ButtonMeasure->setObjectName("ButtonMeasurePoint");
+    ButtonMeasure->setToolTip("Make the selected point the one measured now (a point measured "
+                              "before keeps its FRF until the new one is complete)");
+    connect(ButtonMeasure, &QPushButton::clicked, this, [this] { MeasureSelected(); });
+    row->addWidget(ButtonMeasure);
+    row->addStretch(1);
+    v->addLayout(row);
+    CheckAutoAdvance = new QCheckBox("Go to the next point when one is done", body);
+    CheckAutoAdvance->setObjectName("CheckAutoAdvance");
+    CheckAutoAdvance->setChecked(true);
+    connect(CheckAutoAdvance, &QCheckBox::toggled, this, [this](bool on) {
+        if (OnAutoAdvance) OnAutoAdvance(on);
+    });
+    v->addWidget(CheckAutoAdvance);
+    CheckOverlay = new QCheckBox("Show the measured points' FRFs under |H|", body);
+    CheckOverlay->setObjectName("CheckOverlay");
+    connect(CheckOverlay, &QCheckBox::toggled, this, [this](bool on) {
+        if (OnOverlay) OnOverlay(on);
+    });
+    v->addWidget(CheckOverlay);
+    setWidget(body);
+}
+
+void TPointsPanel::ShowTest(const TModalTest* test, int current, int hitsTaken) {
+    const bool moved = !test || current != FCurrent;
+    FCurrent = test ? current : 0;
+    if (!test) {
+        Table->setRowCount(0);
+        LabelSummary->setText("No test is open (File → New test… or Open test…).");
+        ButtonMeasure->setEnabled(false);
+        return;
+    }
+    const TTestSetup& s = test->Setup();
+    const auto& points = test->Plan().Points();
+    Table->setRowCount(int(points.size()));
+    QFont bold = Table->font();
+    bold.setBold(true);
+    int currentRow = -1;
+    for (int r = 0; r < int(points.size()); ++r) {
+        const TTestPoint& p = points[size_t(r)];
+        const TMeasuredPoint* m = test->Measured(p.Node);
+        const bool now = p.Node == current;
+        const int hits = now ? hitsTaken : m ? m->Averages : 0;
+        QTableWidgetItem* cells[ColumnCount] = {
+            Cell(QString::number(p.Node), Qt::AlignRight),
+            Cell(QString::fromStdString(DirectionText(p.Direction))),
+            Cell(QString::fromStdString(p.Label)),
+            Cell(QString("%1 of %2").arg(hits).arg(s.HitsPerPoint), Qt::AlignRight),
+            Cell(m ? QString::fromUtf8("✔") : QString(), Qt::AlignHCenter)};
+        for (int c = 0; c < ColumnCount; ++c) {
+            if (now) {
+                cells[c]->setFont(bold);
+                cells[c]->setBackground(QColor(255, 236, 150));
+            }
+            Table->setItem(r, c, cells[c]);
+        }
+        if (now) currentRow = r;
+    }
+    // The selection follows the point measured now when that moves on.
+    if (currentRow >= 0 && (moved || Table->currentRow() < 0)) Table->setCurrentCell(currentRow, 0);
+    if (currentRow >= 0)
+        Table->scrollToItem(Table->item(currentRow, 0), QAbstractItemView::EnsureVisible);
+    const QString name = QString::fromStdString(
+        std::filesystem::path(test->Folder()).lexically_normal().filename().string());
+    LabelSummary->setText(
+        QString("Test \"%1\": roving %2, %3 at node %4 %5. Measured %6 of %7.")
+            .arg(name.isEmpty() ? QString::fromStdString(test->Folder()) : name)
+            .arg(s.Roving == rkHammer ? "hammer" : "response")
+            .arg(s.Roving == rkHammer ? "accelerometer" : "hammer")
+            .arg(s.FixedNode)
+            .arg(QString::fromStdString(DirectionText(s.FixedDirection)))
+            .arg(test->MeasuredCount())
+            .arg(points.size()));
+    ButtonMeasure->setEnabled(!points.empty());
+}
+
+int TPointsPanel::RowOf(int node) const {
+    for (int r = 0; r < Table->rowCount(); ++r)
+        if (Table->item(r, ColNode) && Table->item(r, ColNode)->text().toInt() == node) return r;
+    return -1;
+}
+
+void TPointsPanel::MeasureSelected() {
+    const int r = Table->currentRow();
+    if (r < 0 || !Table->item(r, ColNode)) return;
+    if (OnMeasurePoint) OnMeasurePoint(Table->item(r, ColNode)->text().toInt());
+}

@@ -1,0 +1,217 @@
+// A roving-hammer test in the main window on the simulated beam and the
+// virtual clock: the points measured one after the other from the Points
+// panel, each saved once it has its hits, the test reopened where it
+// stopped, the axis settings held, and the saved FRFs fitted to the beam's
+// modes and shapes.
+#include "FrmRig.h"
+
+#include "app/PointsPanel.h"
+#include "charts/FrfChartStack.h"
+#include "measure/ModalTest.h"
+#include "modal/FrfSet.h"
+#include "modal/ModalFit.h"
+#include "platform/SimulatedBeam.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QDockWidget>
+#include <QFile>
+#include <QTableWidget>
+#include <cmath>
+
+namespace {
+
+constexpr int Points = 9;
+
+double X(int node) {
+    return TSimulatedBeam().Length * (node - 1) / (Points - 1);
+}
+
+TSimulation QuietBeam() {
+    TSimulation s = HammerAndBeam(0);
+    s.NoiseLevel = 1e-5;
+    s.FirstStrikeMs = 500;
+    s.IntervalMs = 2000;
+    return s;
+}
+
+// Nine points along the beam, the accelerometer at node 1 (its end).
+TNewTestRequest BeamTest(const FrmRig& rig) {
+    QFile points(rig.File("beam.csv"));
+    EXPECT_TRUE(points.open(QIODevice::WriteOnly));
+    points.write("node,x,y,z,direction,label\n");
+    for (int n = 1; n <= Points; ++n)
+        points.write(QString("%1,%2,0,0,+Z,%3\n")
+                         .arg(n)
+                         .arg(X(n))
+                         .arg(n == 1 ? "end" : "")
+                         .toUtf8());
+    points.close();
+    QFile lines(rig.File("beam-lines.csv"));
+    EXPECT_TRUE(lines.open(QIODevice::WriteOnly));
+    lines.write("from,to\n");
+    for (int n = 1; n < Points; ++n)
+        lines.write(QString("%1,%2\n").arg(n).arg(n + 1).toUtf8());
+    lines.close();
+    TNewTestRequest r;
+    r.Plan = points.fileName();
+    r.Lines = lines.fileName();
+    r.Folder = rig.File("beam-test");
+    r.Roving = rkHammer;
+    r.FixedNode = 1;
+    r.FixedDirection = 3;
+    r.HitsPerPoint = 3;
+    return r;
+}
+
+// The window set up as an operator would for a roving test: FRF, hits
+// re-armed by themselves, alerts on (and an average of its own, which the
+// test's hits per point replace while it is open).
+void Prepare(FrmRig& rig) {
+    TAudioFrm& f = rig.Create();
+    ConfigureAveraging(f, akLinearFinite, rsAuto, 4);
+    f.SelectMeasurement(mtFrf);
+    if (!f.AudioAlerts1->isChecked()) f.AudioAlerts1->trigger();
+}
+
+QString Cell(const TAudioFrm& f, int node, int column) {
+    const int row = f.Points->RowOf(node);
+    return row < 0 ? QString() : f.Points->Table->item(row, column)->text();
+}
+
+TEST(TestWindow, NinePointsMeasuredInTurnSavedReopenedAndFittedToTheBeam) {
+    FrmRig rig(QuietBeam());
+    Prepare(rig);
+    TAudioFrm& f = *rig.frm;
+    const TNewTestRequest request = BeamTest(rig);
+    rig.newTest = [&](TNewTestRequest& r) {
+        r = request;
+        return true;
+    };
+    f.NewTest1->trigger();
+    ASSERT_TRUE(f.Test()) << rig.messages.Texts.join("\n").toStdString();
+    EXPECT_TRUE(f.Points->isVisibleTo(&f));
+    EXPECT_EQ(f.CurrentPoint(), 1);
+    EXPECT_EQ(f.Points->Table->rowCount(), Points);
+    EXPECT_EQ(Cell(f, 1, TPointsPanel::ColLabel), "end");
+    EXPECT_EQ(Cell(f, 1, TPointsPanel::ColHits), "0 of 3");
+
+    // While the test is open its axis cannot change.
+    const int padding = f.ZeroPadding();
+    f.ZeroPadding1[padding == 1 ? 1 : 0]->trigger();
+    EXPECT_EQ(f.ZeroPadding(), padding);
+    ASSERT_FALSE(rig.messages.Texts.isEmpty());
+    EXPECT_TRUE(rig.messages.Texts.last().contains(TModalTest::AxisMessage))
+        << rig.messages.Texts.last().toStdString();
+
+    f.Start();
+    std::vector<int> order;
+    // HARKON_PICTURES names a folder: the window mid-test goes there as
+    // test-window.png (the README's picture).
+    const QString pictures = qEnvironmentVariable("HARKON_PICTURES");
+    auto measured = [&](int points, uint32_t hits) {
+        return rig.AdvanceUntil(
+            [&] {
+                if (order.empty() || order.back() != f.CurrentPoint())
+                    order.push_back(f.CurrentPoint());
+                return f.Test()->MeasuredCount() == points && f.AverageCount() >= hits;
+            },
+            Points * 3 * 2000 + 10000);
+    };
+    ASSERT_TRUE(measured(5, 2));
+    if (!pictures.isEmpty()) {
+        f.Points->CheckOverlay->setChecked(true);
+        // Larger than the offscreen screen, which a window on it keeps to.
+        f.hide();
+        f.setAttribute(Qt::WA_DontShowOnScreen);
+        f.resize(1500, 850);
+        f.show();
+        QCoreApplication::processEvents();
+        rig.Advance(20);
+        EXPECT_TRUE(f.grab().save(pictures + "/test-window.png"));
+        f.Points->CheckOverlay->setChecked(false);
+    }
+    ASSERT_TRUE(measured(Points, 0)) << "measured " << f.Test()->MeasuredCount();
+    // In plan order, one after the other, each with its three hits.
+    const std::vector<int> expected = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+    EXPECT_EQ(order, expected);
+    for (int n = 1; n <= Points; ++n) {
+        EXPECT_EQ(Cell(f, n, TPointsPanel::ColDone), QString::fromUtf8("✔")) << n;
+        EXPECT_EQ(f.Test()->Measured(n)->Hits.size(), 3u) << n;
+    }
+    // A point done sounds, and the last one differently.
+    EXPECT_EQ(rig.played.count("Averages done.wav"), Points - 1) << rig.played.join(",").toStdString();
+    EXPECT_EQ(rig.played.count("Last point.wav"), 1);
+    // The measured points' FRFs under the one on show.
+    f.Points->CheckOverlay->setChecked(true);
+    EXPECT_EQ(f.FrfCharts->OverlayCount(), Points);
+
+    // Another window opens the test where it stands.
+    const QString folder = request.Folder;
+    rig.frm.reset();
+    Prepare(rig);
+    rig.openTestFolder = folder;
+    rig.frm->OpenTest1->trigger();
+    ASSERT_TRUE(rig.frm->Test()) << rig.messages.Texts.join("\n").toStdString();
+    EXPECT_EQ(rig.frm->Test()->MeasuredCount(), Points);
+    EXPECT_EQ(rig.frm->MaxAverages(), 3) << "a point takes the test's hits";
+    rig.frm->CloseTest1->trigger();
+    EXPECT_FALSE(rig.frm->Test());
+    EXPECT_EQ(rig.frm->MaxAverages(), 4) << "the operator's own settings come back";
+
+    // The saved FRFs are the beam's: four modes, shapes as the theory has them.
+    const TModalTest test = TModalTest::Open(QFile::encodeName(folder).toStdString());
+    std::vector<std::string> paths;
+    for (int n = 1; n <= Points; ++n)
+        paths.push_back(test.PathOf(test.Measured(n)->Frf));
+    TFitSettings settings;
+    settings.BandLow = 20;
+    settings.BandHigh = 450;
+    const TModalFit fit(TFrfSet::Load(paths), settings);
+    const TSimulatedBeam beam;
+    ASSERT_EQ(fit.Modes().size(), size_t(TSimulatedBeam::ModeCount));
+    for (int m = 0; m < TSimulatedBeam::ModeCount; ++m) {
+        const TFittedMode& mode = fit.Modes()[size_t(m)];
+        EXPECT_NEAR(mode.Frequency, beam.FrequencyHz(m), 0.01 * beam.FrequencyHz(m)) << m;
+        std::vector<double> theory;
+        for (const TShapePoint& p : fit.Points())
+            theory.push_back(beam.Shape(m, X(p.Node)));
+        EXPECT_GE(Mac(mode.Shape, theory), 0.99) << "mode " << m;
+    }
+}
+
+TEST(TestWindow, ContinuesWhereItStoppedAndMeasuresAPointAgain) {
+    FrmRig rig(QuietBeam());
+    Prepare(rig);
+    const TNewTestRequest request = BeamTest(rig);
+    rig.frm->CreateTest(request);
+    rig.frm->Start();
+    ASSERT_TRUE(rig.AdvanceUntil([&] { return rig.frm->Test()->MeasuredCount() == 2; }, 20000));
+    rig.frm->StopRecording();
+    // The hits of point 3 so far are lost with the window; points 1 and 2 are not.
+    rig.frm.reset();
+    Prepare(rig);
+    TAudioFrm& f = *rig.frm;
+    f.OpenTestAt(request.Folder);
+    ASSERT_TRUE(f.Test());
+    EXPECT_EQ(f.Test()->MeasuredCount(), 2);
+    EXPECT_EQ(f.CurrentPoint(), 3);
+    EXPECT_EQ(f.Points->Table->currentRow(), f.Points->RowOf(3));
+
+    // Point 1 again, chosen in the list, with auto-advance off: its first
+    // take stays until the second is complete, and the point stays current.
+    f.Points->CheckAutoAdvance->setChecked(false);
+    f.Points->Table->setCurrentCell(f.Points->RowOf(1), 0);
+    f.Points->ButtonMeasure->click();
+    EXPECT_EQ(f.CurrentPoint(), 1);
+    f.Start();
+    ASSERT_TRUE(rig.AdvanceUntil([&] { return f.AverageCount() == 2; }, 10000));
+    EXPECT_EQ(f.Test()->Measured(1)->Take, 1);
+    EXPECT_EQ(Cell(f, 1, TPointsPanel::ColHits), "2 of 3");
+    ASSERT_TRUE(rig.AdvanceUntil([&] { return f.Test()->Measured(1)->Take == 2; }, 10000));
+    rig.Advance(100);
+    EXPECT_EQ(f.CurrentPoint(), 1);
+    EXPECT_EQ(f.Test()->MeasuredCount(), 2);
+}
+
+} // namespace
