@@ -13,11 +13,13 @@
 #include "platform/SimulatedBeam.h"
 
 #include <QAction>
+#include <QDir>
 #include <QCheckBox>
 #include <QDockWidget>
 #include <QFile>
 #include <QTableWidget>
 #include <cmath>
+#include <sndfile.h>
 
 namespace {
 
@@ -212,6 +214,85 @@ TEST(TestWindow, ContinuesWhereItStoppedAndMeasuresAPointAgain) {
     rig.Advance(100);
     EXPECT_EQ(f.CurrentPoint(), 1);
     EXPECT_EQ(f.Test()->MeasuredCount(), 2);
+}
+
+// Stereo silence with one strike at rate samples/s.
+QString StereoWav(const FrmRig& rig, const char* name, int rate) {
+    const QString path = rig.File(name);
+    SF_INFO info{};
+    info.samplerate = rate;
+    info.channels = 2;
+    info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    SNDFILE* f = sf_open(QFile::encodeName(path).constData(), SFM_WRITE, &info);
+    EXPECT_TRUE(f);
+    std::vector<short> frames(size_t(2 * rate), 0);
+    frames[size_t(rate)] = 16000;
+    sf_writef_short(f, frames.data(), rate);
+    sf_close(f);
+    return path;
+}
+
+TEST(TestWindow, RefusesWhatWouldSpoilATestWithOneMessageAndChangesNothing) {
+    FrmRig rig(QuietBeam());
+    Prepare(rig);
+    TAudioFrm& f = *rig.frm;
+    const TNewTestRequest good = BeamTest(rig);
+    QFile dup(rig.File("dup.csv"));
+    ASSERT_TRUE(dup.open(QIODevice::WriteOnly));
+    dup.write("node,x,y,z,direction\n1,0,0,0,+Z\n1,0.5,0,0,+Z\n");
+    dup.close();
+    struct TCase {
+        const char* What;
+        std::function<void(TNewTestRequest&)> Spoil;
+        const char* Said;
+    } cases[] = {
+        {"no plan file", [&](TNewTestRequest& r) { r.Plan = rig.File("none.csv"); }, "none.csv"},
+        {"a node twice", [&](TNewTestRequest& r) { r.Plan = dup.fileName(); }, "appears twice"},
+        {"a folder holding other files",
+         [&](TNewTestRequest& r) { r.Folder = rig.dir.path(); }, "not empty"},
+    };
+    for (const TCase& c : cases) {
+        TNewTestRequest r = good;
+        c.Spoil(r);
+        rig.newTest = [&](TNewTestRequest& asked) {
+            asked = r;
+            return true;
+        };
+        const int before = int(rig.messages.Texts.size());
+        f.NewTest1->trigger();
+        EXPECT_FALSE(f.Test()) << c.What;
+        ASSERT_EQ(int(rig.messages.Texts.size()), before + 1) << c.What;
+        EXPECT_TRUE(rig.messages.Texts.last().contains(c.Said))
+            << c.What << ": " << rig.messages.Texts.last().toStdString();
+        EXPECT_EQ(f.MaxAverages(), 4) << c.What;
+    }
+    // A folder with no test in it.
+    rig.openTestFolder = rig.File("nothing-here");
+    QDir().mkpath(rig.openTestFolder);
+    f.OpenTest1->trigger();
+    EXPECT_FALSE(f.Test());
+    EXPECT_TRUE(rig.messages.Texts.last().contains("test.json"))
+        << rig.messages.Texts.last().toStdString();
+
+    // With a test open: a recording at another rate, and another rate chosen.
+    f.CreateTest(good);
+    ASSERT_TRUE(f.Test());
+    rig.wavOpenPath = StereoWav(rig, "other-rate.wav", 48000);
+    const int before = int(rig.messages.Texts.size());
+    f.OpenWavFile1->trigger();
+    ASSERT_EQ(int(rig.messages.Texts.size()), before + 1);
+    EXPECT_TRUE(rig.messages.Texts.last().contains(TModalTest::AxisMessage))
+        << rig.messages.Texts.last().toStdString();
+    EXPECT_EQ(f.AverageCount(), 0u);
+    EXPECT_EQ(f.SamplesPerSec(), 44100);
+    for (int i = 0; i < f.SampleRateList().Count(); ++i)
+        if (f.SampleRateList()[i].Value != 44100) {
+            f.PopupMenuSampleRate->actions()[i]->trigger();
+            break;
+        }
+    EXPECT_EQ(f.SamplesPerSec(), 44100);
+    EXPECT_TRUE(rig.messages.Texts.last().startsWith("The sample rate is the test's"))
+        << rig.messages.Texts.last().toStdString();
 }
 
 } // namespace
