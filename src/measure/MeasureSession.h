@@ -7,6 +7,12 @@
 // reported to an observer; the window is one, the headless and batch runs
 // drive it directly.
 //
+// Its code is in three files: MeasureSession.cpp (construction, settings,
+// the switch between spectrum and FRF), MeasureSessionHits.cpp (the data
+// path: where a capture goes, the average, the hit store and the rebuilds)
+// and MeasureSessionLoop.cpp (the tick, START/STOP and the re-arming
+// states).
+//
 //   TMeasureSession s(&devices, &timers, &poster);
 //   s.SetObserver(&view);
 //   s.Apply(settings);          // the stored or first-start settings
@@ -297,6 +303,9 @@ private:
     void ConfigureFrf();
     void CheckFrf(TMeasurement m, const TFrfOptions& options) const;
     void LineCountCheck();
+    // After a processed capture: re-armed, waiting for the operator, or
+    // finished, by the averaging kind and the reset mode.
+    void MoveOnAfterCapture();
     void RearmAfterCapture();
     void WaitForManualReset();
     void FinishFiniteAveraging();
