@@ -53,6 +53,9 @@ TSynthesisChart::TSynthesisChart(QWidget* parent) : QWidget(parent) {
     m->legend->setFillOrder(QCPLegend::foColumnsFirst);
     m->legend->setBorderPen(Qt::NoPen);
     m->legend->setVisible(true);
+    // The two entries side by side at the left, not spread over the width:
+    // the last column takes the room that is left.
+    m->legend->setColumnStretchFactor(0, 0.01);
 
     TChart* p = FCharts[1];
     p->LeftAxis().SetMinMax(-180, 180);
