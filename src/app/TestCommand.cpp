@@ -9,6 +9,7 @@
 #include "measure/CaptureText.h"
 #include "measure/ModalTest.h"
 #include "measure/PointRun.h"
+#include "modal/FitArguments.h"
 #include "modal/FitCommand.h"
 #include "modal/ModalFiles.h"
 
@@ -215,14 +216,39 @@ void Export(const QStringList& args, std::ostream& out) {
         << "  measured " << test.MeasuredCount() << std::endl;
 }
 
-void Plot(const QStringList& args, std::ostream& out, std::ostream& err) {
+// The fit options plot takes (--band LO HI, --max-order N), read and checked
+// by the fit command's own parser; the rest of args is left for Split.
+TFitSettings PlotFitSettings(QStringList& args) {
+    std::vector<std::string> fit = {"-"}; // an input, so the parser has one
+    for (int i = 0; i < args.size();) {
+        const int values = args[i] == "--band" ? 2 : args[i] == "--max-order" ? 1 : 0;
+        if (values == 0) {
+            ++i;
+            continue;
+        }
+        for (int v = 0; v <= values; ++v)
+            if (i < args.size()) fit.push_back(args.takeAt(i).toStdString());
+    }
+    try {
+        return ParseFitArguments(fit).Settings;
+    } catch (const TFitUsageError& e) {
+        UsageError(e.what());
+    }
+}
+
+void Plot(QStringList args, std::ostream& out, std::ostream& err) {
+    TFitSettings settings = PlotFitSettings(args);
     const TArgs a = Split(args, {"--out"}, {}, {}, {});
     if (a.Words.size() != 1) UsageError(a.Words.isEmpty() ? "Missing DIR" : "Only one folder");
     const QString folder = Required(a, "--out");
     const TModalTest test = TModalTest::Open(Local(a.Words[0]));
     const TFrfSet set = FrfSetOfTest(test);
-    TFitSettings settings;
     TakeExcitedBand(settings, set);
+    try {
+        CheckFitBand(settings, set);
+    } catch (const TFitUsageError& e) {
+        UsageError(e.what());
+    }
     const TModalFit fit(set, settings);
     const auto pictures =
         TOffscreenPictures::Draw(set, fit, GeometryOfPlan(test.Plan(), MeasuredNodes(test)));
@@ -253,7 +279,7 @@ QString TTestCommand::Usage() {
                "       harkon3 test add DIR --point N RECORDING.wav [options]\n"
                "       harkon3 test status DIR\n"
                "       harkon3 test export DIR --uff OUT\n"
-               "       harkon3 test plot DIR --out OUTDIR\n"
+               "       harkon3 test plot DIR --out OUTDIR [--band LO HI] [--max-order N]\n"
                "\n"
                "A modal test: a plan of points, one FRF per point kept in the folder DIR\n"
                "(test.json, and per point its FRF as a universal file and its hits as WAV).\n"
@@ -303,9 +329,11 @@ QString TTestCommand::Usage() {
                "                           driving point, else the first point, against its\n"
                "                           synthesis) and shapes.png (each mode at its largest\n"
                "                           deflection over the plan's points and lines).\n"
-               "                           The fit is harkon3 fit's with its defaults, over the\n"
-               "                           band the hammer excited; the modes are printed as\n"
+               "                           The fit is harkon3 fit's; the modes are printed as\n"
                "                           harkon3 fit prints them\n"
+               "  --band LO HI             fit from LO to HI Hz (default: up to where the force\n"
+               "                           has fallen 10 dB, the band the hammer excited)\n"
+               "  --max-order N            highest model order, even (default 64)\n"
                "  -h, --help               print this help\n"
                "\n"
                "Exit status 0 on success, 2 for bad usage or a point not in the plan, 1 for any\n"

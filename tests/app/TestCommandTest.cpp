@@ -184,6 +184,12 @@ TEST_F(TestCommand, PlotDrawsTheFitOfTheMeasuredPoints) {
              " has no measured point: there is nothing to fit"},
         {{"plot", Dir()}, 2, "harkon3 test plot: Missing --out"},
         {{"plot", "--out", pictures}, 2, "harkon3 test plot: Missing DIR"},
+        {{"plot", Dir(), "--out", pictures, "--band", "300"},
+         2,
+         "harkon3 test plot: Missing value for --band"},
+        {{"plot", Dir(), "--out", pictures, "--max-order", "7"},
+         2,
+         "harkon3 test plot: --max-order must be an even number from 2 to 200, not 7"},
     };
     for (const auto& c : mistakes) {
         const TRun r = Cmd(c.args);
@@ -198,7 +204,13 @@ TEST_F(TestCommand, PlotDrawsTheFitOfTheMeasuredPoints) {
     EXPECT_EQ(blocked.Rc, 1);
     EXPECT_EQ(FirstLine(blocked.Err), "harkon3: Cannot create the folder " + Tmp / "plain/x");
 
-    const TRun r = Cmd({"plot", Dir(), "--out", pictures});
+    const TRun outside = Cmd({"plot", Dir(), "--out", pictures, "--band", "30000", "40000"});
+    EXPECT_EQ(outside.Rc, 2);
+    EXPECT_EQ(FirstLine(outside.Err).rfind("harkon3 test plot: The band 30000", 0), 0u)
+        << outside.Err;
+    EXPECT_FALSE(fs::exists(pictures.toStdString()));
+
+    const TRun r = Cmd({"plot", Dir(), "--out", pictures, "--band", "20", "450"});
     ASSERT_EQ(r.Rc, 0) << r.Err;
     EXPECT_NE(r.Out.find("mode 1  f "), std::string::npos) << r.Out;
     EXPECT_NE(r.Out.find("wrote stability.png mac.png synthesis.png shapes.png into " +
