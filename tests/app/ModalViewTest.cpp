@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QTableWidget>
 #include <QTest>
+#include <QWheelEvent>
 #include <cmath>
 #include <filesystem>
 #include <random>
@@ -193,6 +194,20 @@ TEST_F(ModalView, ShapeAnimatesFrameByFrameAndEveryPartIsSaved) {
     shape.SetPlaying(true);
     EXPECT_TRUE(shape.Playing());
     shape.SetPlaying(false);
+
+    // A drag of 40 pixels right and 20 down turns the structure 20 degrees
+    // about Z and raises the eye 10; a notch of the wheel zooms in by 1.2.
+    const TViewAngles side = shape.View();
+    QTest::mousePress(&shape, Qt::LeftButton, {}, QPoint(100, 100));
+    QTest::mouseMove(&shape, QPoint(120, 110));
+    QTest::mouseMove(&shape, QPoint(140, 120));
+    QTest::mouseRelease(&shape, Qt::LeftButton, {}, QPoint(140, 120));
+    EXPECT_NEAR(shape.View().Azimuth, side.Azimuth - 20, 1e-9);
+    EXPECT_NEAR(shape.View().Elevation, side.Elevation + 10, 1e-9);
+    QWheelEvent notch(QPointF(100, 100), shape.mapToGlobal(QPointF(100, 100)), QPoint(),
+                      QPoint(0, 120), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(&shape, &notch);
+    EXPECT_NEAR(shape.Zoom(), 1.2, 1e-12);
 
     TTempFolder dir;
     const std::pair<TModalView::TPart, const char*> parts[] = {
