@@ -4,7 +4,8 @@
 // comes from one run. Lines use 1-pixel pens with adaptive sampling.
 //
 // Counters: ratio (median long replot / median short replot), long_ms and
-// short_ms (medians). BM_FrfStackVsSpectrum: see there.
+// short_ms (medians). BM_FrfStackVsSpectrum, BM_StabilisationVsSpectrum and
+// BM_ShapeFrame: see there.
 
 #include <benchmark/benchmark.h>
 
@@ -19,7 +20,13 @@
 #include "charts/Chart.h"
 #include "charts/FastLineSeries.h"
 #include "charts/FrfChartStack.h"
+#include "charts/ShapePainter.h"
+#include "charts/StabilisationChart.h"
+#include "modal/Stabilisation.h"
 #include "vec/Vec.h"
+
+#include <QImage>
+#include <QPainter>
 
 #include <complex>
 
@@ -181,6 +188,114 @@ void BM_FrfStackVsSpectrum(benchmark::State& state) {
     state.counters["update_ratio"] = su > 0 ? fu / su : 0;
 }
 BENCHMARK(BM_FrfStackVsSpectrum)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The stabilisation diagram against one spectrum chart of the same size
+// (1600x450), each redrawn alternately in one loop: 64 orders of 100 poles
+// each, in all four classes, three of them picked, over a 16384-line sum of
+// |H| on the logarithmic right axis; the spectrum chart draws 16384 lines.
+// Counter diagram_ratio: median diagram redraw / median spectrum redraw.
+void BM_StabilisationVsSpectrum(benchmark::State& state) {
+    constexpr int Lines = 16384, Orders = 64, PerOrder = 100;
+    const double hz = 1000.0 / Lines;
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> where(0, 1000);
+    std::uniform_int_distribution<int> stable(0, 3);
+    std::vector<TStabilityPole> poles;
+    for (int o = 1; o <= Orders; ++o)
+        for (int i = 0; i < PerOrder; ++i) {
+            TStabilityPole p;
+            p.Order = o;
+            p.Frequency = where(rng);
+            p.DampingRatio = 0.01;
+            p.Stable = stable(rng);
+            poles.push_back(p);
+        }
+    auto diagram = std::make_shared<const TStabilisation>(std::move(poles), Orders, 0, 1000);
+    std::vector<double> f(Lines), sum(Lines);
+    std::normal_distribution<double> noise(0, 0.05);
+    for (int k = 0; k < Lines; ++k) {
+        f[k] = (k + 1) * hz;
+        sum[k] = 1 + 50 * std::exp(-std::pow((f[k] - 300) / 5, 2)) + std::fabs(noise(rng));
+    }
+    TStabilisationChart chart;
+    chart.resize(1600, 450);
+    chart.SetIndicator(f, {sum}, "Sum of |H|");
+    chart.SetDiagram(diagram);
+    chart.SetSelected({10, 2000, 6000});
+    chart.SetBand(0, 1000);
+    chart.ShowAllLines();
+    TChart spectrum;
+    spectrum.resize(1600, 450);
+    TFastLineSeries line(&spectrum);
+    line.SetColor(QColor(0, 128, 128));
+    spectrum.BottomAxis().SetTitleCaption("Frequency (Hz)");
+    spectrum.LeftAxis().SetTitleCaption("Amplitude (dB)");
+    for (int k = 0; k < Lines; ++k)
+        line.AddXY(f[k], 20 * std::log10(sum[k]));
+    line.Refresh();
+    chart.Draw();
+    spectrum.Draw();
+    std::vector<double> diagramMs, spectrumMs;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        chart.Draw();
+        auto t1 = Clock::now();
+        spectrum.Draw();
+        auto t2 = Clock::now();
+        diagramMs.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+        spectrumMs.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
+    }
+    const double d = Median(diagramMs), s = Median(spectrumMs);
+    state.counters["diagram_ms"] = d;
+    state.counters["spectrum_ms"] = s;
+    state.counters["diagram_ratio"] = s > 0 ? d / s : 0;
+}
+BENCHMARK(BM_StabilisationVsSpectrum)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// One frame of the animated shape, offscreen onto a 1280x800 image: a plate
+// of 25 x 20 points (500) and 1000 lines between them, deformed in a mode
+// of two half waves by one, isometric. Counter frame_ms: the median frame;
+// an animation at 30 frames a second has 33 ms for one.
+void BM_ShapeFrame(benchmark::State& state) {
+    constexpr int Nx = 25, Ny = 20;
+    TShapeGeometry g;
+    std::vector<TShapeGeometry::TVector> d;
+    for (int j = 0; j < Ny; ++j)
+        for (int i = 0; i < Nx; ++i) {
+            const double x = i / double(Nx - 1), y = 0.8 * j / (Ny - 1);
+            g.AddPoint({j * Nx + i + 1, x, y, 0, (i + j) % 7 != 0, {}});
+            d.push_back({0, 0, std::sin(2 * M_PI * x) * std::sin(M_PI * y / 0.8)});
+        }
+    int lines = 0;
+    for (int j = 0; j < Ny; ++j)
+        for (int i = 0; i < Nx; ++i) {
+            const int n = j * Nx + i + 1;
+            if (i + 1 < Nx) g.AddLine(n, n + 1), ++lines;
+            if (j + 1 < Ny) g.AddLine(n, n + Nx), ++lines;
+        }
+    for (int j = 0; j + 1 < Ny && lines < 1000; ++j)
+        for (int i = 0; i + 1 < Nx && lines < 1000; i += 2)
+            g.AddLine(j * Nx + i + 1, (j + 1) * Nx + i + 2), ++lines;
+    TShapePainter painter;
+    painter.SetGeometry(g);
+    painter.SetShape(d);
+    painter.SetTitle("Mode 5   812.4 Hz   0.85 %");
+    QImage image(1280, 800, QImage::Format_ARGB32_Premultiplied);
+    std::vector<double> ms;
+    double phase = 0;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        painter.SetPhase(phase += 0.25);
+        QPainter p(&image);
+        painter.Paint(p, QRectF(0, 0, 1280, 800));
+        p.end();
+        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+    }
+    state.counters["frame_ms"] = Median(ms);
+    state.counters["points"] = double(g.Points().size());
+    state.counters["lines"] = double(g.Lines().size());
+}
+BENCHMARK(BM_ShapeFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
 } // namespace
 

@@ -2,12 +2,13 @@
 // with --headless runs the same window offscreen on the simulated hammer and
 // writes its results into a folder; "analyse" runs a WAV file through it.
 #include "app/AudioFrm.h"
+#include "app/BatchAnalyse.h"
 #include "app/CommandLine.h"
 #include "app/DesktopServices.h"
-#include "app/BatchAnalyse.h"
 #include "app/HeadlessRun.h"
-#include "modal/FitCommand.h"
+#include "app/OffscreenPictures.h"
 #include "app/TestCommand.h"
+#include "modal/FitCommand.h"
 #include "spectrum/FrfText.h"
 
 #include "vec/FFT.h"
@@ -41,9 +42,10 @@ int RunWindow(QApplication& app) {
 int RunHeadlessFrf(const TCommandLine& cl) {
     const THeadlessRun::TResult r = THeadlessRun::Run(cl.OutDir, 5, true);
     std::printf("Harkon3 headless run: %d strikes of the simulated hammer and structure\n", r.Captures);
-    static const char* what[] = {"FRF (csv)", "FRF (uff)", "modes (csv)", "window (png)"};
+    static const char* what[] = {"FRF (csv)", "FRF (uff)", "modes (csv)", "window (png)",
+                                 "stability (png)"};
     for (int i = 0; i < r.Files.size(); ++i)
-        std::printf("  %-15s %s\n", i < 4 ? what[i] : "", qPrintable(r.Files[i]));
+        std::printf("  %-15s %s\n", i < 5 ? what[i] : "", qPrintable(r.Files[i]));
     for (size_t i = 0; i < r.Modes.size(); ++i)
         std::printf("%s\n", ModeLine(int(i) + 1, r.Modes[i], r.Unit).c_str());
     return 0;
@@ -124,10 +126,15 @@ int main(int argc, char** argv) {
             return 1;
         }
     case TCommandLine::cmFit: {
-        // No window and no application object either.
+        // No window and no application object either, unless pictures are
+        // asked for: they are drawn on the offscreen platform.
         std::vector<std::string> fitArgs;
         for (const QString& a : cl.Rest) fitArgs.push_back(a.toStdString());
-        return RunFitCommand(fitArgs, std::cout, std::cerr);
+        return RunFitCommand(
+            fitArgs, std::cout, std::cerr, [](const TFrfSet& set, const TModalFit& fit) {
+                // Files carry no geometry: the points along a line.
+                return TOffscreenPictures::Draw(set, fit, TShapeGeometry::AlongLine(fit.Points()));
+            });
     }
     case TCommandLine::cmTest:
         try {

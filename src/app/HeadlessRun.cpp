@@ -5,11 +5,14 @@
 #include "app/MessageBox.h"
 #include "app/SaveDialogs.h"
 #include "charts/FrfChartStack.h"
+#include "charts/ModalPictures.h"
 #include "files/FrfCsv.h"
 #include "measure/SimulatedRig.h"
+#include "modal/FitCommand.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <stdexcept>
@@ -85,7 +88,15 @@ THeadlessRun::TResult THeadlessRun::Run(const QString& outDir, int captures, boo
             // The charts show the band the hammer excited, where the modes are.
             frm.FrfCharts->Draw();
             if (!frm.grab().save(png, "PNG")) throw std::runtime_error("Cannot write " + png.toStdString());
-            result.Files << csv << uff << modes << png;
+            // The stabilisation diagram of the FRF as saved, fitted as harkon3 fit fits it.
+            const QString stability = dir.filePath("stability.png");
+            const TFrfSet set = TFrfSet::Load({QFile::encodeName(uff).toStdString()});
+            TFitSettings settings;
+            TakeExcitedBand(settings, set);
+            const TModalFit fit(set, settings);
+            if (!TModalPictures::Stability(set, fit).save(stability, "PNG"))
+                throw std::runtime_error("Cannot write " + stability.toStdString());
+            result.Files << csv << uff << modes << png << stability;
             frm.close();
             return result;
         }

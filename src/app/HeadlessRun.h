@@ -6,7 +6,8 @@
 //
 // With frf it measures the FRF of the simulated hammer and structure instead
 // and writes the averaged FRF (frf.csv, frf.uff), the modes found
-// (modes.csv) and the picture, with a logarithmic frequency axis.
+// (modes.csv), the picture, with a logarithmic frequency axis, and the
+// stabilisation diagram of the FRF's modal fit (stability.png).
 
 #include <QString>
 #include <QStringList>

@@ -1,12 +1,19 @@
 #include "app/TestCommand.h"
 
 #include "app/BatchAnalyse.h"
+#include "app/OffscreenPictures.h"
+#include "app/TestFitInput.h"
+#include "files/AtomicWrite.h"
 #include "files/DurableFile.h"
 #include "files/UffWriter.h"
 #include "measure/CaptureText.h"
 #include "measure/ModalTest.h"
 #include "measure/PointRun.h"
+#include "modal/FitArguments.h"
+#include "modal/FitCommand.h"
+#include "modal/ModalFiles.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <functional>
@@ -209,6 +216,59 @@ void Export(const QStringList& args, std::ostream& out) {
         << "  measured " << test.MeasuredCount() << std::endl;
 }
 
+// The fit options plot takes (--band LO HI, --max-order N), read and checked
+// by the fit command's own parser; the rest of args is left for Split.
+TFitSettings PlotFitSettings(QStringList& args) {
+    std::vector<std::string> fit = {"-"}; // an input, so the parser has one
+    for (int i = 0; i < args.size();) {
+        const int values = args[i] == "--band" ? 2 : args[i] == "--max-order" ? 1 : 0;
+        if (values == 0) {
+            ++i;
+            continue;
+        }
+        for (int v = 0; v <= values; ++v)
+            if (i < args.size()) fit.push_back(args.takeAt(i).toStdString());
+    }
+    try {
+        return ParseFitArguments(fit).Settings;
+    } catch (const TFitUsageError& e) {
+        UsageError(e.what());
+    }
+}
+
+void Plot(QStringList args, std::ostream& out, std::ostream& err) {
+    TFitSettings settings = PlotFitSettings(args);
+    const TArgs a = Split(args, {"--out"}, {}, {}, {});
+    if (a.Words.size() != 1) UsageError(a.Words.isEmpty() ? "Missing DIR" : "Only one folder");
+    const QString folder = Required(a, "--out");
+    const TModalTest test = TModalTest::Open(Local(a.Words[0]));
+    const TFrfSet set = FrfSetOfTest(test);
+    TakeExcitedBand(settings, set);
+    try {
+        CheckFitBand(settings, set);
+    } catch (const TFitUsageError& e) {
+        UsageError(e.what());
+    }
+    const TModalFit fit(set, settings);
+    const auto pictures =
+        TOffscreenPictures::Draw(set, fit, GeometryOfPlan(test.Plan(), MeasuredNodes(test)));
+    // Drawn first, then written: a failure leaves no picture half made.
+    if (!QDir().mkpath(folder))
+        throw std::runtime_error("Cannot create the folder " + folder.toStdString());
+    const QDir dir(folder);
+    for (const auto& [name, bytes] : pictures)
+        WriteFileAtomically(Local(dir.filePath(QString::fromStdString(name))), bytes, "picture");
+    int n = 0;
+    for (const TFittedMode& m : fit.Modes())
+        out << FittedModeLine(++n, m) << "\n";
+    if (fit.Modes().empty()) err << "harkon3: no stable mode in the band\n";
+    out << "wrote";
+    for (const auto& [name, bytes] : pictures)
+        out << " " << name;
+    out << " into " << folder.toStdString() << "  points " << test.MeasuredCount() << " of "
+        << test.Plan().Points().size() << std::endl;
+}
+
 } // namespace
 
 QString TTestCommand::Usage() {
@@ -219,12 +279,14 @@ QString TTestCommand::Usage() {
                "       harkon3 test add DIR --point N RECORDING.wav [options]\n"
                "       harkon3 test status DIR\n"
                "       harkon3 test export DIR --uff OUT\n"
+               "       harkon3 test plot DIR --out OUTDIR [--band LO HI] [--max-order N]\n"
                "\n"
                "A modal test: a plan of points, one FRF per point kept in the folder DIR\n"
                "(test.json, and per point its FRF as a universal file and its hits as WAV).\n"
                "\"new\" makes the test, \"add\" measures a point from a two-channel recording\n"
                "with the test's settings, \"status\" lists the points, \"export\" gathers the\n"
-               "geometry and every measured FRF into one universal file.\n"
+               "geometry and every measured FRF into one universal file, \"plot\" fits the\n"
+               "measured points and draws the fit.\n"
                "\n"
                "test new options:\n"
                "  --points FILE            the points: CSV with the header\n"
@@ -259,6 +321,19 @@ QString TTestCommand::Usage() {
                "  --uff OUT                one universal file: 151, 164, 15 (points), 82 (lines),\n"
                "                           and the FRF and coherence (58) of every measured point\n"
                "  --shapes-csv OUT         mode shapes (needs fitted modes; none are kept yet)\n"
+               "\n"
+               "test plot options:\n"
+               "  --out OUTDIR             where the pictures go (made when missing), drawn with\n"
+               "                           no display: stability.png (the stabilisation diagram\n"
+               "                           over the sum of |H|), mac.png, synthesis.png (the\n"
+               "                           driving point, else the first point, against its\n"
+               "                           synthesis) and shapes.png (each mode at its largest\n"
+               "                           deflection over the plan's points and lines).\n"
+               "                           The fit is harkon3 fit's; the modes are printed as\n"
+               "                           harkon3 fit prints them\n"
+               "  --band LO HI             fit from LO to HI Hz (default: up to where the force\n"
+               "                           has fallen 10 dB, the band the hammer excited)\n"
+               "  --max-order N            highest model order, even (default 64)\n"
                "  -h, --help               print this help\n"
                "\n"
                "Exit status 0 on success, 2 for bad usage or a point not in the plan, 1 for any\n"
@@ -285,10 +360,13 @@ int TTestCommand::Main(const QStringList& args, std::ostream& out, std::ostream&
             Status(rest, out);
         else if (what == "export")
             Export(rest, out);
+        else if (what == "plot")
+            Plot(rest, out, err);
         else if (what.isEmpty())
-            UsageError("Missing new, add, status or export");
+            UsageError("Missing new, add, status, export or plot");
         else
-            UsageError("Unknown test command \"" + what + "\": use new, add, status or export");
+            UsageError("Unknown test command \"" + what +
+                       "\": use new, add, status, export or plot");
         return 0;
     } catch (const TUsageError& e) {
         err << prefix.toStdString() << ": " << e.what() << "\n\n" << Usage().toStdString();

@@ -92,6 +92,8 @@ TFitRequest ParseFitArguments(const std::vector<std::string>& args) {
             r.SynthCsv = value(i);
         } else if (a == "--modes-uff") {
             r.ModesUff = value(i);
+        } else if (a == "--pictures") {
+            r.Pictures = value(i);
         } else if (a.size() > 1 && a[0] == '-') {
             throw TFitUsageError("Unknown option " + a + " (see harkon3 fit --help)");
         } else {
@@ -143,6 +145,13 @@ std::string FitUsage() {
            "                          its extension\n"
            "  --modes-uff OUT         the modes as a universal file (151, 164, one\n"
            "                          dataset 55 per mode)\n"
+           "  --pictures DIR          draw the fit into DIR (made when missing), with no\n"
+           "                          display: stability.png (the diagram over the sum of\n"
+           "                          |H|, the picked poles ringed), mac.png, synthesis.png\n"
+           "                          (the driving point's FRF, else the first, against\n"
+           "                          its synthesis) and shapes.png (each mode at its\n"
+           "                          largest deflection; the files carry no geometry, so\n"
+           "                          the points stand along a line in node order)\n"
            "  -h, --help              print this help\n"
            "\n"
            "Exit status: 0 done (also when no mode is found), 1 a file that cannot be\n"

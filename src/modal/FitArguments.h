@@ -19,6 +19,7 @@ struct TFitRequest {
     std::vector<std::string> Inputs;
     TFitSettings Settings;
     std::string ModesCsv, ShapesCsv, StabilityCsv, SynthCsv, ModesUff; // empty: not written
+    std::string Pictures; // folder of the pictures; empty: none
 };
 
 // args without "harkon3 fit".

@@ -20,8 +20,9 @@ std::string Numbered(const std::string& path, int n, int count) {
         .string();
 }
 
-// The band must overlap the data: a band beside it is a usage mistake.
-void CheckBand(const TFitSettings& s, const TFrfSet& set) {
+} // namespace
+
+void CheckFitBand(const TFitSettings& s, const TFrfSet& set) {
     const double first = set.Frequency().front(), last = set.Frequency().back();
     if (s.BandLow >= last || s.BandHigh <= std::max(first, 0.0))
         throw TFitUsageError("The band " + std::to_string(s.BandLow) + " to " +
@@ -39,24 +40,27 @@ void CheckBand(const TFitSettings& s, const TFrfSet& set) {
     }
 }
 
-} // namespace
+void TakeExcitedBand(TFitSettings& settings, const TFrfSet& set) {
+    if (settings.BandLow == 0 && std::isinf(settings.BandHigh)) {
+        const double top = set.ExcitedBandTop(ExcitedBandDropDb);
+        if (top > 0) settings.BandHigh = top;
+    }
+}
 
-int RunFitCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+int RunFitCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
+                  const TFitPictures& pictures) {
     try {
         const TFitRequest r = ParseFitArguments(args);
         if (r.Help) {
             out << FitUsage();
             return 0;
         }
+        if (!r.Pictures.empty() && !pictures)
+            throw std::runtime_error("This build of harkon3 cannot draw pictures");
         const TFrfSet set = TFrfSet::Load(r.Inputs);
         TFitSettings settings = r.Settings;
-        // No band given: the band the hammer excited when the files say
-        // (above it the FRF is noise over too little force), as analyse fits.
-        if (settings.BandLow == 0 && std::isinf(settings.BandHigh)) {
-            const double top = set.ExcitedBandTop(ExcitedBandDropDb);
-            if (top > 0) settings.BandHigh = top;
-        }
-        CheckBand(settings, set);
+        TakeExcitedBand(settings, set);
+        CheckFitBand(settings, set);
         const TModalFit fit(set, settings);
 
         // Every file's text first: nothing is written unless all can be.
@@ -69,6 +73,17 @@ int RunFitCommand(const std::vector<std::string>& args, std::ostream& out, std::
             for (int o = 0; o < frfs; ++o)
                 files.emplace_back(Numbered(r.SynthCsv, o + 1, frfs), SynthCsvText(fit, set, o));
         if (!r.ModesUff.empty()) files.emplace_back(r.ModesUff, ModesUffText(fit));
+        const std::filesystem::path pictureFolder(r.Pictures);
+        if (!r.Pictures.empty()) {
+            // The folder is made when missing, once everything is drawn.
+            for (auto& [name, bytes] : pictures(set, fit))
+                files.emplace_back((pictureFolder / name).string(), std::move(bytes));
+            std::error_code ec;
+            std::filesystem::create_directories(pictureFolder, ec);
+            if (ec && !std::filesystem::is_directory(pictureFolder))
+                throw std::runtime_error("Cannot create the folder " + r.Pictures + ": " +
+                                         ec.message());
+        }
         // A folder that is missing is found before any file is written.
         for (const auto& [path, text] : files) {
             const std::filesystem::path folder =
@@ -78,7 +93,7 @@ int RunFitCommand(const std::vector<std::string>& args, std::ostream& out, std::
                 throw std::runtime_error("Cannot write " + path + ": no folder " + folder.string());
         }
         for (const auto& [path, text] : files)
-            WriteFileAtomically(path, text, "fit result");
+            WriteFileAtomically(path, text, path.ends_with(".png") ? "picture" : "fit result");
 
         int n = 0;
         for (const TFittedMode& m : fit.Modes())

@@ -8,20 +8,49 @@ TModalFit::TModalFit(const TFrfSet& set, const TFitSettings& s) {
     if (set.Frfs().empty()) throw std::runtime_error("No FRF to fit");
     FType = set.Type(s.Type);
     const TFrfBand band = set.Band(s.BandLow, s.BandHigh);
+    FStability =
+        std::make_shared<const TStabilisation>(band, FrfTypePower(FType), s.MaxOrder, s.Criteria);
+    Fit(set, s, band);
+}
+
+TModalFit::TModalFit(const TFrfSet& set, const TFitSettings& s,
+                     std::shared_ptr<const TStabilisation> diagram) {
+    if (set.Frfs().empty()) throw std::runtime_error("No FRF to fit");
+    if (!diagram) throw std::runtime_error("No stabilisation diagram to fit with");
+    FType = set.Type(s.Type);
+    const TFrfBand band = set.Band(s.BandLow, s.BandHigh);
+    if (!diagram->Fits(band, FrfTypePower(FType), s.MaxOrder))
+        throw std::runtime_error(
+            "The stabilisation diagram was made for another band, order or FRF type");
+    FStability = std::move(diagram);
+    Fit(set, s, band);
+}
+
+void TModalFit::Fit(const TFrfSet& set, const TFitSettings& s, const TFrfBand& band) {
     FFirst = static_cast<int>(band.Frequency - set.Frequency().data());
     FLines = band.Lines;
     const int power = FrfTypePower(FType);
-    FStability = std::make_unique<TStabilisation>(band, power, s.MaxOrder, s.Criteria);
-    const std::vector<int> chosen =
-        s.Modes.empty() ? FStability->Physical() : FStability->Nearest(s.Modes);
-    std::vector<std::complex<double>> poles;
+    const int diagramPoles = static_cast<int>(FStability->Poles().size());
+    for (int i : s.Poles)
+        if (i < 0 || i >= diagramPoles)
+            throw std::runtime_error("Pole " + std::to_string(i) +
+                                     " is not in the stabilisation diagram");
+    const std::vector<int> chosen = !s.Poles.empty()  ? s.Poles
+                                    : s.Modes.empty() ? FStability->Physical()
+                                                      : FStability->Nearest(s.Modes);
+    // Each pole once, with the diagram's index it came from, by frequency.
+    std::vector<std::pair<std::complex<double>, int>> picked;
     for (int i : chosen) {
         const auto p = FStability->Poles()[i].Pole;
         // --modes may name one pole twice; it is one mode.
-        if (std::find(poles.begin(), poles.end(), p) == poles.end()) poles.push_back(p);
+        if (std::none_of(picked.begin(), picked.end(), [&](const auto& q) { return q.first == p; }))
+            picked.emplace_back(p, i);
     }
-    std::sort(poles.begin(), poles.end(),
-              [](const auto& a, const auto& b) { return std::abs(a) < std::abs(b); });
+    std::sort(picked.begin(), picked.end(),
+              [](const auto& a, const auto& b) { return std::abs(a.first) < std::abs(b.first); });
+    std::vector<std::complex<double>> poles;
+    for (const auto& p : picked)
+        poles.push_back(p.first);
     FLsfd = std::make_unique<TLsfd>(band, poles, power, true);
 
     const std::vector<TFrf>& frfs = set.Frfs();
@@ -48,6 +77,7 @@ TModalFit::TModalFit(const TFrfSet& set, const TFitSettings& s) {
     for (std::size_t r = 0; r < poles.size(); ++r) {
         TFittedMode m;
         m.Pole = poles[r];
+        m.DiagramPole = picked[r].second;
         m.Frequency = PoleFrequency(m.Pole);
         m.DampingRatio = PoleDampingRatio(m.Pole);
         m.Residues.resize(n);
@@ -70,6 +100,13 @@ TModalFit::TModalFit(const TFrfSet& set, const TFitSettings& s) {
     std::vector<std::complex<double>> hs(n, 0.0);
     std::vector<double> hh(n, 0.0), ss(n, 0.0);
     const std::size_t m = poles.size();
+    // Per mode, the same sums over every FRF and the lines near the mode.
+    std::vector<std::complex<double>> modeHs(m, 0.0);
+    std::vector<double> modeHh(m, 0.0), modeSs(m, 0.0);
+    const double lineStep = band.Lines > 1 ? band.Frequency[1] - band.Frequency[0] : 0;
+    std::vector<double> reach(m);
+    for (std::size_t r = 0; r < m; ++r)
+        reach[r] = std::max(3 * FModes[r].DampingRatio * FModes[r].Frequency, 1.5 * lineStep);
     std::vector<std::complex<double>> a(m), b(m);
     for (int k = 0; k < band.Lines; ++k) {
         const double w = 2 * M_PI * band.Frequency[k];
@@ -91,8 +128,17 @@ TModalFit::TModalFit(const TFrfSet& set, const TFitSettings& s) {
             hs[o] += std::conj(h) * syn;
             hh[o] += std::norm(h);
             ss[o] += std::norm(syn);
+            for (std::size_t r = 0; r < m; ++r)
+                if (std::abs(band.Frequency[k] - FModes[r].Frequency) <= reach[r]) {
+                    modeHs[r] += std::conj(h) * syn;
+                    modeHh[r] += std::norm(h);
+                    modeSs[r] += std::norm(syn);
+                }
         }
     }
+    for (std::size_t r = 0; r < m; ++r)
+        FModes[r].Quality =
+            modeHh[r] > 0 && modeSs[r] > 0 ? std::norm(modeHs[r]) / (modeHh[r] * modeSs[r]) : 0.0;
     for (int o = 0; o < n; ++o)
         FQuality.push_back(hh[o] > 0 && ss[o] > 0 ? std::norm(hs[o]) / (hh[o] * ss[o]) : 0.0);
 }

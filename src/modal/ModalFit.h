@@ -2,9 +2,14 @@
 // TModalFit: modes from a set of FRFs measured with one reference (a roving
 // hammer and a fixed response, or a roving response and a fixed hammer):
 // the stabilisation diagram of the common-denominator fit over a band, the
-// physical poles (chosen by the diagram's rule, or the stable poles nearest
-// given frequencies), then their residues in every FRF with lower and upper
-// residuals, the mode shapes, MAC, MPC and the synthesized FRFs.
+// physical poles (chosen by the diagram's rule, the stable poles nearest
+// given frequencies, or poles picked from the diagram by hand), then their
+// residues in every FRF with lower and upper residuals, the mode shapes,
+// MAC, MPC and the synthesized FRFs.
+//
+// The diagram costs far more than the residues. A view that lets the user
+// add and remove poles keeps the diagram of its first fit and fits again
+// with it (the constructor that takes one): only the residues are redone.
 //
 // Shapes: one component per FRF, at its roving point (the response point
 // when the reference is the same for all, else the reference point). Scaled
@@ -27,6 +32,10 @@ struct TFitSettings {
     double BandHigh = std::numeric_limits<double>::infinity();
     int MaxOrder = 64;
     std::vector<double> Modes; // Hz; empty: the automatic choice
+    // Poles picked from the diagram, as indices into TStabilisation::Poles().
+    // When not empty they are the modes, in place of Modes and of the
+    // automatic choice. Raises on an index outside the diagram.
+    std::vector<int> Poles;
     TStabilityCriteria Criteria;
     std::optional<TFrfType> Type; // else from the files, else accelerance
 };
@@ -36,6 +45,10 @@ struct TFittedMode {
     double Frequency = 0;      // Hz
     double DampingRatio = 0;
     double Mpc = 0;
+    // How well the synthesis matches the FRFs near the mode (the fit
+    // quality over the lines within three half-power bandwidths of it).
+    double Quality = 0;
+    int DiagramPole = -1;       // index into the diagram's poles
     TComplexShape Residues;     // per FRF, receptance form
     TComplexShape ComplexShape; // per FRF, scaled (ScaledModeShape)
     std::vector<double> Shape;  // its real part: the normal-mode form
@@ -50,9 +63,15 @@ public:
     // Runs the fit. Raises on a band with too few lines or an order out of
     // range; finding no mode is not an error.
     TModalFit(const TFrfSet& set, const TFitSettings& settings);
+    // The residues only, with the diagram of an earlier fit of the same set,
+    // band, order and FRF type (say, of another choice of poles). Raises when
+    // the diagram was made for another band or order.
+    TModalFit(const TFrfSet& set, const TFitSettings& settings,
+              std::shared_ptr<const TStabilisation> diagram);
 
     const std::vector<TFittedMode>& Modes() const { return FModes; }
     const TStabilisation& Stability() const { return *FStability; }
+    const std::shared_ptr<const TStabilisation>& SharedStability() const { return FStability; }
     TFrfType Type() const { return FType; }
     bool UnitModalMass() const { return FUnitMass; }
     // The point each shape component belongs to (per FRF).
@@ -69,8 +88,10 @@ public:
     std::complex<double> Synthesis(int o, double f) const;
 
 private:
+    void Fit(const TFrfSet& set, const TFitSettings& settings, const TFrfBand& band);
+
     TFrfType FType;
-    std::unique_ptr<TStabilisation> FStability;
+    std::shared_ptr<const TStabilisation> FStability;
     std::unique_ptr<TLsfd> FLsfd;
     std::vector<TFittedMode> FModes;
     std::vector<TShapePoint> FPoints;

@@ -16,12 +16,14 @@ double PoleDampingRatio(std::complex<double> pole) {
 
 TStabilisation::TStabilisation(const TFrfBand& band, int typePower, int maxOrder,
                                const TStabilityCriteria& criteria)
-    : FCriteria(criteria) {
+    : FCriteria(criteria), FMaxOrder(maxOrder), FPower(typePower), FLines(band.Lines) {
     if (maxOrder < 2 || maxOrder % 2 != 0)
         throw std::runtime_error("The highest model order must be even and 2 or more, not " +
                                  std::to_string(maxOrder));
     TLscf lscf(band, maxOrder);
     const double lo = band.Frequency[0], hi = band.Frequency[band.Lines - 1];
+    FLow = lo;
+    FHigh = hi;
     // First pass: every order's poles, classed in frequency and damping.
     std::vector<int> first; // index of each order's first pole, then the end
     for (int order = 2; order <= maxOrder; order += 2) {
@@ -88,6 +90,11 @@ TStabilisation::TStabilisation(const TFrfBand& band, int typePower, int maxOrder
         if (s.Stable >= runClass) s.Run = FPoles[s.Previous].Run + 1;
 }
 
+TStabilisation::TStabilisation(std::vector<TStabilityPole> poles, int maxOrder, double bandLow,
+                               double bandHigh, const TStabilityCriteria& criteria)
+    : FCriteria(criteria), FMaxOrder(maxOrder), FLow(bandLow), FHigh(bandHigh),
+      FPoles(std::move(poles)) {}
+
 std::vector<int> TStabilisation::Physical() const {
     std::vector<int> candidates;
     for (int i = 0; i < static_cast<int>(FPoles.size()); ++i)
@@ -144,4 +151,26 @@ std::vector<int> TStabilisation::Nearest(const std::vector<double>& frequencies)
         out.push_back(best);
     }
     return out;
+}
+
+bool TStabilisation::Fits(const TFrfBand& band, int typePower, int maxOrder) const {
+    return band.Lines == FLines && band.Lines > 0 && band.Frequency[0] == FLow &&
+           band.Frequency[band.Lines - 1] == FHigh && typePower == FPower && maxOrder == FMaxOrder;
+}
+
+int TStabilisation::Snap(double frequency, double order, double unitsPerHz, double unitsPerOrder,
+                         double reach, int minStable) const {
+    int best = -1;
+    double bestDistance = reach;
+    for (int i = 0; i < static_cast<int>(FPoles.size()); ++i) {
+        const TStabilityPole& p = FPoles[i];
+        if (p.Stable < minStable) continue;
+        const double d =
+            std::hypot((p.Frequency - frequency) * unitsPerHz, (p.Order - order) * unitsPerOrder);
+        if (d <= bestDistance) {
+            best = i;
+            bestDistance = d;
+        }
+    }
+    return best;
 }

@@ -56,6 +56,11 @@ public:
     // maxOrder: even, 2 or more. typePower: see TLsfd.
     TStabilisation(const TFrfBand& band, int typePower, int maxOrder,
                    const TStabilityCriteria& criteria = {});
+    // A diagram of poles classed already (read back from its CSV, or made
+    // for a test), kept as given: orders ascending, Previous indices into
+    // the list.
+    TStabilisation(std::vector<TStabilityPole> poles, int maxOrder, double bandLow, double bandHigh,
+                   const TStabilityCriteria& criteria = {});
 
     // Every pole of every order, orders ascending, each order's poles by
     // frequency.
@@ -63,13 +68,30 @@ public:
 
     // Indices of the physical poles (the rule above), by frequency.
     std::vector<int> Physical() const;
+    // The pole whose marker is nearest a point of the diagram (a click),
+    // among those of at least class minStable, or -1 when none lies within
+    // reach. Distances are measured in the units the caller gives a hertz
+    // and an order (pixels of a chart, say).
+    int Snap(double frequency, double order, double unitsPerHz, double unitsPerOrder, double reach,
+             int minStable = 1) const;
+
     // Per frequency, the index of the nearest pole stable in frequency and
     // damping (of any order; the higher order on a tie), or the nearest of
     // any class when there is none. Raises on an empty diagram.
     std::vector<int> Nearest(const std::vector<double>& frequencies) const;
 
+    const TStabilityCriteria& Criteria() const { return FCriteria; }
+    int MaxOrder() const { return FMaxOrder; }
+    // The band's first and last line, Hz.
+    double BandLow() const { return FLow; }
+    double BandHigh() const { return FHigh; }
+    // Made from this band, for this FRF type and order.
+    bool Fits(const TFrfBand& band, int typePower, int maxOrder) const;
+
 private:
     TStabilityCriteria FCriteria;
+    int FMaxOrder = 0, FPower = 0, FLines = 0;
+    double FLow = 0, FHigh = 0;
     std::vector<TStabilityPole> FPoles;
 };
 

@@ -3,12 +3,16 @@
 // working), run as a separate process without a display.
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <complex>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -133,7 +137,7 @@ TEST_F(CommandLine, HeadlessFrfRunWritesTheFrfAndItsModes) {
     EXPECT_EQ(r.Err.toStdString(), "input: simulated hammer and structure\n");
     EXPECT_TRUE(r.Out.startsWith("Harkon3 headless run: 5 strikes of the simulated hammer and structure\n"))
         << r.Out.toStdString();
-    for (const char* name : {"frf.csv", "frf.uff", "modes.csv", "window.png"})
+    for (const char* name : {"frf.csv", "frf.uff", "modes.csv", "window.png", "stability.png"})
         EXPECT_GT(QFile(QDir(Path("frf")).filePath(name)).size(), 0) << name;
     const QRegularExpression mode("^mode (\\d)  f ([0-9.]+) Hz  damping [0-9.]+ %  \\|H\\| [0-9.]+ FS/FS$",
                                   QRegularExpression::MultilineOption);
@@ -149,6 +153,42 @@ TEST_F(CommandLine, HeadlessFrfRunWritesTheFrfAndItsModes) {
     const QStringList rows = QString::fromUtf8(modes.readAll()).split('\n', Qt::SkipEmptyParts);
     ASSERT_EQ(rows.size(), 4);
     EXPECT_EQ(rows[0], "frequency_Hz,damping_ratio,magnitude,mpc");
+}
+
+// "fit --pictures" draws with no display and no platform chosen; a fit that
+// fails draws nothing.
+TEST_F(CommandLine, FitDrawsItsPicturesWithoutADisplay) {
+    QFile csv(Path("frf.csv"));
+    ASSERT_TRUE(csv.open(QIODevice::WriteOnly));
+    csv.write("frequency_Hz,real,imag,coherence\n");
+    for (int k = 0; k <= 2000; ++k) {
+        // Accelerance of two modes, 150 and 420 Hz.
+        const double f = 0.5 * k, w = 2 * M_PI * f;
+        std::complex<double> h = 0;
+        for (const auto& [fn, zeta] : {std::pair{150.0, 0.01}, std::pair{420.0, 0.008}}) {
+            const double wn = 2 * M_PI * fn;
+            h += -w * w / std::complex<double>(wn * wn - w * w, 2 * zeta * wn * w);
+        }
+        csv.write(QString("%1,%2,%3,1\n")
+                      .arg(f)
+                      .arg(h.real(), 0, 'g', 12)
+                      .arg(h.imag(), 0, 'g', 12)
+                      .toUtf8());
+    }
+    csv.close();
+    const TRun r = Run({"fit", "frf.csv", "--pictures", "pictures"});
+    EXPECT_EQ(r.ExitCode, 0) << r.Err.toStdString();
+    EXPECT_TRUE(r.Out.startsWith("mode 1  f 150.00 Hz")) << r.Out.toStdString();
+    EXPECT_TRUE(r.Err.isEmpty()) << r.Err.toStdString();
+    for (const char* name : {"stability.png", "mac.png", "synthesis.png", "shapes.png"}) {
+        const QString path = QDir(Path("pictures")).filePath(name);
+        EXPECT_GT(QFile(path).size(), 10000) << name;
+        EXPECT_FALSE(QImage(path).isNull()) << name;
+    }
+    const TRun bad = Run({"fit", "missing.csv", "--pictures", "none"});
+    EXPECT_EQ(bad.ExitCode, 1);
+    EXPECT_TRUE(bad.Err.startsWith("harkon3 fit: ")) << bad.Err.toStdString();
+    EXPECT_FALSE(QDir(Path("none")).exists());
 }
 
 TEST_F(CommandLine, FailuresWhileWorkingExitWithOne) {

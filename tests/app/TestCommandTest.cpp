@@ -151,8 +151,8 @@ TEST_F(TestCommand, MistakesGetTheirExitStatusAndLeaveTheTestAsItWas) {
          "harkon3: There is no test in " + Tmp / "none" + ": no such folder"},
         {{"frobnicate"},
          2,
-         "harkon3 test frobnicate: Unknown test command \"frobnicate\": use new, add, status or "
-         "export"},
+         "harkon3 test frobnicate: Unknown test command \"frobnicate\": use new, add, status, "
+         "export or plot"},
     };
     for (const auto& c : cases) {
         const TRun r = Cmd(c.args);
@@ -164,6 +164,66 @@ TEST_F(TestCommand, MistakesGetTheirExitStatusAndLeaveTheTestAsItWas) {
     const TRun again = Add(1, "p1.wav", {"--replace"});
     EXPECT_EQ(again.Rc, 0) << again.Err;
     EXPECT_NE(Read(Tmp / "beam/test.json"), manifest);
+}
+
+// "plot" fits the measured points and draws the fit with no display; a test
+// with nothing to fit, or a folder that cannot take the pictures, is told
+// so and gets none.
+TEST_F(TestCommand, PlotDrawsTheFitOfTheMeasuredPoints) {
+    ASSERT_EQ(New().Rc, 0);
+    const QString pictures = QString::fromStdString(Tmp / "pictures");
+    std::ofstream(Tmp / "plain") << "a file";
+    const struct {
+        QStringList args;
+        int rc;
+        std::string line;
+    } mistakes[] = {
+        {{"plot", Dir(), "--out", pictures},
+         1,
+         "harkon3: The test in " + Dir().toStdString() +
+             " has no measured point: there is nothing to fit"},
+        {{"plot", Dir()}, 2, "harkon3 test plot: Missing --out"},
+        {{"plot", "--out", pictures}, 2, "harkon3 test plot: Missing DIR"},
+        {{"plot", Dir(), "--out", pictures, "--band", "300"},
+         2,
+         "harkon3 test plot: Missing value for --band"},
+        {{"plot", Dir(), "--out", pictures, "--max-order", "7"},
+         2,
+         "harkon3 test plot: --max-order must be an even number from 2 to 200, not 7"},
+    };
+    for (const auto& c : mistakes) {
+        const TRun r = Cmd(c.args);
+        EXPECT_EQ(r.Rc, c.rc) << c.args.join(' ').toStdString() << "\n" << r.Err;
+        EXPECT_EQ(FirstLine(r.Err), c.line) << c.args.join(' ').toStdString();
+        EXPECT_FALSE(fs::exists(pictures.toStdString()));
+    }
+
+    for (int point = 1; point <= 3; ++point)
+        ASSERT_EQ(Add(point, ("p" + std::to_string(point) + ".wav").c_str()).Rc, 0);
+    const TRun blocked = Cmd({"plot", Dir(), "--out", QString::fromStdString(Tmp / "plain/x")});
+    EXPECT_EQ(blocked.Rc, 1);
+    EXPECT_EQ(FirstLine(blocked.Err), "harkon3: Cannot create the folder " + Tmp / "plain/x");
+
+    const TRun outside = Cmd({"plot", Dir(), "--out", pictures, "--band", "30000", "40000"});
+    EXPECT_EQ(outside.Rc, 2);
+    EXPECT_EQ(FirstLine(outside.Err).rfind("harkon3 test plot: The band 30000", 0), 0u)
+        << outside.Err;
+    EXPECT_FALSE(fs::exists(pictures.toStdString()));
+
+    const TRun r = Cmd({"plot", Dir(), "--out", pictures, "--band", "20", "450"});
+    ASSERT_EQ(r.Rc, 0) << r.Err;
+    EXPECT_NE(r.Out.find("mode 1  f "), std::string::npos) << r.Out;
+    EXPECT_NE(r.Out.find("wrote stability.png mac.png synthesis.png shapes.png into " +
+                         pictures.toStdString() + "  points 3 of 3\n"),
+              std::string::npos)
+        << r.Out;
+    for (const char* name : {"stability.png", "mac.png", "synthesis.png", "shapes.png"}) {
+        const std::string path = (fs::path(pictures.toStdString()) / name).string();
+        const std::string bytes = Read(path);
+        EXPECT_EQ(bytes.substr(0, 8), "\x89PNG\r\n\x1a\n") << name;
+        EXPECT_GT(bytes.size(), 10000u) << name << ": a picture, not a blank";
+        EXPECT_LT(bytes.size(), 5000000u) << name;
+    }
 }
 
 TEST_F(TestCommand, ANewTestTakesTheAnalyseOptionsWithTheirChecks) {

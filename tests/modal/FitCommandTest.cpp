@@ -23,9 +23,9 @@ struct TRun {
     std::string Out, Err;
 };
 
-TRun Fit(const std::vector<std::string>& args) {
+TRun Fit(const std::vector<std::string>& args, const TFitPictures& pictures = {}) {
     std::ostringstream out, err;
-    const int status = RunFitCommand(args, out, err);
+    const int status = RunFitCommand(args, out, err, pictures);
     return {status, out.str(), err.str()};
 }
 
@@ -124,6 +124,9 @@ TEST(FitCommandTest, MistakesExitWithTheirStatusAndWriteNothing) {
         {{beam, "--band", "20", "550", "--stability-csv", dir / "no/such/folder/s.csv"},
          1,
          "no folder"},
+        // Pictures need a drawing layer above the fit's; this run has none.
+        {{beam, "--band", "20", "550", "--pictures", out + "/pictures"}, 1, "cannot draw pictures"},
+        {{beam, "--pictures"}, 2, "Missing value for --pictures"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> args = c.Args;
@@ -137,6 +140,41 @@ TEST(FitCommandTest, MistakesExitWithTheirStatusAndWriteNothing) {
         EXPECT_NE(r.Err.find(c.Message), std::string::npos) << r.Err;
         EXPECT_TRUE(std::filesystem::is_empty(out));
     }
+}
+
+// The pictures are drawn by whoever runs the command: what it draws lands in
+// the folder, made when missing, beside the other files, and a drawing that
+// fails leaves no file at all.
+TEST(FitCommandTest, PicturesGoIntoTheirFolderOrNothingIsWritten) {
+    TTempFolder dir;
+    const std::string beam = BeamFile(dir);
+    int modes = -1;
+    const TFitPictures drawn = [&](const TFrfSet& set, const TModalFit& fit) {
+        EXPECT_EQ(set.Frfs().size(), std::size_t(TBeam::Points));
+        modes = int(fit.Modes().size());
+        return std::vector<std::pair<std::string, std::string>>{{"a.png", "A"}, {"b.png", "B"}};
+    };
+    const std::string pictures = dir / "new/pictures";
+    TRun r =
+        Fit({beam, "--band", "20", "550", "--pictures", pictures, "--modes-csv", dir / "modes.csv"},
+            drawn);
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    EXPECT_EQ(modes, 4);
+    EXPECT_EQ(Slurp(pictures + "/a.png"), "A");
+    EXPECT_EQ(Slurp(pictures + "/b.png"), "B");
+
+    const TFitPictures failing =
+        [](const TFrfSet&, const TModalFit&) -> std::vector<std::pair<std::string, std::string>> {
+        throw std::runtime_error("no fonts");
+    };
+    const std::string out = dir / "out";
+    std::filesystem::create_directory(out);
+    r = Fit({beam, "--band", "20", "550", "--pictures", out + "/pictures", "--modes-csv",
+             out + "/modes.csv"},
+            failing);
+    EXPECT_EQ(r.Status, 1);
+    EXPECT_EQ(r.Err, "harkon3 fit: no fonts\n");
+    EXPECT_TRUE(std::filesystem::is_empty(out));
 }
 
 } // namespace

@@ -1,0 +1,588 @@
+#include "app/ModalView.h"
+
+#include "app/TestFitInput.h"
+#include "charts/MacChart.h"
+#include "charts/ModalPictures.h"
+#include "charts/ShapeView.h"
+#include "charts/StabilisationChart.h"
+#include "charts/SynthesisChart.h"
+#include "files/AtomicWrite.h"
+#include "modal/ModalFiles.h"
+#include "modal/ModeIndicators.h"
+
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QPainter>
+#include <QPushButton>
+#include <QSlider>
+#include <QSpinBox>
+#include <QSplitter>
+#include <QTableWidget>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+namespace {
+
+QPushButton* Button(const QString& text, QWidget* parent, const QString& tip = QString()) {
+    auto* b = new QPushButton(text, parent);
+    b->setToolTip(tip);
+    return b;
+}
+
+QDoubleSpinBox* PercentBox(double lo, double hi, double value, QWidget* parent) {
+    auto* box = new QDoubleSpinBox(parent);
+    box->setRange(lo, hi);
+    box->setDecimals(1);
+    box->setSuffix(" %");
+    box->setValue(value);
+    box->setKeyboardTracking(false);
+    return box;
+}
+
+} // namespace
+
+TModalView::TModalView(QWidget* parent) : QWidget(parent) {
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(4, 4, 4, 4);
+    BuildSettingsRow(this);
+
+    auto* rows = new QSplitter(Qt::Vertical, this);
+    rows->setObjectName("ModalViewRows");
+    FStability = new TStabilisationChart(rows);
+    FStability->setObjectName("StabilityChart");
+    FStability->setMinimumHeight(220);
+    FStability->OnClick = [this](double f, double order) { ClickDiagram(f, order); };
+    FStability->OnBandDragged = [this](double lo, double hi) { SetBand(lo, hi); };
+    FStability->OnError = [this](TChart*, const std::exception& e) { SetMessage(e.what(), true); };
+    auto* columns = new QSplitter(Qt::Horizontal, rows);
+    columns->addWidget(BuildModesPanel());
+    columns->addWidget(BuildSynthesisPanel());
+    columns->addWidget(BuildShapePanel());
+    columns->setStretchFactor(0, 2);
+    columns->setStretchFactor(1, 3);
+    columns->setStretchFactor(2, 3);
+    columns->setSizes({440, 580, 580});
+    rows->addWidget(FStability);
+    rows->addWidget(columns);
+    rows->setStretchFactor(0, 4);
+    rows->setStretchFactor(1, 5);
+    layout->addWidget(rows, 1);
+
+    FMessage = new QLabel(this);
+    FMessage->setObjectName("ModalViewMessage");
+    FMessage->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    layout->addWidget(FMessage);
+    SetMessage("Open FRFs to fit their modes", false);
+    ShowFit();
+}
+
+TModalView::~TModalView() = default;
+
+void TModalView::BuildSettingsRow(QWidget* parent) {
+    auto* row = new QHBoxLayout;
+    row->setSpacing(6);
+    auto label = [&](const QString& text) { row->addWidget(new QLabel(text, parent)); };
+    label("Highest order");
+    FMaxOrder = new QSpinBox(parent);
+    FMaxOrder->setObjectName("MaxOrder");
+    FMaxOrder->setRange(2, 200);
+    FMaxOrder->setSingleStep(2);
+    FMaxOrder->setKeyboardTracking(false);
+    FMaxOrder->setToolTip("The highest model order of the diagram (even)");
+    row->addWidget(FMaxOrder);
+    const TStabilityCriteria d;
+    label("  Stable within: frequency");
+    FFrequencyTolerance = PercentBox(0.01, 100, 100 * d.Frequency, parent);
+    row->addWidget(FFrequencyTolerance);
+    label("damping");
+    FDampingTolerance = PercentBox(0.1, 100, 100 * d.Damping, parent);
+    row->addWidget(FDampingTolerance);
+    label("MAC at least");
+    FMacTolerance = PercentBox(1, 100, 100 * d.Mac, parent);
+    row->addWidget(FMacTolerance);
+    label("  Under the poles");
+    FIndicatorBox = new QComboBox(parent);
+    FIndicatorBox->setObjectName("Indicator");
+    FIndicatorBox->addItems({"Sum of |H|", "CMIF"});
+    row->addWidget(FIndicatorBox);
+    FBandLabel = new QLabel(parent);
+    FBandLabel->setObjectName("BandLabel");
+    FBandLabel->setToolTip("Drag across the diagram to fit another band");
+    row->addWidget(FBandLabel);
+    row->addStretch(1);
+    auto* all = Button("Every line", parent, "Show every line (a double click does it too)");
+    auto* autoPick = Button("Auto", parent, "Pick the poles the diagram shows stable");
+    autoPick->setObjectName("AutoButton");
+    auto* save = Button("Save picture...", parent, "Save the diagram as a PNG picture");
+    row->addWidget(all);
+    row->addWidget(autoPick);
+    row->addWidget(save);
+    static_cast<QVBoxLayout*>(layout())->addLayout(row);
+
+    connect(FMaxOrder, &QSpinBox::valueChanged, this, [this](int v) {
+        if (!FShowing) SetMaxOrder(v);
+    });
+    auto criteria = [this] {
+        if (FShowing) return;
+        TStabilityCriteria c = FSession.Settings().Criteria;
+        c.Frequency = FFrequencyTolerance->value() / 100;
+        c.Damping = FDampingTolerance->value() / 100;
+        c.Mac = FMacTolerance->value() / 100;
+        SetCriteria(c);
+    };
+    for (QDoubleSpinBox* box : {FFrequencyTolerance, FDampingTolerance, FMacTolerance})
+        connect(box, &QDoubleSpinBox::valueChanged, this, criteria);
+    connect(FIndicatorBox, &QComboBox::currentIndexChanged, this, [this](int i) {
+        if (!FShowing) SetIndicator(i == 1 ? miCmif : miSumOfMagnitudes);
+    });
+    connect(all, &QPushButton::clicked, this, [this] {
+        FStability->ShowAllLines();
+        FStability->Repaint();
+    });
+    connect(autoPick, &QPushButton::clicked, this, &TModalView::AutoPick);
+    connect(save, &QPushButton::clicked, this, [this] { AskPicture(mpStability); });
+}
+
+QWidget* TModalView::BuildModesPanel() {
+    auto* panel = new QWidget;
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    FTable = new QTableWidget(0, 5, panel);
+    FTable->setObjectName("ModeTable");
+    FTable->setHorizontalHeaderLabels(
+        {"Mode", "Frequency (Hz)", "Damping (%)", "MPC", "Fit quality"});
+    FTable->verticalHeader()->setVisible(false);
+    FTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    FTable->setSelectionBehavior(QAbstractItemView::SelectRows);
+    FTable->setSelectionMode(QAbstractItemView::SingleSelection);
+    FTable->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    FTable->horizontalHeader()->setStretchLastSection(true);
+    connect(FTable, &QTableWidget::itemSelectionChanged, this, [this] {
+        if (FShowing) return;
+        const auto rows = FTable->selectionModel()->selectedRows();
+        if (!rows.isEmpty()) SelectMode(rows.front().row());
+    });
+    layout->addWidget(FTable, 2);
+    FMac = new TMacChart(panel);
+    FMac->setObjectName("MacChart");
+    FMac->setMinimumHeight(180);
+    layout->addWidget(FMac, 3);
+    auto* buttons = new QHBoxLayout;
+    auto* exportModes = Button("Export modes...", panel,
+                               "Write the modes as a universal file and the shapes as CSV");
+    auto* save = Button("Save MAC picture...", panel);
+    buttons->addWidget(exportModes);
+    buttons->addStretch(1);
+    buttons->addWidget(save);
+    layout->addLayout(buttons);
+    connect(exportModes, &QPushButton::clicked, this, &TModalView::AskExport);
+    connect(save, &QPushButton::clicked, this, [this] { AskPicture(mpMac); });
+    return panel;
+}
+
+QWidget* TModalView::BuildSynthesisPanel() {
+    auto* panel = new QWidget;
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto* row = new QHBoxLayout;
+    row->addWidget(new QLabel("FRF", panel));
+    FFrfBox = new QComboBox(panel);
+    FFrfBox->setObjectName("SynthesisFrf");
+    row->addWidget(FFrfBox, 1);
+    auto* save = Button("Save picture...", panel);
+    row->addWidget(save);
+    layout->addLayout(row);
+    FSynthesis = new TSynthesisChart(panel);
+    FSynthesis->setObjectName("SynthesisChart");
+    layout->addWidget(FSynthesis, 1);
+    connect(FFrfBox, &QComboBox::currentIndexChanged, this, [this](int i) {
+        if (!FShowing && i >= 0) SetSynthesisFrf(i);
+    });
+    connect(save, &QPushButton::clicked, this, [this] { AskPicture(mpSynthesis); });
+    return panel;
+}
+
+QWidget* TModalView::BuildShapePanel() {
+    auto* panel = new QWidget;
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(0, 0, 0, 0);
+    FShape = new TShapeView(panel);
+    FShape->setObjectName("ShapeView");
+    FShape->setMinimumSize(240, 180);
+    layout->addWidget(FShape, 1);
+    auto* views = new QHBoxLayout;
+    const std::pair<const char*, TViewPreset> presets[] = {
+        {"X", vpX}, {"Y", vpY}, {"Z", vpZ}, {"Iso", vpIsometric}};
+    for (const auto& [name, preset] : presets) {
+        auto* b = Button(name, panel, QString("Look along %1").arg(name));
+        b->setMaximumWidth(44);
+        connect(b, &QPushButton::clicked, this, [this, p = preset] { FShape->SetPreset(p); });
+        views->addWidget(b);
+    }
+    FPlay = Button("Play", panel, "Animate the shape");
+    FPlay->setObjectName("PlayButton");
+    FPlay->setCheckable(true);
+    views->addWidget(FPlay);
+    views->addWidget(new QLabel("Speed", panel));
+    FSpeed = new QDoubleSpinBox(panel);
+    FSpeed->setRange(0.1, 5);
+    FSpeed->setSingleStep(0.1);
+    FSpeed->setSuffix(" Hz");
+    FSpeed->setValue(FShape->Speed());
+    FSpeed->setToolTip("Cycles of the animation a second");
+    views->addWidget(FSpeed);
+    views->addStretch(1);
+    layout->addLayout(views);
+    auto* scaleRow = new QHBoxLayout;
+    scaleRow->addWidget(new QLabel("Deflection", panel));
+    FScale = new QSlider(Qt::Horizontal, panel);
+    FScale->setObjectName("ScaleSlider");
+    FScale->setRange(0, 50);
+    FScale->setValue(int(std::lround(FShape->Scale() * 100)));
+    FScale->setToolTip("The largest deflection drawn, in percent of the structure's size");
+    scaleRow->addWidget(FScale, 1);
+    auto* save = Button("Save picture...", panel);
+    scaleRow->addWidget(save);
+    layout->addLayout(scaleRow);
+    connect(FPlay, &QPushButton::toggled, this, [this](bool on) {
+        FShape->SetPlaying(on);
+        FPlay->setText(on ? "Pause" : "Play");
+    });
+    connect(FSpeed, &QDoubleSpinBox::valueChanged, this, [this](double v) { FShape->SetSpeed(v); });
+    connect(FScale, &QSlider::valueChanged, this, [this](int v) { FShape->SetScale(v / 100.0); });
+    connect(save, &QPushButton::clicked, this, [this] { AskPicture(mpShape); });
+    return panel;
+}
+
+template <class F> bool TModalView::Attempt(F&& operation) {
+    try {
+        operation();
+        return true;
+    } catch (const std::exception& e) {
+        SetMessage(e.what(), true);
+        ShowSettings(); // back to what the session holds
+        return false;
+    }
+}
+
+bool TModalView::SetFrfSet(TFrfSet set) {
+    const bool done = Attempt([&] { FSession.SetFrfSet(std::move(set)); });
+    if (!done) return false;
+    FSelectedMode = -1;
+    FSynthesisFrf = TModalPictures::SynthesisFrf(FSession.FrfSet());
+    FShowing = true;
+    FFrfBox->clear();
+    for (const TFrf& f : FSession.FrfSet().Frfs())
+        FFrfBox->addItem(TModalPictures::FrfName(f));
+    FFrfBox->setCurrentIndex(FSynthesisFrf);
+    FShowing = false;
+    ShowIndicator();
+    FShape->SetGeometry(Geometry(), vpIsometric);
+    ShowFit();
+    FStability->ShowBand();
+    FShape->SetPreset(SuitedPreset(FShape->Painter().Geometry(), [&] {
+        std::vector<int> d;
+        for (const TShapePoint& p : FSession.Fit()->Points())
+            d.push_back(p.Direction);
+        return d;
+    }()));
+    return true;
+}
+
+void TModalView::SetGeometry(const TTestPlan& plan, const std::vector<int>& measuredNodes) {
+    Attempt([&] { FGeometry = GeometryOfPlan(plan, measuredNodes); });
+    std::vector<int> directions;
+    for (const TTestPoint& p : plan.Points())
+        directions.push_back(p.Direction);
+    FShape->SetGeometry(Geometry(), SuitedPreset(Geometry(), directions));
+    ShowShape();
+}
+
+void TModalView::ClearGeometry() {
+    FGeometry.reset();
+    FShape->SetGeometry(Geometry());
+    ShowShape();
+}
+
+TShapeGeometry TModalView::Geometry() const {
+    const TModalFit* fit = FSession.Fit();
+    if (!FGeometry) return fit ? TShapeGeometry::AlongLine(fit->Points()) : TShapeGeometry();
+    // A point with an FRF moves with the shape: it is drawn as measured.
+    TShapeGeometry g = *FGeometry;
+    if (fit) g.MarkMeasured(fit->Points());
+    return g;
+}
+
+bool TModalView::SetBand(double lo, double hi) {
+    if (!Attempt([&] { FSession.SetBand(lo, hi); })) return false;
+    ShowFit();
+    return true;
+}
+
+bool TModalView::SetMaxOrder(int order) {
+    if (!Attempt([&] { FSession.SetMaxOrder(order); })) return false;
+    ShowFit();
+    return true;
+}
+
+bool TModalView::SetCriteria(const TStabilityCriteria& criteria) {
+    if (!Attempt([&] { FSession.SetCriteria(criteria); })) return false;
+    ShowFit();
+    return true;
+}
+
+void TModalView::SetIndicator(TIndicator indicator) {
+    FIndicator = indicator;
+    ShowSettings();
+    ShowIndicator();
+}
+
+void TModalView::AutoPick() {
+    if (Attempt([&] { FSession.AutoPick(); })) ShowFit();
+}
+
+void TModalView::ClickDiagram(double frequency, double order) {
+    TPolePicker::TClick click = TPolePicker::pcNothing;
+    if (!Attempt([&] {
+            click = FSession.Click(frequency, order, FStability->PixelsPerHz(),
+                                   FStability->PixelsPerOrder(), TStabilisationChart::ClickReach);
+        }))
+        return;
+    if (click == TPolePicker::pcNothing) {
+        if (FSession.HasFrfs())
+            SetMessage("No pole stable in frequency there: click on a marker to pick its pole",
+                       false);
+        return;
+    }
+    ShowFit();
+}
+
+void TModalView::SelectMode(int mode) {
+    const TModalFit* fit = FSession.Fit();
+    const int count = fit ? int(fit->Modes().size()) : 0;
+    FSelectedMode = count == 0 ? -1 : std::clamp(mode, 0, count - 1);
+    FShowing = true;
+    if (FSelectedMode >= 0 && FTable->currentRow() != FSelectedMode)
+        FTable->selectRow(FSelectedMode);
+    FShowing = false;
+    ShowShape();
+}
+
+void TModalView::SetSynthesisFrf(int frf) {
+    const int count = int(FSession.FrfSet().Frfs().size());
+    if (count == 0) return;
+    FSynthesisFrf = std::clamp(frf, 0, count - 1);
+    FShowing = true;
+    FFrfBox->setCurrentIndex(FSynthesisFrf);
+    FShowing = false;
+    ShowSynthesis();
+}
+
+QString TModalView::Message() const {
+    return FMessage->text();
+}
+
+void TModalView::SetMessage(const QString& text, bool error) {
+    FMessage->setText(text);
+    FMessage->setStyleSheet(error ? "color: rgb(190, 0, 0);" : "color: rgb(90, 90, 90);");
+}
+
+void TModalView::ShowSettings() {
+    FShowing = true;
+    const TFitSettings& s = FSession.Settings();
+    FMaxOrder->setValue(s.MaxOrder);
+    FFrequencyTolerance->setValue(100 * s.Criteria.Frequency);
+    FDampingTolerance->setValue(100 * s.Criteria.Damping);
+    FMacTolerance->setValue(100 * s.Criteria.Mac);
+    FIndicatorBox->setCurrentIndex(FIndicator == miCmif ? 1 : 0);
+    const auto& diagram = FSession.Diagram();
+    FBandLabel->setText(diagram ? QString("  Band %1 to %2 Hz")
+                                      .arg(diagram->BandLow(), 0, 'f', 1)
+                                      .arg(diagram->BandHigh(), 0, 'f', 1)
+                                : QString());
+    FShowing = false;
+}
+
+void TModalView::ShowIndicator() {
+    const TFrfSet& set = FSession.FrfSet();
+    const TModalFit* fit = FSession.Fit();
+    const QString type = fit ? QString(" (%1)").arg(FrfTypeName(fit->Type())) : QString();
+    if (FIndicator == miCmif)
+        FStability->SetIndicator(set.Frequency(), Cmif(set), "CMIF" + type);
+    else
+        FStability->SetIndicator(set.Frequency(), {SumOfMagnitudes(set)}, "Sum of |H|" + type);
+}
+
+void TModalView::ShowDiagram() {
+    const auto& diagram = FSession.Diagram();
+    if (FStability->Diagram() != diagram) {
+        FStability->SetDiagram(diagram);
+        if (diagram) FStability->SetBand(diagram->BandLow(), diagram->BandHigh());
+    }
+    FStability->SetSelected(FSession.Picks());
+    FStability->SetNote(!diagram                   ? QString("No FRFs")
+                        : diagram->Poles().empty() ? QString("The fit found no poles in the band")
+                                                   : QString());
+}
+
+void TModalView::ShowFit() {
+    ShowSettings();
+    ShowDiagram();
+    ShowTable();
+    const TModalFit* fit = FSession.Fit();
+    QStringList labels;
+    int n = 0;
+    if (fit)
+        for (const TFittedMode& m : fit->Modes())
+            labels << QString("%1: %2 Hz").arg(++n).arg(m.Frequency, 0, 'f', 1);
+    FMac->SetMac(fit ? fit->MacMatrix() : std::vector<std::vector<double>>{}, labels);
+    FMac->SetTitle("MAC of the mode shapes");
+    ShowSynthesis();
+    const int count = fit ? int(fit->Modes().size()) : 0;
+    SelectMode(FSelectedMode < 0 ? 0 : std::min(FSelectedMode, count - 1));
+    if (fit)
+        SetMessage(QString("%1 modes picked from %2 poles of orders 2 to %3")
+                       .arg(count)
+                       .arg(fit->Stability().Poles().size())
+                       .arg(fit->Stability().MaxOrder()),
+                   false);
+    emit ModesChanged();
+}
+
+void TModalView::ShowTable() {
+    const TModalFit* fit = FSession.Fit();
+    FShowing = true;
+    const int count = fit ? int(fit->Modes().size()) : 0;
+    FTable->setRowCount(count);
+    for (int r = 0; r < count; ++r) {
+        const TFittedMode& m = fit->Modes()[r];
+        const QString cells[] = {QString::number(r + 1), QString::number(m.Frequency, 'f', 2),
+                                 QString::number(100 * m.DampingRatio, 'f', 3),
+                                 QString::number(m.Mpc, 'f', 3),
+                                 QString::number(m.Quality, 'f', 3)};
+        for (int c = 0; c < 5; ++c) {
+            auto* item = new QTableWidgetItem(cells[c]);
+            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            FTable->setItem(r, c, item);
+        }
+    }
+    FShowing = false;
+}
+
+void TModalView::ShowSynthesis() {
+    const TModalFit* fit = FSession.Fit();
+    const TFrfSet& set = FSession.FrfSet();
+    if (!fit || FSynthesisFrf >= int(set.Frfs().size())) {
+        FSynthesis->Clear();
+        return;
+    }
+    std::vector<double> f;
+    std::vector<std::complex<double>> measured, synthesized;
+    for (int k = fit->FirstLine(); k < fit->FirstLine() + fit->Lines(); ++k) {
+        f.push_back(set.Frequency()[k]);
+        measured.push_back(set.Frfs()[FSynthesisFrf].H[k]);
+        synthesized.push_back(fit->Synthesis(FSynthesisFrf, f.back()));
+    }
+    FSynthesis->SetFrf(f, measured, synthesized, FrfTypeName(fit->Type()),
+                       QString("FRF %1   fit quality %2")
+                           .arg(TModalPictures::FrfName(set.Frfs()[FSynthesisFrf]))
+                           .arg(fit->FitQuality()[FSynthesisFrf], 0, 'f', 3));
+}
+
+void TModalView::ShowShape() {
+    const TModalFit* fit = FSession.Fit();
+    // The view's angles and zoom stay; the points and their flags follow the fit.
+    TShapePainter& painter = FShape->Painter();
+    painter.SetGeometry(Geometry());
+    painter.SetNote(painter.Geometry().Placed() || painter.Geometry().Empty()
+                        ? QString()
+                        : QString("No geometry: the points in node order along a line"));
+    if (!fit || FSelectedMode < 0 || FSelectedMode >= int(fit->Modes().size())) {
+        FShape->ClearShape(fit ? "No mode picked" : QString());
+        return;
+    }
+    const TFittedMode& m = fit->Modes()[FSelectedMode];
+    FShape->SetShape(FShape->Painter().Geometry().Deflections(fit->Points(), m.Shape),
+                     TModalPictures::ModeTitle(FSelectedMode + 1, m));
+}
+
+QImage TModalView::Picture(TPart part) {
+    switch (part) {
+    case mpStability:
+        FStability->Draw();
+        return FStability->grab().toImage();
+    case mpSynthesis:
+        FSynthesis->Draw();
+        return FSynthesis->grab().toImage();
+    case mpMac:
+    case mpShape: {
+        const QWidget* w = part == mpMac ? static_cast<QWidget*>(FMac) : FShape;
+        const QSize size = w->size().expandedTo(QSize(320, 240));
+        QImage image(size, QImage::Format_ARGB32_Premultiplied);
+        QPainter p(&image);
+        if (part == mpMac) {
+            TMacChart::Paint(
+                p, QRectF(QPointF(0, 0), size), FMac->Mac(),
+                [&] {
+                    QStringList labels;
+                    int n = 0;
+                    if (const TModalFit* fit = FSession.Fit())
+                        for (const TFittedMode& m : fit->Modes())
+                            labels << QString("%1: %2 Hz").arg(++n).arg(m.Frequency, 0, 'f', 1);
+                    return labels;
+                }(),
+                "MAC of the mode shapes");
+        } else {
+            FShape->Painter().Paint(p, QRectF(QPointF(0, 0), size));
+        }
+        return image;
+    }
+    }
+    return {};
+}
+
+void TModalView::SavePicture(TPart part, const QString& path) {
+    WriteFileAtomically(QFile::encodeName(path).toStdString(), TModalPictures::Png(Picture(part)),
+                        "picture");
+}
+
+void TModalView::ExportModes(const QString& uffPath, const QString& shapesCsvPath) const {
+    const TModalFit* fit = FSession.Fit();
+    if (!fit || fit->Modes().empty())
+        throw std::runtime_error("There are no modes to export: pick poles on the diagram");
+    const std::pair<QString, std::string> files[] = {{uffPath, ModesUffText(*fit)},
+                                                     {shapesCsvPath, ShapesCsvText(*fit)}};
+    for (const auto& [path, text] : files) {
+        const QString folder = QFileInfo(path).absolutePath();
+        if (!QFileInfo(folder).isDir())
+            throw std::runtime_error("Cannot write " + path.toStdString() + ": no folder " +
+                                     folder.toStdString());
+    }
+    for (const auto& [path, text] : files)
+        WriteFileAtomically(QFile::encodeName(path).toStdString(), text, "modes file");
+}
+
+void TModalView::AskPicture(TPart part) {
+    static const char* names[] = {"stability.png", "mac.png", "synthesis.png", "shape.png"};
+    const QString path =
+        QFileDialog::getSaveFileName(this, "Save picture", names[part], "PNG pictures (*.png)");
+    if (path.isEmpty()) return;
+    if (Attempt([&] { SavePicture(part, path); })) SetMessage("Saved " + path, false);
+}
+
+void TModalView::AskExport() {
+    const QString uff = QFileDialog::getSaveFileName(this, "Export modes", "modes.uff",
+                                                     "Universal files (*.uff *.unv)");
+    if (uff.isEmpty()) return;
+    const QFileInfo info(uff);
+    const QString csv = info.dir().filePath(info.completeBaseName() + "-shapes.csv");
+    if (Attempt([&] { ExportModes(uff, csv); })) SetMessage("Wrote " + uff + " and " + csv, false);
+}
