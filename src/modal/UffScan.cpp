@@ -83,6 +83,9 @@ std::string Column(const std::string& line, std::size_t from, std::size_t width)
 }
 
 std::size_t Remaining(std::istream& in) {
+    // At the end (a last line without its line feed) nothing is left; and
+    // tellg could not say so: it fails there, which reads as "cannot tell".
+    if (in.eof()) return 0;
     const auto here = in.tellg();
     if (here < 0) return std::numeric_limits<std::size_t>::max();
     in.seekg(0, std::ios::end);

@@ -30,7 +30,8 @@ bool ParseInt(const std::string& text, long long& v);
 std::vector<std::string> Words(const std::string& line);
 // Characters [from, from + width) of line, or what of them it has.
 std::string Column(const std::string& line, std::size_t from, std::size_t width);
-// Bytes left in the stream, or the largest size_t when it cannot tell.
+// Bytes left in the stream (0 at its end), or the largest size_t when it
+// cannot tell.
 std::size_t Remaining(std::istream& in);
 // After a dataset's last record: blank lines (a stray CR or LF) and then
 // the closing delimiter; anything else raises, naming `what`.
