@@ -91,9 +91,7 @@ THeadlessRun::TResult THeadlessRun::Run(const QString& outDir, int captures, boo
             // The stabilisation diagram of the FRF as saved, fitted as harkon3 fit fits it.
             const QString stability = dir.filePath("stability.png");
             const TFrfSet set = TFrfSet::Load({QFile::encodeName(uff).toStdString()});
-            TFitSettings settings;
-            TakeExcitedBand(settings, set);
-            const TModalFit fit(set, settings);
+            const TModalFit fit(set, FitSettingsFor(TFitSettings{}, set));
             if (!TModalPictures::Stability(set, fit).save(stability, "PNG"))
                 throw std::runtime_error("Cannot write " + stability.toStdString());
             result.Files << csv << uff << modes << png << stability;

@@ -12,10 +12,12 @@
 #include "modal/FitArguments.h"
 #include "modal/FitCommand.h"
 #include "modal/ModalFiles.h"
+#include "modal/ModalFit.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <ostream>
@@ -112,8 +114,8 @@ int Done(const TModalTest& test) {
 
 void New(const QStringList& args, std::ostream& out) {
     const TArgs a = Split(args,
-                          {"--points", "--lines", "--roving", "--fixed-node", "--fixed-direction",
-                           "--hits", "--rate"},
+                          {"--points", "--lines", "--direction", "--roving", "--fixed-node",
+                           "--fixed-direction", "--hits", "--rate"},
                           {}, FrfOptionNames, {});
     if (a.Words.size() != 1)
         UsageError(a.Words.isEmpty() ? "Missing DIR"
@@ -153,8 +155,22 @@ void New(const QStringList& args, std::ostream& out) {
     } catch (const std::runtime_error& e) {
         UsageError(e.what());
     }
-    const TTestPlan plan = TTestPlan::ReadCsv(
-        Local(Required(a, "--points")), a.Own.count("--lines") ? Local(a.Own.at("--lines")) : "");
+    // A universal file's geometry has no directions: one for all its points.
+    const std::string points = Local(Required(a, "--points"));
+    const bool uff = TTestPlan::IsUffPath(points);
+    int pointDirection = 3;
+    if (a.Own.count("--direction")) {
+        if (!uff)
+            UsageError("--direction is for a universal-file geometry; the CSV gives a direction "
+                       "per point");
+        try {
+            pointDirection = UffDirection(a.Own.at("--direction").toStdString());
+        } catch (const std::runtime_error& e) {
+            UsageError(QString("--direction: ") + e.what());
+        }
+    }
+    TTestPlan plan = uff ? TTestPlan::ReadUff(points, pointDirection) : TTestPlan::ReadCsv(points);
+    if (a.Own.count("--lines")) plan.ReadLinesCsv(Local(a.Own.at("--lines")));
     const TModalTest test = TModalTest::Create(Local(a.Words[0]), plan, s);
     out << "test " << a.Words[0].toStdString() << "  points " << plan.Points().size() << "  lines "
         << plan.Lines().size() << "  roving " << roving.toStdString() << "  fixed " << s.FixedNode
@@ -193,13 +209,63 @@ int Add(const QStringList& args, std::ostream& out, std::ostream& err) {
     return 0;
 }
 
+// "fit 2  modes 4  points 9", and whether points were measured since.
+std::string FitStatus(const TModalTest& test) {
+    const TTestFit& f = *test.Fit();
+    return "fit " + std::to_string(f.Number) + "  modes " + std::to_string(f.ModeCount) +
+           "  points " + std::to_string(f.Points.size()) +
+           (test.FitOutOfDate() ? "  out of date: points were measured since" : "");
+}
+
 void Status(const QStringList& args, std::ostream& out) {
     const TArgs a = Split(args, {}, {}, {}, {});
     if (a.Words.size() != 1) UsageError(a.Words.isEmpty() ? "Missing DIR" : "Only one folder");
     const TModalTest test = TModalTest::Open(Local(a.Words[0]));
     for (const TTestPoint& p : test.Plan().Points())
         out << Status(test, p) << "\n";
-    out << "measured " << Done(test) << " of " << test.Plan().Points().size() << std::endl;
+    out << "measured " << Done(test) << " of " << test.Plan().Points().size() << "\n";
+    if (test.Fit()) out << FitStatus(test) << "\n";
+    out << std::flush;
+}
+
+int Fit(const QStringList& args, std::ostream& out, std::ostream& err) {
+    std::vector<std::string> words;
+    for (const QString& a : args)
+        words.push_back(a.toStdString());
+    // The options and their checks are those of "harkon3 fit".
+    TFitRequest r;
+    try {
+        r = ParseFitOptions(words);
+    } catch (const TFitUsageError& e) {
+        UsageError(e.what());
+    }
+    if (r.Inputs.size() != 1)
+        UsageError(r.Inputs.empty() ? "Missing DIR"
+                                    : QString::fromStdString("Only one folder, not also \"" +
+                                                             r.Inputs[1] + "\""));
+    const std::string dir = Local(QString::fromStdString(r.Inputs[0]));
+    TModalTest test = TModalTest::Open(dir);
+    const TFrfSet set = test.FrfSet();
+    TFitSettings settings;
+    try {
+        settings = FitSettingsFor(r.Settings, set);
+    } catch (const TFitUsageError& e) {
+        UsageError(e.what());
+    }
+    const TModalFit fit(set, settings);
+    const std::string prefix = "harkon3 test fit";
+    // An empty fit would only hide the one kept before.
+    if (!fit.Modes().empty()) test.SaveFit(fit, settings);
+    WriteFitFiles(r, fit, set);
+    PrintFitModes(fit, out, err, prefix);
+    if (fit.Modes().empty()) {
+        err << prefix << ": nothing was kept; the test is as it was\n";
+        return 0;
+    }
+    out << FitStatus(test) << "  kept in "
+        << (std::filesystem::path(dir) / test.Fit()->ModesCsv.Path).parent_path().string()
+        << std::endl;
+    return 0;
 }
 
 void Export(const QStringList& args, std::ostream& out) {
@@ -207,13 +273,22 @@ void Export(const QStringList& args, std::ostream& out) {
     if (a.Words.size() != 1) UsageError(a.Words.isEmpty() ? "Missing DIR" : "Only one folder");
     const QString uff = Required(a, "--uff");
     const TModalTest test = TModalTest::Open(Local(a.Words[0]));
-    // Shapes need the modes of a fit, which the test does not keep yet.
-    if (a.Own.count("--shapes-csv"))
+    // Shapes need the modes of a fit kept in the test.
+    if (a.Own.count("--shapes-csv") && !test.Fit())
         throw std::runtime_error("The test in " + a.Words[0].toStdString() +
-                                 " has no fitted modes: there are no shapes to write");
-    WriteFileDurably(Local(uff), test.UffText(), "universal file");
+                                 " has no fitted modes: there are no shapes to write (harkon3 "
+                                 "test fit keeps them)");
+    // Both texts first: a damaged file writes neither.
+    const std::string text = test.UffText();
+    const std::string shapes =
+        a.Own.count("--shapes-csv") ? test.FileText(test.Fit()->ShapesCsv) : "";
+    WriteFileDurably(Local(uff), text, "universal file");
+    if (a.Own.count("--shapes-csv"))
+        WriteFileDurably(Local(a.Own.at("--shapes-csv")), shapes, "shapes CSV");
     out << "wrote " << uff.toStdString() << "  points " << test.Plan().Points().size()
-        << "  measured " << test.MeasuredCount() << std::endl;
+        << "  measured " << test.MeasuredCount();
+    if (test.Fit()) out << "  modes " << test.Fit()->ModeCount;
+    out << std::endl;
 }
 
 // The fit options plot takes (--band LO HI, --max-order N), read and checked
@@ -242,10 +317,9 @@ void Plot(QStringList args, std::ostream& out, std::ostream& err) {
     if (a.Words.size() != 1) UsageError(a.Words.isEmpty() ? "Missing DIR" : "Only one folder");
     const QString folder = Required(a, "--out");
     const TModalTest test = TModalTest::Open(Local(a.Words[0]));
-    const TFrfSet set = FrfSetOfTest(test);
-    TakeExcitedBand(settings, set);
+    const TFrfSet set = test.FrfSet();
     try {
-        CheckFitBand(settings, set);
+        settings = FitSettingsFor(settings, set);
     } catch (const TFitUsageError& e) {
         UsageError(e.what());
     }
@@ -258,10 +332,7 @@ void Plot(QStringList args, std::ostream& out, std::ostream& err) {
     const QDir dir(folder);
     for (const auto& [name, bytes] : pictures)
         WriteFileAtomically(Local(dir.filePath(QString::fromStdString(name))), bytes, "picture");
-    int n = 0;
-    for (const TFittedMode& m : fit.Modes())
-        out << FittedModeLine(++n, m) << "\n";
-    if (fit.Modes().empty()) err << "harkon3: no stable mode in the band\n";
+    PrintFitModes(fit, out, err, "harkon3 test plot");
     out << "wrote";
     for (const auto& [name, bytes] : pictures)
         out << " " << name;
@@ -278,19 +349,26 @@ QString TTestCommand::Usage() {
                "                  --fixed-node N --fixed-direction D [options]\n"
                "       harkon3 test add DIR --point N RECORDING.wav [options]\n"
                "       harkon3 test status DIR\n"
-               "       harkon3 test export DIR --uff OUT\n"
+               "       harkon3 test fit DIR [options]\n"
+               "       harkon3 test export DIR --uff OUT [--shapes-csv OUT]\n"
                "       harkon3 test plot DIR --out OUTDIR [--band LO HI] [--max-order N]\n"
                "\n"
                "A modal test: a plan of points, one FRF per point kept in the folder DIR\n"
                "(test.json, and per point its FRF as a universal file and its hits as WAV).\n"
                "\"new\" makes the test, \"add\" measures a point from a two-channel recording\n"
-               "with the test's settings, \"status\" lists the points, \"export\" gathers the\n"
-               "geometry and every measured FRF into one universal file, \"plot\" fits the\n"
-               "measured points and draws the fit.\n"
+               "with the test's settings, \"status\" lists the points, \"fit\" fits modes to\n"
+               "every measured point and keeps them in the test, \"export\" gathers the\n"
+               "geometry, every measured FRF and the kept modes into one universal file,\n"
+               "\"plot\" fits the measured points and draws the fit.\n"
                "\n"
                "test new options:\n"
                "  --points FILE            the points: CSV with the header\n"
-               "                           node,x,y,z,direction[,label] (metres; +X ... -Z)\n"
+               "                           node,x,y,z,direction[,label] (metres; +X ... -Z),\n"
+               "                           or a universal file (.uff, .unv): the nodes of its\n"
+               "                           datasets 15 or 2411 and the lines of its 82\n"
+               "  --direction D            the direction measured at every point of a\n"
+               "                           universal file's geometry, which has none\n"
+               "                           (default +Z)\n"
                "  --lines FILE             lines between nodes to draw: CSV with the header "
                "from,to\n"
                "  --roving hammer|response what moves from point to point\n"
@@ -317,10 +395,25 @@ QString TTestCommand::Usage() {
                "The first N counted captures become the point's FRF; the capture lines are\n"
                "printed as by analyse, then \"point N  +Z  hits H of N  done yes|no\".\n"
                "\n"
+               "test fit options (as for harkon3 fit, which lists them in full):\n"
+               "  --band LO HI, --max-order N, --modes F1,F2,..., --stable-frequency PCT,\n"
+               "  --stable-damping PCT, --stable-mac PCT, --frf-type TYPE, --modes-csv OUT,\n"
+               "  --shapes-csv OUT, --stability-csv OUT, --synth-csv OUT, --modes-uff OUT\n"
+               "                           the FRFs of every measured point are fitted at once\n"
+               "                           (without --band: up to where the hammer's force\n"
+               "                           has fallen 10 dB); the mode lines are printed as by\n"
+               "                           harkon3 fit, then \"fit N  modes M  points P  kept\n"
+               "                           in DIR/modes/fitN\". The modes and shapes are kept\n"
+               "                           in the test (modes.csv, shapes.csv, modes.uff) and\n"
+               "                           replace the fit before only once all are saved; no\n"
+               "                           mode found keeps the fit before. The files named\n"
+               "                           are written once the fit is kept\n"
+               "\n"
                "test export options:\n"
                "  --uff OUT                one universal file: 151, 164, 15 (points), 82 (lines),\n"
-               "                           and the FRF and coherence (58) of every measured point\n"
-               "  --shapes-csv OUT         mode shapes (needs fitted modes; none are kept yet)\n"
+               "                           the FRF and coherence (58) of every measured point,\n"
+               "                           and with a kept fit one 55 per mode (its shape)\n"
+               "  --shapes-csv OUT         the kept fit's shapes, mode,node,direction,real,imag\n"
                "\n"
                "test plot options:\n"
                "  --out OUTDIR             where the pictures go (made when missing), drawn with\n"
@@ -338,7 +431,8 @@ QString TTestCommand::Usage() {
                "\n"
                "Exit status 0 on success, 2 for bad usage or a point not in the plan, 1 for any\n"
                "other error (a point measured already without --replace, a recording of another\n"
-               "rate or with one channel, no counted capture); nothing is changed then.\n")
+               "rate or with one channel, no counted capture, a fit of a test without a measured\n"
+               "point); nothing is changed then.\n")
         .arg(TTestSetup::DefaultHitsPerPoint)
         .arg(d.SigLenSamples);
 }
@@ -358,15 +452,17 @@ int TTestCommand::Main(const QStringList& args, std::ostream& out, std::ostream&
             return Add(rest, out, err);
         else if (what == "status")
             Status(rest, out);
+        else if (what == "fit")
+            return Fit(rest, out, err);
         else if (what == "export")
             Export(rest, out);
         else if (what == "plot")
             Plot(rest, out, err);
         else if (what.isEmpty())
-            UsageError("Missing new, add, status, export or plot");
+            UsageError("Missing new, add, status, fit, export or plot");
         else
             UsageError("Unknown test command \"" + what +
-                       "\": use new, add, status, export or plot");
+                       "\": use new, add, status, fit, export or plot");
         return 0;
     } catch (const TUsageError& e) {
         err << prefix.toStdString() << ": " << e.what() << "\n\n" << Usage().toStdString();

@@ -1,5 +1,5 @@
 #pragma once
-// TTestCommand: "harkon3 test new|add|status|export ...", the command-line
+// TTestCommand: "harkon3 test new|add|status|fit|export ...", the command-line
 // client of a modal test (TModalTest). It parses, calls the core and prints;
 // the FRF options are parsed and checked by the batch command's own parser,
 // so both commands take them with the same words and the same messages.

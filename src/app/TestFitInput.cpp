@@ -10,16 +10,6 @@ std::vector<int> MeasuredNodes(const TModalTest& test) {
     return nodes;
 }
 
-TFrfSet FrfSetOfTest(const TModalTest& test) {
-    std::vector<std::string> paths;
-    for (int node : MeasuredNodes(test))
-        paths.push_back(test.PathOf(test.Measured(node)->Frf));
-    if (paths.empty())
-        throw std::runtime_error("The test in " + test.Folder() +
-                                 " has no measured point: there is nothing to fit");
-    return TFrfSet::Load(paths);
-}
-
 TShapeGeometry GeometryOfPlan(const TTestPlan& plan, const std::vector<int>& measuredNodes) {
     TShapeGeometry g;
     for (const TTestPoint& p : plan.Points()) {

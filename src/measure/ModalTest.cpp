@@ -30,19 +30,6 @@ std::string ReadText(const std::string& path) {
     return s.str();
 }
 
-std::string UtcNow() {
-    const std::time_t t = std::time(nullptr);
-    std::tm tm{};
-    gmtime_r(&t, &tm);
-    char buf[32];
-    std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
-    return buf;
-}
-
-std::string TakeName(int node, int take) {
-    return "node" + std::to_string(node) + "-take" + std::to_string(take);
-}
-
 // Holds an exclusive lock on the test folder while a save runs: two
 // programs saving into one test would each replace the other's manifest.
 class TFolderLock {
@@ -67,6 +54,15 @@ private:
 };
 
 } // namespace
+
+std::string TModalTest::UtcNow() {
+    const std::time_t t = std::time(nullptr);
+    std::tm tm{};
+    gmtime_r(&t, &tm);
+    char buf[32];
+    std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &tm);
+    return buf;
+}
 
 // --- opening ---------------------------------------------------------------------------------
 
@@ -137,14 +133,7 @@ void TModalTest::Verify() const {
     const std::string manifest = (fs::path(FFolder) / ManifestName).string();
     if (!FManifest.Points.empty() && FManifest.Setup.SampleRate == 0)
         throw std::runtime_error(manifest + " is damaged: points are measured but no rate is kept");
-    for (const TMeasuredPoint& p : FManifest.Points) {
-        const std::string point = "point " + std::to_string(p.Node);
-        if (int(p.Hits.size()) > FManifest.Setup.HitsPerPoint)
-            throw std::runtime_error(manifest + ": " + point +
-                                     " has more hits than the test takes");
-        std::vector<std::pair<const TTestFile*, std::string>> files{{&p.Frf, point + " FRF"}};
-        for (size_t i = 0; i < p.Hits.size(); ++i)
-            files.push_back({&p.Hits[i].Wav, point + " hit " + std::to_string(i + 1)});
+    auto check = [&](const std::vector<std::pair<const TTestFile*, std::string>>& files) {
         for (const auto& [file, what] : files) {
             CheckPath(file->Path, what);
             const std::string path = PathOf(*file);
@@ -157,7 +146,21 @@ void TModalTest::Verify() const {
                                          "): its size or checksum is not the one " + manifest +
                                          " keeps; nothing was changed");
         }
+    };
+    for (const TMeasuredPoint& p : FManifest.Points) {
+        const std::string point = "point " + std::to_string(p.Node);
+        if (int(p.Hits.size()) > FManifest.Setup.HitsPerPoint)
+            throw std::runtime_error(manifest + ": " + point +
+                                     " has more hits than the test takes");
+        std::vector<std::pair<const TTestFile*, std::string>> files{{&p.Frf, point + " FRF"}};
+        for (size_t i = 0; i < p.Hits.size(); ++i)
+            files.push_back({&p.Hits[i].Wav, point + " hit " + std::to_string(i + 1)});
+        check(files);
     }
+    if (const TTestFit* f = Fit())
+        check({{&f->ModesCsv, "fit modes"},
+               {&f->ShapesCsv, "fit shapes"},
+               {&f->ModesUff, "fit universal file"}});
 }
 
 // --- questions ---------------------------------------------------------------------------
@@ -182,6 +185,15 @@ int TModalTest::NextUnmeasured(int after) const {
 
 std::string TModalTest::PathOf(const TTestFile& file) const {
     return (fs::path(FFolder) / file.Path).string();
+}
+
+std::string TModalTest::FileText(const TTestFile& file) const {
+    const std::string path = PathOf(file);
+    const std::string text = ReadText(path);
+    if (TFileCheck{text.size(), Crc32(text.data(), text.size())} != file.Check)
+        throw std::runtime_error(path + " is damaged: its size or checksum is not the one the "
+                                        "test's manifest keeps");
+    return text;
 }
 
 TUffOptions TModalTest::UffOptions(int node) const {
@@ -259,21 +271,81 @@ void TModalTest::Configure(TMeasureSession& session, int node, int rate) const {
 
 // --- saving ------------------------------------------------------------------------------
 
-void TModalTest::RemoveStrayTakes() const {
+void TModalTest::RemoveStrays() const {
     std::error_code ec;
     // A manifest a kill caught half written (never renamed into place).
     for (const auto& e : fs::directory_iterator(FFolder, ec)) {
         const std::string name = e.path().filename().string();
         if (name.rfind(std::string(ManifestName) + ".", 0) == 0) fs::remove(e.path(), ec);
     }
+    // Folders of takes and of fits that the manifest does not name.
     std::set<std::string> named;
     for (const TMeasuredPoint& p : FManifest.Points)
         named.insert(fs::path(p.Frf.Path).parent_path().filename().string());
-    const fs::path points = fs::path(FFolder) / PointsFolder;
-    if (!fs::is_directory(points, ec)) return;
-    for (const auto& e : fs::directory_iterator(points, ec)) {
-        const std::string name = e.path().filename().string();
-        if (name.rfind("node", 0) == 0 && !named.count(name)) fs::remove_all(e.path(), ec);
+    if (FManifest.Fit)
+        named.insert(fs::path(FManifest.Fit->ModesCsv.Path).parent_path().filename().string());
+    for (const auto& [folder, stem] : {std::pair{PointsFolder, "node"}, {ModesFolder, "fit"}}) {
+        const fs::path parent = fs::path(FFolder) / folder;
+        if (!fs::is_directory(parent, ec)) continue;
+        for (const auto& e : fs::directory_iterator(parent, ec)) {
+            const std::string name = e.path().filename().string();
+            if (name.rfind(stem, 0) == 0 && !named.count(name)) fs::remove_all(e.path(), ec);
+        }
+    }
+}
+
+void TModalTest::Save(const std::string& parentName, const std::string& stem, int first,
+                      const std::string& failed, const std::string& replaced,
+                      const TWriteFiles& write) {
+    const std::string manifestPath = (fs::path(FFolder) / ManifestName).string();
+    TFolderLock lock(FFolder);
+    // Whoever saved since this test was opened would lose their work.
+    const TTestManifest onDisk = ParseManifest(ReadText(manifestPath), manifestPath);
+    if (onDisk.Revision != FManifest.Revision)
+        throw std::runtime_error("The test in " + FFolder +
+                                 " was changed by another program since it was opened: open it "
+                                 "again");
+    RemoveStrays();
+
+    const fs::path parent = fs::path(FFolder) / parentName;
+    std::error_code ec;
+    fs::create_directories(parent, ec);
+    if (ec)
+        throw std::runtime_error("Cannot make the folder " + parent.string() + ": " + ec.message());
+    int number = first;
+    while (fs::exists(parent / (stem + std::to_string(number)), ec))
+        ++number;
+    const std::string name = stem + std::to_string(number);
+    const fs::path dir = parent / name;
+    if (!fs::create_directory(dir, ec) || ec)
+        throw std::runtime_error("Cannot make the folder " + dir.string() + ": " + ec.message());
+    TTestManifest next = FManifest;
+    try {
+        write(parentName + "/" + name, number, next);
+        // The new files' names, their folder's name, and the parent's own
+        // name on its first save: all durable before the manifest names them.
+        SyncFolder(dir.string());
+        SyncFolder(parent.string());
+        SyncFolder(FFolder);
+        ++next.Revision;
+        WriteFileDurably(manifestPath, ManifestText(next), "the test's manifest");
+    } catch (const std::exception& e) {
+        fs::remove_all(dir, ec);
+        throw std::runtime_error(std::string(e.what()) + " (" + failed + ")");
+    }
+    // The plan and setup stay where they are: references to them survive.
+    FManifest.Setup.SampleRate = next.Setup.SampleRate;
+    FManifest.Revision = next.Revision;
+    FManifest.Points = std::move(next.Points);
+    FManifest.Fit = std::move(next.Fit);
+    // What the save replaced is no longer named; a crash before this line
+    // leaves it for the next save to remove.
+    if (!replaced.empty()) {
+        fs::remove_all(fs::path(FFolder) / replaced, ec);
+        try {
+            SyncFolder(fs::path(fs::path(FFolder) / replaced).parent_path().string());
+        } catch (const std::exception&) {
+        }
     }
 }
 
@@ -307,36 +379,14 @@ void TModalTest::SavePoint(int node, const TMeasureSession& session, const std::
                                  std::to_string(hits.size()) +
                                  " are held: measure it with the test's settings");
 
-    const std::string manifestPath = (fs::path(FFolder) / ManifestName).string();
-    TFolderLock lock(FFolder);
-    // Whoever saved since this test was opened would lose their point.
-    const TTestManifest onDisk = ParseManifest(ReadText(manifestPath), manifestPath);
-    if (onDisk.Revision != FManifest.Revision)
-        throw std::runtime_error("The test in " + FFolder +
-                                 " was changed by another program since it was opened: open it "
-                                 "again");
-    RemoveStrayTakes();
-
-    TTestManifest next = FManifest;
     const TMeasuredPoint* before = Measured(node);
-    // The take this one replaces, by its folder's name.
-    const std::string replaced =
-        before ? fs::path(before->Frf.Path).parent_path().filename().string() : "";
-    TMeasuredPoint p;
-    p.Node = node;
-    p.Take = before ? before->Take + 1 : 1;
-    const fs::path points = fs::path(FFolder) / PointsFolder;
-    std::error_code ec;
-    fs::create_directories(points, ec);
-    if (ec)
-        throw std::runtime_error("Cannot make the folder " + points.string() + ": " + ec.message());
-    while (fs::exists(points / TakeName(node, p.Take), ec))
-        ++p.Take;
-    const std::string take = TakeName(node, p.Take);
-    const fs::path dir = points / take;
-    if (!fs::create_directory(dir, ec) || ec)
-        throw std::runtime_error("Cannot make the folder " + dir.string() + ": " + ec.message());
-    try {
+    // The take this one replaces, by its folder.
+    const std::string replaced = before ? fs::path(before->Frf.Path).parent_path().string() : "";
+    const std::string stem = "node" + std::to_string(node) + "-take";
+    auto write = [&](const std::string& take, int number, TTestManifest& next) {
+        TMeasuredPoint p;
+        p.Node = node;
+        p.Take = number;
         p.Recording = recording;
         p.Time = UtcNow();
         p.Averages = frf.Averaged();
@@ -350,8 +400,7 @@ void TModalTest::SavePoint(int node, const TMeasureSession& session, const std::
             h.Clipped = r.Capture.Clipped;
             h.DoubleHit = r.Capture.Quality.DoubleHit;
             h.Warnings = r.Capture.Quality.Warnings();
-            h.Wav.Path =
-                std::string(PointsFolder) + "/" + take + "/hit" + std::to_string(i + 1) + ".wav";
+            h.Wav.Path = take + "/hit" + std::to_string(i + 1) + ".wav";
             const std::string path = PathOf(h.Wav);
             WriteCaptureWav(path, hits[i]->Force, &hits[i]->Response,
                             Setup().Frf.ForceChannel == chRight ? 1 : 0, session.ScaleFactor(),
@@ -360,15 +409,10 @@ void TModalTest::SavePoint(int node, const TMeasureSession& session, const std::
             h.Wav.Check = CheckFile(path);
             p.Hits.push_back(std::move(h));
         }
-        p.Frf.Path = std::string(PointsFolder) + "/" + take + "/frf.uff";
+        p.Frf.Path = take + "/frf.uff";
         const std::string text = ::UffText(frf, UffOptions(node));
         WriteFileAtomically(PathOf(p.Frf), text, "universal file");
         p.Frf.Check = {text.size(), Crc32(text.data(), text.size())};
-        // The take's names, its folder's name, and the points folder's own
-        // name on its first save: all durable before the manifest names them.
-        SyncFolder(dir.string());
-        SyncFolder(points.string());
-        SyncFolder(FFolder);
 
         if (next.Setup.SampleRate == 0) next.Setup.SampleRate = rate;
         auto& list = next.Points;
@@ -376,26 +420,10 @@ void TModalTest::SavePoint(int node, const TMeasureSession& session, const std::
                                   [&](const TMeasuredPoint& m) { return m.Node == node; }),
                    list.end());
         list.push_back(p);
-        ++next.Revision;
-        WriteFileDurably(manifestPath, ManifestText(next), "the test's manifest");
-    } catch (const std::exception& e) {
-        fs::remove_all(dir, ec);
-        throw std::runtime_error(std::string(e.what()) + " (point " + std::to_string(node) +
-                                 " was not saved; the test is as it was)");
-    }
-    // The plan and setup stay where they are: references to them survive.
-    FManifest.Setup.SampleRate = next.Setup.SampleRate;
-    FManifest.Revision = next.Revision;
-    FManifest.Points = std::move(next.Points);
-    // The take it replaced is no longer named; a crash before this line
-    // leaves it for the next save to remove.
-    if (!replaced.empty()) {
-        fs::remove_all(points / replaced, ec);
-        try {
-            SyncFolder(points.string());
-        } catch (const std::exception&) {
-        }
-    }
+    };
+    Save(PointsFolder, stem, before ? before->Take + 1 : 1,
+         "point " + std::to_string(node) + " was not saved; the test is as it was", replaced,
+         write);
 }
 
 // --- export ------------------------------------------------------------------------------
@@ -418,15 +446,13 @@ std::string TModalTest::UffText() const {
     for (const TTestPoint& pt : Plan().Points()) {
         const TMeasuredPoint* p = Measured(pt.Node);
         if (!p) continue;
-        const std::string path = PathOf(p->Frf);
-        const std::string text = ReadText(path);
-        if (TFileCheck{text.size(), Crc32(text.data(), text.size())} != p->Frf.Check)
-            throw std::runtime_error(path + " is damaged: its size or checksum is not the one the "
-                                            "test's manifest keeps");
-        for (const TUffDataset& d : SplitUff(text)) {
+        for (const TUffDataset& d : SplitUff(FileText(p->Frf))) {
             const int type = UffFunctionType(d);
             if (type == 4 || type == 6) out += d.Text;
         }
     }
+    if (const TTestFit* f = Fit())
+        for (const TUffDataset& d : SplitUff(FileText(f->ModesUff)))
+            if (d.Number == 55) out += d.Text;
     return out;
 }

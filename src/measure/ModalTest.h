@@ -9,6 +9,9 @@
 //                                     record 6
 //   DIR/points/node7-take1/hit1.wav   the raw force and response of each accepted
 //                                     hit, stereo, at the recording's bit depth
+//   DIR/modes/fit1/modes.csv          the kept fit: its modes, their shapes at the
+//   DIR/modes/fit1/shapes.csv         points, and both as a universal file (55)
+//   DIR/modes/fit1/modes.uff
 //
 // A point is saved from a measurement session, its hit source: the session's
 // FRF average and the raw captures of its counted, accepted hits. A save
@@ -17,7 +20,9 @@
 // renamed, the folder synced), and only then removes the files of the take
 // it replaced. A crash at any instant leaves the manifest of before the save
 // or of after it, with all of its files: the point in flight may be lost,
-// nothing else. Folders under points/ that the manifest does not name, and
+// nothing else. A fit is kept the same way, in a folder of its own under
+// modes/, and replaces the fit before it only once the manifest names it.
+// Folders under points/ and modes/ that the manifest does not name, and
 // temporary manifests, are what a crash or a failed save left, and the next
 // save removes them.
 //
@@ -31,16 +36,22 @@
 
 #include "files/UffWriter.h"
 #include "measure/TestManifest.h"
+#include "modal/FrfSet.h"
+#include "modal/KeptModes.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
 class TMeasureSession;
+class TModalFit;
+struct TFitSettings;
 
 class TModalTest {
 public:
     static constexpr const char* ManifestName = "test.json";
     static constexpr const char* PointsFolder = "points";
+    static constexpr const char* ModesFolder = "modes";
     static constexpr const char* AxisMessage = "the test's points must share one frequency axis";
 
     // A new test in folder, which must not exist or be empty. Raises on a
@@ -63,6 +74,9 @@ public:
     int NextUnmeasured(int after = 0) const;
     // The full path of a file of the test.
     std::string PathOf(const TTestFile& file) const;
+    // The text of a file of the test; raises "<path> is damaged ..." when
+    // its size or CRC is not the one the manifest keeps.
+    std::string FileText(const TTestFile& file) const;
 
     // Raises "<source> records R samples/s; the test's points are at T
     // samples/s: the test's points must share one frequency axis" when the
@@ -88,17 +102,55 @@ public:
     // on disk since it was opened, or a write fails; the test is then as it was.
     void SavePoint(int node, const TMeasureSession& session, const std::string& recording);
 
+    // --- the modal fit of the test ----------------------------------------------------
+    // The FRFs of the measured points in plan order (TFrf::ResponseNode and
+    // ReferenceNode, with their directions: the point and the fixed end by
+    // the roving kind), with the force autospectra that tell the band the
+    // hammer excited (TFrfSet::ExcitedBandTop). Raises when no point is
+    // measured or a point's file is damaged.
+    TFrfSet FrfSet() const;
+    // Keeps fit, made from FrfSet() with settings (as it ran, the band
+    // resolved), as the test's fit: its files are written and synced in
+    // modes/fitN, then the manifest names them, then the fit it replaces
+    // goes; a crash leaves the old fit or the new one. Raises, the test as
+    // it was, when the test changed on disk since it was opened or a write
+    // fails.
+    void SaveFit(const TModalFit& fit, const TFitSettings& settings);
+    // The kept fit, or null; good until the next save.
+    const TTestFit* Fit() const { return FManifest.Fit ? &*FManifest.Fit : nullptr; }
+    // A point was measured, or measured again, since the kept fit: its
+    // modes are not those of the test as it is now. False without a fit.
+    bool FitOutOfDate() const;
+    // The kept fit's modes with their shapes at the points, read from its
+    // files. Raises when no fit is kept or a file is damaged.
+    std::vector<TKeptMode> KeptModes() const;
+
     // One universal file: 151, 164, 15 (the plan's points), 82 (its lines,
-    // if any), and the FRF and coherence of every measured point, in plan
-    // order. The mode shapes (55) join once a fit is kept in the test.
+    // if any), the FRF and coherence of every measured point, in plan
+    // order, and with a kept fit one dataset 55 per mode (its shape at the
+    // points, three translations per node).
     std::string UffText() const;
 
 private:
     TModalTest() = default;
+    static std::string UtcNow();
     void Verify() const;
     // Safe relative path inside the folder; raises naming the manifest.
     void CheckPath(const std::string& relative, const std::string& where) const;
-    void RemoveStrayTakes() const;
+    // What a crash or a failed save left: temporary manifests, and folders
+    // under points/ and modes/ that the manifest does not name.
+    void RemoveStrays() const;
+    // Writes new files into the new folder (its path relative to the test's
+    // folder), numbered n, and records them in the manifest to be.
+    using TWriteFiles = std::function<void(const std::string& folder, int n, TTestManifest& next)>;
+    // The steps every save takes, in order: the folder locked, the manifest
+    // on disk checked to be the one opened, leftovers removed; a new folder
+    // <parent>/<stem>N made (N from first, the first free) and filled by
+    // write; its names synced; the manifest replaced; then the folder
+    // `replaced` (relative; empty: none) removed. A failure removes the new
+    // folder and raises "<reason> (<failed>)", the test as it was.
+    void Save(const std::string& parent, const std::string& stem, int first,
+              const std::string& failed, const std::string& replaced, const TWriteFiles& write);
 
     std::string FFolder;
     TTestManifest FManifest;

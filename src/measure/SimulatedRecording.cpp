@@ -2,6 +2,7 @@
 
 #include "files/SignalWrite.h"
 #include "platform/QueuePoster.h"
+#include "platform/SimulatedBeam.h"
 #include "platform/SimulatedWaveIn.h"
 #include "platform/VirtualClock.h"
 
@@ -9,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 
 void WriteSimulatedRecording(const std::string& path, const TSimulation& simulation, double seconds,
@@ -57,4 +59,26 @@ void WriteSimulatedRecording(const std::string& path, const TSimulation& simulat
         std::remove(temp.c_str());
         throw;
     }
+}
+
+void WriteBeamTestFiles(const std::string& dir, int points, int hits) {
+    if (points < 2 || hits < 1)
+        throw std::invalid_argument("A beam test needs two points or more and a hit or more");
+    const TSimulatedBeam beam;
+    std::filesystem::create_directories(dir);
+    std::ofstream plan(dir + "/points.csv"), lines(dir + "/lines.csv");
+    plan << "node,x,y,z,direction,label\n";
+    lines << "from,to\n";
+    for (int i = 0; i < points; ++i) {
+        const double x = beam.Length * i / (points - 1);
+        plan << i + 1 << "," << x << ",0,0,+Z,x=" << x << "\n";
+        if (i > 0) lines << i << "," << i + 1 << "\n";
+        TSimulation sim = HammerAndBeam(x);
+        sim.Seed = uint32_t(i + 1);
+        const double seconds = (sim.FirstStrikeMs + (hits - 1) * sim.IntervalMs) / 1000 + 1.5;
+        WriteSimulatedRecording(dir + "/point" + std::to_string(i + 1) + ".wav", sim, seconds);
+    }
+    plan.close();
+    lines.close();
+    if (!plan || !lines) throw std::runtime_error("cannot write the plan into " + dir);
 }

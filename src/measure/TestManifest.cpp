@@ -41,6 +41,28 @@ TJson FileJson(const TTestFile& f) {
     return TJson{{"file", f.Path}, {"size", f.Check.Size}, {"crc32", Hex(f.Check.Crc)}};
 }
 
+TJson FitJson(const TTestFit& f) {
+    TJson points = TJson::array();
+    for (const auto& [node, take] : f.Points)
+        points.push_back({{"node", node}, {"take", take}});
+    return TJson{{"number", f.Number},
+                 {"time", f.Time},
+                 {"band_low_hz", f.BandLow},
+                 {"band_high_hz", f.BandHigh ? TJson(*f.BandHigh) : TJson()},
+                 {"max_order", f.MaxOrder},
+                 {"modes_hz", f.Modes},
+                 {"stable_frequency", f.StableFrequency},
+                 {"stable_damping", f.StableDamping},
+                 {"stable_mac", f.StableMac},
+                 {"frf_type", WordOf(TypeWords, f.Type)},
+                 {"points", points},
+                 {"modes", f.ModeCount},
+                 {"unit_modal_mass", f.UnitModalMass},
+                 {"modes_csv", FileJson(f.ModesCsv)},
+                 {"shapes_csv", FileJson(f.ShapesCsv)},
+                 {"modes_uff", FileJson(f.ModesUff)}};
+}
+
 // --- reading: every entry checked, every refusal names the entry -------------------------
 
 class TReader {
@@ -127,6 +149,43 @@ private:
     std::string FName;
 };
 
+TTestFit ReadFit(const TReader& r, const TJson& j, const TTestManifest& m) {
+    const std::string w = "fit";
+    TTestFit f;
+    f.Number = int(r.Int(j, "number", w, 1, std::numeric_limits<int>::max()));
+    f.Time = r.Text(j, "time", w);
+    f.BandLow = r.Real(j, "band_low_hz", w);
+    if (r.Has(j, "band_high_hz")) f.BandHigh = r.Real(j, "band_high_hz", w);
+    f.MaxOrder = int(r.Int(j, "max_order", w, 2, 1000));
+    int i = 0;
+    for (const TJson& v : r.Array(j, "modes_hz", w)) {
+        if (!v.is_number() || !std::isfinite(v.get<double>()))
+            r.Fail(w + ".modes_hz[" + std::to_string(i) + "]", "is not a finite number");
+        f.Modes.push_back(v.get<double>());
+        ++i;
+    }
+    f.StableFrequency = r.Real(j, "stable_frequency", w);
+    f.StableDamping = r.Real(j, "stable_damping", w);
+    f.StableMac = r.Real(j, "stable_mac", w);
+    f.Type = r.Word(j, "frf_type", w, TypeWords);
+    i = 0;
+    for (const TJson& p : r.Array(j, "points", w)) {
+        const std::string where = w + ".points[" + std::to_string(i++) + "]";
+        const int node = int(r.Int(p, "node", where, 1, TTestPlan::MaxNode));
+        if (!m.Plan.Find(node))
+            r.Fail(where + ".node", std::to_string(node) + " is not in the plan");
+        f.Points.emplace_back(node,
+                              int(r.Int(p, "take", where, 1, std::numeric_limits<int>::max())));
+    }
+    if (f.Points.empty()) r.Fail(w + ".points", "is empty");
+    f.ModeCount = int(r.Int(j, "modes", w, 0, std::numeric_limits<int>::max()));
+    f.UnitModalMass = r.Bool(j, "unit_modal_mass", w);
+    f.ModesCsv = r.File(r.Member(j, "modes_csv", w), w + ".modes_csv");
+    f.ShapesCsv = r.File(r.Member(j, "shapes_csv", w), w + ".shapes_csv");
+    f.ModesUff = r.File(r.Member(j, "modes_uff", w), w + ".modes_uff");
+    return f;
+}
+
 } // namespace
 
 std::string ManifestText(const TTestManifest& m) {
@@ -161,7 +220,7 @@ std::string ManifestText(const TTestManifest& m) {
     }
     TJson j = {
         {"format", TTestManifest::FormatName},
-        {"version", m.Version},
+        {"version", m.Fit ? TTestManifest::FormatVersion : 1},
         {"revision", m.Revision},
         {"roving", WordOf(RovingWords, s.Roving)},
         {"fixed", {{"node", s.FixedNode}, {"direction", DirectionText(s.FixedDirection)}}},
@@ -187,6 +246,7 @@ std::string ManifestText(const TTestManifest& m) {
         {"plan", {{"points", points}, {"lines", lines}}},
         {"points", measured},
     };
+    if (m.Fit) j["fit"] = FitJson(*m.Fit);
     return j.dump(2) + "\n";
 }
 
@@ -304,6 +364,7 @@ TTestManifest ParseManifest(const std::string& text, const std::string& name) {
             }
             m.Points.push_back(std::move(mp));
         }
+        if (r.Has(j, "fit")) m.Fit = ReadFit(r, r.Member(j, "fit", ""), m);
     } catch (const TJson::exception& e) {
         throw std::runtime_error(name + " is damaged: " + e.what());
     }

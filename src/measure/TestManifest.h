@@ -11,7 +11,9 @@
 #include "measure/TestPlan.h"
 #include "measure/TestSetup.h"
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 // A file of the test: its path relative to the test folder.
@@ -44,16 +46,44 @@ struct TMeasuredPoint {
     bool operator==(const TMeasuredPoint&) const = default;
 };
 
+// The fit kept in the test: what it was fitted from and with, and the
+// files that hold its modes (DIR/modes/fitN/...).
+struct TTestFit {
+    int Number = 1;   // the how-many-th fit of the test
+    std::string Time; // UTC, ISO 8601
+    // The settings it ran with: the band in Hz (no top: the data's last
+    // line), the model order, the frequencies asked for (none: the
+    // automatic choice), the stability tolerances, the FRF type fitted.
+    double BandLow = 0;
+    std::optional<double> BandHigh;
+    int MaxOrder = 0;
+    std::vector<double> Modes;
+    double StableFrequency = 0, StableDamping = 0, StableMac = 0;
+    TFrfType Type = ftAccelerance;
+    // The measured points it was fitted from: node and take, plan order.
+    std::vector<std::pair<int, int>> Points;
+    int ModeCount = 0;
+    bool UnitModalMass = false;
+    TTestFile ModesCsv;  // mode,frequency_Hz,damping_ratio,mpc
+    TTestFile ShapesCsv; // mode,node,direction,real,imag
+    TTestFile ModesUff;  // 151, 164, a dataset 55 per mode
+    bool operator==(const TTestFit&) const = default;
+};
+
 struct TTestManifest {
-    static constexpr int FormatVersion = 1;
+    // A manifest that keeps a fit is format 2: a program that reads format 1
+    // would drop the fit at its next save, so it refuses it instead. One
+    // without is written as format 1, which both read.
+    static constexpr int FormatVersion = 2;
     static constexpr const char* FormatName = "harkon3 modal test";
 
-    int Version = FormatVersion;
+    int Version = 1; // as read; ManifestText writes the one the contents need
     // Counts the saves, so that a save notices that another one came first.
     int Revision = 0;
     TTestPlan Plan;
     TTestSetup Setup;
     std::vector<TMeasuredPoint> Points; // in the order they were measured
+    std::optional<TTestFit> Fit;
     bool operator==(const TTestManifest&) const = default;
 };
 

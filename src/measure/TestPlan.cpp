@@ -1,6 +1,7 @@
 #include "measure/TestPlan.h"
 
 #include "files/UffWriter.h"
+#include "modal/UffGeometry.h"
 
 #include <algorithm>
 #include <cctype>
@@ -228,6 +229,47 @@ void TTestPlan::ParseLinesCsv(const std::string& text, const std::string& name) 
 
 TTestPlan TTestPlan::ReadCsv(const std::string& pointsPath, const std::string& linesPath) {
     TTestPlan plan = ParsePointsCsv(ReadText(pointsPath), pointsPath);
-    if (!linesPath.empty()) plan.ParseLinesCsv(ReadText(linesPath), linesPath);
+    if (!linesPath.empty()) plan.ReadLinesCsv(linesPath);
     return plan;
+}
+
+void TTestPlan::ReadLinesCsv(const std::string& path) {
+    ParseLinesCsv(ReadText(path), path);
+}
+
+bool TTestPlan::IsUffPath(const std::string& path) {
+    const size_t dot = path.rfind('.');
+    if (dot == std::string::npos || path.find('/', dot) != std::string::npos) return false;
+    const std::string ext = Lower(path.substr(dot + 1));
+    return ext == "uff" || ext == "unv" || ext == "uf";
+}
+
+TTestPlan TTestPlan::ParseUff(const std::string& text, const std::string& name, int direction) {
+    TUffGeometry g;
+    try {
+        std::istringstream in(text);
+        g = ReadUffGeometry(in);
+    } catch (const std::runtime_error& e) {
+        Fail(name, e.what());
+    }
+    if (g.Nodes.empty())
+        Fail(name, "no nodes: a universal file's geometry holds them in dataset 15 or 2411");
+    TTestPlan plan;
+    for (const TUffGeometry::TNode& n : g.Nodes) {
+        if (n.Node < 1 || n.Node > MaxNode)
+            Fail(name,
+                 "node " + std::to_string(n.Node) + " is outside 1.." + std::to_string(MaxNode));
+        plan.AddPoint({int(n.Node), n.X, n.Y, n.Z, direction, ""}, name);
+    }
+    for (const auto& [from, to] : g.Lines) {
+        for (long long node : {from, to})
+            if (node < 1 || node > MaxNode)
+                Fail(name, "line to node " + std::to_string(node) + ", which is not in the plan");
+        plan.AddLine({int(from), int(to)}, name);
+    }
+    return plan;
+}
+
+TTestPlan TTestPlan::ReadUff(const std::string& path, int direction) {
+    return ParseUff(ReadText(path), path, direction);
 }

@@ -12,6 +12,10 @@
 //           (any order), one point per row, e.g. "7,0.35,0,0,+Z,tip";
 //   lines:  header "from,to", one line per row.
 // Every refusal names the file and the line.
+//
+// Or from the geometry of a universal file (.uff, .unv): the nodes of its
+// datasets 15 or 2411, the lines of its datasets 82. A geometry gives no
+// direction to measure in, so one direction is given for every point.
 
 #include <string>
 #include <vector>
@@ -51,6 +55,19 @@ public:
     // The same from text; name stands for the file in messages.
     static TTestPlan ParsePointsCsv(const std::string& text, const std::string& name);
     void ParseLinesCsv(const std::string& text, const std::string& name);
+    // The lines CSV at path, added to the plan's lines.
+    void ReadLinesCsv(const std::string& path);
+
+    // A universal file by its name: .uff, .unv or .uf in any case.
+    static bool IsUffPath(const std::string& path);
+    // The nodes (in metres) and lines of a universal file's geometry, every
+    // point measured in `direction`. Raises "<path>: ..." on a file that
+    // cannot be read or holds no node, and as AddPoint and AddLine do (a
+    // node twice, a coordinate that is not finite, a line to a node that is
+    // not there), naming the file.
+    static TTestPlan ReadUff(const std::string& path, int direction);
+    // The same from text; name stands for the file in messages.
+    static TTestPlan ParseUff(const std::string& text, const std::string& name, int direction);
 
     bool operator==(const TTestPlan&) const = default;
 

@@ -28,6 +28,13 @@ double Percent(const std::string& option, const std::string& text) {
 } // namespace
 
 TFitRequest ParseFitArguments(const std::vector<std::string>& args) {
+    TFitRequest r = ParseFitOptions(args);
+    if (!r.Help && r.Inputs.empty())
+        throw TFitUsageError("No input: give one or more FRF files (see harkon3 fit --help)");
+    return r;
+}
+
+TFitRequest ParseFitOptions(const std::vector<std::string>& args) {
     TFitRequest r;
     std::string option;
     auto value = [&](std::size_t& i) -> const std::string& {
@@ -100,8 +107,6 @@ TFitRequest ParseFitArguments(const std::vector<std::string>& args) {
             r.Inputs.push_back(a);
         }
     }
-    if (!r.Help && r.Inputs.empty())
-        throw TFitUsageError("No input: give one or more FRF files (see harkon3 fit --help)");
     return r;
 }
 

@@ -24,4 +24,7 @@ struct TFitRequest {
 
 // args without "harkon3 fit".
 TFitRequest ParseFitArguments(const std::vector<std::string>& args);
+// The same without asking for an input: for a command that names the FRFs
+// to fit in its own way (its words are left in Inputs).
+TFitRequest ParseFitOptions(const std::vector<std::string>& args);
 std::string FitUsage();

@@ -2,7 +2,6 @@
 
 #include "files/AtomicWrite.h"
 #include "modal/EstimatorFit.h"
-#include "modal/FitArguments.h"
 #include "modal/ModalFiles.h"
 
 #include <cmath>
@@ -20,9 +19,8 @@ std::string Numbered(const std::string& path, int n, int count) {
         .string();
 }
 
-} // namespace
-
-void CheckFitBand(const TFitSettings& s, const TFrfSet& set) {
+// The band must overlap the data: a band beside it is a usage mistake.
+void CheckBand(const TFitSettings& s, const TFrfSet& set) {
     const double first = set.Frequency().front(), last = set.Frequency().back();
     if (s.BandLow >= last || s.BandHigh <= std::max(first, 0.0))
         throw TFitUsageError("The band " + std::to_string(s.BandLow) + " to " +
@@ -40,11 +38,61 @@ void CheckFitBand(const TFitSettings& s, const TFrfSet& set) {
     }
 }
 
-void TakeExcitedBand(TFitSettings& settings, const TFrfSet& set) {
+} // namespace
+
+TFitSettings FitSettingsFor(const TFitSettings& asked, const TFrfSet& set) {
+    TFitSettings settings = asked;
+    // No band given: the band the hammer excited when the files say, as
+    // analyse fits.
     if (settings.BandLow == 0 && std::isinf(settings.BandHigh)) {
         const double top = set.ExcitedBandTop(ExcitedBandDropDb);
         if (top > 0) settings.BandHigh = top;
     }
+    CheckBand(settings, set);
+    return settings;
+}
+
+void WriteFitFiles(const TFitRequest& r, const TModalFit& fit, const TFrfSet& set,
+                   std::vector<std::pair<std::string, std::string>> pictures) {
+    // Every file's text first: nothing is written unless all can be.
+    std::vector<std::pair<std::string, std::string>> files;
+    if (!r.ModesCsv.empty()) files.emplace_back(r.ModesCsv, ModesCsvText(fit));
+    if (!r.ShapesCsv.empty()) files.emplace_back(r.ShapesCsv, ShapesCsvText(fit));
+    if (!r.StabilityCsv.empty()) files.emplace_back(r.StabilityCsv, StabilityCsvText(fit));
+    const int frfs = static_cast<int>(set.Frfs().size());
+    if (!r.SynthCsv.empty())
+        for (int o = 0; o < frfs; ++o)
+            files.emplace_back(Numbered(r.SynthCsv, o + 1, frfs), SynthCsvText(fit, set, o));
+    if (!r.ModesUff.empty()) files.emplace_back(r.ModesUff, ModesUffText(fit));
+    if (!pictures.empty()) {
+        // The folder is made when missing, once everything is drawn.
+        const std::filesystem::path folder(r.Pictures);
+        for (auto& [name, bytes] : pictures)
+            files.emplace_back((folder / name).string(), std::move(bytes));
+        std::error_code ec;
+        std::filesystem::create_directories(folder, ec);
+        if (ec && !std::filesystem::is_directory(folder))
+            throw std::runtime_error("Cannot create the folder " + r.Pictures + ": " +
+                                     ec.message());
+    }
+    // A folder that is missing is found before any file is written.
+    for (const auto& [path, text] : files) {
+        const std::filesystem::path folder =
+            std::filesystem::absolute(std::filesystem::path(path)).parent_path();
+        std::error_code ec;
+        if (!std::filesystem::is_directory(folder, ec))
+            throw std::runtime_error("Cannot write " + path + ": no folder " + folder.string());
+    }
+    for (const auto& [path, text] : files)
+        WriteFileAtomically(path, text, path.ends_with(".png") ? "picture" : "fit result");
+}
+
+void PrintFitModes(const TModalFit& fit, std::ostream& out, std::ostream& err,
+                   const std::string& prefix) {
+    int n = 0;
+    for (const TFittedMode& m : fit.Modes())
+        out << FittedModeLine(++n, m) << '\n';
+    if (fit.Modes().empty()) err << prefix << ": no stable mode in the band\n";
 }
 
 int RunFitCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
@@ -58,47 +106,9 @@ int RunFitCommand(const std::vector<std::string>& args, std::ostream& out, std::
         if (!r.Pictures.empty() && !pictures)
             throw std::runtime_error("This build of harkon3 cannot draw pictures");
         const TFrfSet set = TFrfSet::Load(r.Inputs);
-        TFitSettings settings = r.Settings;
-        TakeExcitedBand(settings, set);
-        CheckFitBand(settings, set);
-        const TModalFit fit(set, settings);
-
-        // Every file's text first: nothing is written unless all can be.
-        std::vector<std::pair<std::string, std::string>> files;
-        if (!r.ModesCsv.empty()) files.emplace_back(r.ModesCsv, ModesCsvText(fit));
-        if (!r.ShapesCsv.empty()) files.emplace_back(r.ShapesCsv, ShapesCsvText(fit));
-        if (!r.StabilityCsv.empty()) files.emplace_back(r.StabilityCsv, StabilityCsvText(fit));
-        const int frfs = static_cast<int>(set.Frfs().size());
-        if (!r.SynthCsv.empty())
-            for (int o = 0; o < frfs; ++o)
-                files.emplace_back(Numbered(r.SynthCsv, o + 1, frfs), SynthCsvText(fit, set, o));
-        if (!r.ModesUff.empty()) files.emplace_back(r.ModesUff, ModesUffText(fit));
-        const std::filesystem::path pictureFolder(r.Pictures);
-        if (!r.Pictures.empty()) {
-            // The folder is made when missing, once everything is drawn.
-            for (auto& [name, bytes] : pictures(set, fit))
-                files.emplace_back((pictureFolder / name).string(), std::move(bytes));
-            std::error_code ec;
-            std::filesystem::create_directories(pictureFolder, ec);
-            if (ec && !std::filesystem::is_directory(pictureFolder))
-                throw std::runtime_error("Cannot create the folder " + r.Pictures + ": " +
-                                         ec.message());
-        }
-        // A folder that is missing is found before any file is written.
-        for (const auto& [path, text] : files) {
-            const std::filesystem::path folder =
-                std::filesystem::absolute(std::filesystem::path(path)).parent_path();
-            std::error_code ec;
-            if (!std::filesystem::is_directory(folder, ec))
-                throw std::runtime_error("Cannot write " + path + ": no folder " + folder.string());
-        }
-        for (const auto& [path, text] : files)
-            WriteFileAtomically(path, text, path.ends_with(".png") ? "picture" : "fit result");
-
-        int n = 0;
-        for (const TFittedMode& m : fit.Modes())
-            out << FittedModeLine(++n, m) << '\n';
-        if (fit.Modes().empty()) err << "harkon3 fit: no stable mode in the band\n";
+        const TModalFit fit(set, FitSettingsFor(r.Settings, set));
+        WriteFitFiles(r, fit, set, r.Pictures.empty() ? decltype(pictures(set, fit)){} : pictures(set, fit));
+        PrintFitModes(fit, out, err, "harkon3 fit");
         return 0;
     } catch (const TFitUsageError& e) {
         err << "harkon3 fit: " << e.what() << '\n';

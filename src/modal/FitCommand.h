@@ -1,6 +1,9 @@
 #pragma once
 // "harkon3 fit": reads the FRF files, fits, prints the modes and writes the
-// files asked for. Needs no window and no Qt.
+// files asked for. Needs no window and no Qt. Its steps after the FRFs are
+// read are here too, for the other command that fits ("harkon3 test fit").
+
+#include "modal/FitArguments.h"
 
 #include "modal/ModalFit.h"
 
@@ -21,11 +24,19 @@ using TFitPictures = std::function<std::vector<std::pair<std::string, std::strin
 int RunFitCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                   const TFitPictures& pictures = {});
 
-// With no band given (0 to infinity): the band the hammer excited when the
-// files hold a force autospectrum (above it the FRF is noise over too
-// little force), as the batch command fits; else every line.
-void TakeExcitedBand(TFitSettings& settings, const TFrfSet& set);
+// The settings a fit of set runs with: without a band, the band the hammer
+// excited when the files hold a force autospectrum (above it the FRF is
+// noise over too little force). Raises TFitUsageError when the band lies
+// outside the data or holds too few lines for the model order.
+TFitSettings FitSettingsFor(const TFitSettings& asked, const TFrfSet& set);
 
-// The band must overlap the data and hold more lines than the highest
-// order: else raises TFitUsageError saying which.
-void CheckFitBand(const TFitSettings& settings, const TFrfSet& set);
+// The result files the request names, and the pictures (name and bytes)
+// into its picture folder, made when missing. Every text is made and every
+// folder found before the first file is written, so an error writes none.
+void WriteFitFiles(const TFitRequest& request, const TModalFit& fit, const TFrfSet& set,
+                   std::vector<std::pair<std::string, std::string>> pictures = {});
+
+// One line per mode to out ("mode 1  f 810.18 Hz ..."); none found:
+// "<prefix>: no stable mode in the band" to err.
+void PrintFitModes(const TModalFit& fit, std::ostream& out, std::ostream& err,
+                   const std::string& prefix);

@@ -4,9 +4,7 @@
 
 void TModalSession::SetFrfSet(TFrfSet set) {
     if (set.Frfs().empty()) throw std::runtime_error("No FRF to fit");
-    TFitSettings settings;
-    TakeExcitedBand(settings, set);
-    CheckFitBand(settings, set);
+    const TFitSettings settings = FitSettingsFor(TFitSettings{}, set);
     // Fitted before anything is kept: a set that cannot be fitted changes nothing.
     auto fit = std::make_unique<TModalFit>(set, settings);
     FSet = std::move(set);
@@ -18,9 +16,9 @@ void TModalSession::SetFrfSet(TFrfSet set) {
 
 void TModalSession::Remake(const TFitSettings& settings) {
     if (!HasFrfs()) throw std::runtime_error("No FRF to fit");
-    CheckFitBand(settings, FSet);
-    auto fit = std::make_unique<TModalFit>(FSet, settings);
-    FSettings = settings;
+    const TFitSettings checked = FitSettingsFor(settings, FSet);
+    auto fit = std::make_unique<TModalFit>(FSet, checked);
+    FSettings = checked;
     FPicker.SetDiagram(fit->SharedStability());
     FPicker.Auto();
     FFit = std::move(fit);

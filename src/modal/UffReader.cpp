@@ -1,5 +1,7 @@
 #include "modal/UffReader.h"
 
+#include "modal/UffScan.h"
+
 #include <algorithm>
 #include <bit>
 #include <cctype>
@@ -11,108 +13,12 @@
 
 namespace {
 
-[[noreturn]] void Fail(const std::string& what) {
-    throw std::runtime_error("Universal file: " + what);
-}
-
-bool GetLine(std::istream& in, std::string& line) {
-    if (!std::getline(in, line)) return false;
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    return true;
-}
-
-std::string Trim(const std::string& s) {
-    std::size_t a = 0, b = s.size();
-    while (a < b && std::isspace(static_cast<unsigned char>(s[a])))
-        ++a;
-    while (b > a && std::isspace(static_cast<unsigned char>(s[b - 1])))
-        --b;
-    return s.substr(a, b - a);
-}
-
-bool IsDelimiter(const std::string& line) {
-    return Trim(line) == "-1";
-}
-
-// A Fortran number: "D" or "d" exponents and a leading "+" allowed.
-bool ParseReal(std::string s, double& v) {
-    s = Trim(s);
-    if (s.empty()) return false;
-    for (char& c : s)
-        if (c == 'D' || c == 'd') c = 'E';
-    const char* b = s.data();
-    const char* e = b + s.size();
-    if (*b == '+') ++b;
-    auto r = std::from_chars(b, e, v);
-    return r.ec == std::errc() && r.ptr == e;
-}
-
-bool ParseInt(const std::string& text, long long& v) {
-    std::string s = Trim(text);
-    if (s.empty()) return false;
-    const char* b = s.data();
-    const char* e = b + s.size();
-    if (*b == '+') ++b;
-    auto r = std::from_chars(b, e, v);
-    return r.ec == std::errc() && r.ptr == e;
-}
-
-std::vector<std::string> Words(const std::string& line) {
-    std::vector<std::string> w;
-    std::size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i])))
-            ++i;
-        std::size_t j = i;
-        while (j < line.size() && !std::isspace(static_cast<unsigned char>(line[j])))
-            ++j;
-        if (j > i) w.push_back(line.substr(i, j - i));
-        i = j;
-    }
-    return w;
-}
-
-std::string Column(const std::string& line, std::size_t from, std::size_t width) {
-    return from < line.size() ? line.substr(from, width) : std::string();
-}
+using namespace uff;
 
 int ToInt(long long v, const char* what) {
     if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())
         Fail(std::string("dataset 58: ") + what + " out of range");
     return static_cast<int>(v);
-}
-
-// Integer fields of a header record: by fixed columns when they all read as
-// integers there, else by words (writers that separate fields by one space).
-std::vector<long long> IntFields(const std::string& line, const std::vector<int>& widths,
-                                 const std::vector<int>& wanted, const char* record) {
-    std::vector<long long> out;
-    std::size_t at = 0;
-    bool ok = true;
-    std::vector<std::size_t> starts;
-    for (int w : widths) {
-        starts.push_back(at);
-        at += w;
-    }
-    for (int i : wanted) {
-        long long v;
-        if (!ParseInt(Column(line, starts[i], widths[i]), v)) {
-            ok = false;
-            break;
-        }
-        out.push_back(v);
-    }
-    if (ok) return out;
-    out.clear();
-    const std::vector<std::string> words = Words(line);
-    for (int i : wanted) {
-        long long v;
-        if (i >= static_cast<int>(words.size()) || !ParseInt(words[i], v))
-            Fail(std::string("dataset 58: cannot read record ") + record + ": \"" +
-                 Trim(line).substr(0, 60) + "\"");
-        out.push_back(v);
-    }
-    return out;
 }
 
 struct TDataLayout {
@@ -126,47 +32,12 @@ struct TDataLayout {
     }
 };
 
-// The values of one ASCII data line: by words, or, when a word is not a
-// number (fields run together), by the format's fixed columns.
+// The values of one ASCII data line: by words, or by the format's fixed
+// columns when its fields run together.
 void ParseValues(const std::string& line, const TDataLayout& layout, std::vector<double>& out,
                  std::size_t limit) {
-    const std::size_t before = out.size();
-    bool ok = true;
-    for (const std::string& w : Words(line)) {
-        double v;
-        if (!ParseReal(w, v)) {
-            ok = false;
-            break;
-        }
-        if (out.size() >= limit) Fail("dataset 58: more values than its record 7 gives");
-        out.push_back(v);
-    }
-    if (ok) return;
-    out.resize(before);
-    const std::vector<int> widths = layout.Widths();
-    std::size_t at = 0;
-    for (std::size_t i = 0; at < line.size(); ++i) {
-        const int w = widths[i % widths.size()];
-        const std::string field = line.substr(at, w);
-        at += w;
-        if (Trim(field).empty()) continue;
-        double v;
-        if (!ParseReal(field, v))
-            Fail("dataset 58: not a number: \"" + Trim(field).substr(0, 40) + "\"");
-        if (out.size() >= limit) Fail("dataset 58: more values than its record 7 gives");
-        out.push_back(v);
-    }
-}
-
-// Bytes left in the stream, or the largest size_t when it cannot tell.
-std::size_t Remaining(std::istream& in) {
-    const auto here = in.tellg();
-    if (here < 0) return std::numeric_limits<std::size_t>::max();
-    in.seekg(0, std::ios::end);
-    const auto end = in.tellg();
-    in.seekg(here);
-    if (end < here) return 0;
-    return static_cast<std::size_t>(end - here);
+    LineNumbers(line, layout.Widths(), out, limit, "dataset 58",
+                "more values than its record 7 gives");
 }
 
 double FromBytes(const unsigned char* p, int size, bool little) {
@@ -183,25 +54,7 @@ double FromBytes(const unsigned char* p, int size, bool little) {
     return d;
 }
 
-// After a dataset's last record: blank lines (a stray CR or LF) and then
-// the closing delimiter.
-void ExpectEnd(std::istream& in, std::string& line, const char* what) {
-    while (GetLine(in, line)) {
-        if (IsDelimiter(line)) return;
-        if (!Trim(line).empty())
-            Fail(std::string(what) + ": unexpected text before the closing -1: \"" +
-                 Trim(line).substr(0, 40) + "\"");
-    }
-    Fail(std::string(what) + ": the file ends inside the dataset");
-}
-
-struct TBinaryHeader {
-    bool Binary = false;
-    int ByteOrder = 1, FloatFormat = 2;
-    long long AsciiLines = 0, Bytes = 0;
-};
-
-TUffFunction Read58(std::istream& in, const TBinaryHeader& bin, bool keep) {
+TUffFunction Read58(std::istream& in, const TDatasetHead& bin, bool keep) {
     std::string line;
     std::string records[11];
     const int asciiLines = 11;
@@ -210,8 +63,8 @@ TUffFunction Read58(std::istream& in, const TBinaryHeader& bin, bool keep) {
     TUffFunction f;
     f.Name = Trim(records[0]);
     // Record 6: 2(I5,I10),2(1X,10A1,I10,I4)
-    const auto r6 =
-        IntFields(records[5], {5, 10, 5, 10, 1, 10, 10, 4, 1, 10, 10, 4}, {0, 6, 7, 10, 11}, "6");
+    const auto r6 = IntFields(records[5], {5, 10, 5, 10, 1, 10, 10, 4, 1, 10, 10, 4},
+                              {0, 6, 7, 10, 11}, "dataset 58: cannot read record 6");
     // By words the entity names count as words: type id version case name
     // node direction name node direction.
     f.FunctionType = ToInt(r6[0], "function type");
@@ -220,7 +73,8 @@ TUffFunction Read58(std::istream& in, const TBinaryHeader& bin, bool keep) {
     f.ReferenceNode = ToInt(r6[3], "reference node");
     f.ReferenceDirection = ToInt(r6[4], "reference direction");
     // Record 7: 3I10,3E13.5
-    const auto r7 = IntFields(records[6], {10, 10, 10, 13, 13, 13}, {0, 1, 2}, "7");
+    const auto r7 = IntFields(records[6], {10, 10, 10, 13, 13, 13}, {0, 1, 2},
+                              "dataset 58: cannot read record 7");
     TDataLayout layout;
     switch (r7[0]) {
     case 2:
@@ -331,84 +185,30 @@ TUffFunction Read58(std::istream& in, const TBinaryHeader& bin, bool keep) {
 
 std::vector<TUffFunction> ReadUffFunctions(std::istream& in, int functionType) {
     std::vector<TUffFunction> out;
-    std::string line;
-    while (GetLine(in, line)) {
-        if (!IsDelimiter(line)) continue; // text between datasets
-        // The dataset number, possibly with "b" and the binary fields:
-        // I6,A1,I6,I6,I12,I12,...
-        if (!GetLine(in, line)) break;
-        while (Trim(line).empty())
-            if (!GetLine(in, line)) return out;
-        std::string head = Trim(line);
-        std::size_t digits = 0;
-        while (digits < head.size() && std::isdigit(static_cast<unsigned char>(head[digits])))
-            ++digits;
-        long long number = -1;
-        if (digits > 0 && digits < 10) number = std::stoll(head.substr(0, digits));
-        TBinaryHeader bin;
-        if (digits < head.size() && (head[digits] == 'b' || head[digits] == 'B')) {
-            // By the columns I6,A1,I6,I6,I12,I12 first, else by words.
-            long long v[4];
-            const std::size_t from[4] = {7, 13, 19, 31}, width[4] = {6, 6, 12, 12};
-            bool ok = line.size() > 6 && (line[6] == 'b' || line[6] == 'B');
-            for (int i = 0; ok && i < 4; ++i)
-                ok = ParseInt(Column(line, from[i], width[i]), v[i]);
-            if (!ok) {
-                const std::vector<std::string> w = Words(head.substr(digits + 1));
-                ok = w.size() >= 4;
-                for (int i = 0; ok && i < 4; ++i)
-                    ok = ParseInt(w[i], v[i]);
-            }
-            if (ok) {
-                bin.Binary = true;
-                bin.ByteOrder = static_cast<int>(std::clamp(v[0], -1LL, 99LL));
-                bin.FloatFormat = static_cast<int>(std::clamp(v[1], -1LL, 99LL));
-                bin.AsciiLines = v[2];
-                bin.Bytes = v[3];
-            }
+    ScanDatasets(in, [&](const TDatasetHead& head, std::istream& data) {
+        if (head.Number != 58) return false;
+        if (head.Binary && head.AsciiLines != 11)
+            Fail("dataset 58b: 11 header lines expected, not " + std::to_string(head.AsciiLines));
+        // The header is read before deciding whether the values are kept.
+        const std::streampos start = data.tellg();
+        std::string rec6;
+        bool keep = functionType == 0;
+        if (!keep && start >= 0) {
+            for (int i = 0; i < 6 && GetLine(data, rec6);)
+                ++i;
+            long long type;
+            keep = ParseInt(Column(rec6, 0, 5), type)
+                       ? type == functionType
+                       : !Words(rec6).empty() && ParseInt(Words(rec6)[0], type) &&
+                             type == functionType;
+            data.clear();
+            data.seekg(start);
+        } else if (!keep) {
+            keep = true; // an unseekable stream: read, then filter
         }
-        if (number == 58) {
-            if (bin.Binary && bin.AsciiLines != 11)
-                Fail("dataset 58b: 11 header lines expected, not " +
-                     std::to_string(bin.AsciiLines));
-            // The header is read before deciding whether the values are kept.
-            const std::streampos start = in.tellg();
-            std::string rec6;
-            bool keep = functionType == 0;
-            if (!keep && start >= 0) {
-                for (int i = 0; i < 6 && GetLine(in, rec6);)
-                    ++i;
-                long long type;
-                keep = ParseInt(Column(rec6, 0, 5), type)
-                           ? type == functionType
-                           : !Words(rec6).empty() && ParseInt(Words(rec6)[0], type) &&
-                                 type == functionType;
-                in.clear();
-                in.seekg(start);
-            } else if (!keep) {
-                keep = true; // an unseekable stream: read, then filter
-            }
-            TUffFunction f = Read58(in, bin, keep);
-            if (functionType == 0 || f.FunctionType == functionType) out.push_back(std::move(f));
-        } else if (bin.Binary) {
-            // Another binary dataset: its ASCII lines, its bytes, the end.
-            for (long long i = 0; i < bin.AsciiLines; ++i)
-                if (!GetLine(in, line)) Fail("the file ends inside dataset " + head.substr(0, 12));
-            const std::size_t left = Remaining(in);
-            if (bin.Bytes < 0 || static_cast<unsigned long long>(bin.Bytes) > left)
-                Fail("dataset " + std::to_string(number) + "b: its byte count runs past the end");
-            in.ignore(bin.Bytes);
-            ExpectEnd(in, line, "binary dataset");
-        } else {
-            // Any other dataset: up to its closing delimiter.
-            bool closed = false;
-            while (GetLine(in, line))
-                if (IsDelimiter(line)) {
-                    closed = true;
-                    break;
-                }
-            if (!closed) Fail("dataset " + head.substr(0, 12) + ": the file ends inside it");
-        }
-    }
+        TUffFunction f = Read58(data, head, keep);
+        if (functionType == 0 || f.FunctionType == functionType) out.push_back(std::move(f));
+        return true;
+    });
     return out;
 }

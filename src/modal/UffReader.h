@@ -11,7 +11,9 @@
 //  - Fortran "D" exponents, lower-case letters ("58b", "e-03");
 //  - CR LF line ends, and a stray CR or LF before the closing "    -1";
 //  - other datasets (151, 164, 15, 18, 82, 55 or any number, ASCII or
-//    binary with its byte count) are passed over.
+//    binary with its byte count) are passed over. (The mode shapes of
+//    dataset 55 and the geometry of 15, 2411 and 82 have readers of their
+//    own, UffModeShapes.h and UffGeometry.h, on the same walk: UffScan.h.)
 // The reader is bounded: a record is refused before anything is allocated
 // when it claims more values than the rest of the file could hold.
 // Failures raise std::runtime_error naming the dataset.

@@ -1,9 +1,11 @@
 // "harkon3 test ..." as a script meets it: a roving test on the simulated
-// beam made, filled point by point, listed and exported, and each mistake
-// answered with its exit status and one line, the test left as it was.
+// beam made (from a CSV plan or a universal file's geometry), filled point
+// by point, listed, fitted and exported, and each mistake answered with its
+// exit status and one line, the test left as it was.
 #include "app/TestCommand.h"
 #include "files/UffWriter.h"
 #include "measure/SimulatedRecording.h"
+#include "modal/UffModeShapes.h"
 #include "platform/SimulatedBeam.h"
 
 #include "common/TempFolder.h"
@@ -14,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -57,6 +60,8 @@ protected:
             WriteSimulatedRecording(*Files / name, HammerAndBeam(0.5 * (n - 1)), 6.0);
         }
         WriteSimulatedRecording(*Files / "48k.wav", HammerAndBeam(0.5), 3.0, 48000);
+        // What hk_make_beam_test writes: nine points, three hits each.
+        WriteBeamTestFiles(*Files / "beam9", 9, 3);
     }
     static void TearDownTestSuite() { delete Files; }
     static QString File(const char* name) { return QString::fromStdString(*Files / name); }
@@ -107,7 +112,8 @@ TEST_F(TestCommand, ARovingTestFromNewToExport) {
                              "s.csv"})
                             .Err),
               "harkon3: The test in " + Dir().toStdString() +
-                  " has no fitted modes: there are no shapes to write");
+                  " has no fitted modes: there are no shapes to write (harkon3 test fit keeps "
+                  "them)");
 }
 
 TEST_F(TestCommand, MistakesGetTheirExitStatusAndLeaveTheTestAsItWas) {
@@ -151,7 +157,7 @@ TEST_F(TestCommand, MistakesGetTheirExitStatusAndLeaveTheTestAsItWas) {
          "harkon3: There is no test in " + Tmp / "none" + ": no such folder"},
         {{"frobnicate"},
          2,
-         "harkon3 test frobnicate: Unknown test command \"frobnicate\": use new, add, status, "
+         "harkon3 test frobnicate: Unknown test command \"frobnicate\": use new, add, status, fit, "
          "export or plot"},
     };
     for (const auto& c : cases) {
@@ -181,7 +187,7 @@ TEST_F(TestCommand, PlotDrawsTheFitOfTheMeasuredPoints) {
         {{"plot", Dir(), "--out", pictures},
          1,
          "harkon3: The test in " + Dir().toStdString() +
-             " has no measured point: there is nothing to fit"},
+             " has no measured point: nothing to fit"},
         {{"plot", Dir()}, 2, "harkon3 test plot: Missing --out"},
         {{"plot", "--out", pictures}, 2, "harkon3 test plot: Missing DIR"},
         {{"plot", Dir(), "--out", pictures, "--band", "300"},
@@ -266,6 +272,135 @@ TEST_F(TestCommand, ANewTestTakesTheAnalyseOptionsWithTheirChecks) {
     EXPECT_EQ(r.Rc, 1);
     EXPECT_EQ(r.Err, "harkon3: " + bad + " line 3: node 1 appears twice (first on line 2)\n");
     EXPECT_FALSE(fs::exists(other));
+}
+
+// The beam measured at nine points as hk_make_beam_test records it, fitted
+// as one test: the beam's four modes printed as "harkon3 fit" prints them,
+// kept in the test and exported with their shapes.
+TEST_F(TestCommand, AFitIsKeptInTheTestAndExportedWithItsShapes) {
+    const std::string beam = *Files / "beam9";
+    const QString dir = QString::fromStdString(Tmp / "beam9-test");
+    ASSERT_EQ(Cmd({"new", dir, "--points", QString::fromStdString(beam + "/points.csv"), "--lines",
+                   QString::fromStdString(beam + "/lines.csv"), "--roving", "hammer",
+                   "--fixed-node", "1", "--fixed-direction", "+Z"})
+                  .Rc,
+              0);
+    // Nothing measured yet: nothing to fit.
+    TRun r = Cmd({"fit", dir});
+    EXPECT_EQ(r.Rc, 1);
+    EXPECT_EQ(r.Err, "harkon3: The test in " + dir.toStdString() +
+                         " has no measured point: nothing to fit\n");
+    for (int n = 1; n <= 9; ++n) {
+        const QString wav = QString::fromStdString(beam + "/point" + std::to_string(n) + ".wav");
+        ASSERT_EQ(Cmd({"add", dir, "--point", QString::number(n), wav}).Rc, 0) << n;
+    }
+
+    r = Cmd({"fit", dir});
+    ASSERT_EQ(r.Rc, 0) << r.Err;
+    const std::regex mode(R"(mode ([1-4])  f ([0-9]+\.[0-9]{2}) Hz  damping [0-9]\.[0-9]{3} %  )"
+                          R"(MPC [01]\.[0-9]{3}\n)");
+    std::istringstream lines(r.Out);
+    std::string line;
+    const TSimulatedBeam analytic;
+    for (int m = 0; m < TSimulatedBeam::ModeCount; ++m) {
+        std::getline(lines, line);
+        std::smatch found;
+        ASSERT_TRUE(std::regex_match(line += '\n', found, mode)) << r.Out;
+        EXPECT_NEAR(std::stod(found[2]), analytic.FrequencyHz(m), 0.01 * analytic.FrequencyHz(m));
+    }
+    std::getline(lines, line);
+    EXPECT_EQ(line, "fit 1  modes 4  points 9  kept in " + dir.toStdString() + "/modes/fit1");
+    r = Cmd({"status", dir});
+    EXPECT_EQ(r.Out.substr(r.Out.rfind("measured")), "measured 9 of 9\nfit 1  modes 4  points 9\n");
+
+    const std::string uff = Tmp / "beam9.uff", shapes = Tmp / "shapes.csv";
+    r = Cmd({"export", dir, "--uff", QString::fromStdString(uff), "--shapes-csv",
+             QString::fromStdString(shapes)});
+    ASSERT_EQ(r.Rc, 0) << r.Err;
+    EXPECT_EQ(r.Out, "wrote " + uff + "  points 9  measured 9  modes 4\n");
+    std::ifstream in(uff, std::ios::binary);
+    const std::vector<TUffModeShape> read = ReadUffModeShapes(in);
+    ASSERT_EQ(read.size(), 4u);
+    EXPECT_EQ(read[3].Nodes, (std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9}));
+    EXPECT_EQ(Read(shapes), Read(Tmp / "beam9-test/modes/fit1/shapes.csv"));
+
+    // Fitted again with options of "harkon3 fit": the new fit replaces it.
+    const std::string modesCsv = Tmp / "modes.csv";
+    r = Cmd({"fit", dir, "--band", "20", "500", "--modes-csv", QString::fromStdString(modesCsv)});
+    ASSERT_EQ(r.Rc, 0) << r.Err;
+    EXPECT_NE(r.Out.find("fit 2  modes 4  points 9"), std::string::npos) << r.Out;
+    EXPECT_EQ(Read(modesCsv), Read(Tmp / "beam9-test/modes/fit2/modes.csv"));
+    EXPECT_FALSE(fs::exists(Tmp / "beam9-test/modes/fit1"));
+
+    const struct {
+        QStringList args;
+        std::string line;
+    } mistakes[] = {
+        {{"fit", dir, "--max-order", "3"},
+         "harkon3 test fit: --max-order must be an even number from 2 to 200, not 3"},
+        {{"fit", dir, "--band", "30000", "40000"},
+         "harkon3 test fit: The band 30000.000000 to 40000.000000 Hz lies outside the data "
+         "(0.000000 to 22048.732890 Hz)"},
+        {{"fit"}, "harkon3 test fit: Missing DIR"},
+        {{"fit", dir, dir},
+         "harkon3 test fit: Only one folder, not also \"" + dir.toStdString() + "\""},
+    };
+    const std::string manifest = Read(Tmp / "beam9-test/test.json");
+    for (const auto& c : mistakes) {
+        const TRun m = Cmd(c.args);
+        EXPECT_EQ(m.Rc, 2) << c.args.join(' ').toStdString();
+        EXPECT_EQ(FirstLine(m.Err), c.line);
+        EXPECT_EQ(Read(Tmp / "beam9-test/test.json"), manifest);
+    }
+}
+
+// A plan from another program's geometry: a universal file's nodes, all
+// measured in the direction given, and its trace lines.
+TEST_F(TestCommand, APlanFromAUniversalFileGeometry) {
+    const std::string unv = Tmp / "frame.unv";
+    std::ofstream(unv)
+        << "    -1\n  2411\n"
+           "         1         1         1        11\n"
+           "   0.0000000000000000D+00   0.0000000000000000D+00   0.0000000000000000D+00\n"
+           "         2         1         1        11\n"
+           "   5.0000000000000000D-01   0.0000000000000000D+00   0.0000000000000000D+00\n"
+           "    -1\n    -1\n    82\n         1         2         0\nNONE\n"
+           "         1         2\n    -1\n";
+    TRun r = Cmd({"new", Dir(), "--points", QString::fromStdString(unv), "--direction", "-Y",
+                  "--roving", "response", "--fixed-node", "1", "--fixed-direction", "+Z"});
+    ASSERT_EQ(r.Rc, 0) << r.Err;
+    EXPECT_EQ(r.Out, "test " + Dir().toStdString() +
+                         "  points 2  lines 1  roving response  fixed 1 +Z  hits 3\n");
+    EXPECT_EQ(Cmd({"status", Dir()}).Out, "point 1  -Y  hits 0 of 3  done no\n"
+                                          "point 2  -Y  hits 0 of 3  done no\n"
+                                          "measured 0 of 2\n");
+
+    const std::string other = Tmp / "other";
+    const struct {
+        QStringList args;
+        int rc;
+        std::string line;
+    } cases[] = {
+        {{"--points", File("points.csv"), "--direction", "+X"},
+         2,
+         "harkon3 test new: --direction is for a universal-file geometry; the CSV gives a "
+         "direction per point"},
+        {{"--points", QString::fromStdString(unv), "--direction", "up"},
+         2,
+         "harkon3 test new: --direction: Unknown direction 'up': use +X, -X, +Y, -Y, +Z or -Z"},
+        {{"--points", File("lines.csv") + ".uff"},
+         1,
+         "harkon3: Cannot read " + File("lines.csv").toStdString() +
+             ".uff: no such file or not readable"},
+    };
+    for (const auto& c : cases) {
+        r = Cmd(QStringList{"new", QString::fromStdString(other), "--roving", "hammer",
+                            "--fixed-node", "1", "--fixed-direction", "+Z"} +
+                c.args);
+        EXPECT_EQ(r.Rc, c.rc) << c.args.join(' ').toStdString();
+        EXPECT_EQ(FirstLine(r.Err), c.line);
+        EXPECT_FALSE(fs::exists(other));
+    }
 }
 
 } // namespace

@@ -173,6 +173,44 @@ void UffSeeds() {
           "    -1\n   151\nm\nNONE\np\n    -1\n    -1\n   164\n         1  SI\n    -1\n" +
               Ascii58(h, 0.5) + "    -1\n    55\nx\n    -1\n");
     Write("uff_reader", "frf-csv", "frequency_Hz,real,imag,coherence\n0,1,2,1\n0.5,3,-4,0.9\n");
+    // Mode shapes (a complex 55) and a geometry (164 in mm, 2411, 15 with
+    // fields run together, 82) for the other readers of the same files.
+    Write("uff_reader", "modes-55",
+          "    -1\n"
+          "    55\n"
+          "mode\n"
+          "NONE\n"
+          "NONE\n"
+          "NONE\n"
+          "NONE\n"
+          "         1         3         2        11         5         3\n"
+          "         2         6         1         1\n"
+          " -1.00000D+01  6.28000D+02  0.00000E+00  0.00000E+00  0.00000E+00  0.00000E+00\n"
+          "         5\n"
+          "  1.00000E+00  0.00000E+00  0.00000E+00  0.00000E+00  2.00000E+00 -1.00000E+00\n"
+          "    -1\n");
+    Write("uff_reader", "geometry",
+          "    -1\n"
+          "   164\n"
+          "         5mm (milli newton)            2\n"
+          "  1.00000000000000000D+03  1.00000000000000000D+03  1.00000000000000000D+00\n"
+          "  2.73150000000000000D+02\n"
+          "    -1\n"
+          "    -1\n"
+          "  2411\n"
+          "         3         1         1        11\n"
+          "   1.0000000000000000D+02  -2.5000000000000000D+01   0.0000000000000000D+00\n"
+          "    -1\n"
+          "    -1\n"
+          "    15\n"
+          "         7         0         0        11-2.500000E+02-1.000000E+01 3.000000E+01\n"
+          "    -1\n"
+          "    -1\n"
+          "    82\n"
+          "         1         4         0\n"
+          "frame\n"
+          "         3         7         0         3\n"
+          "    -1\n");
 }
 
 } // namespace

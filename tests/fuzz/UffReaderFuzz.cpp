@@ -1,8 +1,11 @@
 // Bytes as an FRF file through the modal fit's readers: the universal-file
-// reader (every dataset type kept) and the FRF CSV reader.
+// reader (every dataset type kept) and the FRF CSV reader; and through the
+// readers of the same files' mode shapes (55) and geometry (15, 2411, 82).
 
 #include "FuzzCheck.h"
 #include "modal/FrfSet.h"
+#include "modal/UffGeometry.h"
+#include "modal/UffModeShapes.h"
 #include "modal/UffReader.h"
 
 #include <cmath>
@@ -32,6 +35,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             }
             // Bounded: every point took at least one byte of the input.
             FUZZ_CHECK(points <= size);
+        } catch (const std::runtime_error& e) {
+            FUZZ_CHECK(*e.what() != 0);
+        }
+    }
+    {
+        std::istringstream in(bytes);
+        try {
+            for (const TUffModeShape& m : ReadUffModeShapes(in)) {
+                FUZZ_CHECK(m.ValuesPerNode >= 1);
+                FUZZ_CHECK(m.Values.size() == m.Nodes.size() * std::size_t(m.ValuesPerNode));
+                // Every node took a line of the input.
+                FUZZ_CHECK(m.Nodes.size() <= size);
+            }
+        } catch (const std::runtime_error& e) {
+            FUZZ_CHECK(*e.what() != 0);
+        }
+    }
+    {
+        std::istringstream in(bytes);
+        try {
+            const TUffGeometry g = ReadUffGeometry(in);
+            FUZZ_CHECK(g.Nodes.size() <= size && g.Lines.size() <= size);
         } catch (const std::runtime_error& e) {
             FUZZ_CHECK(*e.what() != 0);
         }

@@ -338,9 +338,9 @@ TEST_F(ModalTestFolder, AFolderThatCannotBeTrustedIsRefusedNamingTheFile) {
          hit2 + " is damaged (point 2 hit 2): its size or checksum is not the one " + Manifest() +
              " keeps; nothing was changed"},
         {"a newer format",
-         [&] { Write(Manifest(), replace(manifest, "\"version\": 1", "\"version\": 2")); },
-         Manifest() + " was written by a newer version of harkon3 (test format 2; this one reads "
-                      "format 1): refused, nothing was changed"},
+         [&] { Write(Manifest(), replace(manifest, "\"version\": 1", "\"version\": 3")); },
+         Manifest() + " was written by a newer version of harkon3 (test format 3; this one reads "
+                      "format 2): refused, nothing was changed"},
         {"a path out of the folder",
          [&] {
              Write(Manifest(), replace(manifest, "points/node1-take1/frf.uff", "../../etc/passwd"));

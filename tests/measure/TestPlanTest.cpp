@@ -1,6 +1,6 @@
-// The plan of a modal test read from CSV: what a spreadsheet writes is
-// taken, and every mistake is refused with one message naming the file and
-// the line.
+// The plan of a modal test read from CSV or from a universal file's
+// geometry: what a spreadsheet or another modal program writes is taken,
+// and every mistake is refused with one message naming the file.
 #include "measure/TestPlan.h"
 
 #include "common/ErrorOf.h"
@@ -70,6 +70,73 @@ TEST(TestPlan, LinesJoinNodesOfThePlanOrNothingIsAdded) {
               "l.csv line 2: line from node 2 to itself");
     plan.ParseLinesCsv("to,from\n2,1\n", "l.csv");
     EXPECT_EQ(plan.Lines(), (std::vector<TTestLine>{{1, 2}}));
+}
+
+// A universal file's geometry as other programs write it: nodes in a 2411
+// (coordinates in D25.16 with "D" exponents) and in a 15 whose fields run
+// together, millimetres declared by a 164 before them, CR LF line ends,
+// trace lines with the pen lifted between two paths and a node repeated.
+TEST(TestPlan, ReadsTheGeometryOfAUniversalFile) {
+    const std::string text =
+        "    -1\r\n   164\r\n"
+        "         5mm (milli newton)            2\r\n"
+        "  1.00000000000000000D+03  1.00000000000000000D+03  "
+        "1.00000000000000000D+00\r\n"
+        "  2.73150000000000000D+02\r\n    -1\r\n"
+        "    -1\r\n  2411\r\n"
+        "         3         1         1        11\r\n"
+        "   1.0000000000000000D+02  -2.5000000000000000D+01   0.0000000000000000D+00\r\n"
+        "        10         1         1        11\r\n"
+        "   1.0000000000000000D+03   0.0000000000000000D+00   5.0000000000000000d-01\r\n"
+        "    -1\r\n"
+        "    -1\r\n    15\r\n"
+        "         7         0         0        11-2.500000E+02-1.000000E+01 "
+        "3.000000E+01\r\n"
+        "    -1\r\n"
+        "    -1\r\n    82\r\n         1         6         0\r\nframe\r\n"
+        "         3        10        10         0         7         3\r\n"
+        "    -1\r\n";
+    const TTestPlan plan = TTestPlan::ParseUff(text, "frame.unv", -2);
+    EXPECT_EQ(plan.Points(), (std::vector<TTestPoint>{{3, 0.1, -0.025, 0, -2, ""},
+                                                      {10, 1, 0, 0.0005, -2, ""},
+                                                      {7, -0.25, -0.01, 0.03, -2, ""}}));
+    EXPECT_EQ(plan.Lines(), (std::vector<TTestLine>{{3, 10}, {7, 3}}));
+    EXPECT_TRUE(TTestPlan::IsUffPath("/a/b/frame.UNV"));
+    EXPECT_TRUE(TTestPlan::IsUffPath("beam.uff"));
+    EXPECT_FALSE(TTestPlan::IsUffPath("points.csv"));
+    EXPECT_FALSE(TTestPlan::IsUffPath("a.uff/points"));
+}
+
+TEST(TestPlan, RefusesABadGeometryNamingTheFile) {
+    const std::string node1 = "         1         0         0        11  0.00000E+00  0.00000E+00  "
+                              "0.00000E+00\n";
+    auto nodes15 = [&](const std::string& more) {
+        return "    -1\n    15\n" + node1 + more + "    -1\n";
+    };
+    const struct {
+        std::string text;
+        std::string message;
+    } cases[] = {
+        {nodes15(node1), "g.uff: node 1 appears twice"},
+        {nodes15("         2         0         0        11  nan          0.00000E+00  "
+                 "0.00000E+00\n"),
+         "g.uff: node 2 has a coordinate that is not finite"},
+        {"    -1\n  2411\n         2         1         1        11\n"
+         "   1.0D+999   0.0D+00   0.0D+00\n    -1\n",
+         "g.uff: node 2 has a coordinate that is not finite"},
+        {nodes15("") +
+             "    -1\n    82\n         1         2         0\nNONE\n         1         9\n    -1\n",
+         "g.uff: line to node 9, which is not in the plan"},
+        {"    -1\n  2411\n         2         1         1        11\n    -1\n",
+         "g.uff: Universal file: dataset 2411: the dataset ends inside the coordinates of node 2"},
+        {"    -1\n    15\n         1         0         0        11  1.00000E+00          abc  "
+         "0.00000E+00\n    -1\n",
+         "g.uff: Universal file: dataset 15, node 1: not a number: \"abc\""},
+        {"    -1\n   151\nmodel\n    -1\n",
+         "g.uff: no nodes: a universal file's geometry holds them in dataset 15 or 2411"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ErrorOf([&] { TTestPlan::ParseUff(c.text, "g.uff", 3); }), c.message) << c.text;
 }
 
 TEST(TestPlan, AMissingFileIsNamed) {

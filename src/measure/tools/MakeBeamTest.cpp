@@ -9,13 +9,10 @@
 // the force on the left channel and the acceleration at node 1, the beam's
 // end, on the right). Defaults: 9 points, 3 hits.
 #include "measure/SimulatedRecording.h"
-#include "platform/SimulatedBeam.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
 int main(int argc, char** argv) {
@@ -31,21 +28,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     try {
-        const TSimulatedBeam beam;
-        std::filesystem::create_directories(dir);
-        std::ofstream plan(dir + "/points.csv"), lines(dir + "/lines.csv");
-        plan << "node,x,y,z,direction,label\n";
-        lines << "from,to\n";
-        for (int i = 0; i < points; ++i) {
-            const double x = beam.Length * i / (points - 1);
-            plan << i + 1 << "," << x << ",0,0,+Z,x=" << x << "\n";
-            if (i > 0) lines << i << "," << i + 1 << "\n";
-            TSimulation sim = HammerAndBeam(x);
-            sim.Seed = uint32_t(i + 1);
-            const double seconds = (sim.FirstStrikeMs + (hits - 1) * sim.IntervalMs) / 1000 + 1.5;
-            WriteSimulatedRecording(dir + "/point" + std::to_string(i + 1) + ".wav", sim, seconds);
-        }
-        if (!plan || !lines) throw std::runtime_error("cannot write the plan into " + dir);
+        WriteBeamTestFiles(dir, points, hits);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "hk_make_beam_test: %s\n", e.what());
         return 1;

@@ -1,0 +1,87 @@
+// The modal fit of a test: the FRFs of its measured points as one set, and
+// the fit kept in the test's folder beside them.
+#include "measure/ModalTest.h"
+
+#include "files/AtomicWrite.h"
+#include "files/DurableFile.h"
+#include "modal/ModalFiles.h"
+#include "modal/ModalFit.h"
+
+#include <cmath>
+#include <filesystem>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+
+TFrfSet TModalTest::FrfSet() const {
+    std::vector<std::string> paths;
+    for (const TTestPoint& pt : Plan().Points())
+        if (const TMeasuredPoint* p = Measured(pt.Node)) {
+            // Checked as the test was opened; checked again, since the
+            // files are read now.
+            const std::string path = PathOf(p->Frf);
+            if (CheckFile(path) != p->Frf.Check)
+                throw std::runtime_error(path + " is damaged: its size or checksum is not the one "
+                                                "the test's manifest keeps");
+            paths.push_back(path);
+        }
+    if (paths.empty())
+        throw std::runtime_error("The test in " + FFolder +
+                                 " has no measured point: nothing to fit");
+    return TFrfSet::Load(paths);
+}
+
+void TModalTest::SaveFit(const TModalFit& fit, const TFitSettings& settings) {
+    const TTestFit* before = Fit();
+    const std::string replaced =
+        before ? fs::path(before->ModesCsv.Path).parent_path().string() : "";
+    auto write = [&](const std::string& folder, int number, TTestManifest& next) {
+        TTestFit f;
+        f.Number = number;
+        f.Time = UtcNow();
+        f.BandLow = settings.BandLow;
+        if (std::isfinite(settings.BandHigh)) f.BandHigh = settings.BandHigh;
+        f.MaxOrder = settings.MaxOrder;
+        f.Modes = settings.Modes;
+        f.StableFrequency = settings.Criteria.Frequency;
+        f.StableDamping = settings.Criteria.Damping;
+        f.StableMac = settings.Criteria.Mac;
+        f.Type = fit.Type();
+        for (const TTestPoint& pt : Plan().Points())
+            if (const TMeasuredPoint* p = Measured(pt.Node))
+                f.Points.emplace_back(p->Node, p->Take);
+        f.ModeCount = int(fit.Modes().size());
+        f.UnitModalMass = fit.UnitModalMass();
+        const std::pair<TTestFile*, std::string> files[] = {
+            {&f.ModesCsv, ModesCsvText(fit)},
+            {&f.ShapesCsv, ShapesCsvText(fit)},
+            {&f.ModesUff, ModesUffText(fit)},
+        };
+        const char* names[] = {"modes.csv", "shapes.csv", "modes.uff"};
+        for (int i = 0; i < 3; ++i) {
+            const auto& [file, text] = files[i];
+            file->Path = folder + "/" + names[i];
+            WriteFileAtomically(PathOf(*file), text, "the fit's file");
+            file->Check = {text.size(), Crc32(text.data(), text.size())};
+        }
+        next.Fit = std::move(f);
+    };
+    Save(ModesFolder, "fit", before ? before->Number + 1 : 1,
+         "the fit was not kept; the test is as it was", replaced, write);
+}
+
+bool TModalTest::FitOutOfDate() const {
+    const TTestFit* f = Fit();
+    if (!f) return false;
+    std::vector<std::pair<int, int>> now;
+    for (const TTestPoint& pt : Plan().Points())
+        if (const TMeasuredPoint* p = Measured(pt.Node)) now.emplace_back(p->Node, p->Take);
+    return now != f->Points;
+}
+
+std::vector<TKeptMode> TModalTest::KeptModes() const {
+    const TTestFit* f = Fit();
+    if (!f) throw std::runtime_error("The test in " + FFolder + " keeps no fit");
+    return ParseKeptModes(FileText(f->ModesCsv), PathOf(f->ModesCsv), FileText(f->ShapesCsv),
+                          PathOf(f->ShapesCsv));
+}
