@@ -255,6 +255,14 @@ void TAudioFrm::BuildToolBar() {
             ShowMeasurement(); // a refused choice leaves the check where it was
         });
     }
+    // The modal fit of the FRFs loaded: a view of its own, not a measurement.
+    QAction* modal = PopupMenuMeasurement->addAction("Modal");
+    modal->setCheckable(true);
+    measurements->addAction(modal);
+    connect(modal, &QAction::triggered, this, [this] {
+        Guard([this] { ShowModal(); });
+        ShowMeasurement();
+    });
     BtnMeasurement = button("BtnMeasurement", "Spectrum");
     BtnMeasurement->setToolTip("Measurement: the force's spectrum, or the FRF between force and response");
     BtnMeasurement->setMenu(PopupMenuMeasurement);
@@ -345,6 +353,8 @@ void TAudioFrm::BuildMenus() {
     connect(SaveAveragedSpectrum1, &QAction::triggered, this, [this] { Guard([this] { SaveAveragedSpectrum(); }); });
     file->addSeparator();
     BuildTestControls(file);
+    file->addSeparator();
+    BuildModalControls(file);
     file->addSeparator();
     Exit1 = file->addAction("Exit");
     connect(Exit1, &QAction::triggered, this, [this] { close(); });

@@ -46,7 +46,9 @@ class TColorBandTool;
 class TColorLineTool;
 class TFastLineSeries;
 class TFrfChartStack;
+class TFrfSet;
 class TModalTest;
+class TModalView;
 class TPointSeries;
 class TPointsPanel;
 class TTestAcquisition;
@@ -152,6 +154,23 @@ public:
     int CurrentPoint() const;
     // Why a setting that defines the frequency axis cannot change now.
     static std::string TestAxisMessage(const char* setting);
+
+    // --- the modal view (AudioFrmModal.cpp) ---------------------------------------
+    // "Modal" in the measurement selector: the modal fit of what is loaded:
+    // FRF files opened with "File -> Open FRFs...", else the open test's
+    // measured points (drawn on its geometry), else the FRF average. Raises
+    // NothingToFitMessage when there is nothing.
+    void ShowModal();
+    bool ModalShown() const { return FModalShown; }
+    void OpenFrfs();
+    void OpenFrfsFrom(const QStringList& paths);
+    // The modes as UFF at path and their shapes as CSV beside it
+    // (NAME.uff, NAME-shapes.csv).
+    void ExportModes();
+    void ExportModesTo(const QString& uffPath);
+    static constexpr const char* NothingToFitMessage =
+        "Nothing to fit yet: measure an FRF, open a test with measured points, or open FRF "
+        "files (File → Open FRFs…).";
 
     // SetSampleRate, with the sample-rate button showing the rate (added to
     // the list when it is not there).
@@ -269,6 +288,10 @@ public:
     QAction* NewTest1 = nullptr;
     QAction* OpenTest1 = nullptr;
     QAction* CloseTest1 = nullptr;
+    QAction* OpenFrfs1 = nullptr;
+    QAction* ExportModes1 = nullptr;
+    // The modal view, in place of the charts while it is shown.
+    TModalView* ModalView = nullptr;
     // The points of the open test (a dock beside the charts).
     TPointsPanel* Points = nullptr;
 
@@ -299,6 +322,10 @@ private:
     void BuildMenus();
     void BuildFrfView();
     void BuildTestControls(QMenu* file);
+    void BuildModalControls(QMenu* file);
+    // The FRF average as a set of one FRF; raises NothingToFitMessage.
+    TFrfSet AverageAsFrfSet() const;
+    void HideModal();
     // Raises TestAxisMessage(setting) while a test is open.
     void CheckNoTest(const char* setting) const;
     void StartTest(TModalTest test);
@@ -380,4 +407,6 @@ private:
     bool FOverlayMeasured = false;
     bool FTestUpdatePosted = false;
     QString FLastTestFolder;
+    bool FModalShown = false;
+    QStringList FOpenedFrfs; // FRF files for the modal view
 };

@@ -4,6 +4,7 @@
 #include "app/AudioFrm.h"
 
 #include "app/FrmChannels.h"
+#include "app/ModalView.h"
 #include "app/SaveDialogs.h"
 #include "charts/FastLineSeries.h"
 #include "charts/FrfChartStack.h"
@@ -83,6 +84,7 @@ void TAudioFrm::CheckFrfDevice() const {
 
 void TAudioFrm::SelectMeasurement(TMeasurement m) {
     if (m != mtFrf) CheckNoTest("The measurement (FRF)");
+    HideModal();
     if (m == mtFrf && Session.Measurement() != mtFrf) CheckFrfDevice();
     Session.SetMeasurement(m);
     ShowMeasurement();
@@ -92,10 +94,15 @@ void TAudioFrm::SelectMeasurement(TMeasurement m) {
 void TAudioFrm::ShowMeasurement() {
     if (!PanelFrf) return; // still building
     const bool frf = Session.Measurement() == mtFrf;
-    BtnMeasurement->setText(frf ? "FRF" : "Spectrum");
+    BtnMeasurement->setText(FModalShown ? "Modal" : frf ? "FRF" : "Spectrum");
     const QList<QAction*> items = PopupMenuMeasurement->actions();
     for (int i = 0; i < items.size(); ++i)
-        items[i]->setChecked(i == (frf ? 1 : 0));
+        items[i]->setChecked(i == (FModalShown ? 2 : frf ? 1 : 0));
+    // The modal view takes the charts' place; recording waits until the
+    // operator goes back to a measurement.
+    if (ModalView) ModalView->setVisible(FModalShown);
+    Splitter1->setVisible(!FModalShown);
+    BtnMonitor->setEnabled(!FModalShown);
     SpectrumChartAve->setVisible(!frf);
     PanelFrf->setVisible(frf);
     if (FullRange1) FullRange1->setEnabled(frf);

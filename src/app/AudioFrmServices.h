@@ -8,6 +8,7 @@
 #include "app/MessageBox.h"
 
 #include <QString>
+#include <QStringList>
 #include <functional>
 
 class TPoster;
@@ -40,6 +41,10 @@ struct TAudioFrmServices {
     // The simulated devices among WaveIn's, if any: a modal test moves the
     // simulated beam's hammer or accelerometer to the point measured now.
     TSimulatedWaveInService* Simulated = nullptr;
+    // "File -> Open FRFs..." and "Export modes...": on OK the files, or the
+    // universal file to write. Null shows the real dialogs.
+    std::function<bool(QStringList& paths)> RunOpenFrfsDialog;
+    std::function<bool(QString& uffPath)> RunExportModesDialog;
     // Where the data files, the settings store and the alert sounds are;
     // empty: the program's defaults (TAppPaths).
     QString DataFolder;

@@ -95,10 +95,16 @@ TStabilisation::TStabilisation(std::vector<TStabilityPole> poles, int maxOrder, 
     : FCriteria(criteria), FMaxOrder(maxOrder), FLow(bandLow), FHigh(bandHigh),
       FPoles(std::move(poles)) {}
 
+bool TStabilisation::InsideBand(const TStabilityPole& p) const {
+    const double margin = FCriteria.EdgeMargin * p.DampingRatio * p.Frequency;
+    return p.Frequency - margin >= FLow && p.Frequency + margin <= FHigh;
+}
+
 std::vector<int> TStabilisation::Physical() const {
     std::vector<int> candidates;
     for (int i = 0; i < static_cast<int>(FPoles.size()); ++i)
-        if (FPoles[i].Run >= FCriteria.MinRun && FPoles[i].DampingRatio < FCriteria.MaxDamping)
+        if (FPoles[i].Run >= FCriteria.MinRun && FPoles[i].DampingRatio < FCriteria.MaxDamping &&
+            InsideBand(FPoles[i]))
             candidates.push_back(i);
     // Highest orders first: a mode is reported by its latest qualifying pole.
     std::stable_sort(candidates.begin(), candidates.end(),

@@ -27,6 +27,10 @@
 // apart: each pole is matched to its own nearest neighbour, so their runs are separate chains.
 // Poles damped more than MaxDamping (20 %) are not taken: an impact-tested
 // structure has no such modes, and wide poles are how the fit models noise.
+// Nor are poles closer to an edge of the band than EdgeMargin (3) times
+// zeta f: there the fit uses a pole for what lies outside the band (the
+// residual of the modes above), and a mode whose resonance the band cuts
+// cannot be fitted anyway; a wider band, or a pick by hand, takes it.
 
 #include "modal/Lscf.h"
 
@@ -39,6 +43,9 @@ struct TStabilityCriteria {
     double Mac = 0.98;
     int MinRun = 5;
     double MaxDamping = 0.2;
+    // Half-power half-widths (zeta f) a physical pole keeps from the band's
+    // edges.
+    double EdgeMargin = 3;
 };
 
 struct TStabilityPole {
@@ -89,6 +96,9 @@ public:
     bool Fits(const TFrfBand& band, int typePower, int maxOrder) const;
 
 private:
+    // Far enough from the band's edges to be a mode of the band.
+    bool InsideBand(const TStabilityPole& p) const;
+
     TStabilityCriteria FCriteria;
     int FMaxOrder = 0, FPower = 0, FLines = 0;
     double FLow = 0, FHigh = 0;

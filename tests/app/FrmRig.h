@@ -61,6 +61,8 @@ struct FrmRig {
     int frfDialogs = 0;
     std::function<bool(TNewTestRequest&)> newTest; // "New test..." answers; null = Cancel
     QString openTestFolder;                        // "Open test..." answers; empty = Cancel
+    QStringList openFrfs;    // "Open FRFs..." answers; empty = Cancel
+    QString exportModesPath; // "Export modes..." answers; empty = Cancel
     std::unique_ptr<TAudioFrm> frm;
 
     explicit FrmRig(const TSimulation& sim = Strikes()) { devices.AddDevice(sim); }
@@ -103,6 +105,14 @@ struct FrmRig {
             return !folder.isEmpty();
         };
         s.Simulated = &devices;
+        s.RunOpenFrfsDialog = [this](QStringList& paths) {
+            paths = openFrfs;
+            return !paths.isEmpty();
+        };
+        s.RunExportModesDialog = [this](QString& path) {
+            path = exportModesPath;
+            return !path.isEmpty();
+        };
         s.DataFolder = dir.path();
         s.SettingsFile = dir.filePath("harkon.ini");
         s.Messages = messages.Handler();

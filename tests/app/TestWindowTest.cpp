@@ -5,6 +5,7 @@
 // modes and shapes.
 #include "FrmRig.h"
 
+#include "app/ModalView.h"
 #include "app/PointsPanel.h"
 #include "charts/FrfChartStack.h"
 #include "measure/ModalTest.h"
@@ -148,6 +149,30 @@ TEST(TestWindow, NinePointsMeasuredInTurnSavedReopenedAndFittedToTheBeam) {
     f.Points->CheckOverlay->setChecked(true);
     EXPECT_EQ(f.FrfCharts->OverlayCount(), Points);
 
+    // The modal view of the test: the four modes, drawn on its points, and
+    // exported; the measurements come back as they were.
+    f.StopRecording();
+    f.PopupMenuMeasurement->actions()[2]->trigger();
+    ASSERT_TRUE(f.ModalShown()) << rig.messages.Texts.join("\n").toStdString();
+    EXPECT_TRUE(f.ModalView->isVisibleTo(&f));
+    EXPECT_FALSE(f.FrfCharts->isVisibleTo(&f));
+    ASSERT_TRUE(f.ModalView->Session().Fit());
+    EXPECT_EQ(f.ModalView->Session().Fit()->Modes().size(), size_t(TSimulatedBeam::ModeCount));
+    ASSERT_TRUE(f.ExportModes1->isEnabled());
+    rig.exportModesPath = rig.File("beam-modes.uff");
+    f.ExportModes1->trigger();
+    EXPECT_TRUE(QFile::exists(rig.File("beam-modes.uff")));
+    EXPECT_TRUE(QFile::exists(rig.File("beam-modes-shapes.csv")));
+    // The same points' files opened as FRFs, with no geometry.
+    for (int n = 1; n <= Points; ++n)
+        rig.openFrfs << QString::fromStdString(f.Test()->PathOf(f.Test()->Measured(n)->Frf));
+    f.OpenFrfs1->trigger();
+    ASSERT_TRUE(f.ModalShown());
+    EXPECT_EQ(f.ModalView->Session().FrfSet().Frfs().size(), size_t(Points));
+    f.PopupMenuMeasurement->actions()[1]->trigger();
+    EXPECT_FALSE(f.ModalShown());
+    EXPECT_TRUE(f.FrfCharts->isVisibleTo(&f));
+
     // Another window opens the test where it stands.
     const QString folder = request.Folder;
     rig.frm.reset();
@@ -266,6 +291,16 @@ TEST(TestWindow, RefusesWhatWouldSpoilATestWithOneMessageAndChangesNothing) {
             << c.What << ": " << rig.messages.Texts.last().toStdString();
         EXPECT_EQ(f.MaxAverages(), 4) << c.What;
     }
+    // The modal view with nothing to fit yet.
+    f.PopupMenuMeasurement->actions()[2]->trigger();
+    EXPECT_FALSE(f.ModalShown());
+    EXPECT_EQ(rig.messages.Texts.last(), TAudioFrm::NothingToFitMessage);
+    // FRF files that are not FRFs.
+    rig.openFrfs = {dup.fileName()};
+    f.OpenFrfs1->trigger();
+    EXPECT_FALSE(f.ModalShown());
+    EXPECT_TRUE(rig.messages.Texts.last().contains("dup.csv"))
+        << rig.messages.Texts.last().toStdString();
     // A folder with no test in it.
     rig.openTestFolder = rig.File("nothing-here");
     QDir().mkpath(rig.openTestFolder);
