@@ -158,6 +158,12 @@ TEST(TestWindow, NinePointsMeasuredInTurnSavedReopenedAndFittedToTheBeam) {
     EXPECT_FALSE(f.FrfCharts->isVisibleTo(&f));
     ASSERT_TRUE(f.ModalView->Session().Fit());
     EXPECT_EQ(f.ModalView->Session().Fit()->Modes().size(), size_t(TSimulatedBeam::ModeCount));
+    if (!pictures.isEmpty()) {
+        f.ModalView->SelectMode(1);
+        f.setFixedSize(1600, 1000);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(f.grab().save(pictures + "/window-modal.png"));
+    }
     ASSERT_TRUE(f.ExportModes1->isEnabled());
     rig.exportModesPath = rig.File("beam-modes.uff");
     f.ExportModes1->trigger();
