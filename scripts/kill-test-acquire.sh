@@ -18,26 +18,10 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build/release}"
 want="${2:-200}"
-exe="$build/harkon3"
-maker="$build/hk_make_beam_test"
 acquire="$build/hk_acquire_beam_test"
-for f in "$exe" "$maker" "$acquire"; do
-  [[ -x "$f" ]] || { echo "kill-test-acquire: $f is missing; build it first" >&2; exit 2; }
-done
-
-work="$(mktemp -d /tmp/hk-kill-acquire-XXXXXX)"
-trap 'rm -rf "$work"' EXIT
-points=9
-mkdir -p "$work/plan"
-"$maker" "$work/plan" "$points" 1
-test_dir="$work/test"
-"$exe" test new "$test_dir" --points "$work/plan/points.csv" --lines "$work/plan/lines.csv" \
-  --roving hammer --fixed-node 1 --fixed-direction +Z >/dev/null
-
-# The points done, one node per line.
-done_points() {
-  "$exe" test status "$test_dir" | awk '/^point / && $NF == "yes" {print $2}'
-}
+NAME=kill-test-acquire BUILD="$build" HITS=1 TOOL="$acquire"
+# shellcheck source=scripts/lib/beam-test.sh
+source "$root/scripts/lib/beam-test.sh"
 
 # Take folders the manifest does not name: what a kill inside a save leaves
 # (a new take not yet named, or a replaced one not yet removed) until the

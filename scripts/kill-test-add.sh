@@ -15,25 +15,9 @@ set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build/release}"
 want="${2:-200}"
-exe="$build/harkon3"
-maker="$build/hk_make_beam_test"
-for f in "$exe" "$maker"; do
-  [[ -x "$f" ]] || { echo "kill-test-add: $f is missing; build it first" >&2; exit 2; }
-done
-
-work="$(mktemp -d /tmp/hk-kill-XXXXXX)"
-trap 'rm -rf "$work"' EXIT
-points=9
-mkdir -p "$work/rec"
-"$maker" "$work/rec" "$points" 3
-test_dir="$work/test"
-"$exe" test new "$test_dir" --points "$work/rec/points.csv" --lines "$work/rec/lines.csv" \
-  --roving hammer --fixed-node 1 --fixed-direction +Z >/dev/null
-
-# The points done, one node per line.
-done_points() {
-  "$exe" test status "$test_dir" | awk '/^point / && $NF == "yes" {print $2}'
-}
+NAME=kill-test-add BUILD="$build" HITS=3
+# shellcheck source=scripts/lib/beam-test.sh
+source "$root/scripts/lib/beam-test.sh"
 
 # How long one add takes here, so the kills spread over all of it.
 start=$(date +%s.%N)
