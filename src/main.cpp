@@ -8,6 +8,7 @@
 #include "app/HeadlessRun.h"
 #include "app/OffscreenPictures.h"
 #include "app/TestCommand.h"
+#include "app/TestFitInput.h"
 #include "modal/FitCommand.h"
 #include "spectrum/FrfText.h"
 
@@ -131,9 +132,14 @@ int main(int argc, char** argv) {
         std::vector<std::string> fitArgs;
         for (const QString& a : cl.Rest) fitArgs.push_back(a.toStdString());
         return RunFitCommand(
-            fitArgs, std::cout, std::cerr, [](const TFrfSet& set, const TModalFit& fit) {
-                // Files carry no geometry: the points along a line.
-                return TOffscreenPictures::Draw(set, fit, TShapeGeometry::AlongLine(fit.Points()));
+            fitArgs, std::cout, std::cerr, [&](const TFrfSet& set, const TModalFit& fit) {
+                // The geometry a universal file among the inputs carries (as
+                // test export writes it), else the points along a line.
+                const std::optional<TTestPlan> plan = PlanOfFiles(ParseFitArguments(fitArgs).Inputs);
+                return TOffscreenPictures::Draw(
+                    set, fit,
+                    plan ? GeometryOfPlan(*plan, FittedNodes(fit.Points()))
+                         : TShapeGeometry::AlongLine(fit.Points()));
             });
     }
     case TCommandLine::cmTest:

@@ -5,6 +5,7 @@
 #include "app/AudioFrm.h"
 
 #include "app/ModalView.h"
+#include "app/TestFitInput.h"
 #include "charts/FrfChartStack.h"
 #include "measure/ModalTest.h"
 
@@ -75,11 +76,13 @@ void TAudioFrm::ShowModal() {
     // measured points, else the FRF average on show.
     TFrfSet set;
     std::optional<std::pair<double, double>> band;
+    std::optional<TTestPlan> filesPlan;
     if (!FOpenedFrfs.isEmpty()) {
         std::vector<std::string> paths;
         for (const QString& p : FOpenedFrfs)
             paths.push_back(Local(p));
         set = TFrfSet::Load(paths);
+        filesPlan = PlanOfFiles(paths);
     } else if (FTest && FTest->MeasuredCount() > 0) {
         set = FTest->FrfSet();
     } else {
@@ -90,11 +93,11 @@ void TAudioFrm::ShowModal() {
     if (!ModalView->SetFrfSet(std::move(set)))
         throw std::runtime_error(ModalView->Message().toStdString());
     if (band && band->second > band->first) ModalView->SetBand(band->first, band->second);
-    if (FOpenedFrfs.isEmpty() && FTest) {
-        std::vector<int> measured;
-        for (const TTestPoint& p : FTest->Plan().Points())
-            if (FTest->Measured(p.Node)) measured.push_back(p.Node);
-        ModalView->SetGeometry(FTest->Plan(), measured);
+    if (filesPlan) {
+        const TModalFit* fit = ModalView->Session().Fit();
+        ModalView->SetGeometry(*filesPlan, fit ? FittedNodes(fit->Points()) : std::vector<int>{});
+    } else if (FOpenedFrfs.isEmpty() && FTest) {
+        ModalView->SetGeometry(FTest->Plan(), MeasuredNodes(*FTest));
     } else {
         ModalView->ClearGeometry();
     }

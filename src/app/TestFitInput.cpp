@@ -1,6 +1,9 @@
 #include "app/TestFitInput.h"
 
+#include "modal/UffGeometry.h"
+
 #include <algorithm>
+#include <fstream>
 #include <stdexcept>
 
 std::vector<int> MeasuredNodes(const TModalTest& test) {
@@ -20,4 +23,26 @@ TShapeGeometry GeometryOfPlan(const TTestPlan& plan, const std::vector<int>& mea
     for (const TTestLine& l : plan.Lines())
         g.AddLine(l.From, l.To);
     return g;
+}
+
+std::optional<TTestPlan> PlanOfFiles(const std::vector<std::string>& paths) {
+    for (const std::string& path : paths) {
+        if (!TTestPlan::IsUffPath(path)) continue;
+        std::ifstream in(path, std::ios::binary);
+        TUffGeometry g;
+        try {
+            g = ReadUffGeometry(in);
+        } catch (const std::runtime_error& e) {
+            throw std::runtime_error(path + ": " + e.what());
+        }
+        if (!g.Nodes.empty()) return TTestPlan::ReadUff(path, 3);
+    }
+    return std::nullopt;
+}
+
+std::vector<int> FittedNodes(const std::vector<TShapePoint>& points) {
+    std::vector<int> nodes;
+    for (const TShapePoint& p : points)
+        nodes.push_back(p.Node);
+    return nodes;
 }

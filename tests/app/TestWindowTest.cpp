@@ -7,6 +7,7 @@
 
 #include "app/ModalView.h"
 #include "app/PointsPanel.h"
+#include "charts/ShapeView.h"
 #include "charts/FrfChartStack.h"
 #include "measure/ModalTest.h"
 #include "modal/FrfSet.h"
@@ -175,6 +176,18 @@ TEST(TestWindow, NinePointsMeasuredInTurnSavedReopenedAndFittedToTheBeam) {
     f.OpenFrfs1->trigger();
     ASSERT_TRUE(f.ModalShown());
     EXPECT_EQ(f.ModalView->Session().FrfSet().Frfs().size(), size_t(Points));
+    EXPECT_FALSE(f.ModalView->ShapeView()->Painter().Geometry().Placed());
+    // The test exported as one universal file carries its geometry too.
+    QFile exported(rig.File("beam-test.uff"));
+    ASSERT_TRUE(exported.open(QIODevice::WriteOnly));
+    exported.write(QByteArray::fromStdString(f.Test()->UffText()));
+    exported.close();
+    rig.openFrfs = {exported.fileName()};
+    f.OpenFrfs1->trigger();
+    ASSERT_TRUE(f.ModalShown());
+    EXPECT_EQ(f.ModalView->Session().FrfSet().Frfs().size(), size_t(Points));
+    EXPECT_TRUE(f.ModalView->ShapeView()->Painter().Geometry().Placed());
+    EXPECT_EQ(f.ModalView->ShapeView()->Painter().Geometry().Lines().size(), size_t(Points - 1));
     f.PopupMenuMeasurement->actions()[1]->trigger();
     EXPECT_FALSE(f.ModalShown());
     EXPECT_TRUE(f.FrfCharts->isVisibleTo(&f));
