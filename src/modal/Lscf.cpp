@@ -71,16 +71,36 @@ TLscf::TLscf(const TFrfBand& band, int maxOrder) : FMaxOrder(maxOrder) {
         tpos.noalias() += Z.transpose() * mag2.head(m).cast<std::complex<double>>();
     }
     const Eigen::MatrixXd R = Toeplitz(lags(zsum, zsum.conjugate()), n);
-    Eigen::LLT<Eigen::MatrixXd> llt(R);
-    if (llt.info() != Eigen::Success)
-        throw std::runtime_error("The band has too few lines for this model order");
-    const Eigen::MatrixXd L = llt.matrixL();
-    FRows.assign(n + 1, Eigen::MatrixXd(frfs, n + 1));
+    // Cholesky R = L L', row by row, skipping the numerator terms the band
+    // cannot tell from the lower ones: over a band that covers little of the
+    // unit circle (one far from 0 Hz, or a narrow one) the powers of z grow
+    // nearly dependent with the order, and the pivot of such a term is
+    // rounding noise. A skipped term adds nothing to the fit; its row of X
+    // stays zero. The leading rows stay those of the lower orders.
+    const double tiny = 1e-10 * R(0, 0);
+    Eigen::MatrixXd L = Eigen::MatrixXd::Zero(n + 1, n + 1);
+    std::vector<char> used(n + 1, 0);
+    for (int j = 0; j <= n; ++j) {
+        const double d = R(j, j) - L.row(j).head(j).squaredNorm();
+        if (!(d > tiny)) continue;
+        used[j] = 1;
+        L(j, j) = std::sqrt(d);
+        for (int i = j + 1; i <= n; ++i)
+            L(i, j) = (R(i, j) - L.row(i).head(j).dot(L.row(j).head(j))) / L(j, j);
+    }
+    if (!used[0]) throw std::runtime_error("The band has too few lines for this model order");
+    FRows.assign(n + 1, Eigen::MatrixXd::Zero(frfs, n + 1));
+    Eigen::MatrixXd X(n + 1, n + 1);
     for (int o = 0; o < frfs; ++o) {
         const Eigen::MatrixXd S = Toeplitz(lags(pos.col(o), neg.col(o)), n);
-        const Eigen::MatrixXd X = L.triangularView<Eigen::Lower>().solve(S);
-        for (int l = 0; l <= n; ++l)
-            FRows[l].row(o) = X.row(l);
+        for (int j = 0; j <= n; ++j) {
+            if (!used[j]) {
+                X.row(j).setZero();
+                continue;
+            }
+            X.row(j) = (S.row(j) - L.row(j).head(j) * X.topRows(j)) / L(j, j);
+            FRows[j].row(o) = X.row(j);
+        }
     }
     const Eigen::VectorXd tsum = lags(tpos, tpos.conjugate());
     FT = Toeplitz(tsum, n);

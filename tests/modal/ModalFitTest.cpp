@@ -75,6 +75,41 @@ TEST(ModalFitTest, SixModesWithACloseAndTwoVeryLightOnesUnderNoise) {
     }
 }
 
+// A band away from 0 Hz covers little of the unit circle, and at the default
+// order the powers of z over it are nearly dependent: such zoom bands were
+// refused as "too few lines" although they hold hundreds. Each band here
+// must find the modes inside it at their frequencies and damping.
+TEST(ModalFitTest, ZoomBandsFarFromZeroFindTheirModes) {
+    const std::vector<TTrueMode> modes = {{180, 0.01, 1.0}, {650, 0.01, 1.2}, {1450, 0.008, 1.5}};
+    TFrf frf;
+    frf.Source = "synthetic";
+    std::vector<double> axis;
+    for (int k = 0; k <= 8000; ++k) {
+        const double f = 0.25 * k;
+        const double w = 2 * M_PI * f;
+        axis.push_back(f);
+        frf.H.push_back(-w * w * Receptance(modes, f));
+    }
+    TFrfSet set;
+    set.Add(frf, axis);
+    struct TCase {
+        double Low, High;
+        std::vector<double> Inside;
+    } cases[] = {{100, 300, {180}}, {500, 800, {650}}, {1300, 1600, {1450}}, {100, 800, {180, 650}}};
+    for (const TCase& c : cases) {
+        TFitSettings s;
+        s.BandLow = c.Low;
+        s.BandHigh = c.High;
+        const TModalFit fit(set, s);
+        ASSERT_EQ(fit.Modes().size(), c.Inside.size()) << c.Low << " to " << c.High << " Hz";
+        for (size_t i = 0; i < c.Inside.size(); ++i) {
+            EXPECT_NEAR(fit.Modes()[i].Frequency, c.Inside[i], 1e-4 * c.Inside[i]) << c.Low;
+            const double zeta = c.Inside[i] == 1450 ? 0.008 : 0.01;
+            EXPECT_NEAR(fit.Modes()[i].DampingRatio, zeta, 0.02 * zeta) << c.Low;
+        }
+    }
+}
+
 TEST(ModalFitTest, FreeFreeBeamShapesAndUnitModalMass) {
     const TBeam beam;
     const int points = TBeam::Points;
