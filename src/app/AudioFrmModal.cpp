@@ -4,10 +4,11 @@
 // Export modes..." writes its modes.
 #include "app/AudioFrm.h"
 
+#include "app/LocalPath.h"
 #include "app/ModalView.h"
 #include "app/TestFitInput.h"
-#include "charts/FrfChartStack.h"
 #include "measure/ModalTest.h"
+#include "modal/EstimatorFit.h"
 
 #include <QAction>
 #include <QFileDialog>
@@ -17,10 +18,6 @@
 #include <stdexcept>
 
 namespace {
-
-std::string Local(const QString& path) {
-    return QFile::encodeName(path).toStdString();
-}
 
 bool HasModes(const TModalView& view) {
     const TModalFit* fit = view.Session().Fit();
@@ -50,49 +47,34 @@ TFrfSet TAudioFrm::AverageAsFrfSet() const {
     const TFrfEstimator& e = Session.Frf;
     if (Session.Measurement() != mtFrf || e.Averaged() == 0 || e.H().Length() < 2)
         throw std::runtime_error(NothingToFitMessage);
-    const TVec& h = e.H();
-    TFrf frf;
-    frf.Source = "the FRF average";
     const TFrfOptions& o = Session.FrfOptions();
-    frf.ResponseNode = o.ResponseNode;
-    frf.ResponseDirection = o.ResponseDirection;
-    frf.ReferenceNode = o.ReferenceNode;
-    frf.ReferenceDirection = o.ReferenceDirection;
-    std::vector<double> frequency(size_t(h.Length()));
-    frf.H.resize(frequency.size());
-    const double* v = h.Values();
-    for (int k = 0; k < h.Length(); ++k) {
-        frequency[size_t(k)] = k * e.HzRes();
-        frf.H[size_t(k)] = h.Complex() ? std::complex<double>(v[2 * k], v[2 * k + 1])
-                                       : std::complex<double>(v[k], 0);
-    }
-    TFrfSet set;
-    set.Add(std::move(frf), frequency);
-    return set;
+    TFrf ends;
+    ends.Source = "the FRF average";
+    ends.ResponseNode = o.ResponseNode;
+    ends.ResponseDirection = o.ResponseDirection;
+    ends.ReferenceNode = o.ReferenceNode;
+    ends.ReferenceDirection = o.ReferenceDirection;
+    return EstimatorFrfSet(e, std::move(ends));
 }
 
 void TAudioFrm::ShowModal() {
     // What there is to fit: files opened for it, else the open test's
     // measured points, else the FRF average on show.
     TFrfSet set;
-    std::optional<std::pair<double, double>> band;
     std::optional<TTestPlan> filesPlan;
     if (!FOpenedFrfs.isEmpty()) {
         std::vector<std::string> paths;
         for (const QString& p : FOpenedFrfs)
-            paths.push_back(Local(p));
+            paths.push_back(LocalPath(p));
         set = TFrfSet::Load(paths);
         filesPlan = PlanOfFiles(paths);
     } else if (FTest && FTest->MeasuredCount() > 0) {
         set = FTest->FrfSet();
     } else {
         set = AverageAsFrfSet();
-        // Fitted over the band the hammer excited, as the FRF view shows it.
-        band = FrfCharts->HomeRange();
     }
     if (!ModalView->SetFrfSet(std::move(set)))
         throw std::runtime_error(ModalView->Message().toStdString());
-    if (band && band->second > band->first) ModalView->SetBand(band->first, band->second);
     if (filesPlan) {
         const TModalFit* fit = ModalView->Session().Fit();
         ModalView->SetGeometry(*filesPlan, fit ? FittedNodes(fit->Points()) : std::vector<int>{});

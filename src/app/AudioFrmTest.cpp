@@ -4,6 +4,7 @@
 #include "app/AudioFrm.h"
 
 #include "app/FrmNewTest.h"
+#include "app/LocalPath.h"
 #include "app/PointsPanel.h"
 #include "charts/FrfChartStack.h"
 #include "measure/ModalTest.h"
@@ -20,14 +21,6 @@
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
-
-namespace {
-
-std::string Local(const QString& path) {
-    return QFile::encodeName(path).toStdString();
-}
-
-} // namespace
 
 void TAudioFrm::BuildTestControls(QMenu* file) {
     NewTest1 = file->addAction("New test…");
@@ -83,12 +76,13 @@ void TAudioFrm::NewTest() {
 void TAudioFrm::CreateTest(const TNewTestRequest& r) {
     if (Session.Recording()) throw std::runtime_error("Stop recording before making a test.");
     CheckFrfDevice();
-    const TTestPlan plan = TTestPlan::ReadCsv(Local(r.Plan), r.Lines.isEmpty() ? "" : Local(r.Lines));
+    // A universal file's geometry gives no directions: its points are +Z.
+    const TTestPlan plan = TTestPlan::Read(LocalPath(r.Plan), r.Lines.isEmpty() ? "" : LocalPath(r.Lines));
     const TTestSetup setup =
         TestSetupFrom(Session, r.Roving, r.FixedNode, r.FixedDirection, r.HitsPerPoint);
     CheckTestSetup(setup);
     // Made before the open test is closed: a refusal leaves it open.
-    StartTest(TModalTest::Create(Local(r.Folder), plan, setup));
+    StartTest(TModalTest::Create(LocalPath(r.Folder), plan, setup));
 }
 
 void TAudioFrm::OpenTest() {
@@ -104,7 +98,7 @@ void TAudioFrm::OpenTest() {
 void TAudioFrm::OpenTestAt(const QString& folder) {
     if (Session.Recording()) throw std::runtime_error("Stop recording before opening a test.");
     CheckFrfDevice();
-    StartTest(TModalTest::Open(Local(folder)));
+    StartTest(TModalTest::Open(LocalPath(folder)));
 }
 
 void TAudioFrm::StartTest(TModalTest test) {
@@ -221,10 +215,7 @@ void TAudioFrm::ShowOverlay() {
         FrfCharts->SetOverlay({}, {});
         return;
     }
-    std::vector<std::string> paths;
-    for (const TTestPoint& p : FTest->Plan().Points())
-        if (const TMeasuredPoint* m = FTest->Measured(p.Node)) paths.push_back(FTest->PathOf(m->Frf));
-    const TFrfSet set = TFrfSet::Load(paths);
+    const TFrfSet set = FTest->FrfSet();
     std::vector<std::vector<double>> magnitudes;
     for (const TFrf& f : set.Frfs()) {
         std::vector<double> m(f.H.size());

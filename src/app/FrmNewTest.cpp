@@ -45,7 +45,7 @@ TFrmNewTest::TFrmNewTest(const QString& axis, QWidget* parent) : QDialog(parent)
     setWindowTitle("New test");
     EditPlan = new QLineEdit(this);
     EditPlan->setObjectName("EditPlan");
-    EditPlan->setPlaceholderText("node,x,y,z,direction[,label] per row");
+    EditPlan->setPlaceholderText("CSV: node,x,y,z,direction[,label]; or a universal file (+Z)");
     EditLines = new QLineEdit(this);
     EditLines->setObjectName("EditLines");
     EditLines->setPlaceholderText("optional: from,to per row");

@@ -1,6 +1,7 @@
 #include "app/TestCommand.h"
 
 #include "app/BatchAnalyse.h"
+#include "app/LocalPath.h"
 #include "app/OffscreenPictures.h"
 #include "app/TestFitInput.h"
 #include "files/AtomicWrite.h"
@@ -27,10 +28,6 @@ namespace {
 
 [[noreturn]] void UsageError(const QString& text) {
     throw TUsageError(text.toStdString());
-}
-
-std::string Local(const QString& path) {
-    return QFile::encodeName(path).toStdString();
 }
 
 // The analyse options a test takes, each with one value; they are handed to
@@ -156,7 +153,7 @@ void New(const QStringList& args, std::ostream& out) {
         UsageError(e.what());
     }
     // A universal file's geometry has no directions: one for all its points.
-    const std::string points = Local(Required(a, "--points"));
+    const std::string points = LocalPath(Required(a, "--points"));
     const bool uff = TTestPlan::IsUffPath(points);
     int pointDirection = 3;
     if (a.Own.count("--direction")) {
@@ -169,9 +166,9 @@ void New(const QStringList& args, std::ostream& out) {
             UsageError(QString("--direction: ") + e.what());
         }
     }
-    TTestPlan plan = uff ? TTestPlan::ReadUff(points, pointDirection) : TTestPlan::ReadCsv(points);
-    if (a.Own.count("--lines")) plan.ReadLinesCsv(Local(a.Own.at("--lines")));
-    const TModalTest test = TModalTest::Create(Local(a.Words[0]), plan, s);
+    const TTestPlan plan = TTestPlan::Read(
+        points, a.Own.count("--lines") ? LocalPath(a.Own.at("--lines")) : "", pointDirection);
+    const TModalTest test = TModalTest::Create(LocalPath(a.Words[0]), plan, s);
     out << "test " << a.Words[0].toStdString() << "  points " << plan.Points().size() << "  lines "
         << plan.Lines().size() << "  roving " << roving.toStdString() << "  fixed " << s.FixedNode
         << " " << DirectionText(s.FixedDirection) << "  hits " << s.HitsPerPoint << std::endl;
@@ -185,7 +182,7 @@ int Add(const QStringList& args, std::ostream& out, std::ostream& err) {
     const int node =
         TBatchAnalyse::IntValue("--point", Required(a, "--point"), 1, TTestPlan::MaxNode);
     const TBatchAnalyse::TOptions o = TBatchAnalyse::Parse(a.Passed + QStringList{a.Words[1]});
-    TModalTest test = TModalTest::Open(Local(a.Words[0]));
+    TModalTest test = TModalTest::Open(LocalPath(a.Words[0]));
     const TTestPoint* p = test.Plan().Find(node);
     if (!p) UsageError(QString("Point %1 is not in the test's plan").arg(node));
     if (const TMeasuredPoint* m = test.Measured(node); m && !a.Own.count("--replace"))
@@ -199,7 +196,7 @@ int Add(const QStringList& args, std::ostream& out, std::ostream& err) {
     ro.AutoReject = o.AutoReject;
     ro.RejectDoubleHits = o.RejectDoubleHits;
     ro.ExcludeCaptures = o.ExcludeCaptures;
-    run.Run(node, Local(a.Words[1]), ro);
+    run.Run(node, LocalPath(a.Words[1]), ro);
     out << Status(test, *p) << std::endl;
     const TMeasuredPoint* m = test.Measured(node);
     if (m && int(m->Hits.size()) < test.Setup().HitsPerPoint)
@@ -220,7 +217,7 @@ std::string FitStatus(const TModalTest& test) {
 void Status(const QStringList& args, std::ostream& out) {
     const TArgs a = Split(args, {}, {}, {}, {});
     if (a.Words.size() != 1) UsageError(a.Words.isEmpty() ? "Missing DIR" : "Only one folder");
-    const TModalTest test = TModalTest::Open(Local(a.Words[0]));
+    const TModalTest test = TModalTest::Open(LocalPath(a.Words[0]));
     for (const TTestPoint& p : test.Plan().Points())
         out << Status(test, p) << "\n";
     out << "measured " << Done(test) << " of " << test.Plan().Points().size() << "\n";
@@ -243,7 +240,7 @@ int Fit(const QStringList& args, std::ostream& out, std::ostream& err) {
         UsageError(r.Inputs.empty() ? "Missing DIR"
                                     : QString::fromStdString("Only one folder, not also \"" +
                                                              r.Inputs[1] + "\""));
-    const std::string dir = Local(QString::fromStdString(r.Inputs[0]));
+    const std::string dir = LocalPath(QString::fromStdString(r.Inputs[0]));
     TModalTest test = TModalTest::Open(dir);
     const TFrfSet set = test.FrfSet();
     TFitSettings settings;
@@ -272,7 +269,7 @@ void Export(const QStringList& args, std::ostream& out) {
     const TArgs a = Split(args, {"--uff", "--shapes-csv"}, {}, {}, {});
     if (a.Words.size() != 1) UsageError(a.Words.isEmpty() ? "Missing DIR" : "Only one folder");
     const QString uff = Required(a, "--uff");
-    const TModalTest test = TModalTest::Open(Local(a.Words[0]));
+    const TModalTest test = TModalTest::Open(LocalPath(a.Words[0]));
     // Shapes need the modes of a fit kept in the test.
     if (a.Own.count("--shapes-csv") && !test.Fit())
         throw std::runtime_error("The test in " + a.Words[0].toStdString() +
@@ -282,9 +279,9 @@ void Export(const QStringList& args, std::ostream& out) {
     const std::string text = test.UffText();
     const std::string shapes =
         a.Own.count("--shapes-csv") ? test.FileText(test.Fit()->ShapesCsv) : "";
-    WriteFileDurably(Local(uff), text, "universal file");
+    WriteFileDurably(LocalPath(uff), text, "universal file");
     if (a.Own.count("--shapes-csv"))
-        WriteFileDurably(Local(a.Own.at("--shapes-csv")), shapes, "shapes CSV");
+        WriteFileDurably(LocalPath(a.Own.at("--shapes-csv")), shapes, "shapes CSV");
     out << "wrote " << uff.toStdString() << "  points " << test.Plan().Points().size()
         << "  measured " << test.MeasuredCount();
     if (test.Fit()) out << "  modes " << test.Fit()->ModeCount;
@@ -316,7 +313,7 @@ void Plot(QStringList args, std::ostream& out, std::ostream& err) {
     const TArgs a = Split(args, {"--out"}, {}, {}, {});
     if (a.Words.size() != 1) UsageError(a.Words.isEmpty() ? "Missing DIR" : "Only one folder");
     const QString folder = Required(a, "--out");
-    const TModalTest test = TModalTest::Open(Local(a.Words[0]));
+    const TModalTest test = TModalTest::Open(LocalPath(a.Words[0]));
     const TFrfSet set = test.FrfSet();
     try {
         settings = FitSettingsFor(settings, set);
@@ -331,7 +328,7 @@ void Plot(QStringList args, std::ostream& out, std::ostream& err) {
         throw std::runtime_error("Cannot create the folder " + folder.toStdString());
     const QDir dir(folder);
     for (const auto& [name, bytes] : pictures)
-        WriteFileAtomically(Local(dir.filePath(QString::fromStdString(name))), bytes, "picture");
+        WriteFileAtomically(LocalPath(dir.filePath(QString::fromStdString(name))), bytes, "picture");
     PrintFitModes(fit, out, err, "harkon3 test plot");
     out << "wrote";
     for (const auto& [name, bytes] : pictures)

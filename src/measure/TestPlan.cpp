@@ -227,6 +227,14 @@ void TTestPlan::ParseLinesCsv(const std::string& text, const std::string& name) 
     *this = std::move(copy);
 }
 
+TTestPlan TTestPlan::Read(const std::string& pointsPath, const std::string& linesPath,
+                          int uffDirection) {
+    TTestPlan plan = IsUffPath(pointsPath) ? ReadUff(pointsPath, uffDirection)
+                                           : ParsePointsCsv(ReadText(pointsPath), pointsPath);
+    if (!linesPath.empty()) plan.ReadLinesCsv(linesPath);
+    return plan;
+}
+
 TTestPlan TTestPlan::ReadCsv(const std::string& pointsPath, const std::string& linesPath) {
     TTestPlan plan = ParsePointsCsv(ReadText(pointsPath), pointsPath);
     if (!linesPath.empty()) plan.ReadLinesCsv(linesPath);

@@ -50,6 +50,11 @@ public:
     // The point with this node, or null.
     const TTestPoint* Find(int node) const;
 
+    // The points from a universal file's geometry (by its name, every point
+    // measured in uffDirection) or from CSV, and the lines CSV when
+    // linesPath is not empty.
+    static TTestPlan Read(const std::string& pointsPath, const std::string& linesPath = {},
+                          int uffDirection = 3);
     // The points CSV, and the lines CSV when linesPath is not empty.
     static TTestPlan ReadCsv(const std::string& pointsPath, const std::string& linesPath = {});
     // The same from text; name stands for the file in messages.

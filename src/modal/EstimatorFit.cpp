@@ -33,20 +33,28 @@ double PeakMagnitude(const TFrfEstimator& frf, int k) {
 
 } // namespace
 
+TFrfSet EstimatorFrfSet(const TFrfEstimator& frf, TFrf ends) {
+    std::vector<double> axis(frf.Lines()), force(frf.Lines());
+    ends.Type = frf.Settings().Type;
+    ends.H.resize(frf.Lines());
+    for (int k = 0; k < frf.Lines(); ++k) {
+        axis[k] = frf.Frequency(k);
+        ends.H[k] = frf.H().C(k);
+        force[k] = std::abs(frf.Gff()[k]);
+    }
+    TFrfSet set;
+    set.Add(std::move(ends), axis);
+    set.SetForcePower(std::move(force));
+    return set;
+}
+
 std::vector<TMode> FitEstimatorModes(const TFrfEstimator& frf) {
     if (frf.Averaged() == 0) return {};
     TFrf h;
     h.Source = "measurement";
     h.ResponseNode = h.ReferenceNode = 1;
     h.ResponseDirection = h.ReferenceDirection = 3;
-    std::vector<double> axis(frf.Lines());
-    h.H.resize(frf.Lines());
-    for (int k = 0; k < frf.Lines(); ++k) {
-        axis[k] = frf.Frequency(k);
-        h.H[k] = frf.H().C(k);
-    }
-    TFrfSet set;
-    set.Add(std::move(h), axis);
+    const TFrfSet set = EstimatorFrfSet(frf, std::move(h));
     TFitSettings s;
     s.BandHigh = frf.ExcitedBandLimit(ExcitedBandDropDb);
     s.Type = frf.Settings().Type;

@@ -10,6 +10,7 @@
 // Empty when the fit finds no mode or the band is too short to fit (fewer
 // lines than the model order): the caller falls back to picking peaks.
 
+#include "modal/FrfSet.h"
 #include "spectrum/FrfEstimator.h"
 #include "spectrum/ModeFinder.h"
 
@@ -21,3 +22,8 @@
 constexpr double ExcitedBandDropDb = 10;
 
 std::vector<TMode> FitEstimatorModes(const TFrfEstimator& frf);
+
+// The estimator's FRF as a set of one, with its FRF type and force
+// autospectrum (so a fit finds the band the hammer excited). ends gives the
+// FRF's source and its nodes and directions.
+TFrfSet EstimatorFrfSet(const TFrfEstimator& frf, TFrf ends);

@@ -141,6 +141,13 @@ double TFrfSet::ExcitedBandTop(double dropDb) const {
     return FFrequency.back();
 }
 
+void TFrfSet::SetForcePower(std::vector<double> power) {
+    if (power.size() != FFrequency.size())
+        throw std::runtime_error("The force autospectrum has " + std::to_string(power.size()) +
+                                 " lines, the FRFs " + std::to_string(FFrequency.size()));
+    FForcePower = std::move(power);
+}
+
 TFrfSet TFrfSet::Load(const std::vector<std::string>& paths) {
     TFrfSet set;
     std::vector<TUffFunction> forces;

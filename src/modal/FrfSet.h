@@ -58,6 +58,9 @@ public:
     // fallen dropDb below it, or the last line when they never do. 0 when
     // the files hold no force autospectrum on the set's axis.
     double ExcitedBandTop(double dropDb) const;
+    // The force autospectrum on the set's axis, one value per line (Load
+    // takes it from the files). Raises on another number of values.
+    void SetForcePower(std::vector<double> power);
 
     // Reads each file (FRF CSV when it starts with "frequency_Hz", else a
     // universal file) into one set. Raises "<path>: <reason>" for a file

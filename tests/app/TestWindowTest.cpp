@@ -207,13 +207,10 @@ TEST(TestWindow, NinePointsMeasuredInTurnSavedReopenedAndFittedToTheBeam) {
 
     // The saved FRFs are the beam's: four modes, shapes as the theory has them.
     const TModalTest test = TModalTest::Open(QFile::encodeName(folder).toStdString());
-    std::vector<std::string> paths;
-    for (int n = 1; n <= Points; ++n)
-        paths.push_back(test.PathOf(test.Measured(n)->Frf));
     TFitSettings settings;
     settings.BandLow = 20;
     settings.BandHigh = 450;
-    const TModalFit fit(TFrfSet::Load(paths), settings);
+    const TModalFit fit(test.FrfSet(), settings);
     const TSimulatedBeam beam;
     ASSERT_EQ(fit.Modes().size(), size_t(TSimulatedBeam::ModeCount));
     for (int m = 0; m < TSimulatedBeam::ModeCount; ++m) {
