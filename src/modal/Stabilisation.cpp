@@ -84,10 +84,22 @@ TStabilisation::TStabilisation(const TFrfBand& band, int typePower, int maxOrder
                 Mac(shapes[FPoles[i].Previous], shapes[i]) >= FCriteria.Mac)
                 FPoles[i].Stable = 3;
     }
-    // With shapes to compare, a run needs them stable too.
+    // With shapes to compare, a run needs them stable too. A run bridges one
+    // order whose pole kept its frequency but not its damping: a mode whose
+    // half-power band is about a line wide has a damping that jitters by
+    // more than the tolerance now and then, while a wandering pole keeps
+    // neither.
     const int runClass = band.H.size() > 1 ? 3 : 2;
-    for (TStabilityPole& s : FPoles)
-        if (s.Stable >= runClass) s.Run = FPoles[s.Previous].Run + 1;
+    for (TStabilityPole& s : FPoles) {
+        if (s.Stable < runClass) continue;
+        const TStabilityPole& p = FPoles[s.Previous];
+        if (p.Stable >= runClass)
+            s.Run = p.Run + 1;
+        else if (p.Stable >= 1 && FPoles[p.Previous].Stable >= runClass)
+            s.Run = FPoles[p.Previous].Run + 1;
+        else
+            s.Run = 1;
+    }
 }
 
 TStabilisation::TStabilisation(std::vector<TStabilityPole> poles, int maxOrder, double bandLow,
@@ -100,11 +112,21 @@ bool TStabilisation::InsideBand(const TStabilityPole& p) const {
     return p.Frequency - margin >= FLow && p.Frequency + margin <= FHigh;
 }
 
+bool TStabilisation::Settled(int i) const {
+    const double f = FPoles[i].Frequency;
+    int counted = 0;
+    for (int j = i; j >= 0 && counted < FCriteria.MinRun; j = FPoles[j].Previous) {
+        if (std::abs(FPoles[j].Frequency - f) / f >= FCriteria.Frequency) return false;
+        if (FPoles[j].Run > 0) ++counted;
+    }
+    return true;
+}
+
 std::vector<int> TStabilisation::Physical() const {
     std::vector<int> candidates;
     for (int i = 0; i < static_cast<int>(FPoles.size()); ++i)
         if (FPoles[i].Run >= FCriteria.MinRun && FPoles[i].DampingRatio < FCriteria.MaxDamping &&
-            InsideBand(FPoles[i]))
+            InsideBand(FPoles[i]) && Settled(i))
             candidates.push_back(i);
     // Highest orders first: a mode is reported by its latest qualifying pole.
     std::stable_sort(candidates.begin(), candidates.end(),

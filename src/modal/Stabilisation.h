@@ -18,7 +18,9 @@
 // Which poles are physical (the automatic choice). A pole is physical when
 // it is stable in frequency and damping (class 2 or 3; with more than one
 // FRF, also in shape: class 3) at MinRun orders in a row (default 5, i.e.
-// ten orders of the diagram). A mode's pole settles as
+// ten orders of the diagram; one order stable in frequency only may
+// interrupt a run), and every pole of that run lies within the frequency
+// tolerance of the last. A mode's pole settles as
 // the order grows and keeps its place; noise and computational poles wander
 // from order to order, so they fail the run. The pole reported is the one
 // of the highest order whose run qualifies, and the poles it descends from
@@ -98,6 +100,9 @@ public:
 private:
     // Far enough from the band's edges to be a mode of the band.
     bool InsideBand(const TStabilityPole& p) const;
+    // The run that qualifies pole i (its last MinRun stable poles and the
+    // orders it bridges) stays within the frequency tolerance of pole i.
+    bool Settled(int i) const;
 
     TStabilityCriteria FCriteria;
     int FMaxOrder = 0, FPower = 0, FLines = 0;

@@ -1,0 +1,60 @@
+// Five real hammer strikes (examples/impact: force and acceleration
+// recorded at 25.6 kHz) through the capture path and the modal fit the
+// batch command reports. The structure's modes are lightly damped: at
+// 1518 Hz and 2640 Hz the half-power band (2 zeta f, 1.2 and 1.4 Hz) is
+// narrower than a line (1.5625 Hz), where the fit's damping jitters from
+// order to order by more than its tolerance.
+#include "measure/FileRun.h"
+#include "measure/MeasureSession.h"
+#include "modal/EstimatorFit.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string Strikes = HARKON_EXAMPLES_DIR "/impact/five-strikes.wav";
+
+TEST(RealStrikes, EveryModeOfTheMeasuredFrfIsFound) {
+    TMeasureSession session(nullptr, nullptr, nullptr);
+    TAcquisitionSettings a;
+    a.SamplesPerSec = 25600;
+    a.BitsPerSample = 24;
+    a.SigLenSamples = 16384;
+    a.EndFrequency = 12800;
+    a.ForcePos = 16384.0 / 25600;
+    a.AveragingKind = akLinearFinite;
+    a.MaxAverages = 5;
+    session.ApplyTriggerSettings(TTriggerSettings::StartDefaults());
+    session.Apply(a);
+    TFrfOptions o;
+    o.Calibration.ForceSensitivity = 10;   // mV/N
+    o.Calibration.ResponseSensitivity = 1; // mV/(m/s^2)
+    o.Calibration.ResponseUnit = ruMetrePerSecond2;
+    session.SetFrfOptions(o);
+    session.SetMeasurement(mtFrf);
+    session.SetHitStoreBudget(0);
+
+    TFileRun run(session);
+    const TFileRun::TResult r = run.Run({Strikes, 25600, 25600 / 10 + 5 * 25600, 2}, 24);
+    ASSERT_EQ(r.Captures.size(), 5u);
+    for (const TCaptureResult& c : r.Captures) {
+        EXPECT_TRUE(c.Counted) << c.Index;
+        EXPECT_FALSE(c.Clipped) << c.Index;
+    }
+
+    // The resonances of |H| up to where the force has fallen 10 dB
+    // (3.3 kHz): each a peak with the phase turning through 180 degrees.
+    const std::vector<double> want = {810.3, 900.0, 1518.2, 2067.1, 2640.3, 3007.2, 3035.0};
+    const std::vector<TMode> modes = FitEstimatorModes(session.Frf);
+    ASSERT_EQ(modes.size(), want.size());
+    for (std::size_t k = 0; k < want.size(); ++k) {
+        EXPECT_NEAR(modes[k].Frequency, want[k], 0.3) << k;
+        EXPECT_GT(modes[k].DampingRatio, 0) << k;
+        EXPECT_LT(modes[k].DampingRatio, 0.002) << k;
+    }
+}
+
+} // namespace
