@@ -438,12 +438,9 @@ void TModalView::ShowFit() {
     ShowDiagram();
     ShowTable();
     const TModalFit* fit = FSession.Fit();
-    QStringList labels;
-    int n = 0;
-    if (fit)
-        for (const TFittedMode& m : fit->Modes())
-            labels << QString("%1: %2 Hz").arg(++n).arg(m.Frequency, 0, 'f', 1);
-    FMac->SetMac(fit ? fit->MacMatrix() : std::vector<std::vector<double>>{}, labels);
+    FMac->SetMac(fit ? TModalPictures::MacShown(*fit) : std::vector<std::vector<double>>{},
+                 fit ? TModalPictures::MacLabels(*fit) : QStringList());
+    FMac->SetNote(fit ? TModalPictures::MacNote(*fit) : QString());
     FMac->SetTitle("MAC of the mode shapes");
     ShowSynthesis();
     const int count = fit ? int(fit->Modes().size()) : 0;
@@ -529,17 +526,8 @@ QImage TModalView::Picture(TPart part) {
         QImage image(size, QImage::Format_ARGB32_Premultiplied);
         QPainter p(&image);
         if (part == mpMac) {
-            TMacChart::Paint(
-                p, QRectF(QPointF(0, 0), size), FMac->Mac(),
-                [&] {
-                    QStringList labels;
-                    int n = 0;
-                    if (const TModalFit* fit = FSession.Fit())
-                        for (const TFittedMode& m : fit->Modes())
-                            labels << QString("%1: %2 Hz").arg(++n).arg(m.Frequency, 0, 'f', 1);
-                    return labels;
-                }(),
-                "MAC of the mode shapes");
+            TMacChart::Paint(p, QRectF(QPointF(0, 0), size), FMac->Mac(), FMac->Labels(),
+                             "MAC of the mode shapes", FMac->Note());
         } else {
             FShape->Painter().Paint(p, QRectF(QPointF(0, 0), size));
         }

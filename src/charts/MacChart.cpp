@@ -19,9 +19,14 @@ void TMacChart::SetTitle(const QString& title) {
     update();
 }
 
+void TMacChart::SetNote(const QString& note) {
+    FNote = note;
+    update();
+}
+
 void TMacChart::paintEvent(QPaintEvent*) {
     QPainter p(this);
-    Paint(p, rect(), FMac, FLabels, FTitle);
+    Paint(p, rect(), FMac, FLabels, FTitle, FNote);
 }
 
 QColor TMacChart::CellColor(double value) {
@@ -33,7 +38,7 @@ QColor TMacChart::CellColor(double value) {
 }
 
 void TMacChart::Paint(QPainter& p, const QRectF& area, const std::vector<std::vector<double>>& mac,
-                      const QStringList& labels, const QString& title) {
+                      const QStringList& labels, const QString& title, const QString& note) {
     p.save();
     p.setRenderHint(QPainter::Antialiasing, false);
     p.setRenderHint(QPainter::TextAntialiasing, true);
@@ -56,7 +61,8 @@ void TMacChart::Paint(QPainter& p, const QRectF& area, const std::vector<std::ve
     const int n = int(mac.size());
     if (n == 0) {
         p.setPen(QColor(110, 110, 110));
-        p.drawText(free, Qt::AlignCenter, "No modes picked");
+        p.drawText(free, Qt::AlignCenter | Qt::TextWordWrap,
+                   note.isEmpty() ? QString("No modes picked") : note);
         p.restore();
         return;
     }
@@ -71,7 +77,7 @@ void TMacChart::Paint(QPainter& p, const QRectF& area, const std::vector<std::ve
     const double cellRoom =
         std::min(free.width() - labelWidth - pad - scaleWidth, free.height() - fm.height() - pad);
     double cell = std::max(4.0, cellRoom / n);
-    const bool upright = fm.horizontalAdvance(label(0)) + 4 < cell;
+    const bool upright = labelWidth + 4 < cell;
     const double columnLabels = upright ? fm.height() : labelWidth;
     cell = std::max(4.0, std::min(free.width() - labelWidth - pad - scaleWidth,
                                   free.height() - columnLabels - pad) /

@@ -24,10 +24,14 @@ public:
     void SetMac(const std::vector<std::vector<double>>& mac, const QStringList& labels);
     const std::vector<std::vector<double>>& Mac() const { return FMac; }
     void SetTitle(const QString& title);
+    // Shown instead of an empty grid (default: "No modes picked").
+    void SetNote(const QString& note);
+    const QStringList& Labels() const { return FLabels; }
+    const QString& Note() const { return FNote; }
 
     static void Paint(QPainter& painter, const QRectF& area,
                       const std::vector<std::vector<double>>& mac, const QStringList& labels,
-                      const QString& title);
+                      const QString& title, const QString& note = QString());
     // The cell's shade for a value in 0..1.
     static QColor CellColor(double value);
 
@@ -40,4 +44,5 @@ private:
     std::vector<std::vector<double>> FMac;
     QStringList FLabels;
     QString FTitle = "MAC";
+    QString FNote;
 };

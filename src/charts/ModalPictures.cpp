@@ -77,15 +77,29 @@ QImage TModalPictures::Stability(const TFrfSet& set, const TModalFit& fit, QSize
     });
 }
 
-QImage TModalPictures::Mac(const TModalFit& fit, QSize size) {
-    QImage image(size, QImage::Format_ARGB32_Premultiplied);
-    QPainter p(&image);
+std::vector<std::vector<double>> TModalPictures::MacShown(const TModalFit& fit) {
+    return fit.Points().size() > 1 ? fit.MacMatrix() : std::vector<std::vector<double>>{};
+}
+
+QStringList TModalPictures::MacLabels(const TModalFit& fit) {
     QStringList labels;
     int n = 0;
     for (const TFittedMode& m : fit.Modes())
         labels << QString("%1: %2 Hz").arg(++n).arg(m.Frequency, 0, 'f', 1);
-    TMacChart::Paint(p, QRectF(QPointF(0, 0), size), fit.MacMatrix(), labels,
-                     "MAC of the mode shapes");
+    return labels;
+}
+
+QString TModalPictures::MacNote(const TModalFit& fit) {
+    return fit.Points().size() > 1 || fit.Modes().empty()
+               ? QString()
+               : QString("One FRF: the MAC compares mode shapes measured at several points");
+}
+
+QImage TModalPictures::Mac(const TModalFit& fit, QSize size) {
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
+    QPainter p(&image);
+    TMacChart::Paint(p, QRectF(QPointF(0, 0), size), MacShown(fit), MacLabels(fit),
+                     "MAC of the mode shapes", MacNote(fit));
     return image;
 }
 
@@ -114,6 +128,30 @@ QImage TModalPictures::Synthesis(const TFrfSet& set, const TModalFit& fit, int f
 QImage TModalPictures::Shapes(const TModalFit& fit, const TShapeGeometry& geometry,
                               QSize panelSize) {
     const int modes = int(fit.Modes().size());
+    if (modes > 0 && !geometry.Placed() && geometry.Points().size() < 2) {
+        // One FRF has no shape to draw: one panel lists the modes instead.
+        QImage list(panelSize, QImage::Format_ARGB32_Premultiplied);
+        list.fill(Qt::white);
+        QPainter p(&list);
+        p.setRenderHint(QPainter::TextAntialiasing, true);
+        QStringList lines;
+        for (int m = 0; m < modes; ++m)
+            lines << ModeTitle(m + 1, fit.Modes()[m]);
+        // The modes and the note below them, together in the middle.
+        QFont bold = p.font();
+        bold.setBold(true);
+        const double row = QFontMetricsF(bold).lineSpacing();
+        const double top = (panelSize.height() - row * (modes + 2)) / 2;
+        p.setFont(bold);
+        p.drawText(QRectF(12, top, panelSize.width() - 24, row * modes), Qt::AlignCenter,
+                   lines.join('\n'));
+        bold.setBold(false);
+        p.setFont(bold);
+        p.setPen(QColor(110, 110, 110));
+        p.drawText(QRectF(12, top + row * (modes + 1), panelSize.width() - 24, row),
+                   Qt::AlignCenter, TShapePainter::OnePointNote);
+        return list;
+    }
     const int columns = modes > 1 ? 2 : 1;
     const int rows = std::max(1, (modes + columns - 1) / columns);
     QImage image(panelSize.width() * columns, panelSize.height() * rows,

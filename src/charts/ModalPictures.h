@@ -20,6 +20,12 @@ class TModalPictures {
 public:
     static QImage Stability(const TFrfSet& set, const TModalFit& fit, QSize size = {1400, 800});
     static QImage Mac(const TModalFit& fit, QSize size = {700, 620});
+    // What the MAC chart shows of a fit: the matrix (empty when the shapes
+    // have a single point, where every MAC is 1), a label per mode, and the
+    // note in place of an empty grid.
+    static std::vector<std::vector<double>> MacShown(const TModalFit& fit);
+    static QStringList MacLabels(const TModalFit& fit);
+    static QString MacNote(const TModalFit& fit);
     // FRF frf of the set; SynthesisFrf chooses the one to show.
     static QImage Synthesis(const TFrfSet& set, const TModalFit& fit, int frf,
                             QSize size = {1200, 800});

@@ -94,10 +94,11 @@ void TShapePainter::Paint(QPainter& p, const QRectF& area) const {
     }
     const auto& points = FGeometry.Points();
     FDrawn.assign(points.size(), QPointF());
-    if (points.empty()) {
+    if (points.empty() || (points.size() == 1 && !FGeometry.Placed())) {
+        // One FRF with no geometry: a dot would pass for a shape.
         p.setPen(QColor(110, 110, 110));
         p.drawText(free, Qt::AlignCenter | Qt::TextWordWrap,
-                   "No geometry: the test has no points to draw the shape on");
+                   points.empty() ? QString(NoPointsNote) : QString(OnePointNote));
         p.restore();
         return;
     }

@@ -24,6 +24,12 @@ class QPainter;
 
 class TShapePainter {
 public:
+    // Drawn instead of the structure when there is nothing to show a shape on.
+    static constexpr const char* NoPointsNote =
+        "No geometry: the test has no points to draw the shape on";
+    static constexpr const char* OnePointNote =
+        "One FRF: a mode shape needs FRFs at several points (a modal test)";
+
     void SetGeometry(const TShapeGeometry& geometry);
     const TShapeGeometry& Geometry() const { return FGeometry; }
     // One displacement per point of the geometry (missing ones are zero);

@@ -235,6 +235,23 @@ TEST_F(ModalView, ShapeAnimatesFrameByFrameAndEveryPartIsSaved) {
     KeepPicture("modalview-shape.png");
 }
 
+// One FRF fits its modes, but its shapes have a single component: every MAC
+// would be 1 and every shape a dot. Both parts say so instead.
+TEST(ModalViewOneFrf, MacAndShapeSayTheyNeedSeveralPoints) {
+    TFrfSet beam = BeamFrfs();
+    TFrfSet one;
+    one.Add(beam.Frfs().back(), beam.Frequency());
+    TModalView view;
+    view.resize(1200, 800);
+    view.show();
+    ASSERT_TRUE(view.SetFrfSet(one)) << view.Message().toStdString();
+    ASSERT_EQ(view.ModeTable()->rowCount(), 4);
+    EXPECT_TRUE(view.MacChart()->Mac().empty());
+    EXPECT_NE(view.MacChart()->Note().indexOf("several points"), -1);
+    EXPECT_FALSE(view.ShapeView()->Painter().Geometry().Placed());
+    EXPECT_EQ(view.ShapeView()->Painter().Geometry().Points().size(), 1u);
+}
+
 TEST(ModalViewEmpty, WithoutFrfsItSaysSoAndRefusesAnEmptySet) {
     TModalView view;
     view.resize(1200, 800);
