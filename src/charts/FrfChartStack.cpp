@@ -61,6 +61,7 @@ TFrfChartStack::TFrfChartStack(QWidget* parent) : QWidget(parent) {
     FPhase = std::make_unique<TFastLineSeries>(FCharts[1]);
     FPhase->SetName("FrfPhase");
     FPhase->SetColor(QColor(40, 40, 160));
+    FPhase->SetAdaptiveSampling(false);
     FCoherence = std::make_unique<TFastLineSeries>(FCharts[2]);
     FCoherence->SetName("FrfCoherence");
     FCoherence->SetColor(QColor(160, 80, 0));
@@ -136,8 +137,13 @@ void TFrfChartStack::SetFrf(const TVec& h, const TVec* coherence, double hzRes, 
     FUnit = unit;
     FillMagnitude();
 
-    FPhase->XValues() = x;
-    PhaseValues(h, FPhase->YValues());
+    PhaseValues(h, FPhaseDegrees);
+    std::vector<double>& px = FPhase->XValues();
+    std::vector<double>& py = FPhase->YValues();
+    px.clear();
+    py.clear();
+    for (int k = 0; k < n; ++k)
+        TFastLineSeries::AddPhase(px, py, x[k], FPhaseDegrees[k]);
     FPhase->MarkModified();
     FPhase->Refresh();
 

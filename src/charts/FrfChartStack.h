@@ -122,6 +122,7 @@ private:
     std::unique_ptr<TFrequencyPanTool> FPan[3];
     std::vector<TMode> FModeList;
     std::vector<double> FAbs; // |H| from line 1, for a dB/linear switch
+    std::vector<double> FPhaseDegrees; // from line 1, before the wrap breaks
     std::vector<std::unique_ptr<TFastLineSeries>> FOverlay;
     std::vector<std::vector<double>> FOverlayAbs;
     QString FUnit;

@@ -36,6 +36,8 @@ TSynthesisChart::TSynthesisChart(QWidget* parent) : QWidget(parent) {
         // the two lie on top of each other.
         FSynthesized[i]->Graph()->setPen(QPen(SynthesizedColor, 1.6, Qt::DashLine));
     }
+    FMeasured[1]->SetAdaptiveSampling(false);
+    FSynthesized[1]->SetAdaptiveSampling(false);
     TChart* m = FCharts[0];
     m->LeftAxis().SetLogarithmic(true);
     m->xAxis->setTickLabels(false);
@@ -86,8 +88,10 @@ void TSynthesisChart::SetFrf(const std::vector<double>& frequency,
             if (!(frequency[k] > 0) || !std::isfinite(a)) continue;
             // |H| of 0 has no place on a logarithmic axis: a gap.
             magnitude.AddXY(frequency[k], a > 0 ? a : std::nan(""));
-            phase.AddXY(frequency[k], std::arg(h[k]) * (180 / M_PI));
+            TFastLineSeries::AddPhase(phase.XValues(), phase.YValues(), frequency[k],
+                                      std::arg(h[k]) * (180 / M_PI));
         }
+        phase.MarkModified();
         magnitude.Refresh();
         phase.Refresh();
     };

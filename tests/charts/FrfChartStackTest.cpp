@@ -52,6 +52,31 @@ TEST(FrfChartStack, MagnitudeAndPhaseOfKnownLines) {
 
 // Linear axes move by the same span; logarithmic ones by the same ratio, so
 // the decades stay the width they were.
+// The phase of an accelerance below its first mode sits at +-180 and flips
+// with noise: each wrap breaks the line (a NaN half-way) rather than drawing
+// a stroke across the chart; a turn through 0 stays one line.
+TEST(FrfChartStack, AWrappingPhaseBreaksItsLine) {
+    // 179, -179, 170, 10, -10 degrees at lines 1..5 (10 Hz apart).
+    auto at = [](double deg) {
+        return std::pair<double, double>{std::cos(deg * M_PI / 180), std::sin(deg * M_PI / 180)};
+    };
+    const TVec h = ComplexLines({{1, 0}, at(179), at(-179), at(170), at(10), at(-10)});
+    TFrfChartStack stack;
+    stack.SetFrf(h, nullptr, 10.0, "FS/FS", false);
+    const std::vector<double>& x = stack.PhaseSeries()->XValues();
+    const std::vector<double>& y = stack.PhaseSeries()->YValues();
+    ASSERT_EQ(y.size(), 7u);
+    const double wantX[] = {10, 15, 20, 25, 30, 40, 50};
+    const double wantY[] = {179, NAN, -179, NAN, 170, 10, -10};
+    for (int i = 0; i < 7; ++i) {
+        EXPECT_DOUBLE_EQ(x[i], wantX[i]) << i;
+        if (std::isnan(wantY[i]))
+            EXPECT_TRUE(std::isnan(y[i])) << i;
+        else
+            EXPECT_NEAR(y[i], wantY[i], 1e-9) << i;
+    }
+}
+
 TEST(FrfChartStack, PanRange) {
     const struct {
         const char* Name;
