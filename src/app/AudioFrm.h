@@ -390,6 +390,7 @@ private:
     bool FShown = false;
     int FHitListSize = 0; // remembered height (below) or width (beside); 0: default
     std::vector<TMode> FModes;
+    bool FFileRunning = false; // a recording runs through the capture path
     bool FFrfOnShow = false;                     // the FRF view is the one laid out
     static constexpr int FrfUpperShare = 66;      // percent of the height for the FRF charts
     bool FSplitterDragged = false;                // the operator set the division himself

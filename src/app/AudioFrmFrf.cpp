@@ -11,6 +11,7 @@
 #include "charts/SignalChart.h"
 #include "charts/SpectrumChart.h"
 #include "files/FrfCsv.h"
+#include "modal/EstimatorFit.h"
 #include "files/UffWriter.h"
 #include "platform/WaveInService.h"
 #include "spectrum/FrfSettings.h"
@@ -150,7 +151,11 @@ void TAudioFrm::ShowFrf() {
         FrfCharts->SetFrf(frf.H(), &frf.Coherence(), frf.HzRes(),
                           QString::fromStdString(frf.Unit()), frf.Averaged() > 1,
                           frf.ExcitedBandLimit(TFrfChartStack::BandDropDb));
-        FModes = TModeFinder().Find(frf);
+        // The modal fit's modes, as the batch reports them; while a file
+        // runs (a fit per capture would hold up a long recording) and when
+        // the fit finds none, the peaks of |H|.
+        FModes = FFileRunning ? std::vector<TMode>() : FitEstimatorModes(frf);
+        if (FModes.empty()) FModes = TModeFinder().Find(frf);
         FrfCharts->SetModes(FModes);
     }
     ShowModesTable();

@@ -70,13 +70,18 @@ void TAudioFrm::OpenWavFile() {
     // come back at the next START, "Reset Ave" or settings change.
     const TAcquisitionSettings own = Session.Settings();
     TFileRun::TResult r;
+    FFileRunning = true;
     try {
         r = run.Run(file, ownDepth ? info.BitsPerSample : own.BitsPerSample);
     } catch (...) {
+        FFileRunning = false;
         Session.HoldOwnFormat(own.SamplesPerSec, own.BitsPerSample);
         throw;
     }
+    FFileRunning = false;
     Session.HoldOwnFormat(own.SamplesPerSec, own.BitsPerSample);
+    // The file's average with the fit's modes.
+    ShowFrf();
     progress.close();
     if (r.Captures.empty() && !r.Cancelled)
         ShowMessage("No capture found in " + name + ": nothing crosses the trigger level");

@@ -499,7 +499,8 @@ void TModalView::ShowShape() {
     // The view's angles and zoom stay; the points and their flags follow the fit.
     TShapePainter& painter = FShape->Painter();
     painter.SetGeometry(Geometry());
-    painter.SetNote(painter.Geometry().Placed() || painter.Geometry().Empty()
+    // (One point says why it has no shape instead.)
+    painter.SetNote(painter.Geometry().Placed() || painter.Geometry().Points().size() < 2
                         ? QString()
                         : QString("No geometry: the points in node order along a line"));
     if (!fit || FSelectedMode < 0 || FSelectedMode >= int(fit->Modes().size())) {

@@ -134,6 +134,15 @@ void TChart::DoBeforeDraw() {
         a->AdjustMaxMin();
         a->ApplyToPlot();
     }
+    // The tickers were just sized for the axes' lengths of the last layout:
+    // after a resize, lay out at the new size and size them again, or the
+    // first drawing at a new size has the old size's ticks.
+    if (size() != FLaidOutSize) {
+        FLaidOutSize = size();
+        updateLayout();
+        for (auto& a : FAxes)
+            a->ApplyToPlot();
+    }
 }
 
 void TChart::DoAfterDraw() {

@@ -112,6 +112,7 @@ private:
     std::vector<TChartSeries*> FSeries;
     std::vector<TChartTool*> FTools;
     bool FDrawing = false;
+    QSize FLaidOutSize; // the size the axes were last laid out at
     bool FRepaintQueued = false;
     int FDrawCount = 0;
     bool FZoomed = false;

@@ -112,21 +112,36 @@ bool TStabilisation::InsideBand(const TStabilityPole& p) const {
     return p.Frequency - margin >= FLow && p.Frequency + margin <= FHigh;
 }
 
-bool TStabilisation::Settled(int i) const {
+bool TStabilisation::Settled(int i, const std::vector<int>& next) const {
     const double f = FPoles[i].Frequency;
+    auto near = [&](int j) { return std::abs(FPoles[j].Frequency - f) / f < FCriteria.Frequency; };
     int counted = 0;
     for (int j = i; j >= 0 && counted < FCriteria.MinRun; j = FPoles[j].Previous) {
-        if (std::abs(FPoles[j].Frequency - f) / f >= FCriteria.Frequency) return false;
+        if (!near(j)) return false;
         if (FPoles[j].Run > 0) ++counted;
     }
+    // The orders above: a mode's pole stays where it settled; a pole that
+    // only paused on its way somewhere else moves on.
+    for (int j = next[i]; j >= 0; j = next[j])
+        if (!near(j)) return false;
     return true;
 }
 
 std::vector<int> TStabilisation::Physical() const {
+    // Each pole's successor: the pole of the next order nearest to it among
+    // those matched to it.
+    std::vector<int> next(FPoles.size(), -1);
+    for (int j = 0; j < int(FPoles.size()); ++j) {
+        const int p = FPoles[j].Previous;
+        if (p < 0) continue;
+        if (next[p] < 0 || std::abs(FPoles[j].Frequency - FPoles[p].Frequency) <
+                               std::abs(FPoles[next[p]].Frequency - FPoles[p].Frequency))
+            next[p] = j;
+    }
     std::vector<int> candidates;
     for (int i = 0; i < static_cast<int>(FPoles.size()); ++i)
         if (FPoles[i].Run >= FCriteria.MinRun && FPoles[i].DampingRatio < FCriteria.MaxDamping &&
-            InsideBand(FPoles[i]) && Settled(i))
+            InsideBand(FPoles[i]) && Settled(i, next))
             candidates.push_back(i);
     // Highest orders first: a mode is reported by its latest qualifying pole.
     std::stable_sort(candidates.begin(), candidates.end(),

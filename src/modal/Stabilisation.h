@@ -19,8 +19,9 @@
 // it is stable in frequency and damping (class 2 or 3; with more than one
 // FRF, also in shape: class 3) at MinRun orders in a row (default 5, i.e.
 // ten orders of the diagram; one order stable in frequency only may
-// interrupt a run), and every pole of that run lies within the frequency
-// tolerance of the last. A mode's pole settles as
+// interrupt a run), and every pole of that run, and of its chain on to the
+// highest order, lies within the frequency tolerance of the run's last. A
+// mode's pole settles as
 // the order grows and keeps its place; noise and computational poles wander
 // from order to order, so they fail the run. The pole reported is the one
 // of the highest order whose run qualifies, and the poles it descends from
@@ -101,8 +102,9 @@ private:
     // Far enough from the band's edges to be a mode of the band.
     bool InsideBand(const TStabilityPole& p) const;
     // The run that qualifies pole i (its last MinRun stable poles and the
-    // orders it bridges) stays within the frequency tolerance of pole i.
-    bool Settled(int i) const;
+    // orders it bridges), and the chain of its successors at higher orders,
+    // stay within the frequency tolerance of pole i.
+    bool Settled(int i, const std::vector<int>& next) const;
 
     TStabilityCriteria FCriteria;
     int FMaxOrder = 0, FPower = 0, FLines = 0;

@@ -26,6 +26,7 @@
 #include <QTableWidget>
 #include <QTextStream>
 #include <array>
+#include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
 #include <map>
@@ -139,12 +140,18 @@ TEST(FrfWindow, FiveStrikesShowTheStructuresModes) {
     f.BtnMonitor->click();
     ASSERT_EQ(f.Session.Frf.Averaged(), 5);
 
-    // |H|, phase and coherence share their frequencies, line 1 on.
+    // |H|, phase and coherence share their frequencies, line 1 on (the
+    // phase has a gap more at each wrap).
     const int lines = f.Session.Frf.Lines();
     const double hz = f.Session.Frf.HzRes();
     for (TFastLineSeries* s : {f.FrfCharts->MagnitudeSeries(), f.FrfCharts->PhaseSeries(),
                                f.FrfCharts->CoherenceSeries()}) {
-        ASSERT_EQ(s->Count(), lines - 1) << s->Name().toStdString();
+        const auto& y = s->YValues();
+        const int gaps = s == f.FrfCharts->PhaseSeries()
+                             ? int(std::count_if(y.begin(), y.end(),
+                                                 [](double v) { return std::isnan(v); }))
+                             : 0;
+        ASSERT_EQ(s->Count() - gaps, lines - 1) << s->Name().toStdString();
         EXPECT_DOUBLE_EQ(s->XValues().front(), hz);
         EXPECT_DOUBLE_EQ(s->XValues().back(), (lines - 1) * hz);
     }
@@ -167,7 +174,9 @@ TEST(FrfWindow, FiveStrikesShowTheStructuresModes) {
         const int line = int(std::lround(m.Frequency / hz));
         EXPECT_GT(f.FrfCharts->CoherenceSeries()->YValues()[line - 1], 0.99);
         // The phase of an accelerance passes through +90 degrees at a mode.
-        EXPECT_NEAR(f.FrfCharts->PhaseSeries()->YValues()[line - 1], 90, 20);
+        const auto& px = f.FrfCharts->PhaseSeries()->XValues();
+        const auto at = std::lower_bound(px.begin(), px.end(), line * hz) - px.begin();
+        EXPECT_NEAR(f.FrfCharts->PhaseSeries()->YValues()[at], 90, 20);
     }
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(f.FrfCharts->ModeSeries()->MarkText(i), TFrfChartStack::ModeText(f.Modes()[i]));

@@ -10,6 +10,7 @@
 #include "app/DataFiles.h"
 #include "app/HitListModel.h"
 #include "app/HitListPanel.h"
+#include "app/ModalView.h"
 #include "app/SettingsStore.h"
 #include "app/WavFileInfo.h"
 #include "charts/FastLineSeries.h"
@@ -23,6 +24,7 @@
 #include "platform/VirtualClock.h"
 
 #include <QAction>
+#include <QMenu>
 #include <QCoreApplication>
 #include <QDir>
 #include <QLabel>
@@ -568,6 +570,49 @@ TEST_F(WavRun, WindowShowsTheFrfOfAnOpenedStereoFile) {
     for (double v : f.SeriesResponse->YValues()) peak = std::max(peak, std::fabs(v));
     EXPECT_GT(peak, 5.0);
     EXPECT_LE(peak, 50.0 + 0.01);
+}
+
+// Five real strikes (examples/impact) opened in the window: the FRF of the
+// five, its modes (the fit's, as the batch reports them), and the modal view
+// of that average. HARKON_PICTURES names a folder for the README's pictures
+// of both (frf-real.png, window-modal-real.png).
+TEST_F(WavRun, WindowFitsTheModesOfRealStrikes) {
+    TWindowRig rig;
+    TAudioFrm& f = *rig.Frm;
+    // 0.64 s a capture: the strikes are 1 s apart.
+    for (QAction* a : f.PopupMenuSigLen->actions())
+        if (a->text().startsWith("16384")) a->trigger();
+    ASSERT_EQ(f.SigLenSamples(), 16384);
+    TFrfOptions o;
+    o.Calibration.ForceSensitivity = 10;
+    o.Calibration.ResponseSensitivity = 1;
+    o.Calibration.ResponseUnit = ruMetrePerSecond2;
+    f.SetFrfOptions(o);
+    OpenInFrf(rig, HARKON_EXAMPLES_DIR "/impact/five-strikes.wav");
+    ASSERT_TRUE(rig.Messages.Texts.isEmpty()) << rig.Messages.Texts.join("; ").toStdString();
+    EXPECT_EQ(f.Session.Frf.Averaged(), 5);
+    const double natural[] = {810.3, 900.0, 1518.2, 2067.1, 2640.3, 3007.2, 3035.0};
+    ASSERT_EQ(f.TableModes->rowCount(), 7);
+    for (int i = 0; i < 7; ++i)
+        EXPECT_NEAR(f.TableModes->item(i, 1)->text().toDouble(), natural[i], 0.3) << i;
+
+    const QString pictures = qEnvironmentVariable("HARKON_PICTURES");
+    auto picture = [&](const char* name) {
+        if (pictures.isEmpty()) return;
+        // Larger than the offscreen screen, which a window on it keeps to.
+        f.hide();
+        f.setAttribute(Qt::WA_DontShowOnScreen);
+        f.setFixedSize(1600, 1000);
+        f.show();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(f.grab().save(pictures + "/" + name));
+    };
+    picture("frf-real.png");
+    f.PopupMenuMeasurement->actions()[2]->trigger();
+    ASSERT_TRUE(f.ModalShown()) << rig.Messages.Texts.join("; ").toStdString();
+    ASSERT_TRUE(f.ModalView->Session().Fit());
+    EXPECT_EQ(f.ModalView->Session().Fit()->Modes().size(), 7u);
+    picture("window-modal-real.png");
 }
 
 // In FRF mode the window refuses a mono file as the batch does, with the
