@@ -445,12 +445,19 @@ void TModalView::ShowFit() {
     ShowSynthesis();
     const int count = fit ? int(fit->Modes().size()) : 0;
     SelectMode(FSelectedMode < 0 ? 0 : std::min(FSelectedMode, count - 1));
-    if (fit)
-        SetMessage(QString("%1 modes picked from %2 poles of orders 2 to %3")
-                       .arg(count)
-                       .arg(fit->Stability().Poles().size())
-                       .arg(fit->Stability().MaxOrder()),
-                   false);
+    if (fit) {
+        QString text = QString("%1 modes picked%2 from %3 poles of orders 2 to %4")
+                           .arg(count)
+                           .arg(FSession.PickedByHand() ? " by hand" : "")
+                           .arg(fit->Stability().Poles().size())
+                           .arg(fit->Stability().MaxOrder());
+        if (const int lost = FSession.LostPicks())
+            text += QString("; %1 picked by hand had no pole within the frequency tolerance in "
+                            "the new diagram and %2 dropped")
+                        .arg(lost)
+                        .arg(lost == 1 ? "was" : "were");
+        SetMessage(text, false);
+    }
     emit ModesChanged();
 }
 

@@ -35,7 +35,7 @@ void TModalFit::Fit(const TFrfSet& set, const TFitSettings& s, const TFrfBand& b
         if (i < 0 || i >= diagramPoles)
             throw std::runtime_error("Pole " + std::to_string(i) +
                                      " is not in the stabilisation diagram");
-    const std::vector<int> chosen = !s.Poles.empty()  ? s.Poles
+    const std::vector<int> chosen = !s.Poles.empty() || s.PolesOnly ? s.Poles
                                     : s.Modes.empty() ? FStability->Physical()
                                                       : FStability->Nearest(s.Modes);
     // Each pole once, with the diagram's index it came from, by frequency.

@@ -36,6 +36,8 @@ struct TFitSettings {
     // When not empty they are the modes, in place of Modes and of the
     // automatic choice. Raises on an index outside the diagram.
     std::vector<int> Poles;
+    // Poles are the modes even when empty (every pick dropped by hand).
+    bool PolesOnly = false;
     TStabilityCriteria Criteria;
     std::optional<TFrfType> Type; // else from the files, else accelerance
 };

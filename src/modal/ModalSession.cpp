@@ -1,6 +1,31 @@
 #include "modal/ModalSession.h"
 
+#include <cmath>
 #include <stdexcept>
+
+namespace {
+
+// The pole of d that stands for the mode at frequency f: the nearest within
+// the frequency tolerance among those stable in frequency and damping, else
+// among those stable in frequency; -1 when there is none.
+int NearestPole(const TStabilisation& d, double f) {
+    const TStabilityCriteria& c = d.Criteria();
+    for (int cls : {2, 1}) {
+        int best = -1;
+        for (int i = 0; i < int(d.Poles().size()); ++i) {
+            const TStabilityPole& p = d.Poles()[i];
+            if (p.Stable < cls || p.DampingRatio >= c.MaxDamping) continue;
+            const double df = std::abs(p.Frequency - f);
+            if (df >= c.Frequency * f) continue;
+            const double bf = best < 0 ? 0 : std::abs(d.Poles()[best].Frequency - f);
+            if (best < 0 || df < bf || (df == bf && p.Order > d.Poles()[best].Order)) best = i;
+        }
+        if (best >= 0) return best;
+    }
+    return -1;
+}
+
+} // namespace
 
 void TModalSession::SetFrfSet(TFrfSet set) {
     if (set.Frfs().empty()) throw std::runtime_error("No FRF to fit");
@@ -12,16 +37,36 @@ void TModalSession::SetFrfSet(TFrfSet set) {
     FPicker.SetDiagram(fit->SharedStability());
     FPicker.Auto();
     FFit = std::move(fit);
+    FByHand = false;
+    FLost = 0;
 }
 
 void TModalSession::Remake(const TFitSettings& settings) {
     if (!HasFrfs()) throw std::runtime_error("No FRF to fit");
     const TFitSettings checked = FitSettingsFor(settings, FSet);
     auto fit = std::make_unique<TModalFit>(FSet, checked);
+    std::vector<double> handPicked;
+    if (FByHand && FFit)
+        for (const TFittedMode& m : FFit->Modes())
+            handPicked.push_back(m.Frequency);
     FSettings = checked;
     FPicker.SetDiagram(fit->SharedStability());
-    FPicker.Auto();
     FFit = std::move(fit);
+    FLost = 0;
+    if (!FByHand) {
+        FPicker.Auto();
+        Refit();
+        return;
+    }
+    const TStabilisation& d = *FPicker.Diagram();
+    for (double f : handPicked) {
+        const int pole = NearestPole(d, f);
+        if (pole < 0 || FPicker.Contains(pole))
+            ++FLost;
+        else
+            FPicker.Add(pole);
+    }
+    Refit();
 }
 
 void TModalSession::SetBand(double lo, double hi) {
@@ -51,18 +96,23 @@ void TModalSession::SetCriteria(const TStabilityCriteria& criteria) {
 void TModalSession::Refit() {
     TFitSettings s = FSettings;
     s.Poles = FPicker.Selected();
+    s.PolesOnly = true;
     FFit = std::make_unique<TModalFit>(FSet, s, FPicker.Diagram());
 }
 
 void TModalSession::AutoPick() {
     if (!HasFrfs()) return;
     FPicker.Auto();
+    FByHand = false;
+    FLost = 0;
     Refit();
 }
 
 void TModalSession::SetPicks(const std::vector<int>& poles) {
     if (!HasFrfs()) throw std::runtime_error("No FRF to fit");
     FPicker.SetSelected(poles);
+    FByHand = true;
+    FLost = 0;
     Refit();
 }
 
@@ -70,6 +120,10 @@ TPolePicker::TClick TModalSession::Click(double frequency, double order, double 
                                          double unitsPerOrder, double reach) {
     if (!HasFrfs()) return TPolePicker::pcNothing;
     const TPolePicker::TClick c = FPicker.Click(frequency, order, unitsPerHz, unitsPerOrder, reach);
-    if (c != TPolePicker::pcNothing) Refit();
+    if (c != TPolePicker::pcNothing) {
+        FByHand = true;
+        FLost = 0;
+        Refit();
+    }
     return c;
 }

@@ -4,10 +4,14 @@
 // and the poles picked from it, and the fit of those poles.
 //
 // Settings that change the diagram (band, highest order, stability
-// criteria) make it again, which costs the pole fit of every order, and
-// pick its poles automatically. A pick (Auto, a click, a list) only fits the
-// residues again with the diagram in hand, which is quick enough to follow
-// every click.
+// criteria) make it again, which costs the pole fit of every order. Poles
+// picked automatically are picked automatically again; poles picked by hand
+// stay picked: each mode's frequency takes the new diagram's nearest pole
+// within the frequency tolerance (stable in frequency and damping before
+// stable in frequency only), and a mode the new diagram has no such pole for,
+// or that lies outside the new band, is dropped and counted (LostPicks). A
+// pick (Auto, a click, a list) only fits the residues again with the diagram
+// in hand, which is quick enough to follow every click.
 //
 // Every change is checked before anything moves: a band outside the data
 // or too short for the order raises, and the session is as it was.
@@ -39,6 +43,10 @@ public:
     TPolePicker::TClick Click(double frequency, double order, double unitsPerHz,
                               double unitsPerOrder, double reach);
     const std::vector<int>& Picks() const { return FPicker.Selected(); }
+    // The picks were made by hand (a click or a list) since the last Auto.
+    bool PickedByHand() const { return FByHand; }
+    // Hand picks the last new diagram had no pole for.
+    int LostPicks() const { return FLost; }
 
     // Null before there are FRFs.
     const std::shared_ptr<const TStabilisation>& Diagram() const { return FPicker.Diagram(); }
@@ -53,4 +61,6 @@ private:
     TFitSettings FSettings;
     TPolePicker FPicker;
     std::unique_ptr<TModalFit> FFit;
+    bool FByHand = false;
+    int FLost = 0;
 };

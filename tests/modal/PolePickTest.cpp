@@ -100,6 +100,62 @@ TEST(PolePickTest, APoleOfAPickedModeAtAnotherOrderTakesItsPlace) {
                 0.01 * poles[first].Frequency);
 }
 
+// Picks made by hand survive a new diagram: a narrower band keeps those of
+// its modes inside it (the others are counted as lost), a lower order keeps
+// them all, each on the new diagram's pole of its mode. With every pick
+// dropped by hand the fit has no mode, not the automatic ones; Auto brings
+// them back and is followed on the next change.
+TEST(PolePickTest, HandPicksStayPickedWhenTheDiagramIsMadeAgain) {
+    TModalSession session;
+    session.SetFrfSet(TBeam().Frfs());
+    session.SetBand(20, 550);
+    ASSERT_EQ(session.Fit()->Modes().size(), 4u);
+    std::vector<double> f;
+    for (const TFittedMode& m : session.Fit()->Modes())
+        f.push_back(m.Frequency);
+    // Drop the second mode by hand: modes 1, 3 and 4 stay picked.
+    const TStabilityPole second = session.Diagram()->Poles()[session.Picks()[1]];
+    ASSERT_EQ(session.Click(second.Frequency, second.Order, PerHz, PerOrder, Reach),
+              TPolePicker::pcRemoved);
+    EXPECT_TRUE(session.PickedByHand());
+
+    auto frequencies = [&] {
+        std::vector<double> out;
+        for (const TFittedMode& m : session.Fit()->Modes())
+            out.push_back(m.Frequency);
+        return out;
+    };
+    session.SetMaxOrder(48);
+    ASSERT_EQ(frequencies().size(), 3u);
+    EXPECT_EQ(session.LostPicks(), 0);
+    const int kept[] = {0, 2, 3};
+    for (int i = 0; i < 3; ++i)
+        EXPECT_NEAR(frequencies()[i], f[kept[i]], 0.002 * f[kept[i]]) << i;
+
+    // 20..300 Hz holds modes 1 and 3 of the three picked; mode 4 is lost.
+    ASSERT_GT(f[3], 300);
+    session.SetBand(20, 300);
+    ASSERT_EQ(frequencies().size(), 2u);
+    EXPECT_EQ(session.LostPicks(), 1);
+    EXPECT_NEAR(frequencies()[0], f[0], 0.002 * f[0]);
+    EXPECT_NEAR(frequencies()[1], f[2], 0.002 * f[2]);
+
+    // Every pick dropped: no modes.
+    while (!session.Picks().empty()) {
+        const TStabilityPole p = session.Diagram()->Poles()[session.Picks()[0]];
+        ASSERT_EQ(session.Click(p.Frequency, p.Order, PerHz, PerOrder, Reach),
+                  TPolePicker::pcRemoved);
+    }
+    EXPECT_TRUE(session.Fit()->Modes().empty());
+
+    session.AutoPick();
+    EXPECT_FALSE(session.PickedByHand());
+    EXPECT_EQ(frequencies().size(), 3u); // 20..300 Hz: modes 1 to 3
+    session.SetBand(20, 550);
+    EXPECT_EQ(frequencies().size(), 4u);
+    EXPECT_EQ(session.LostPicks(), 0);
+}
+
 TEST(PolePickTest, SnapFindsTheNearestMarkerOfAClassWithinReach) {
     const TModalFit fit(TBeam().Frfs(), BeamBand());
     const TStabilisation& d = fit.Stability();
