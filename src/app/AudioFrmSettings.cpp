@@ -77,6 +77,7 @@ void TAudioFrm::LoadStoreSettings(TAudioSettings& s) {
     if (s.HitListArea != TAudioSettings::HitListBottom)
         addDockWidget(static_cast<Qt::DockWidgetArea>(s.HitListArea), HitList);
     FHitListSize = s.HitListSize;
+    FLastTestFolder = s.LastTestFolder;
     HitList->setVisible(s.ShowHitList);
 }
 
@@ -138,6 +139,7 @@ TAudioSettings TAudioFrm::CurrentSettings() const {
     s.PanelMainWidth = PanelMain->width();
     s.Measurement = Session.Measurement();
     s.Frf = Session.FrfOptions();
+    s.LastTestFolder = FLastTestFolder;
     // In FRF mode the upper area is the FRF's; the key keeps the spectrum
     // chart's height.
     s.SpectrumChartAve = FShown && !FFrfOnShow ? Splitter1->sizes().value(0, FSpectrumChartHeight)

@@ -35,6 +35,9 @@ struct TAudioSettings : TAcquisitionSettings {
     // What a capture is turned into, and the FRF's channels and calibration.
     TMeasurement Measurement = mtSpectrum;
     TFrfOptions Frf;
+    // The folder of the last modal test made or opened: where "New test…"
+    // and "Open test…" start. Empty: none yet.
+    QString LastTestFolder;
 
     // Puts every value the menus and dialogs could never produce back to its
     // first-start value, so a hand-edited or damaged store cannot start the

@@ -178,6 +178,8 @@ void TSettingsStore::LoadFrfSettings(TAudioSettings& s) {
     ReadInteger("FRF response direction", o.ResponseDirection);
     ReadInteger("FRF reference node", o.ReferenceNode);
     ReadInteger("FRF reference direction", o.ReferenceDirection);
+    const QVariant folder = Value("Last test folder");
+    if (folder.isValid()) s.LastTestFolder = folder.toString().left(4096);
 }
 
 void TSettingsStore::SaveFrfSettings(const TAudioSettings& s) {
@@ -197,6 +199,7 @@ void TSettingsStore::SaveFrfSettings(const TAudioSettings& s) {
     WriteInteger("FRF response direction", o.ResponseDirection);
     WriteInteger("FRF reference node", o.ReferenceNode);
     WriteInteger("FRF reference direction", o.ReferenceDirection);
+    SetValue("Last test folder", s.LastTestFolder);
 }
 
 void TSettingsStore::SaveSettings(const TAudioSettings& s) {

@@ -61,6 +61,7 @@ struct FrmRig {
     int frfDialogs = 0;
     std::function<bool(TNewTestRequest&)> newTest; // "New test..." answers; null = Cancel
     QString openTestFolder;                        // "Open test..." answers; empty = Cancel
+    QString offeredTestFolder;                     // where "Open test..." started
     QStringList openFrfs;    // "Open FRFs..." answers; empty = Cancel
     QString exportModesPath; // "Export modes..." answers; empty = Cancel
     std::unique_ptr<TAudioFrm> frm;
@@ -101,6 +102,7 @@ struct FrmRig {
         };
         s.RunNewTestDialog = [this](TNewTestRequest& r) { return newTest && newTest(r); };
         s.RunOpenTestDialog = [this](QString& folder) {
+            offeredTestFolder = folder;
             folder = openTestFolder;
             return !folder.isEmpty();
         };

@@ -100,6 +100,7 @@ TEST_F(SettingsStoreTest, SaveWritesEveryKeyWithItsTypeAndLoadsBack) {
     s.Frf.ResponseDirection = -1;
     s.Frf.ReferenceNode = 9;
     s.Frf.ReferenceDirection = 2;
+    s.LastTestFolder = "/home/operator/tests/bridge deck";
     TSettingsStore(Ini()).SaveSettings(s);
 
     QSettings q(Ini(), QSettings::IniFormat);
@@ -122,7 +123,9 @@ TEST_F(SettingsStoreTest, SaveWritesEveryKeyWithItsTypeAndLoadsBack) {
                             "FRF type", "FRF estimator", "FRF exponential window",
                             "FRF exponential window end percent", "FRF response node",
                             "FRF response direction", "FRF reference node",
-                            "FRF reference direction"};
+                            "FRF reference direction",
+                            // where the last modal test was
+                            "Last test folder"};
     expected.sort();
     EXPECT_EQ(keys, expected);
     EXPECT_EQ(q.value("Maximized").toString(), "0");

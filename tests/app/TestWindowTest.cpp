@@ -192,12 +192,14 @@ TEST(TestWindow, NinePointsMeasuredInTurnSavedReopenedAndFittedToTheBeam) {
     EXPECT_FALSE(f.ModalShown());
     EXPECT_TRUE(f.FrfCharts->isVisibleTo(&f));
 
-    // Another window opens the test where it stands.
+    // Another window opens the test where it stands, starting in its folder.
     const QString folder = request.Folder;
+    ASSERT_TRUE(rig.frm->close());
     rig.frm.reset();
     Prepare(rig);
     rig.openTestFolder = folder;
     rig.frm->OpenTest1->trigger();
+    EXPECT_EQ(rig.offeredTestFolder, folder);
     ASSERT_TRUE(rig.frm->Test()) << rig.messages.Texts.join("\n").toStdString();
     EXPECT_EQ(rig.frm->Test()->MeasuredCount(), Points);
     EXPECT_EQ(rig.frm->MaxAverages(), 3) << "a point takes the test's hits";
