@@ -152,6 +152,9 @@ public:
     void SetOverlayMeasured(bool on);
     const TModalTest* Test() const { return FTest.get(); }
     int CurrentPoint() const;
+    // The folder "New test..." proposes after a test in last: a sibling
+    // named after it with the next free number. Empty for none.
+    static QString NextTestFolder(const QString& last);
     // Why a setting that defines the frequency axis cannot change now.
     static std::string TestAxisMessage(const char* setting);
 

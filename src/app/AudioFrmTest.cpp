@@ -16,7 +16,10 @@
 #include "platform/SimulatedWaveInService.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFileDialog>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QMenu>
 #include <algorithm>
 #include <cmath>
@@ -55,9 +58,28 @@ int TAudioFrm::CurrentPoint() const {
     return FAcquisition ? FAcquisition->Current() : 0;
 }
 
+QString TAudioFrm::NextTestFolder(const QString& last) {
+    if (last.isEmpty()) return QString();
+    // Beside the last test, named after it and numbered: "deck" gives
+    // "deck-2", "deck-2" gives "deck-3", the first name not taken.
+    const QFileInfo info(last);
+    QString base = info.fileName();
+    static const QRegularExpression numbered("-(\\d+)$");
+    const QRegularExpressionMatch m = numbered.match(base);
+    int n = 2;
+    if (m.hasMatch()) {
+        n = m.captured(1).toInt() + 1;
+        base.chop(m.capturedLength());
+    }
+    for (;; ++n) {
+        const QString candidate = info.dir().filePath(QString("%1-%2").arg(base).arg(n));
+        if (!QFileInfo::exists(candidate)) return candidate;
+    }
+}
+
 void TAudioFrm::NewTest() {
     TNewTestRequest r;
-    if (!FLastTestFolder.isEmpty()) r.Folder = FLastTestFolder;
+    r.Folder = NextTestFolder(FLastTestFolder);
     const QString axis =
         QString("The test keeps the settings in use now: %1 samples/s, %2 samples, zero padding "
                 "× %3, %4, %5.")

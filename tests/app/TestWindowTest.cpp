@@ -200,6 +200,11 @@ TEST(TestWindow, NinePointsMeasuredInTurnSavedReopenedAndFittedToTheBeam) {
     rig.openTestFolder = folder;
     rig.frm->OpenTest1->trigger();
     EXPECT_EQ(rig.offeredTestFolder, folder);
+    // A new test is proposed beside it, under the next free number.
+    QDir().mkpath(folder + "-2");
+    EXPECT_EQ(TAudioFrm::NextTestFolder(folder), folder + "-3");
+    EXPECT_EQ(TAudioFrm::NextTestFolder(folder + "-3"), folder + "-4");
+    EXPECT_EQ(TAudioFrm::NextTestFolder(""), "");
     ASSERT_TRUE(rig.frm->Test()) << rig.messages.Texts.join("\n").toStdString();
     EXPECT_EQ(rig.frm->Test()->MeasuredCount(), Points);
     EXPECT_EQ(rig.frm->MaxAverages(), 3) << "a point takes the test's hits";
