@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 namespace {
 
 TEST(TestPlan, ReadsPointsAsASpreadsheetWritesThem) {
@@ -105,6 +107,73 @@ TEST(TestPlan, ReadsTheGeometryOfAUniversalFile) {
     EXPECT_TRUE(TTestPlan::IsUffPath("beam.uff"));
     EXPECT_FALSE(TTestPlan::IsUffPath("points.csv"));
     EXPECT_FALSE(TTestPlan::IsUffPath("a.uff/points"));
+}
+
+// Nodes of a dataset 15 in local systems of a dataset 18 that follows them,
+// in millimetres: system 5 is Cartesian at (1000, 2000, 0) mm with x along
+// global -X and z along global -Z (as one vendor writes a sensor's system),
+// system 6 cylindrical about global Z through (0, 0, 500) mm, system 7
+// Cartesian in system 5 with its x along system 5's y. Node 4 names a system
+// the file does not define (global); node 5 of a 2411 names system 5 but a
+// 2411 node is in the part's system anyway.
+TEST(TestPlan, LocalCoordinateSystemsOfTheGeometryBecomeGlobal) {
+    auto node15 = [](int node, int system, const char* xyz) {
+        char line[100];
+        std::snprintf(line, sizeof line, "%10d%10d%10d%10d%s\n", node, system, system, 11, xyz);
+        return std::string(line);
+    };
+    const std::string text =
+        "    -1\n   164\n         5mm (milli newton)            2\n"
+        "  1.00000000000000000D+03  1.00000000000000000D+03  1.00000000000000000D+00\n"
+        "  2.73150000000000000D+02\n    -1\n"
+        "    -1\n    15\n" +
+        node15(1, 5, "  1.00000E+02  2.00000E+01  3.00000E+01") +
+        node15(2, 6, "  1.00000E+02  9.00000E+01  5.00000E+01") +
+        node15(3, 7, "  1.00000E+02  0.00000E+00  0.00000E+00") +
+        node15(4, 9, "  1.00000E+00  2.00000E+00  3.00000E+00") +
+        "    -1\n"
+        "    -1\n  2411\n         5         5         5        11\n"
+        "   1.0000000000000000D+03   0.0000000000000000D+00   0.0000000000000000D+00\n"
+        "    -1\n"
+        "    -1\n    18\n"
+        "         5         0         0         8         1\nSENSOR\n"
+        "  1.00000e+03  2.00000e+03  0.00000e+00  0.00000e+00  2.00000e+03  0.00000e+00\n"
+        "  0.00000e+00  2.00000e+03 -1.00000e+03\n"
+        "         6         1         0         8         1\nAXLE\n"
+        "  0.00000e+00  0.00000e+00  5.00000e+02  1.00000e+00  0.00000e+00  5.00000e+02\n"
+        "  1.00000e+00  0.00000e+00  5.01000e+02\n"
+        "         7         0         5         8         1\nON SENSOR\n"
+        "  0.00000e+00  0.00000e+00  0.00000e+00  0.00000e+00  1.00000e+01  0.00000e+00\n"
+        "  0.00000e+00  0.00000e+00  1.00000e+01\n"
+        "    -1\n";
+    const TTestPlan plan = TTestPlan::ParseUff(text, "frame.unv", 3);
+    ASSERT_EQ(plan.Points().size(), 5u);
+    const double want[5][3] = {
+        {1.0 - 0.1, 2.0 + 0.02, -0.03}, // x -> -X, y -> +Y, z -> -Z
+        {0.0, 0.1, 0.55},               // r 100 mm at 90 degrees, z 50 mm above 500 mm
+        {1.0, 2.0 + 0.1, 0.0},          // system 7's x is system 5's y, global +Y
+        {0.001, 0.002, 0.003},
+        {1.0, 0.0, 0.0},
+    };
+    for (int i = 0; i < 5; ++i) {
+        const TTestPoint& p = plan.Points()[i];
+        EXPECT_NEAR(p.X, want[i][0], 1e-9) << p.Node;
+        EXPECT_NEAR(p.Y, want[i][1], 1e-9) << p.Node;
+        EXPECT_NEAR(p.Z, want[i][2], 1e-9) << p.Node;
+    }
+
+    // A spherical system, and points that define no axes, are refused.
+    std::string spherical = text;
+    spherical.replace(spherical.find("         6         1"), 20, "         6         2");
+    EXPECT_EQ(ErrorOf([&] { TTestPlan::ParseUff(spherical, "g.uff", 3); }),
+              "g.uff: Universal file: node 2 is given in spherical coordinate system 6, which is "
+              "not read: give the geometry in Cartesian coordinates");
+    std::string flat = text;
+    flat.replace(flat.find("  1.00000e+00  0.00000e+00  5.01000e+02"), 39,
+                 "  2.00000e+00  0.00000e+00  5.00000e+02");
+    EXPECT_EQ(ErrorOf([&] { TTestPlan::ParseUff(flat, "g.uff", 3); }),
+              "g.uff: Universal file: dataset 18: coordinate system 6: its three points do not "
+              "define axes (they lie on one line)");
 }
 
 TEST(TestPlan, RefusesABadGeometryNamingTheFile) {
