@@ -147,6 +147,7 @@ void TChartSeries::ClearMarkItems() {
 }
 
 void TChartSeries::BeforePlot() {
+    PrepareDraw();
     UpdateAxes();
     PushData();
     ClearMarkItems();

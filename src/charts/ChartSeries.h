@@ -88,6 +88,8 @@ public:
 
 protected:
     virtual void ConfigureGraph() = 0;
+    // Before each drawing, before the data goes to the plot.
+    virtual void PrepareDraw() {}
     void PushData();
     void UpdateAxes();
     void ClearMarkItems();

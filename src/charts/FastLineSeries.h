@@ -3,7 +3,9 @@
 // adaptive sampling so that a long spectrum costs about as much as the
 // chart's width in pixels. A NaN value leaves a gap; adaptive sampling draws
 // a pixel column's lowest to highest value as one stroke across any gap, so
-// a line with many gaps (a wrapped phase) turns it off.
+// a line with many gaps (a wrapped phase) keeps them (SetGapsKept): it is
+// drawn point by point while a few points fall on a pixel column, and
+// sampled only when more do, where the strokes cost no detail one could see.
 
 #include "charts/ChartSeries.h"
 
@@ -12,7 +14,9 @@ public:
     explicit TFastLineSeries(TChart* chart = nullptr);
     ~TFastLineSeries() override;
 
-    void SetAdaptiveSampling(bool on);
+    // Gaps drawn as gaps up to PointsPerPixelForGaps points per pixel.
+    void SetGapsKept(bool on);
+    static constexpr double PointsPerPixelForGaps = 8;
 
     // A phase in degrees, -180..180, as points of a line that breaks (a NaN
     // half-way) where the phase wraps, instead of a stroke across the chart.
@@ -21,7 +25,8 @@ public:
 
 protected:
     void ConfigureGraph() override;
+    void PrepareDraw() override;
 
 private:
-    bool FAdaptive = true;
+    bool FGapsKept = false;
 };

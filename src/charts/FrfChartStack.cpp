@@ -61,7 +61,7 @@ TFrfChartStack::TFrfChartStack(QWidget* parent) : QWidget(parent) {
     FPhase = std::make_unique<TFastLineSeries>(FCharts[1]);
     FPhase->SetName("FrfPhase");
     FPhase->SetColor(QColor(40, 40, 160));
-    FPhase->SetAdaptiveSampling(false);
+    FPhase->SetGapsKept(true);
     FCoherence = std::make_unique<TFastLineSeries>(FCharts[2]);
     FCoherence->SetName("FrfCoherence");
     FCoherence->SetColor(QColor(160, 80, 0));

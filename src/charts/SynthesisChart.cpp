@@ -36,8 +36,8 @@ TSynthesisChart::TSynthesisChart(QWidget* parent) : QWidget(parent) {
         // the two lie on top of each other.
         FSynthesized[i]->Graph()->setPen(QPen(SynthesizedColor, 1.6, Qt::DashLine));
     }
-    FMeasured[1]->SetAdaptiveSampling(false);
-    FSynthesized[1]->SetAdaptiveSampling(false);
+    FMeasured[1]->SetGapsKept(true);
+    FSynthesized[1]->SetGapsKept(true);
     TChart* m = FCharts[0];
     m->LeftAxis().SetLogarithmic(true);
     m->xAxis->setTickLabels(false);
