@@ -11,8 +11,8 @@
 #include "charts/SignalChart.h"
 #include "charts/SpectrumChart.h"
 #include "files/FrfCsv.h"
-#include "modal/EstimatorFit.h"
 #include "files/UffWriter.h"
+#include "modal/EstimatorFit.h"
 #include "platform/WaveInService.h"
 #include "spectrum/FrfSettings.h"
 

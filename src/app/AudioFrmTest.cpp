@@ -19,8 +19,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <QMenu>
+#include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -62,7 +62,7 @@ QString TAudioFrm::NextTestFolder(const QString& last) {
     if (last.isEmpty()) return QString();
     // Beside the last test, named after it and numbered: "deck" gives
     // "deck-2", "deck-2" gives "deck-3", the first name not taken.
-    const QFileInfo info(last);
+    const QFileInfo info(QDir::cleanPath(last)); // "deck/" is "deck"
     QString base = info.fileName();
     static const QRegularExpression numbered("-(\\d+)$");
     const QRegularExpressionMatch m = numbered.match(base);

@@ -204,6 +204,7 @@ TEST(TestWindow, NinePointsMeasuredInTurnSavedReopenedAndFittedToTheBeam) {
     QDir().mkpath(folder + "-2");
     EXPECT_EQ(TAudioFrm::NextTestFolder(folder), folder + "-3");
     EXPECT_EQ(TAudioFrm::NextTestFolder(folder + "-3"), folder + "-4");
+    EXPECT_EQ(TAudioFrm::NextTestFolder(folder + "/"), folder + "-3");
     EXPECT_EQ(TAudioFrm::NextTestFolder(""), "");
     ASSERT_TRUE(rig.frm->Test()) << rig.messages.Texts.join("\n").toStdString();
     EXPECT_EQ(rig.frm->Test()->MeasuredCount(), Points);
