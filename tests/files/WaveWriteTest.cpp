@@ -1,15 +1,14 @@
 #include "TempDir.h"
 #include "WriterSetup.h"
+#include "common/FileSizeLimit.h"
 #include "files/FileTime.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
 
-#include <csignal>
 #include <gtest/gtest.h>
 #include <stdexcept>
-#include <sys/resource.h>
 
 namespace {
 
@@ -324,25 +323,6 @@ TEST(WaveWrite, DestroyingAnOpenWriterFinishesTheFile) {
 
 // Writes that the system refuses: a full device, and a file size limit that
 // lets the header through but not the samples or the trailing chunks.
-class TFileSizeLimit {
-public:
-    explicit TFileSizeLimit(rlim_t bytes) {
-        FOldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &FOld);
-        rlimit r = FOld;
-        r.rlim_cur = bytes;
-        setrlimit(RLIMIT_FSIZE, &r);
-    }
-    ~TFileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &FOld);
-        std::signal(SIGXFSZ, FOldHandler);
-    }
-
-private:
-    rlimit FOld{};
-    void (*FOldHandler)(int);
-};
-
 TEST(WaveWrite, RefusedWritesRaiseAndClose) {
     {
         TSignalWrite w;

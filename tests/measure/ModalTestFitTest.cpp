@@ -13,15 +13,14 @@
 #include "platform/SimulatedBeam.h"
 
 #include "common/ErrorOf.h"
+#include "common/FileSizeLimit.h"
 #include "common/TempFolder.h"
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <sys/resource.h>
 
 namespace fs = std::filesystem;
 
@@ -144,20 +143,9 @@ TEST_F(ModalTestFit, AFitReplacesTheOneBeforeOnlyOnceItIsSaved) {
     s.BandLow = 20;
     s.BandHigh = 500;
     const TModalFit second(set, s);
-    struct TLimit {
-        rlimit Old{};
-        explicit TLimit(rlim_t bytes) {
-            std::signal(SIGXFSZ, SIG_IGN);
-            getrlimit(RLIMIT_FSIZE, &Old);
-            rlimit l = Old;
-            l.rlim_cur = bytes;
-            setrlimit(RLIMIT_FSIZE, &l);
-        }
-        ~TLimit() { setrlimit(RLIMIT_FSIZE, &Old); }
-    };
     std::string message;
     {
-        TLimit limit(512);
+        TFileSizeLimit limit(512);
         message = ErrorOf([&] { t.SaveFit(second, s); });
     }
     EXPECT_NE(message.find("(the fit was not kept; the test is as it was)"), std::string::npos)

@@ -11,6 +11,7 @@
 #include "platform/SimulatedBeam.h"
 
 #include "common/ErrorOf.h"
+#include "common/FileSizeLimit.h"
 #include "common/TempFolder.h"
 
 #include <gtest/gtest.h>
@@ -18,13 +19,11 @@
 
 #include <cmath>
 #include <complex>
-#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
 #include <sstream>
-#include <sys/resource.h>
 
 namespace fs = std::filesystem;
 
@@ -377,20 +376,9 @@ TEST_F(ModalTestFolder, AFullDiskDuringASaveLosesNothingSaved) {
     const std::string before = Snapshot();
     // A file size limit fails writes as a full disk does (with EFBIG rather
     // than ENOSPC): a hit's WAV no longer fits.
-    struct TLimit {
-        rlimit Old{};
-        explicit TLimit(rlim_t bytes) {
-            std::signal(SIGXFSZ, SIG_IGN);
-            getrlimit(RLIMIT_FSIZE, &Old);
-            rlimit l = Old;
-            l.rlim_cur = bytes;
-            setrlimit(RLIMIT_FSIZE, &l);
-        }
-        ~TLimit() { setrlimit(RLIMIT_FSIZE, &Old); }
-    };
     std::string message;
     {
-        TLimit limit(64 * 1024);
+        TFileSizeLimit limit(64 * 1024);
         message = ErrorOf([&] { Add(t, 2, Recordings::Get().Point(2)); });
     }
     EXPECT_NE(message.find("(point 2 was not saved; the test is as it was)"), std::string::npos)
