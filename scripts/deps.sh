@@ -4,7 +4,7 @@
 # Usage: scripts/deps.sh [build|run|test|fuzz|package]
 set -euo pipefail
 
-want=(cmake ninja-build g++ pkg-config
+want=(cmake ninja-build g++ pkg-config ccache
       libfftw3-dev libeigen3-dev qt6-base-dev libqcustomplot-dev portaudio19-dev libsndfile1-dev
       nlohmann-json3-dev
       libasound2-plugins fonts-dejavu-core)
