@@ -1,6 +1,7 @@
 // TAudioFrm as the view of its session: the session's state on the controls,
 // its events on the charts, and the operator's commands passed to it.
 #include "app/AudioFrm.h"
+
 #include "app/HitListPanel.h"
 
 #include "charts/ColorBandTool.h"
@@ -10,6 +11,7 @@
 #include "charts/FrfChartStack.h"
 #include "charts/SignalChart.h"
 #include "charts/SpectrumChart.h"
+#include "measure/TestAcquisition.h"
 
 #include <QAction>
 #include <QLabel>
@@ -208,7 +210,11 @@ void TAudioFrm::Start() {
     if (TWaveInService* devices = Session.Devices()) devices->Refresh();
     ResolveRecordingDevice();
     if (Session.Measurement() == mtFrf) CheckFrfDevice();
+    // A test records for a point chosen; a finished test records nothing
+    // until the operator chooses one to measure again.
+    if (FAcquisition) FAcquisition->PrepareToRecord();
     Session.Start();
+    ShowPoints();
 }
 
 void TAudioFrm::StopRecording() {

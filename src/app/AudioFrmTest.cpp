@@ -137,11 +137,8 @@ void TAudioFrm::StartTest(TModalTest test) {
     FAcquisition->SetAutoAdvance(autoAdvance);
     FAcquisition->OnCurrentChanged = [this](int node) { PlaceSimulatedBeam(node); };
     try {
-        // Where it stopped: the first point not yet measured (all measured:
-        // the first, to measure again if the operator wants).
-        int next = FTest->NextUnmeasured();
-        if (next == 0 && !FTest->Plan().Points().empty()) next = FTest->Plan().Points()[0].Node;
-        if (next != 0) FAcquisition->SetCurrent(next);
+        // Where it stopped: the first point not yet measured; none when all are.
+        FAcquisition->Begin();
     } catch (...) {
         FAcquisition.reset();
         FTest.reset();

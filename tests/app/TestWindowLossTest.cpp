@@ -1,0 +1,72 @@
+// What the window must not lose or overwrite with a test open: a finished
+// test's takes at START, an unsaved average or point when a test opens or
+// closes, and the modal view's source and fit.
+#include "BeamTestRig.h"
+
+#include "measure/ModalTest.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QTableWidget>
+
+namespace {
+
+// Three points of one hit each: a test finished in seconds.
+TNewTestRequest ShortTest(const FrmRig& rig) {
+    TNewTestRequest r = BeamTest(rig, 3);
+    r.HitsPerPoint = 1;
+    return r;
+}
+
+bool Measure(FrmRig& rig, int points) {
+    return rig.AdvanceUntil([&] { return rig.frm->Test()->MeasuredCount() == points; }, 20000);
+}
+
+TEST(TestWindowLoss, AFinishedTestRecordsNothingUntilAPointIsChosenAgain) {
+    FrmRig rig(QuietBeam());
+    Prepare(rig);
+    const TNewTestRequest request = ShortTest(rig);
+    rig.frm->CreateTest(request);
+    rig.frm->BtnMonitor->click();
+    ASSERT_TRUE(Measure(rig, 3));
+    // The last point done: none is current, the recording stops, the panel says so.
+    rig.Advance(100);
+    EXPECT_EQ(rig.frm->CurrentPoint(), 0);
+    EXPECT_FALSE(rig.frm->Session.Recording());
+    EXPECT_TRUE(rig.frm->Points->LabelSummary->text().contains("All 3 points measured"))
+        << rig.frm->Points->LabelSummary->text().toStdString();
+
+    // Opened again: no point current, and START refused with the reason.
+    rig.frm.reset();
+    Prepare(rig);
+    TAudioFrm& f = *rig.frm;
+    f.OpenTestAt(request.Folder);
+    ASSERT_TRUE(f.Test());
+    EXPECT_EQ(f.CurrentPoint(), 0);
+    EXPECT_EQ(Cell(f, 1, TPointsPanel::ColHits), "1 of 1");
+    f.BtnMonitor->click();
+    EXPECT_FALSE(f.Session.Recording());
+    ASSERT_FALSE(rig.messages.Texts.isEmpty());
+    EXPECT_TRUE(rig.messages.Texts.last().startsWith("All 3 points measured"))
+        << rig.messages.Texts.last().toStdString();
+    rig.Advance(4000);
+    EXPECT_EQ(f.Test()->Measured(1)->Take, 1);
+
+    // Point 1 chosen in the list: said, measured, and none current after.
+    f.Points->Table->setCurrentCell(f.Points->RowOf(1), 0);
+    f.Points->ButtonMeasure->click();
+    EXPECT_EQ(f.CurrentPoint(), 1) << rig.messages.Texts.join("\n").toStdString();
+    EXPECT_TRUE(f.Points->LabelSummary->text().contains(
+        "Measuring point 1 again: its saved FRF stays until the new one has all its hits"))
+        << f.Points->LabelSummary->text().toStdString();
+    f.BtnMonitor->click();
+    ASSERT_TRUE(rig.AdvanceUntil([&] { return f.Test()->Measured(1)->Take == 2; }, 6000));
+    rig.Advance(4000);
+    EXPECT_EQ(f.CurrentPoint(), 0);
+    EXPECT_FALSE(f.Session.Recording());
+    EXPECT_EQ(f.Test()->Measured(1)->Take, 2);
+    EXPECT_EQ(f.Test()->Measured(2)->Take, 1);
+}
+
+} // namespace
