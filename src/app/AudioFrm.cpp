@@ -514,12 +514,21 @@ void TAudioFrm::SizeHitList() {
 }
 
 void TAudioFrm::closeEvent(QCloseEvent* event) {
-    if (!FShutDown && !Confirm(CloseQuestion)) {
-        event->ignore();
-        return;
+    if (!FShutDown) {
+        // What the open test has not kept yet is asked about in place of
+        // the plain question.
+        bool asked = false, closing = true;
+        if (FTest) Guard([&] {
+                closing = false;
+                closing = MayDiscard("closing the window", &asked);
+            });
+        if (!closing || (!asked && !Confirm(CloseQuestion))) {
+            event->ignore();
+            return;
+        }
     }
     // The settings the operator had before a test are the ones kept.
-    if (FTest) Guard([this] { CloseTest(); });
+    if (FTest) Guard([this] { DropTest(); });
     ShutDown();
     try {
         SaveStoreSettings();

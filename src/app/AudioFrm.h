@@ -332,6 +332,14 @@ private:
     // Raises TestAxisMessage(setting) while a test is open.
     void CheckNoTest(const char* setting) const;
     void StartTest(TModalTest test);
+    // Closes the test without asking.
+    void DropTest();
+    // Before what `doing` names discards them: the hits of the test's point
+    // not yet saved, else an FRF average not saved, asked about (Save /
+    // Discard / Cancel) and saved when the answer is Save. False on Cancel;
+    // asked tells whether there was a question.
+    bool MayDiscard(const QString& doing, bool* asked = nullptr);
+    TSaveAnswer AskSave(const QString& text);
     void RestoreBeforeTest();
     // After a capture or a verdict: saves the current point once it has its
     // hits (run from the event loop, outside the session's reports).
@@ -412,5 +420,6 @@ private:
     bool FTestUpdatePosted = false;
     QString FLastTestFolder;
     bool FModalShown = false;
+    bool FAverageSaved = false; // the FRF average on show is in a file
     QStringList FOpenedFrfs; // FRF files for the modal view
 };

@@ -97,6 +97,7 @@ void TAudioFrm::AveragingKindChanged(TAveragingKind kind) {
 }
 
 void TAudioFrm::AverageCountChanged(uint32_t n) {
+    FAverageSaved = false;
     if (Session.AveragingKind() == akLinearFinite)
         PanelAverages->setText(QString(" Averages: %1 ").arg(n));
     StateChanged();

@@ -103,6 +103,7 @@ void TAudioFrm::CreateTest(const TNewTestRequest& r) {
     const TTestSetup setup =
         TestSetupFrom(Session, r.Roving, r.FixedNode, r.FixedDirection, r.HitsPerPoint);
     CheckTestSetup(setup);
+    if (!MayDiscard("making the new test")) return;
     // Made before the open test is closed: a refusal leaves it open.
     StartTest(TModalTest::Create(LocalPath(r.Folder), plan, setup));
 }
@@ -120,7 +121,9 @@ void TAudioFrm::OpenTest() {
 void TAudioFrm::OpenTestAt(const QString& folder) {
     if (Session.Recording()) throw std::runtime_error("Stop recording before opening a test.");
     CheckFrfDevice();
-    StartTest(TModalTest::Open(LocalPath(folder)));
+    TModalTest test = TModalTest::Open(LocalPath(folder));
+    if (!MayDiscard("opening the test")) return;
+    StartTest(std::move(test));
 }
 
 void TAudioFrm::StartTest(TModalTest test) {
@@ -159,6 +162,51 @@ void TAudioFrm::StartTest(TModalTest test) {
 }
 
 void TAudioFrm::CloseTest() {
+    if (!FTest) return;
+    if (Session.Recording()) Session.Stop();
+    if (!MayDiscard("closing the test")) return;
+    DropTest();
+}
+
+TSaveAnswer TAudioFrm::AskSave(const QString& text) {
+    return FServices.AskSave ? FServices.AskSave(text) : TMessageBox::AskSave(this, text);
+}
+
+bool TAudioFrm::MayDiscard(const QString& doing, bool* asked) {
+    if (asked) *asked = false;
+    const int hits = Session.Frf.Averaged();
+    const int node = CurrentPoint();
+    QString question;
+    if (FTest && node != 0 && hits > 0)
+        question = QString("Point %1 has %2 of %3 hits, not yet saved in the test. Save them before "
+                           "%4?")
+                       .arg(node)
+                       .arg(hits)
+                       .arg(FTest->Setup().HitsPerPoint)
+                       .arg(doing);
+    else if (!FTest && Session.Measurement() == mtFrf && hits > 0 && !FAverageSaved)
+        question = QString("The FRF average of %1 hit%2 is not saved. Save it before %3?")
+                       .arg(hits)
+                       .arg(hits == 1 ? "" : "s")
+                       .arg(doing);
+    if (question.isEmpty()) return true;
+    if (asked) *asked = true;
+    switch (AskSave(question)) {
+    case saCancel: return false;
+    case saDiscard: return true;
+    case saSave: break;
+    }
+    if (FTest) {
+        FTest->SavePoint(node, Session, "");
+        ShowPoints();
+        ShowOverlay();
+        return true;
+    }
+    SaveFrf();
+    return FAverageSaved; // the file dialog cancelled: nothing is discarded
+}
+
+void TAudioFrm::DropTest() {
     if (!FTest) return;
     if (Session.Recording()) Session.Stop();
     FAcquisition.reset();

@@ -3,10 +3,12 @@
 // closes, and the modal view's source and fit.
 #include "BeamTestRig.h"
 
+#include "app/SaveDialogs.h"
 #include "measure/ModalTest.h"
 
 #include <QAction>
 #include <QCheckBox>
+#include <QFileInfo>
 #include <QLabel>
 #include <QTableWidget>
 
@@ -67,6 +69,75 @@ TEST(TestWindowLoss, AFinishedTestRecordsNothingUntilAPointIsChosenAgain) {
     EXPECT_FALSE(f.Session.Recording());
     EXPECT_EQ(f.Test()->Measured(1)->Take, 2);
     EXPECT_EQ(f.Test()->Measured(2)->Take, 1);
+}
+
+} // namespace
+
+namespace {
+
+// START, until the window has counted hits; STOP.
+void TakeHits(FrmRig& rig, uint32_t hits) {
+    rig.frm->BtnMonitor->click();
+    ASSERT_TRUE(rig.AdvanceUntil([&] { return rig.frm->AverageCount() >= hits; }, 20000));
+    rig.frm->BtnMonitor->click();
+}
+
+TEST(TestWindowLoss, AsksBeforeAnUnsavedAverageOrPointIsDiscarded) {
+    FrmRig rig(QuietBeam());
+    Prepare(rig);
+    TAudioFrm& f = *rig.frm;
+    const TNewTestRequest request = BeamTest(rig, 3);
+    rig.newTest = [&](TNewTestRequest& r) {
+        r = request;
+        return true;
+    };
+    TakeHits(rig, 3);
+
+    // Cancel: no test, the average and the folder as they were.
+    rig.saveAnswer = saCancel;
+    f.NewTest1->trigger();
+    EXPECT_FALSE(f.Test());
+    EXPECT_EQ(f.AverageCount(), 3u);
+    EXPECT_FALSE(QFileInfo::exists(request.Folder));
+    ASSERT_EQ(rig.saveQuestions.size(), 1);
+    EXPECT_TRUE(rig.saveQuestions.last().startsWith("The FRF average of 3 hits is not saved"))
+        << rig.saveQuestions.last().toStdString();
+    // Save, and the file dialog cancelled: the same.
+    rig.saveAnswer = saSave;
+    f.NewTest1->trigger();
+    EXPECT_FALSE(f.Test());
+    EXPECT_EQ(f.AverageCount(), 3u);
+    // Save into a file: then the test.
+    rig.frfSavePath = rig.File("average.uff");
+    rig.frfSaveFilter = TSaveDialogs::FrfFilterUff;
+    f.NewTest1->trigger();
+    ASSERT_TRUE(f.Test()) << rig.messages.Texts.join("\n").toStdString();
+    EXPECT_TRUE(QFileInfo::exists(rig.frfSavePath));
+    EXPECT_EQ(rig.saveQuestions.size(), 3);
+
+    // A point with some of its hits: Close test asks; Cancel keeps them.
+    TakeHits(rig, 2);
+    ASSERT_EQ(f.CurrentPoint(), 1);
+    ASSERT_FALSE(f.Test()->Measured(1));
+    rig.saveAnswer = saCancel;
+    f.CloseTest1->trigger();
+    ASSERT_TRUE(f.Test());
+    EXPECT_EQ(f.AverageCount(), 2u);
+    EXPECT_TRUE(rig.saveQuestions.last().startsWith("Point 1 has 2 of 3 hits"))
+        << rig.saveQuestions.last().toStdString();
+    // Save: the point keeps the hits it has, then the test closes.
+    rig.saveAnswer = saSave;
+    f.CloseTest1->trigger();
+    EXPECT_FALSE(f.Test());
+    const TModalTest test = TModalTest::Open(QFile::encodeName(request.Folder).toStdString());
+    ASSERT_TRUE(test.Measured(1));
+    EXPECT_EQ(test.Measured(1)->Hits.size(), 2u);
+    // Nothing unsaved: no question.
+    const int asked = int(rig.saveQuestions.size());
+    f.OpenTestAt(request.Folder);
+    f.CloseTest1->trigger();
+    EXPECT_FALSE(f.Test());
+    EXPECT_EQ(int(rig.saveQuestions.size()), asked);
 }
 
 } // namespace
