@@ -329,6 +329,9 @@ private:
     // The FRF average as a set of one FRF; raises NothingToFitMessage.
     TFrfSet AverageAsFrfSet() const;
     void HideModal();
+    // The modal view follows a test just opened (or made): its points, or
+    // nothing while none is measured.
+    void FollowOpenedTest();
     // Raises TestAxisMessage(setting) while a test is open.
     void CheckNoTest(const char* setting) const;
     void StartTest(TModalTest test);
@@ -422,4 +425,5 @@ private:
     bool FModalShown = false;
     bool FAverageSaved = false; // the FRF average on show is in a file
     QStringList FOpenedFrfs; // FRF files for the modal view
+    bool FModalOfTest = false; // the modal view shows the open test's fit
 };

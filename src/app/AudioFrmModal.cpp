@@ -11,6 +11,7 @@
 #include "modal/EstimatorFit.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
@@ -60,18 +61,37 @@ TFrfSet TAudioFrm::AverageAsFrfSet() const {
 void TAudioFrm::ShowModal() {
     // What there is to fit: files opened for it, else the open test's
     // measured points, else the FRF average on show.
+    // The view says which, so that a fit is never taken for another's.
     TFrfSet set;
     std::optional<TTestPlan> filesPlan;
+    QString source;
     if (!FOpenedFrfs.isEmpty()) {
         std::vector<std::string> paths;
-        for (const QString& p : FOpenedFrfs)
+        QStringList names;
+        for (const QString& p : FOpenedFrfs) {
             paths.push_back(LocalPath(p));
+            names << QFileInfo(p).fileName();
+        }
         set = TFrfSet::Load(paths);
         filesPlan = PlanOfFiles(paths);
+        source = QString("%1 FRF file%2: %3")
+                     .arg(names.size())
+                     .arg(names.size() == 1 ? "" : "s")
+                     .arg(names.join(", "));
+        if (set.Frfs().size() != size_t(names.size()))
+            source += QString(" (%1 FRFs)").arg(set.Frfs().size());
     } else if (FTest && FTest->MeasuredCount() > 0) {
         set = FTest->FrfSet();
+        source = QString("Test %1: %2 of %3 points")
+                     .arg(QFileInfo(QDir::cleanPath(QString::fromStdString(FTest->Folder())))
+                              .fileName())
+                     .arg(FTest->MeasuredCount())
+                     .arg(FTest->Plan().Points().size());
     } else {
         set = AverageAsFrfSet();
+        source = QString("FRF average: %1 hit%2")
+                     .arg(Session.Frf.Averaged())
+                     .arg(Session.Frf.Averaged() == 1 ? "" : "s");
     }
     if (!ModalView->SetFrfSet(std::move(set)))
         throw std::runtime_error(ModalView->Message().toStdString());
@@ -83,7 +103,9 @@ void TAudioFrm::ShowModal() {
     } else {
         ModalView->ClearGeometry();
     }
+    ModalView->SetSource(source);
     FModalShown = true;
+    FModalOfTest = FOpenedFrfs.isEmpty() && FTest;
     ShowMeasurement();
     ExportModes1->setEnabled(HasModes(*ModalView));
 }
@@ -91,8 +113,19 @@ void TAudioFrm::ShowModal() {
 void TAudioFrm::HideModal() {
     if (!FModalShown) return;
     FModalShown = false;
+    FModalOfTest = false;
     ExportModes1->setEnabled(false);
     ShowMeasurement();
+}
+
+void TAudioFrm::FollowOpenedTest() {
+    FOpenedFrfs.clear();
+    if (!FModalShown) return;
+    try {
+        ShowModal();
+    } catch (const std::exception&) {
+        HideModal(); // nothing of the test to fit yet
+    }
 }
 
 void TAudioFrm::OpenFrfs() {

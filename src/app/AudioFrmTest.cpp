@@ -159,6 +159,7 @@ void TAudioFrm::StartTest(TModalTest test) {
     ShowFrf();
     ShowPoints();
     ShowOverlay();
+    FollowOpenedTest();
 }
 
 void TAudioFrm::CloseTest() {
@@ -209,6 +210,8 @@ bool TAudioFrm::MayDiscard(const QString& doing, bool* asked) {
 void TAudioFrm::DropTest() {
     if (!FTest) return;
     if (Session.Recording()) Session.Stop();
+    // The view of the test's fit goes with it.
+    if (FModalOfTest) HideModal();
     FAcquisition.reset();
     FTest.reset();
     CloseTest1->setEnabled(false);

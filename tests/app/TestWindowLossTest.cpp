@@ -4,12 +4,14 @@
 #include "BeamTestRig.h"
 
 #include "app/SaveDialogs.h"
+#include "app/ModalView.h"
 #include "measure/ModalTest.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QFileInfo>
 #include <QLabel>
+#include <QMenu>
 #include <QTableWidget>
 
 namespace {
@@ -138,6 +140,43 @@ TEST(TestWindowLoss, AsksBeforeAnUnsavedAverageOrPointIsDiscarded) {
     f.CloseTest1->trigger();
     EXPECT_FALSE(f.Test());
     EXPECT_EQ(int(rig.saveQuestions.size()), asked);
+}
+
+} // namespace
+
+namespace {
+
+TEST(TestWindowLoss, TheModalViewFollowsWhatWasOpenedLastAndSaysWhat) {
+    FrmRig rig(QuietBeam());
+    Prepare(rig);
+    TAudioFrm& f = *rig.frm;
+    const TNewTestRequest request = ShortTest(rig);
+    f.CreateTest(request);
+    f.BtnMonitor->click();
+    ASSERT_TRUE(Measure(rig, 3));
+    f.PopupMenuMeasurement->actions()[2]->trigger();
+    ASSERT_TRUE(f.ModalShown()) << rig.messages.Texts.join("\n").toStdString();
+    EXPECT_EQ(f.ModalView->Source(), "Test beam-test: 3 of 3 points");
+
+    // Two of its points' files opened: the view fits those.
+    for (int n : {1, 2})
+        rig.openFrfs << QString::fromStdString(f.Test()->PathOf(f.Test()->Measured(n)->Frf));
+    f.OpenFrfs1->trigger();
+    ASSERT_TRUE(f.ModalShown());
+    EXPECT_EQ(f.ModalView->Source(), "2 FRF files: frf.uff, frf.uff");
+    EXPECT_EQ(f.ModalView->Session().FrfSet().Frfs().size(), 2u);
+
+    // The test opened again after them: the view follows the test.
+    f.OpenTestAt(request.Folder);
+    ASSERT_TRUE(f.ModalShown()) << rig.messages.Texts.join("\n").toStdString();
+    EXPECT_EQ(f.ModalView->Source(), "Test beam-test: 3 of 3 points");
+    EXPECT_EQ(f.ModalView->Session().FrfSet().Frfs().size(), 3u);
+
+    // Closed: its fit is neither shown nor exported.
+    f.CloseTest1->trigger();
+    EXPECT_FALSE(f.ModalShown());
+    EXPECT_FALSE(f.ExportModes1->isEnabled());
+    EXPECT_FALSE(f.ModalView->isVisibleTo(&f));
 }
 
 } // namespace
