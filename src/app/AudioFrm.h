@@ -171,6 +171,10 @@ public:
     // (NAME.uff, NAME-shapes.csv).
     void ExportModes();
     void ExportModesTo(const QString& uffPath);
+    // "File -> Keep fit in test": the modal view's fit of the open test kept
+    // in it as "harkon3 test fit" keeps one (modes/fitN and the manifest's
+    // entry), made again with its picks when the test is shown again.
+    void KeepFit();
     static constexpr const char* NothingToFitMessage =
         "Nothing to fit yet: measure an FRF, open a test with measured points, or open FRF "
         "files (File → Open FRFs…).";
@@ -293,6 +297,7 @@ public:
     QAction* CloseTest1 = nullptr;
     QAction* OpenFrfs1 = nullptr;
     QAction* ExportModes1 = nullptr;
+    QAction* KeepFit1 = nullptr;
     // The modal view, in place of the charts while it is shown.
     TModalView* ModalView = nullptr;
     // The points of the open test (a dock beside the charts).
@@ -332,6 +337,12 @@ private:
     // The modal view follows a test just opened (or made): its points, or
     // nothing while none is measured.
     void FollowOpenedTest();
+    // The view's fit of the test is no longer the open test's (closed):
+    // hidden when shown.
+    void ForgetTestFit();
+    // What the view fits and whether the test keeps it, and the actions
+    // that depend on it.
+    void ShowModalState();
     // Raises TestAxisMessage(setting) while a test is open.
     void CheckNoTest(const char* setting) const;
     void StartTest(TModalTest test);
@@ -425,5 +436,10 @@ private:
     bool FModalShown = false;
     bool FAverageSaved = false; // the FRF average on show is in a file
     QStringList FOpenedFrfs; // FRF files for the modal view
-    bool FModalOfTest = false; // the modal view shows the open test's fit
+    // The test's revision the modal view's fit was made from; -1: the view
+    // holds no fit of the open test.
+    int FModalTestRevision = -1;
+    bool FFitUnkept = false;   // the view's fit of the test is not the one it keeps
+    bool FFillingModal = false; // the view is being filled, not worked on by hand
+    QString FModalSource;      // what the view fits, in words
 };

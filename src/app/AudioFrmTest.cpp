@@ -5,12 +5,14 @@
 
 #include "app/FrmNewTest.h"
 #include "app/LocalPath.h"
+#include "app/ModalView.h"
 #include "app/PointsPanel.h"
 #include "charts/FrfChartStack.h"
 #include "measure/ModalTest.h"
 #include "measure/SimulatedRoving.h"
 #include "measure/TestAcquisition.h"
 #include "modal/FrfSet.h"
+#include "modal/ModalFit.h"
 #include "platform/Poster.h"
 #include "platform/SimulatedBeam.h"
 #include "platform/SimulatedWaveInService.h"
@@ -175,43 +177,60 @@ TSaveAnswer TAudioFrm::AskSave(const QString& text) {
 
 bool TAudioFrm::MayDiscard(const QString& doing, bool* asked) {
     if (asked) *asked = false;
+    auto ask = [&](const QString& question) {
+        if (asked) *asked = true;
+        return AskSave(question);
+    };
     const int hits = Session.Frf.Averaged();
     const int node = CurrentPoint();
-    QString question;
-    if (FTest && node != 0 && hits > 0)
-        question = QString("Point %1 has %2 of %3 hits, not yet saved in the test. Save them before "
-                           "%4?")
-                       .arg(node)
-                       .arg(hits)
-                       .arg(FTest->Setup().HitsPerPoint)
-                       .arg(doing);
-    else if (!FTest && Session.Measurement() == mtFrf && hits > 0 && !FAverageSaved)
-        question = QString("The FRF average of %1 hit%2 is not saved. Save it before %3?")
-                       .arg(hits)
-                       .arg(hits == 1 ? "" : "s")
-                       .arg(doing);
-    if (question.isEmpty()) return true;
-    if (asked) *asked = true;
-    switch (AskSave(question)) {
-    case saCancel: return false;
-    case saDiscard: return true;
-    case saSave: break;
+    if (FTest && node != 0 && hits > 0) {
+        switch (ask(QString("Point %1 has %2 of %3 hits, not yet saved in the test. Save them "
+                            "before %4?")
+                        .arg(node)
+                        .arg(hits)
+                        .arg(FTest->Setup().HitsPerPoint)
+                        .arg(doing))) {
+        case saCancel: return false;
+        case saDiscard: break;
+        case saSave:
+            FTest->SavePoint(node, Session, "");
+            ShowPoints();
+            ShowOverlay();
+            break;
+        }
+    } else if (!FTest && Session.Measurement() == mtFrf && hits > 0 && !FAverageSaved) {
+        switch (ask(QString("The FRF average of %1 hit%2 is not saved. Save it before %3?")
+                        .arg(hits)
+                        .arg(hits == 1 ? "" : "s")
+                        .arg(doing))) {
+        case saCancel: return false;
+        case saDiscard: break;
+        case saSave:
+            SaveFrf();
+            if (!FAverageSaved) return false; // the file dialog cancelled
+            break;
+        }
     }
-    if (FTest) {
-        FTest->SavePoint(node, Session, "");
-        ShowPoints();
-        ShowOverlay();
-        return true;
+    // The modal view's fit of the test as it stands, not kept in it.
+    if (FTest && FFitUnkept && FModalTestRevision == FTest->Manifest().Revision &&
+        ModalView->Session().Fit() && !ModalView->Session().Fit()->Modes().empty()) {
+        switch (ask(QString("The modal view's fit of the test (%1 modes) is not kept in the test. "
+                            "Keep it before %2?")
+                        .arg(ModalView->Session().Fit()->Modes().size())
+                        .arg(doing))) {
+        case saCancel: return false;
+        case saDiscard: break;
+        case saSave: KeepFit(); break;
+        }
     }
-    SaveFrf();
-    return FAverageSaved; // the file dialog cancelled: nothing is discarded
+    return true;
 }
 
 void TAudioFrm::DropTest() {
     if (!FTest) return;
     if (Session.Recording()) Session.Stop();
     // The view of the test's fit goes with it.
-    if (FModalOfTest) HideModal();
+    ForgetTestFit();
     FAcquisition.reset();
     FTest.reset();
     CloseTest1->setEnabled(false);

@@ -338,6 +338,13 @@ bool TModalView::SetBand(double lo, double hi) {
     return true;
 }
 
+bool TModalView::RestoreFit(const TFitSettings& settings) {
+    if (!Attempt([&] { FSession.Restore(settings); })) return false;
+    ShowFit();
+    FStability->ShowBand();
+    return true;
+}
+
 bool TModalView::SetMaxOrder(int order) {
     if (!Attempt([&] { FSession.SetMaxOrder(order); })) return false;
     ShowFit();

@@ -73,6 +73,9 @@ public:
     TIndicator Indicator() const { return FIndicator; }
 
     // --- picks (each fits the residues again) ------------------------------------------------
+    // See TModalSession::Restore. False (and why in the message line) when
+    // it cannot be made; the view keeps what it showed.
+    bool RestoreFit(const TFitSettings& settings);
     void AutoPick();
     // A click on the diagram at this frequency and order, as the mouse gives it.
     void ClickDiagram(double frequency, double order);

@@ -35,6 +35,15 @@ QString State(const TModalTest& test, int current) {
     return next ? QString("START measures point %1 next.").arg(next) : QString();
 }
 
+QString FitState(const TModalTest& test) {
+    const TTestFit* fit = test.Fit();
+    if (!fit) return QString();
+    return test.FitOutOfDate()
+               ? QString(" The kept fit %1 is out of date: a point was measured again since.")
+                     .arg(fit->Number)
+               : QString(" Fit %1 kept (%2 modes).").arg(fit->Number).arg(fit->ModeCount);
+}
+
 } // namespace
 
 TPointsPanel::TPointsPanel(QWidget* parent) : QDockWidget(Title, parent) {
@@ -134,7 +143,7 @@ void TPointsPanel::ShowTest(const TModalTest* test, int current, int hitsTaken) 
             .arg(QString::fromStdString(DirectionText(s.FixedDirection)))
             .arg(test->MeasuredCount())
             .arg(points.size()) +
-        " " + State(*test, current));
+        " " + State(*test, current) + FitState(*test));
     ButtonMeasure->setEnabled(!points.empty());
 }
 

@@ -156,20 +156,22 @@ TEST(TestWindowLoss, TheModalViewFollowsWhatWasOpenedLastAndSaysWhat) {
     ASSERT_TRUE(Measure(rig, 3));
     f.PopupMenuMeasurement->actions()[2]->trigger();
     ASSERT_TRUE(f.ModalShown()) << rig.messages.Texts.join("\n").toStdString();
-    EXPECT_EQ(f.ModalView->Source(), "Test beam-test: 3 of 3 points");
+    EXPECT_TRUE(f.ModalView->Source().startsWith("Test beam-test: 3 of 3 points"))
+        << f.ModalView->Source().toStdString();
 
     // Two of its points' files opened: the view fits those.
     for (int n : {1, 2})
         rig.openFrfs << QString::fromStdString(f.Test()->PathOf(f.Test()->Measured(n)->Frf));
     f.OpenFrfs1->trigger();
     ASSERT_TRUE(f.ModalShown());
-    EXPECT_EQ(f.ModalView->Source(), "2 FRF files: frf.uff, frf.uff");
+    EXPECT_EQ(f.ModalView->Source().toStdString(), "2 FRF files: frf.uff, frf.uff");
     EXPECT_EQ(f.ModalView->Session().FrfSet().Frfs().size(), 2u);
 
     // The test opened again after them: the view follows the test.
     f.OpenTestAt(request.Folder);
     ASSERT_TRUE(f.ModalShown()) << rig.messages.Texts.join("\n").toStdString();
-    EXPECT_EQ(f.ModalView->Source(), "Test beam-test: 3 of 3 points");
+    EXPECT_TRUE(f.ModalView->Source().startsWith("Test beam-test: 3 of 3 points"))
+        << f.ModalView->Source().toStdString();
     EXPECT_EQ(f.ModalView->Session().FrfSet().Frfs().size(), 3u);
 
     // Closed: its fit is neither shown nor exported.
@@ -177,6 +179,84 @@ TEST(TestWindowLoss, TheModalViewFollowsWhatWasOpenedLastAndSaysWhat) {
     EXPECT_FALSE(f.ModalShown());
     EXPECT_FALSE(f.ExportModes1->isEnabled());
     EXPECT_FALSE(f.ModalView->isVisibleTo(&f));
+}
+
+} // namespace
+
+namespace {
+
+// The modal view of the open test, shown.
+void ShowModal(FrmRig& rig) {
+    rig.frm->PopupMenuMeasurement->actions()[2]->trigger();
+    ASSERT_TRUE(rig.frm->ModalShown()) << rig.messages.Texts.join("\n").toStdString();
+}
+
+TEST(TestWindowLoss, TheWindowsFitIsKeptInTheTestAndComesBackWithItsPicks) {
+    FrmRig rig(QuietBeam());
+    Prepare(rig);
+    const TNewTestRequest request = ShortTest(rig);
+    rig.frm->CreateTest(request);
+    rig.frm->BtnMonitor->click();
+    ASSERT_TRUE(Measure(rig, 3));
+    ShowModal(rig);
+    TModalView& view = *rig.frm->ModalView;
+    EXPECT_TRUE(view.Source().contains("not kept")) << view.Source().toStdString();
+    // By hand: a band, an order, and the highest mode dropped from the picks.
+    ASSERT_TRUE(view.SetMaxOrder(40));
+    ASSERT_TRUE(view.SetBand(20, 450));
+    ASSERT_GE(view.Session().Fit()->Modes().size(), 2u);
+    // A click on the highest picked pole drops it.
+    const size_t before = view.Session().Fit()->Modes().size();
+    const TStabilityPole& last = view.Session().Diagram()->Poles()[size_t(view.Session().Picks().back())];
+    view.ClickDiagram(last.Frequency, last.Order);
+    const std::vector<int> picks = view.Session().Picks();
+    ASSERT_EQ(picks.size(), before - 1);
+    // Closing asks; Cancel keeps the test open with nothing written.
+    rig.saveAnswer = saCancel;
+    rig.frm->CloseTest1->trigger();
+    ASSERT_TRUE(rig.frm->Test());
+    EXPECT_FALSE(rig.frm->Test()->Fit());
+    EXPECT_TRUE(rig.saveQuestions.last().startsWith("The modal view's fit of the test"))
+        << rig.saveQuestions.last().toStdString();
+    // Kept, as the command line keeps one.
+    ASSERT_TRUE(rig.frm->KeepFit1->isEnabled());
+    rig.frm->KeepFit1->trigger();
+    ASSERT_TRUE(rig.frm->Test()->Fit()) << rig.messages.Texts.join("\n").toStdString();
+    const TTestFit kept = *rig.frm->Test()->Fit();
+    EXPECT_EQ(kept.MaxOrder, 40);
+    EXPECT_EQ(kept.BandLow, 20);
+    EXPECT_EQ(kept.ModeCount, int(picks.size()));
+    EXPECT_TRUE(QFileInfo::exists(
+        QString::fromStdString(rig.frm->Test()->PathOf(kept.ModesUff))));
+    EXPECT_TRUE(view.Source().contains("kept in the test as fit 1")) << view.Source().toStdString();
+    const int asked = int(rig.saveQuestions.size());
+    rig.frm->CloseTest1->trigger();
+    EXPECT_FALSE(rig.frm->Test());
+    EXPECT_EQ(int(rig.saveQuestions.size()), asked) << "nothing left to keep";
+
+    // Another window: the kept fit comes back with its picks.
+    rig.frm.reset();
+    Prepare(rig);
+    rig.frm->OpenTestAt(request.Folder);
+    ShowModal(rig);
+    TModalView& again = *rig.frm->ModalView;
+    EXPECT_EQ(again.Session().Settings().MaxOrder, 40);
+    EXPECT_EQ(again.Session().Settings().BandLow, 20);
+    ASSERT_EQ(again.Session().Fit()->Modes().size(), picks.size());
+    EXPECT_TRUE(again.Session().PickedByHand());
+    EXPECT_TRUE(again.Source().contains("kept in the test as fit 1")) << again.Source().toStdString();
+
+    // A point measured again: the kept fit is out of date, and said so.
+    rig.frm->PopupMenuMeasurement->actions()[1]->trigger();
+    rig.frm->MeasurePoint(2);
+    rig.frm->BtnMonitor->click();
+    ASSERT_TRUE(rig.AdvanceUntil([&] { return rig.frm->Test()->Measured(2)->Take == 2; }, 6000));
+    EXPECT_TRUE(rig.frm->Test()->FitOutOfDate());
+    EXPECT_TRUE(rig.frm->Points->LabelSummary->text().contains("out of date"))
+        << rig.frm->Points->LabelSummary->text().toStdString();
+    rig.Advance(100);
+    ShowModal(rig);
+    EXPECT_TRUE(again.Source().contains("out of date")) << again.Source().toStdString();
 }
 
 } // namespace
