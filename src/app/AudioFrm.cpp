@@ -284,7 +284,10 @@ void TAudioFrm::BuildToolBar() {
     const int depths[] = {16, 24, 32};
     for (int bits : depths) {
         QAction* a = PopupMenuBits->addAction(QString("%1 bits").arg(bits));
-        connect(a, &QAction::triggered, this, [this, bits] { Guard([this, bits] { SetBitsPerSample(bits); }); });
+        connect(a, &QAction::triggered, this, [this, bits] { Guard([this, bits] {
+            CheckNoTest("The bit depth");
+            SetBitsPerSample(bits);
+        }); });
     }
     BtnNumBits = button("BtnNumBits", "16 bits");
     BtnNumBits->setMenu(PopupMenuBits);

@@ -53,6 +53,7 @@ class TPointSeries;
 class TPointsPanel;
 class TTestAcquisition;
 struct TNewTestRequest;
+struct TAveragingDialogData;
 class TSignalChart;
 class TSpectrumChart;
 class TSpectrumMarkTool;
@@ -346,6 +347,10 @@ private:
     // Raises TestAxisMessage(setting) while a test is open.
     void CheckNoTest(const char* setting) const;
     void StartTest(TModalTest test);
+    // With a test open: raises when the averaging dialog asks to change
+    // what the test holds, and returns true (only the reset mode changes).
+    bool TestHoldsAveraging(const TAveragingDialogData& before,
+                            const TAveragingDialogData& asked) const;
     // Closes the test without asking.
     void DropTest();
     // Before what `doing` names discards them: the hits of the test's point

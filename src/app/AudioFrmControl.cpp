@@ -49,7 +49,8 @@ void TAudioFrm::StateChanged() {
     BtnReset->setEnabled(Session.ResetEnabled());
     BtnSaveFRF->setEnabled(Session.CanSave());
     BtnResetAve->setEnabled(Session.CanResetAverage());
-    BtnNumBits->setEnabled(!Session.RecorderRunning());
+    // The bit depth is the hits' in a test: one test, one depth.
+    BtnNumBits->setEnabled(!Session.RecorderRunning() && !FTest);
     BtnMeasurement->setEnabled(!Session.Recording());
     ShowInput();
 }

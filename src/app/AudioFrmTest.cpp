@@ -90,7 +90,8 @@ void TAudioFrm::NewTest() {
             .arg(Session.ZeroPadding())
             .arg(Session.FrfOptions().Estimate == feH2 ? "H2" : "H1")
             .arg(Session.FrfOptions().Calibration.Calibrated() ? "calibrated"
-                                                                : "not calibrated (% full scale)");
+                                                                : "not calibrated (% full scale)") +
+        " Each point's hits are averaged with automatic re-arming.";
     const bool ok = FServices.RunNewTestDialog ? FServices.RunNewTestDialog(r)
                                                : ShowNewTestDialog(this, axis, r);
     if (!ok) return;

@@ -10,6 +10,9 @@ int TTestAcquisition::Rate() const {
 }
 
 void TTestAcquisition::Begin() {
+    // The hits of a point follow one another without a key press; the
+    // operator may still choose manual re-arming afterwards.
+    FSession.SetResetMode(rsAuto);
     const int next = FTest.NextUnmeasured();
     if (next != 0) {
         SetCurrent(next);

@@ -30,7 +30,8 @@ public:
 
     // Sets the session up for the test where it stopped: the first point not
     // yet measured becomes current; with all measured, none is (the session
-    // still gets the test's settings). Raises as SetCurrent does.
+    // still gets the test's settings), with automatic re-arming. Raises as
+    // SetCurrent does.
     void Begin();
     // Makes node the point measured now: the session is set up for it (the
     // test's axis at the test's rate, or the session's while the test has

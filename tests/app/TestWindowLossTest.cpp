@@ -260,3 +260,43 @@ TEST(TestWindowLoss, TheWindowsFitIsKeptInTheTestAndComesBackWithItsPicks) {
 }
 
 } // namespace
+
+namespace {
+
+TEST(TestWindowLoss, ATestLocksItsBitDepthAndAveragingButNotHowHitsAreRearmed) {
+    FrmRig rig(QuietBeam());
+    Prepare(rig);
+    TAudioFrm& f = *rig.frm;
+    ConfigureAveraging(f, akLinearFinite, rsManual, 4);
+    const int bits = f.BitsPerSample();
+    f.CreateTest(BeamTest(rig, 3));
+    ASSERT_TRUE(f.Test());
+    // Points follow one another without a key press.
+    EXPECT_EQ(f.ResetMode(), rsAuto);
+    // The bit depth: the button locked, the menu refused with the reason.
+    EXPECT_FALSE(f.BtnNumBits->isEnabled());
+    for (QAction* a : f.PopupMenuBits->actions())
+        if (!a->text().startsWith(QString::number(bits))) {
+            a->trigger();
+            break;
+        }
+    EXPECT_EQ(f.BitsPerSample(), bits);
+    EXPECT_TRUE(rig.messages.Texts.last().startsWith("The bit depth is the test's"))
+        << rig.messages.Texts.last().toStdString();
+    // Averaging: the number of hits is the test's, the reset mode is not.
+    ConfigureAveraging(f, akLinearFinite, rsManual, 5);
+    EXPECT_EQ(f.MaxAverages(), 3);
+    EXPECT_EQ(f.ResetMode(), rsAuto);
+    EXPECT_TRUE(rig.messages.Texts.last().contains("its 3 hits per point"))
+        << rig.messages.Texts.last().toStdString();
+    const int before = int(rig.messages.Texts.size());
+    ConfigureAveraging(f, akLinearFinite, rsManual, 3);
+    EXPECT_EQ(int(rig.messages.Texts.size()), before);
+    EXPECT_EQ(f.ResetMode(), rsManual);
+    EXPECT_EQ(f.MaxAverages(), 3);
+    f.CloseTest1->trigger();
+    EXPECT_TRUE(f.BtnNumBits->isEnabled());
+    EXPECT_EQ(f.MaxAverages(), 4);
+}
+
+} // namespace
