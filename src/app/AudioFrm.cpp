@@ -284,7 +284,10 @@ void TAudioFrm::BuildToolBar() {
     const int depths[] = {16, 24, 32};
     for (int bits : depths) {
         QAction* a = PopupMenuBits->addAction(QString("%1 bits").arg(bits));
-        connect(a, &QAction::triggered, this, [this, bits] { Guard([this, bits] { SetBitsPerSample(bits); }); });
+        connect(a, &QAction::triggered, this, [this, bits] { Guard([this, bits] {
+            CheckNoTest("The bit depth");
+            SetBitsPerSample(bits);
+        }); });
     }
     BtnNumBits = button("BtnNumBits", "16 bits");
     BtnNumBits->setMenu(PopupMenuBits);
@@ -514,12 +517,21 @@ void TAudioFrm::SizeHitList() {
 }
 
 void TAudioFrm::closeEvent(QCloseEvent* event) {
-    if (!FShutDown && !Confirm(CloseQuestion)) {
-        event->ignore();
-        return;
+    if (!FShutDown) {
+        // What the open test has not kept yet is asked about in place of
+        // the plain question.
+        bool asked = false, closing = true;
+        if (FTest) Guard([&] {
+                closing = false;
+                closing = MayDiscard("closing the window", &asked);
+            });
+        if (!closing || (!asked && !Confirm(CloseQuestion))) {
+            event->ignore();
+            return;
+        }
     }
     // The settings the operator had before a test are the ones kept.
-    if (FTest) Guard([this] { CloseTest(); });
+    if (FTest) Guard([this] { DropTest(); });
     ShutDown();
     try {
         SaveStoreSettings();

@@ -53,6 +53,7 @@ class TPointSeries;
 class TPointsPanel;
 class TTestAcquisition;
 struct TNewTestRequest;
+struct TAveragingDialogData;
 class TSignalChart;
 class TSpectrumChart;
 class TSpectrumMarkTool;
@@ -171,6 +172,10 @@ public:
     // (NAME.uff, NAME-shapes.csv).
     void ExportModes();
     void ExportModesTo(const QString& uffPath);
+    // "File -> Keep fit in test": the modal view's fit of the open test kept
+    // in it as "harkon3 test fit" keeps one (modes/fitN and the manifest's
+    // entry), made again with its picks when the test is shown again.
+    void KeepFit();
     static constexpr const char* NothingToFitMessage =
         "Nothing to fit yet: measure an FRF, open a test with measured points, or open FRF "
         "files (File → Open FRFs…).";
@@ -293,6 +298,7 @@ public:
     QAction* CloseTest1 = nullptr;
     QAction* OpenFrfs1 = nullptr;
     QAction* ExportModes1 = nullptr;
+    QAction* KeepFit1 = nullptr;
     // The modal view, in place of the charts while it is shown.
     TModalView* ModalView = nullptr;
     // The points of the open test (a dock beside the charts).
@@ -329,9 +335,30 @@ private:
     // The FRF average as a set of one FRF; raises NothingToFitMessage.
     TFrfSet AverageAsFrfSet() const;
     void HideModal();
+    // The modal view follows a test just opened (or made): its points, or
+    // nothing while none is measured.
+    void FollowOpenedTest();
+    // The view's fit of the test is no longer the open test's (closed):
+    // hidden when shown.
+    void ForgetTestFit();
+    // What the view fits and whether the test keeps it, and the actions
+    // that depend on it.
+    void ShowModalState();
     // Raises TestAxisMessage(setting) while a test is open.
     void CheckNoTest(const char* setting) const;
     void StartTest(TModalTest test);
+    // With a test open: raises when the averaging dialog asks to change
+    // what the test holds, and returns true (only the reset mode changes).
+    bool TestHoldsAveraging(const TAveragingDialogData& before,
+                            const TAveragingDialogData& asked) const;
+    // Closes the test without asking.
+    void DropTest();
+    // Before what `doing` names discards them: the hits of the test's point
+    // not yet saved, else an FRF average not saved, asked about (Save /
+    // Discard / Cancel) and saved when the answer is Save. False on Cancel;
+    // asked tells whether there was a question.
+    bool MayDiscard(const QString& doing, bool* asked = nullptr);
+    TSaveAnswer AskSave(const QString& text);
     void RestoreBeforeTest();
     // After a capture or a verdict: saves the current point once it has its
     // hits (run from the event loop, outside the session's reports).
@@ -412,5 +439,12 @@ private:
     bool FTestUpdatePosted = false;
     QString FLastTestFolder;
     bool FModalShown = false;
+    bool FAverageSaved = false; // the FRF average on show is in a file
     QStringList FOpenedFrfs; // FRF files for the modal view
+    // The test's revision the modal view's fit was made from; -1: the view
+    // holds no fit of the open test.
+    int FModalTestRevision = -1;
+    bool FFitUnkept = false;   // the view's fit of the test is not the one it keeps
+    bool FFillingModal = false; // the view is being filled, not worked on by hand
+    QString FModalSource;      // what the view fits, in words
 };

@@ -12,6 +12,7 @@
 #include "charts/FrfChartStack.h"
 #include "charts/SpectrumChart.h"
 #include "charts/SpectrumMarkTool.h"
+#include "measure/ModalTest.h"
 #include "platform/WaveInService.h"
 
 #include <QAction>
@@ -19,7 +20,6 @@
 #include <QToolButton>
 
 void TAudioFrm::ShowAveragingDialog() {
-    CheckNoTest("The number of hits (per point)");
     TAveragingDialogData d;
     d.AveragingKind = Session.AveragingKind();
     d.ResetMode = Session.ResetMode();
@@ -29,11 +29,30 @@ void TAudioFrm::ShowAveragingDialog() {
     // Cancel, or OK with nothing changed, leaves the measurement alone: only
     // new settings start the average again.
     if (!::ShowAveragingDialog(this, d) || d == before) return;
+    if (TestHoldsAveraging(before, d)) {
+        // How a hit is re-armed is the operator's; the rest is the test's.
+        Session.SetResetMode(d.ResetMode);
+        return;
+    }
     Session.SetResetMode(d.ResetMode);
     Session.SetMaxAverages(d.NumAverages);
     Session.SetRecordingMode(d.RecordingMode);
     Session.SetAveragingKind(d.AveragingKind);
     Session.RestartAveraging(true);
+}
+
+bool TAudioFrm::TestHoldsAveraging(const TAveragingDialogData& before,
+                                   const TAveragingDialogData& asked) const {
+    if (!FTest) return false;
+    if (asked.AveragingKind != before.AveragingKind || asked.NumAverages != before.NumAverages ||
+        asked.RecordingMode != before.RecordingMode)
+        throw std::runtime_error(
+            QString("A test's points are averaged over its %1 hits per point, captured one at a "
+                    "time, while the test is open; only the reset mode can change. Close the "
+                    "test to change the rest.")
+                .arg(FTest->Setup().HitsPerPoint)
+                .toStdString());
+    return true;
 }
 
 void TAudioFrm::ShowTriggerDialog() {

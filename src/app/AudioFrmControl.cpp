@@ -1,6 +1,7 @@
 // TAudioFrm as the view of its session: the session's state on the controls,
 // its events on the charts, and the operator's commands passed to it.
 #include "app/AudioFrm.h"
+
 #include "app/HitListPanel.h"
 
 #include "charts/ColorBandTool.h"
@@ -10,6 +11,7 @@
 #include "charts/FrfChartStack.h"
 #include "charts/SignalChart.h"
 #include "charts/SpectrumChart.h"
+#include "measure/TestAcquisition.h"
 
 #include <QAction>
 #include <QLabel>
@@ -47,7 +49,8 @@ void TAudioFrm::StateChanged() {
     BtnReset->setEnabled(Session.ResetEnabled());
     BtnSaveFRF->setEnabled(Session.CanSave());
     BtnResetAve->setEnabled(Session.CanResetAverage());
-    BtnNumBits->setEnabled(!Session.RecorderRunning());
+    // The bit depth is the hits' in a test: one test, one depth.
+    BtnNumBits->setEnabled(!Session.RecorderRunning() && !FTest);
     BtnMeasurement->setEnabled(!Session.Recording());
     ShowInput();
 }
@@ -95,6 +98,7 @@ void TAudioFrm::AveragingKindChanged(TAveragingKind kind) {
 }
 
 void TAudioFrm::AverageCountChanged(uint32_t n) {
+    FAverageSaved = false;
     if (Session.AveragingKind() == akLinearFinite)
         PanelAverages->setText(QString(" Averages: %1 ").arg(n));
     StateChanged();
@@ -208,7 +212,11 @@ void TAudioFrm::Start() {
     if (TWaveInService* devices = Session.Devices()) devices->Refresh();
     ResolveRecordingDevice();
     if (Session.Measurement() == mtFrf) CheckFrfDevice();
+    // A test records for a point chosen; a finished test records nothing
+    // until the operator chooses one to measure again.
+    if (FAcquisition) FAcquisition->PrepareToRecord();
     Session.Start();
+    ShowPoints();
 }
 
 void TAudioFrm::StopRecording() {

@@ -280,4 +280,5 @@ void TAudioFrm::SaveFrfTo(const QString& path, int filterIndex) {
     } else {
         WriteFrfCsv(path.toStdString(), Session.Frf);
     }
+    FAverageSaved = true;
 }

@@ -11,6 +11,7 @@
 #include "modal/EstimatorFit.h"
 
 #include <QAction>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
@@ -18,6 +19,20 @@
 #include <stdexcept>
 
 namespace {
+
+// The settings a kept fit ran with, as the modal view takes them.
+TFitSettings KeptFitSettings(const TTestFit& kept) {
+    TFitSettings s;
+    s.BandLow = kept.BandLow;
+    if (kept.BandHigh) s.BandHigh = *kept.BandHigh;
+    s.MaxOrder = kept.MaxOrder;
+    s.Modes = kept.Modes;
+    s.Criteria.Frequency = kept.StableFrequency;
+    s.Criteria.Damping = kept.StableDamping;
+    s.Criteria.Mac = kept.StableMac;
+    s.Type = kept.Type;
+    return s;
+}
 
 bool HasModes(const TModalView& view) {
     const TModalFit* fit = view.Session().Fit();
@@ -33,14 +48,22 @@ void TAudioFrm::BuildModalControls(QMenu* file) {
     ExportModes1 = file->addAction("Export modes…");
     ExportModes1->setToolTip("The modes of the modal view: a universal file (55) and the shapes as CSV");
     ExportModes1->setEnabled(false);
+    KeepFit1 = file->addAction("Keep fit in test");
+    KeepFit1->setToolTip("The modal view's fit kept in the open test (modes/fitN, as \"harkon3 "
+                         "test fit\" keeps one), restored with its picks when the test is opened");
+    KeepFit1->setEnabled(false);
+    connect(KeepFit1, &QAction::triggered, this, [this] { Guard([this] { KeepFit(); }); });
     connect(ExportModes1, &QAction::triggered, this, [this] { Guard([this] { ExportModes(); }); });
 
     ModalView = new TModalView(PanelMain);
     ModalView->setObjectName("ModalView");
     PanelMain->layout()->addWidget(ModalView);
     ModalView->hide();
-    connect(ModalView, &TModalView::ModesChanged, this,
-            [this] { ExportModes1->setEnabled(FModalShown && HasModes(*ModalView)); });
+    connect(ModalView, &TModalView::ModesChanged, this, [this] {
+        // A pick, band or order chosen by hand: the test does not keep it yet.
+        if (!FFillingModal && FTest && FModalTestRevision >= 0) FFitUnkept = true;
+        ShowModalState();
+    });
 }
 
 TFrfSet TAudioFrm::AverageAsFrfSet() const {
@@ -60,21 +83,56 @@ TFrfSet TAudioFrm::AverageAsFrfSet() const {
 void TAudioFrm::ShowModal() {
     // What there is to fit: files opened for it, else the open test's
     // measured points, else the FRF average on show.
+    // The view says which, so that a fit is never taken for another's.
     TFrfSet set;
     std::optional<TTestPlan> filesPlan;
+    QString source;
     if (!FOpenedFrfs.isEmpty()) {
         std::vector<std::string> paths;
-        for (const QString& p : FOpenedFrfs)
+        QStringList names;
+        for (const QString& p : FOpenedFrfs) {
             paths.push_back(LocalPath(p));
+            names << QFileInfo(p).fileName();
+        }
         set = TFrfSet::Load(paths);
         filesPlan = PlanOfFiles(paths);
+        source = QString("%1 FRF file%2: %3")
+                     .arg(names.size())
+                     .arg(names.size() == 1 ? "" : "s")
+                     .arg(names.join(", "));
+        if (set.Frfs().size() != size_t(names.size()))
+            source += QString(" (%1 FRFs)").arg(set.Frfs().size());
     } else if (FTest && FTest->MeasuredCount() > 0) {
+        if (FModalTestRevision == FTest->Manifest().Revision) {
+            // The view holds the fit of the test as it stands, picks and all.
+            FModalShown = true;
+            ShowMeasurement();
+            ShowModalState();
+            return;
+        }
         set = FTest->FrfSet();
+        source = QString("Test %1: %2 of %3 points")
+                     .arg(QFileInfo(QDir::cleanPath(QString::fromStdString(FTest->Folder())))
+                              .fileName())
+                     .arg(FTest->MeasuredCount())
+                     .arg(FTest->Plan().Points().size());
     } else {
         set = AverageAsFrfSet();
+        source = QString("FRF average: %1 hit%2")
+                     .arg(Session.Frf.Averaged())
+                     .arg(Session.Frf.Averaged() == 1 ? "" : "s");
     }
-    if (!ModalView->SetFrfSet(std::move(set)))
-        throw std::runtime_error(ModalView->Message().toStdString());
+    const bool ofTest = FOpenedFrfs.isEmpty() && FTest;
+    FFillingModal = true;
+    const bool fitted = ModalView->SetFrfSet(std::move(set));
+    // The fit kept in the test comes back with its band, order, criteria
+    // and modes; one that cannot be made again leaves the automatic fit.
+    const bool restored = fitted && ofTest && FTest->Fit() &&
+                          ModalView->RestoreFit(KeptFitSettings(*FTest->Fit()));
+    FFillingModal = false;
+    if (!fitted) throw std::runtime_error(ModalView->Message().toStdString());
+    FModalTestRevision = ofTest ? FTest->Manifest().Revision : -1;
+    FFitUnkept = ofTest && (!restored || FTest->FitOutOfDate());
     if (filesPlan) {
         const TModalFit* fit = ModalView->Session().Fit();
         ModalView->SetGeometry(*filesPlan, fit ? FittedNodes(fit->Points()) : std::vector<int>{});
@@ -83,16 +141,76 @@ void TAudioFrm::ShowModal() {
     } else {
         ModalView->ClearGeometry();
     }
+    FModalSource = source;
     FModalShown = true;
     ShowMeasurement();
-    ExportModes1->setEnabled(HasModes(*ModalView));
+    ShowModalState();
+}
+
+void TAudioFrm::ShowModalState() {
+    const bool ofTest = FTest && FModalTestRevision >= 0;
+    QString text = FModalSource;
+    if (ofTest) {
+        const TTestFit* kept = FTest->Fit();
+        const bool outOfDate = kept && FTest->FitOutOfDate();
+        if (FFitUnkept) text += " · this fit is not kept in the test (File → Keep fit in test)";
+        else if (kept) text += QString(" · kept in the test as fit %1").arg(kept->Number);
+        if (outOfDate)
+            text += QString(" · the kept fit %1 is out of date: a point was measured again since")
+                        .arg(kept->Number);
+    }
+    ModalView->SetSource(text);
+    ExportModes1->setEnabled(FModalShown && HasModes(*ModalView));
+    KeepFit1->setEnabled(FModalShown && ofTest && HasModes(*ModalView));
+}
+
+void TAudioFrm::KeepFit() {
+    if (!FTest || FModalTestRevision < 0 || !HasModes(*ModalView))
+        throw std::runtime_error("No fit of the open test to keep: choose Modal with the test's "
+                                 "points fitted.");
+    if (FModalTestRevision != FTest->Manifest().Revision)
+        throw std::runtime_error("A point was measured since this fit: choose Modal again to fit "
+                                 "the test as it is now.");
+    const TModalSession& s = ModalView->Session();
+    TFitSettings settings = s.Settings();
+    settings.Poles.clear();
+    settings.PolesOnly = false;
+    // Modes picked by hand are kept as the frequencies asked for, as the
+    // command line keeps them; the automatic choice as none.
+    settings.Modes.clear();
+    if (s.PickedByHand())
+        for (const TFittedMode& m : s.Fit()->Modes())
+            settings.Modes.push_back(m.Frequency);
+    FTest->SaveFit(*s.Fit(), settings);
+    FModalTestRevision = FTest->Manifest().Revision;
+    FFitUnkept = false;
+    ShowModalState();
+    ShowPoints();
 }
 
 void TAudioFrm::HideModal() {
     if (!FModalShown) return;
     FModalShown = false;
-    ExportModes1->setEnabled(false);
     ShowMeasurement();
+    ShowModalState();
+}
+
+void TAudioFrm::ForgetTestFit() {
+    FModalTestRevision = -1;
+    FFitUnkept = false;
+    if (FModalShown && FOpenedFrfs.isEmpty()) HideModal();
+}
+
+void TAudioFrm::FollowOpenedTest() {
+    FOpenedFrfs.clear();
+    FModalTestRevision = -1;
+    FFitUnkept = false;
+    if (!FModalShown) return;
+    try {
+        ShowModal();
+    } catch (const std::exception&) {
+        HideModal(); // nothing of the test to fit yet
+    }
 }
 
 void TAudioFrm::OpenFrfs() {

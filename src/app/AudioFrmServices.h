@@ -53,4 +53,6 @@ struct TAudioFrmServices {
     // Answers the window's message boxes instead of showing them; null
     // shows them (or whatever TMessageBox is set to answer).
     TMessageBox::THandler Messages;
+    // Answers "save before ...?" (Save / Discard / Cancel); null asks.
+    std::function<TSaveAnswer(const QString& text)> AskSave;
 };

@@ -5,12 +5,14 @@
 
 #include "app/FrmNewTest.h"
 #include "app/LocalPath.h"
+#include "app/ModalView.h"
 #include "app/PointsPanel.h"
 #include "charts/FrfChartStack.h"
 #include "measure/ModalTest.h"
 #include "measure/SimulatedRoving.h"
 #include "measure/TestAcquisition.h"
 #include "modal/FrfSet.h"
+#include "modal/ModalFit.h"
 #include "platform/Poster.h"
 #include "platform/SimulatedBeam.h"
 #include "platform/SimulatedWaveInService.h"
@@ -88,7 +90,8 @@ void TAudioFrm::NewTest() {
             .arg(Session.ZeroPadding())
             .arg(Session.FrfOptions().Estimate == feH2 ? "H2" : "H1")
             .arg(Session.FrfOptions().Calibration.Calibrated() ? "calibrated"
-                                                                : "not calibrated (% full scale)");
+                                                                : "not calibrated (% full scale)") +
+        " Each point's hits are averaged with automatic re-arming.";
     const bool ok = FServices.RunNewTestDialog ? FServices.RunNewTestDialog(r)
                                                : ShowNewTestDialog(this, axis, r);
     if (!ok) return;
@@ -103,6 +106,7 @@ void TAudioFrm::CreateTest(const TNewTestRequest& r) {
     const TTestSetup setup =
         TestSetupFrom(Session, r.Roving, r.FixedNode, r.FixedDirection, r.HitsPerPoint);
     CheckTestSetup(setup);
+    if (!MayDiscard("making the new test")) return;
     // Made before the open test is closed: a refusal leaves it open.
     StartTest(TModalTest::Create(LocalPath(r.Folder), plan, setup));
 }
@@ -120,7 +124,9 @@ void TAudioFrm::OpenTest() {
 void TAudioFrm::OpenTestAt(const QString& folder) {
     if (Session.Recording()) throw std::runtime_error("Stop recording before opening a test.");
     CheckFrfDevice();
-    StartTest(TModalTest::Open(LocalPath(folder)));
+    TModalTest test = TModalTest::Open(LocalPath(folder));
+    if (!MayDiscard("opening the test")) return;
+    StartTest(std::move(test));
 }
 
 void TAudioFrm::StartTest(TModalTest test) {
@@ -137,11 +143,8 @@ void TAudioFrm::StartTest(TModalTest test) {
     FAcquisition->SetAutoAdvance(autoAdvance);
     FAcquisition->OnCurrentChanged = [this](int node) { PlaceSimulatedBeam(node); };
     try {
-        // Where it stopped: the first point not yet measured (all measured:
-        // the first, to measure again if the operator wants).
-        int next = FTest->NextUnmeasured();
-        if (next == 0 && !FTest->Plan().Points().empty()) next = FTest->Plan().Points()[0].Node;
-        if (next != 0) FAcquisition->SetCurrent(next);
+        // Where it stopped: the first point not yet measured; none when all are.
+        FAcquisition->Begin();
     } catch (...) {
         FAcquisition.reset();
         FTest.reset();
@@ -159,11 +162,76 @@ void TAudioFrm::StartTest(TModalTest test) {
     ShowFrf();
     ShowPoints();
     ShowOverlay();
+    FollowOpenedTest();
 }
 
 void TAudioFrm::CloseTest() {
     if (!FTest) return;
     if (Session.Recording()) Session.Stop();
+    if (!MayDiscard("closing the test")) return;
+    DropTest();
+}
+
+TSaveAnswer TAudioFrm::AskSave(const QString& text) {
+    return FServices.AskSave ? FServices.AskSave(text) : TMessageBox::AskSave(this, text);
+}
+
+bool TAudioFrm::MayDiscard(const QString& doing, bool* asked) {
+    if (asked) *asked = false;
+    auto ask = [&](const QString& question) {
+        if (asked) *asked = true;
+        return AskSave(question);
+    };
+    const int hits = Session.Frf.Averaged();
+    const int node = CurrentPoint();
+    if (FTest && node != 0 && hits > 0) {
+        switch (ask(QString("Point %1 has %2 of %3 hits, not yet saved in the test. Save them "
+                            "before %4?")
+                        .arg(node)
+                        .arg(hits)
+                        .arg(FTest->Setup().HitsPerPoint)
+                        .arg(doing))) {
+        case saCancel: return false;
+        case saDiscard: break;
+        case saSave:
+            FTest->SavePoint(node, Session, "");
+            ShowPoints();
+            ShowOverlay();
+            break;
+        }
+    } else if (!FTest && Session.Measurement() == mtFrf && hits > 0 && !FAverageSaved) {
+        switch (ask(QString("The FRF average of %1 hit%2 is not saved. Save it before %3?")
+                        .arg(hits)
+                        .arg(hits == 1 ? "" : "s")
+                        .arg(doing))) {
+        case saCancel: return false;
+        case saDiscard: break;
+        case saSave:
+            SaveFrf();
+            if (!FAverageSaved) return false; // the file dialog cancelled
+            break;
+        }
+    }
+    // The modal view's fit of the test as it stands, not kept in it.
+    if (FTest && FFitUnkept && FModalTestRevision == FTest->Manifest().Revision &&
+        ModalView->Session().Fit() && !ModalView->Session().Fit()->Modes().empty()) {
+        switch (ask(QString("The modal view's fit of the test (%1 modes) is not kept in the test. "
+                            "Keep it before %2?")
+                        .arg(ModalView->Session().Fit()->Modes().size())
+                        .arg(doing))) {
+        case saCancel: return false;
+        case saDiscard: break;
+        case saSave: KeepFit(); break;
+        }
+    }
+    return true;
+}
+
+void TAudioFrm::DropTest() {
+    if (!FTest) return;
+    if (Session.Recording()) Session.Stop();
+    // The view of the test's fit goes with it.
+    ForgetTestFit();
     FAcquisition.reset();
     FTest.reset();
     CloseTest1->setEnabled(false);

@@ -31,6 +31,17 @@ void TMessageBox::ShowError(QWidget* parent, const QString& text) {
     QMessageBox::critical(parent, Title(), text);
 }
 
+TSaveAnswer TMessageBox::AskSave(QWidget* parent, const QString& text) {
+    if (CurrentHandler()) return CurrentHandler()(mkQuestion, text) ? saDiscard : saCancel;
+    switch (QMessageBox::question(parent, Title(), text,
+                                  QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
+                                  QMessageBox::Save)) {
+    case QMessageBox::Save: return saSave;
+    case QMessageBox::Discard: return saDiscard;
+    default: return saCancel;
+    }
+}
+
 bool TMessageBox::Confirm(QWidget* parent, const QString& text) {
     if (CurrentHandler()) return CurrentHandler()(mkQuestion, text);
     return QMessageBox::question(parent, Title(), text, QMessageBox::Ok | QMessageBox::Cancel,

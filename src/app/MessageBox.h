@@ -8,6 +8,8 @@
 class QWidget;
 
 enum TMessageKind { mkInformation, mkError, mkQuestion };
+// The answers to "save before ...?", as a document program asks it.
+enum TSaveAnswer { saSave, saDiscard, saCancel };
 
 class TMessageBox {
 public:
@@ -19,6 +21,9 @@ public:
     static void ShowError(QWidget* parent, const QString& text);
     // OK / Cancel with a question icon; true for OK.
     static bool Confirm(QWidget* parent, const QString& text);
+    // Save / Discard / Cancel, Save the default. A handler set answers
+    // Discard for OK, Cancel otherwise.
+    static TSaveAnswer AskSave(QWidget* parent, const QString& text);
 
     static void SetHandler(THandler handler);
     static const THandler& Handler();

@@ -52,6 +52,13 @@ QDoubleSpinBox* PercentBox(double lo, double hi, double value, QWidget* parent) 
 TModalView::TModalView(QWidget* parent) : QWidget(parent) {
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(4, 4, 4, 4);
+    FSource = new QLabel(this);
+    FSource->setObjectName("ModalViewSource");
+    FSource->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    QFont bold = FSource->font();
+    bold.setBold(true);
+    FSource->setFont(bold);
+    layout->addWidget(FSource);
     BuildSettingsRow(this);
 
     auto* rows = new QSplitter(Qt::Vertical, this);
@@ -85,6 +92,10 @@ TModalView::TModalView(QWidget* parent) : QWidget(parent) {
 }
 
 TModalView::~TModalView() = default;
+
+void TModalView::SetSource(const QString& text) { FSource->setText(text); }
+
+QString TModalView::Source() const { return FSource->text(); }
 
 void TModalView::BuildSettingsRow(QWidget* parent) {
     auto* row = new QHBoxLayout;
@@ -324,6 +335,13 @@ TShapeGeometry TModalView::Geometry() const {
 bool TModalView::SetBand(double lo, double hi) {
     if (!Attempt([&] { FSession.SetBand(lo, hi); })) return false;
     ShowFit();
+    return true;
+}
+
+bool TModalView::RestoreFit(const TFitSettings& settings) {
+    if (!Attempt([&] { FSession.Restore(settings); })) return false;
+    ShowFit();
+    FStability->ShowBand();
     return true;
 }
 

@@ -60,6 +60,10 @@ public:
     // hollow. Without a geometry the FRFs' points stand along a line.
     void SetGeometry(const TTestPlan& plan, const std::vector<int>& measuredNodes);
     void ClearGeometry();
+    // What is fitted, in words ("Test beam1: 9 of 9 points"), above the
+    // settings.
+    void SetSource(const QString& text);
+    QString Source() const;
 
     // --- settings (each makes the diagram again and picks automatically) ---------------------
     bool SetBand(double lo, double hi);
@@ -69,6 +73,9 @@ public:
     TIndicator Indicator() const { return FIndicator; }
 
     // --- picks (each fits the residues again) ------------------------------------------------
+    // See TModalSession::Restore. False (and why in the message line) when
+    // it cannot be made; the view keeps what it showed.
+    bool RestoreFit(const TFitSettings& settings);
     void AutoPick();
     // A click on the diagram at this frequency and order, as the mouse gives it.
     void ClickDiagram(double frequency, double order);
@@ -133,6 +140,7 @@ private:
     QComboBox* FIndicatorBox = nullptr;
     QLabel* FBandLabel = nullptr;
     QLabel* FMessage = nullptr;
+    QLabel* FSource = nullptr;
     TStabilisationChart* FStability = nullptr;
     QTableWidget* FTable = nullptr;
     TMacChart* FMac = nullptr;

@@ -20,6 +20,30 @@ QTableWidgetItem* Cell(const QString& text, Qt::Alignment align = Qt::AlignLeft)
     return item;
 }
 
+// What the acquisition does now, so that a point measured again, or the
+// last one done, shows even with the alerts silent.
+QString State(const TModalTest& test, int current) {
+    const int total = int(test.Plan().Points().size());
+    if (current != 0 && test.Measured(current))
+        return QString("Measuring point %1 again: its saved FRF stays until the new one has all "
+                       "its hits.")
+            .arg(current);
+    if (current != 0) return QString("Measuring point %1.").arg(current);
+    if (test.MeasuredCount() == total && total > 0)
+        return QString("All %1 points measured: double-click one to measure it again.").arg(total);
+    const int next = test.NextUnmeasured();
+    return next ? QString("START measures point %1 next.").arg(next) : QString();
+}
+
+QString FitState(const TModalTest& test) {
+    const TTestFit* fit = test.Fit();
+    if (!fit) return QString();
+    return test.FitOutOfDate()
+               ? QString(" The kept fit %1 is out of date: a point was measured again since.")
+                     .arg(fit->Number)
+               : QString(" Fit %1 kept (%2 modes).").arg(fit->Number).arg(fit->ModeCount);
+}
+
 } // namespace
 
 TPointsPanel::TPointsPanel(QWidget* parent) : QDockWidget(Title, parent) {
@@ -118,7 +142,8 @@ void TPointsPanel::ShowTest(const TModalTest* test, int current, int hitsTaken) 
             .arg(s.FixedNode)
             .arg(QString::fromStdString(DirectionText(s.FixedDirection)))
             .arg(test->MeasuredCount())
-            .arg(points.size()));
+            .arg(points.size()) +
+        " " + State(*test, current) + FitState(*test));
     ButtonMeasure->setEnabled(!points.empty());
 }
 

@@ -100,6 +100,29 @@ void TModalSession::Refit() {
     FFit = std::make_unique<TModalFit>(FSet, s, FPicker.Diagram());
 }
 
+void TModalSession::Restore(const TFitSettings& settings) {
+    TFitSettings s = settings;
+    s.Modes.clear();
+    s.Poles.clear();
+    s.PolesOnly = false;
+    FByHand = false;
+    Remake(s);
+    if (settings.Modes.empty()) return;
+    std::vector<int> poles;
+    int lost = 0;
+    for (double f : settings.Modes) {
+        const int pole = NearestPole(*FPicker.Diagram(), f);
+        bool twice = false;
+        for (int p : poles) twice = twice || p == pole;
+        if (pole < 0 || twice)
+            ++lost;
+        else
+            poles.push_back(pole);
+    }
+    SetPicks(poles);
+    FLost = lost;
+}
+
 void TModalSession::AutoPick() {
     if (!HasFrfs()) return;
     FPicker.Auto();

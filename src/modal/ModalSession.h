@@ -37,6 +37,11 @@ public:
     void SetMaxOrder(int order);
     void SetCriteria(const TStabilityCriteria& criteria);
 
+    // A fit kept before, made again: the diagram for settings' band, order
+    // and criteria, and its modes (settings.Modes, each taking the diagram's
+    // nearest pole as a hand pick does; none there: counted in LostPicks),
+    // or the automatic picks when it names none.
+    void Restore(const TFitSettings& settings);
     void AutoPick();
     void SetPicks(const std::vector<int>& poles);
     // See TPolePicker::Click. The fit is redone when the picks changed.

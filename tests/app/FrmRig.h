@@ -64,6 +64,8 @@ struct FrmRig {
     QString offeredTestFolder;                     // where "Open test..." started
     QStringList openFrfs;    // "Open FRFs..." answers; empty = Cancel
     QString exportModesPath; // "Export modes..." answers; empty = Cancel
+    TSaveAnswer saveAnswer = saDiscard; // what "save before ...?" answers
+    QStringList saveQuestions;          // and what it asked
     std::unique_ptr<TAudioFrm> frm;
 
     explicit FrmRig(const TSimulation& sim = Strikes()) { devices.AddDevice(sim); }
@@ -118,6 +120,10 @@ struct FrmRig {
         s.DataFolder = dir.path();
         s.SettingsFile = dir.filePath("harkon.ini");
         s.Messages = messages.Handler();
+        s.AskSave = [this](const QString& text) {
+            saveQuestions << text;
+            return saveAnswer;
+        };
         frm.reset(); // one window at a time, as the program has
         frm = std::make_unique<TAudioFrm>(s);
         return *frm;

@@ -3,7 +3,7 @@
 // panel, each saved once it has its hits, the test reopened where it
 // stopped, the axis settings held, and the saved FRFs fitted to the beam's
 // modes and shapes.
-#include "FrmRig.h"
+#include "BeamTestRig.h"
 
 #include "app/ModalView.h"
 #include "app/PointsPanel.h"
@@ -24,64 +24,6 @@
 #include <sndfile.h>
 
 namespace {
-
-constexpr int Points = 9;
-
-double X(int node) {
-    return TSimulatedBeam().Length * (node - 1) / (Points - 1);
-}
-
-TSimulation QuietBeam() {
-    TSimulation s = HammerAndBeam(0);
-    s.NoiseLevel = 1e-5;
-    s.FirstStrikeMs = 500;
-    s.IntervalMs = 2000;
-    return s;
-}
-
-// Nine points along the beam, the accelerometer at node 1 (its end).
-TNewTestRequest BeamTest(const FrmRig& rig) {
-    QFile points(rig.File("beam.csv"));
-    EXPECT_TRUE(points.open(QIODevice::WriteOnly));
-    points.write("node,x,y,z,direction,label\n");
-    for (int n = 1; n <= Points; ++n)
-        points.write(QString("%1,%2,0,0,+Z,%3\n")
-                         .arg(n)
-                         .arg(X(n))
-                         .arg(n == 1 ? "end" : "")
-                         .toUtf8());
-    points.close();
-    QFile lines(rig.File("beam-lines.csv"));
-    EXPECT_TRUE(lines.open(QIODevice::WriteOnly));
-    lines.write("from,to\n");
-    for (int n = 1; n < Points; ++n)
-        lines.write(QString("%1,%2\n").arg(n).arg(n + 1).toUtf8());
-    lines.close();
-    TNewTestRequest r;
-    r.Plan = points.fileName();
-    r.Lines = lines.fileName();
-    r.Folder = rig.File("beam-test");
-    r.Roving = rkHammer;
-    r.FixedNode = 1;
-    r.FixedDirection = 3;
-    r.HitsPerPoint = 3;
-    return r;
-}
-
-// The window set up as an operator would for a roving test: FRF, hits
-// re-armed by themselves, alerts on (and an average of its own, which the
-// test's hits per point replace while it is open).
-void Prepare(FrmRig& rig) {
-    TAudioFrm& f = rig.Create();
-    ConfigureAveraging(f, akLinearFinite, rsAuto, 4);
-    f.SelectMeasurement(mtFrf);
-    if (!f.AudioAlerts1->isChecked()) f.AudioAlerts1->trigger();
-}
-
-QString Cell(const TAudioFrm& f, int node, int column) {
-    const int row = f.Points->RowOf(node);
-    return row < 0 ? QString() : f.Points->Table->item(row, column)->text();
-}
 
 TEST(TestWindow, NinePointsMeasuredInTurnSavedReopenedAndFittedToTheBeam) {
     FrmRig rig(QuietBeam());
@@ -116,7 +58,7 @@ TEST(TestWindow, NinePointsMeasuredInTurnSavedReopenedAndFittedToTheBeam) {
     auto measured = [&](int points, uint32_t hits) {
         return rig.AdvanceUntil(
             [&] {
-                if (order.empty() || order.back() != f.CurrentPoint())
+                if (f.CurrentPoint() != 0 && (order.empty() || order.back() != f.CurrentPoint()))
                     order.push_back(f.CurrentPoint());
                 return f.Test()->MeasuredCount() == points && f.AverageCount() >= hits;
             },
@@ -250,7 +192,8 @@ TEST(TestWindow, ContinuesWhereItStoppedAndMeasuresAPointAgain) {
     EXPECT_EQ(f.Points->Table->currentRow(), f.Points->RowOf(3));
 
     // Point 1 again, chosen in the list, with auto-advance off: its first
-    // take stays until the second is complete, and the point stays current.
+    // take stays until the second is complete; then no point is current and
+    // the recording stops, so that more hits cannot replace the new take.
     f.Points->CheckAutoAdvance->setChecked(false);
     f.Points->Table->setCurrentCell(f.Points->RowOf(1), 0);
     f.Points->ButtonMeasure->click();
@@ -261,8 +204,13 @@ TEST(TestWindow, ContinuesWhereItStoppedAndMeasuresAPointAgain) {
     EXPECT_EQ(Cell(f, 1, TPointsPanel::ColHits), "2 of 3");
     ASSERT_TRUE(rig.AdvanceUntil([&] { return f.Test()->Measured(1)->Take == 2; }, 10000));
     rig.Advance(100);
-    EXPECT_EQ(f.CurrentPoint(), 1);
+    EXPECT_EQ(f.CurrentPoint(), 0);
+    EXPECT_FALSE(f.Session.Recording());
     EXPECT_EQ(f.Test()->MeasuredCount(), 2);
+    // START goes on with the first point not yet measured.
+    f.BtnMonitor->click();
+    EXPECT_TRUE(f.Session.Recording());
+    EXPECT_EQ(f.CurrentPoint(), 3);
 }
 
 // Stereo silence with one strike at rate samples/s.

@@ -55,8 +55,17 @@ TEST(TestAcquisition, CountedHitsGoToTheCurrentPointWhichAdvancesWhenSaved) {
     }
     EXPECT_EQ(saved, (std::vector<int>{1, 2, 3, 4}));
     EXPECT_EQ(strikes, (std::vector<int>{1, 2, 3, 4}));
-    EXPECT_EQ(acq.Current(), 4) << "nothing left to measure: the last point stays current";
-    EXPECT_TRUE(r.session.Recording());
+    // Nothing left: no point current, the recording stopped, so that no
+    // further hit replaces a saved take; START is refused until one is chosen.
+    EXPECT_EQ(acq.Current(), 0);
+    EXPECT_FALSE(r.session.Recording());
+    EXPECT_THROW(acq.PrepareToRecord(), std::runtime_error);
+    EXPECT_EQ(acq.Current(), 0);
+    acq.SetCurrent(2);
+    EXPECT_TRUE(acq.MeasuringAgain());
+    TTestAcquisition reopened(test, r.session);
+    reopened.Begin();
+    EXPECT_EQ(reopened.Current(), 0) << "a finished test opens with no point current";
 
     const TModalTest back = TModalTest::Open(tmp / "live");
     ASSERT_EQ(back.MeasuredCount(), Points);
