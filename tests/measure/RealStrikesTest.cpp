@@ -1,5 +1,5 @@
-// Five real hammer strikes (examples/impact: force and acceleration
-// recorded at 25.6 kHz) through the capture path and the modal fit the
+// Five real hammer strikes (five-strikes.wav of the shared data: force and
+// acceleration recorded at 25.6 kHz) through the capture path and the modal fit the
 // batch command reports. The structure's modes are lightly damped: at
 // 1518 Hz and 2640 Hz the half-power band (2 zeta f, 1.2 and 1.4 Hz) is
 // narrower than a line (1.5625 Hz), where the fit's damping jitters from
@@ -8,6 +8,8 @@
 #include "measure/MeasureSession.h"
 #include "modal/EstimatorFit.h"
 
+#include "common/SharedData.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -15,9 +17,10 @@
 
 namespace {
 
-const std::string Strikes = HARKON_EXAMPLES_DIR "/impact/five-strikes.wav";
+const std::string Strikes = SharedDataPath("five-strikes.wav");
 
 TEST(RealStrikes, EveryModeOfTheMeasuredFrfIsFound) {
+    HARKON_NEED_SHARED_DATA(Strikes);
     TMeasureSession session(nullptr, nullptr, nullptr);
     TAcquisitionSettings a;
     a.SamplesPerSec = 25600;
