@@ -111,6 +111,7 @@ void TPointsPanel::ShowTest(const TModalTest* test, int current, int hitsTaken) 
     for (int r = 0; r < int(points.size()); ++r) {
         const TTestPoint& p = points[size_t(r)];
         const TMeasuredPoint* m = test->Measured(p.Node);
+        const std::string* damage = test->Damage(p.Node);
         const bool now = p.Node == current;
         const int hits = now ? hitsTaken : m ? m->Averages : 0;
         QTableWidgetItem* cells[ColumnCount] = {
@@ -118,7 +119,14 @@ void TPointsPanel::ShowTest(const TModalTest* test, int current, int hitsTaken) 
             Cell(QString::fromStdString(DirectionText(p.Direction))),
             Cell(QString::fromStdString(p.Label)),
             Cell(QString("%1 of %2").arg(hits).arg(s.HitsPerPoint), Qt::AlignRight),
-            Cell(m ? QString::fromUtf8("✔") : QString(), Qt::AlignHCenter)};
+            Cell(damage ? QString("damaged") : m ? QString::fromUtf8("✔") : QString(),
+                 Qt::AlignHCenter)};
+        // A damaged take is measured again like any point; why it cannot be
+        // used is on the row.
+        if (damage)
+            for (QTableWidgetItem* c : cells)
+                c->setToolTip(QString::fromStdString("Damaged: " + *damage +
+                                                     ". Measure the point again to replace it."));
         for (int c = 0; c < ColumnCount; ++c) {
             if (now) {
                 cells[c]->setFont(bold);
@@ -135,14 +143,17 @@ void TPointsPanel::ShowTest(const TModalTest* test, int current, int hitsTaken) 
     const QString name = QString::fromStdString(
         std::filesystem::path(test->Folder()).lexically_normal().filename().string());
     LabelSummary->setText(
-        QString("Test \"%1\": roving %2, %3 at node %4 %5. Measured %6 of %7.")
+        QString("Test \"%1\": roving %2, %3 at node %4 %5. Measured %6 of %7%8.")
             .arg(name.isEmpty() ? QString::fromStdString(test->Folder()) : name)
             .arg(s.Roving == rkHammer ? "hammer" : "response")
             .arg(s.Roving == rkHammer ? "accelerometer" : "hammer")
             .arg(s.FixedNode)
             .arg(QString::fromStdString(DirectionText(s.FixedDirection)))
-            .arg(test->MeasuredCount())
-            .arg(points.size()) +
+            .arg(test->MeasuredCount() - int(test->DamagedNodes().size()))
+            .arg(points.size())
+            .arg(test->DamagedNodes().empty()
+                     ? QString()
+                     : QString(", %1 damaged").arg(test->DamagedNodes().size())) +
         " " + State(*test, current) + FitState(*test));
     ButtonMeasure->setEnabled(!points.empty());
 }

@@ -90,6 +90,9 @@ QString Required(const TArgs& a, const QString& option) {
 }
 
 std::string Status(const TModalTest& test, const TTestPoint& p) {
+    if (const std::string* why = test.Damage(p.Node))
+        return "point " + std::to_string(p.Node) + "  " + DirectionText(p.Direction) +
+               "  damaged: " + *why;
     const TMeasuredPoint* m = test.Measured(p.Node);
     const int hits = m ? int(m->Hits.size()) : 0;
     const int needed = test.Setup().HitsPerPoint;
@@ -102,9 +105,34 @@ int Done(const TModalTest& test) {
     int n = 0;
     for (const TTestPoint& p : test.Plan().Points()) {
         const TMeasuredPoint* m = test.Measured(p.Node);
-        if (m && int(m->Hits.size()) >= test.Setup().HitsPerPoint) ++n;
+        if (m && !test.Damage(p.Node) && int(m->Hits.size()) >= test.Setup().HitsPerPoint) ++n;
     }
     return n;
+}
+
+// The damaged points a fit or an export leaves out: one warning line each,
+// or with strict a refusal before anything is written.
+void LeftOut(const TModalTest& test, const std::vector<int>& nodes, bool strict,
+             std::ostream& err, const std::string& prefix) {
+    if (nodes.empty()) return;
+    std::string list;
+    for (int node : nodes)
+        list += (list.empty() ? "" : ", ") + std::to_string(node);
+    if (strict)
+        throw std::runtime_error("point" + std::string(nodes.size() > 1 ? "s " : " ") + list +
+                                 (nodes.size() > 1 ? " are" : " is") +
+                                 " damaged and --strict leaves none out: nothing was written "
+                                 "(measure them again with test add --replace)");
+    for (int node : nodes) {
+        const std::string* why = test.Damage(node);
+        err << prefix << ": point " << node << " is damaged (" << (why ? *why : "frf.uff checksum")
+            << ") and was left out; test add --point " << node << " --replace measures it again\n";
+    }
+}
+
+// Takes the flag out of args; whether it was there.
+bool TakeFlag(QStringList& args, const QString& flag) {
+    return args.removeAll(flag) > 0;
 }
 
 // --- the commands ----------------------------------------------------------------------------
@@ -225,7 +253,8 @@ void Status(const QStringList& args, std::ostream& out) {
     out << std::flush;
 }
 
-int Fit(const QStringList& args, std::ostream& out, std::ostream& err) {
+int Fit(QStringList args, std::ostream& out, std::ostream& err) {
+    const bool strict = TakeFlag(args, "--strict");
     std::vector<std::string> words;
     for (const QString& a : args)
         words.push_back(a.toStdString());
@@ -242,7 +271,10 @@ int Fit(const QStringList& args, std::ostream& out, std::ostream& err) {
                                                              r.Inputs[1] + "\""));
     const std::string dir = LocalPath(QString::fromStdString(r.Inputs[0]));
     TModalTest test = TModalTest::Open(dir);
-    const TFrfSet set = test.FrfSet();
+    const std::string prefix = "harkon3 test fit";
+    std::vector<int> leftOut;
+    const TFrfSet set = test.FrfSet(&leftOut);
+    LeftOut(test, leftOut, strict, err, prefix);
     TFitSettings settings;
     try {
         settings = FitSettingsFor(r.Settings, set);
@@ -250,7 +282,6 @@ int Fit(const QStringList& args, std::ostream& out, std::ostream& err) {
         UsageError(e.what());
     }
     const TModalFit fit(set, settings);
-    const std::string prefix = "harkon3 test fit";
     // An empty fit would only hide the one kept before.
     if (!fit.Modes().empty()) test.SaveFit(fit, settings);
     WriteFitFiles(r, fit, set);
@@ -265,11 +296,12 @@ int Fit(const QStringList& args, std::ostream& out, std::ostream& err) {
     return 0;
 }
 
-void Export(const QStringList& args, std::ostream& out) {
-    const TArgs a = Split(args, {"--uff", "--shapes-csv"}, {}, {}, {});
+void Export(const QStringList& args, std::ostream& out, std::ostream& err) {
+    const TArgs a = Split(args, {"--uff", "--shapes-csv"}, {"--strict"}, {}, {});
     if (a.Words.size() != 1) UsageError(a.Words.isEmpty() ? "Missing DIR" : "Only one folder");
     const QString uff = Required(a, "--uff");
     const TModalTest test = TModalTest::Open(LocalPath(a.Words[0]));
+    LeftOut(test, test.DamagedNodes(), a.Own.count("--strict") > 0, err, "harkon3 test export");
     // Shapes need the modes of a fit kept in the test.
     if (a.Own.count("--shapes-csv") && !test.Fit())
         throw std::runtime_error("The test in " + a.Words[0].toStdString() +
@@ -283,7 +315,7 @@ void Export(const QStringList& args, std::ostream& out) {
     if (a.Own.count("--shapes-csv"))
         WriteFileDurably(LocalPath(a.Own.at("--shapes-csv")), shapes, "shapes CSV");
     out << "wrote " << uff.toStdString() << "  points " << test.Plan().Points().size()
-        << "  measured " << test.MeasuredCount();
+        << "  measured " << test.MeasuredCount() - int(test.DamagedNodes().size());
     if (test.Fit()) out << "  modes " << test.Fit()->ModeCount;
     out << std::endl;
 }
@@ -314,7 +346,9 @@ void Plot(QStringList args, std::ostream& out, std::ostream& err) {
     if (a.Words.size() != 1) UsageError(a.Words.isEmpty() ? "Missing DIR" : "Only one folder");
     const QString folder = Required(a, "--out");
     const TModalTest test = TModalTest::Open(LocalPath(a.Words[0]));
-    const TFrfSet set = test.FrfSet();
+    std::vector<int> leftOut;
+    const TFrfSet set = test.FrfSet(&leftOut);
+    LeftOut(test, leftOut, false, err, "harkon3 test plot");
     try {
         settings = FitSettingsFor(settings, set);
     } catch (const TFitUsageError& e) {
@@ -346,8 +380,8 @@ QString TTestCommand::Usage() {
                "                  --fixed-node N --fixed-direction D [options]\n"
                "       harkon3 test add DIR --point N RECORDING.wav [options]\n"
                "       harkon3 test status DIR\n"
-               "       harkon3 test fit DIR [options]\n"
-               "       harkon3 test export DIR --uff OUT [--shapes-csv OUT]\n"
+               "       harkon3 test fit DIR [--strict] [options]\n"
+               "       harkon3 test export DIR --uff OUT [--shapes-csv OUT] [--strict]\n"
                "       harkon3 test plot DIR --out OUTDIR [--band LO HI] [--max-order N]\n"
                "\n"
                "A modal test: a plan of points, one FRF per point kept in the folder DIR\n"
@@ -357,6 +391,13 @@ QString TTestCommand::Usage() {
                "every measured point and keeps them in the test, \"export\" gathers the\n"
                "geometry, every measured FRF and the kept modes into one universal file,\n"
                "\"plot\" fits the measured points and draws the fit.\n"
+               "\n"
+               "A point is damaged when one of its files (frf.uff, a hit's WAV) is missing or\n"
+               "no longer has the size and checksum test.json keeps: \"status\" lists it as\n"
+               "\"point N  +Z  damaged: frf.uff checksum\", \"fit\", \"export\" and \"plot\"\n"
+               "leave it out with a warning line naming it (exit 0; with --strict exit 1\n"
+               "and nothing written), and \"add --point N --replace\" measures it again.\n"
+               "A damaged test.json or kept fit is refused with the reason.\n"
                "\n"
                "test new options:\n"
                "  --points FILE            the points: CSV with the header\n"
@@ -384,8 +425,8 @@ QString TTestCommand::Usage() {
                "\n"
                "test add options:\n"
                "  --point N                the point the recording's hits were taken at\n"
-               "  --replace                measure a point again; its FRF is replaced once the\n"
-               "                           new one is saved\n"
+               "  --replace                measure a point again (a damaged one too); its FRF\n"
+               "                           is replaced once the new one is saved\n"
                "  --auto-reject            clipped captures do not count\n"
                "  --reject-double-hits     captures with a second hit do not count\n"
                "  --exclude-captures LIST  captures not to count, by number (e.g. 2,5)\n"
@@ -405,12 +446,16 @@ QString TTestCommand::Usage() {
                "                           replace the fit before only once all are saved; no\n"
                "                           mode found keeps the fit before. The files named\n"
                "                           are written once the fit is kept\n"
+               "  --strict                 refuse (exit 1, nothing kept) when a damaged point\n"
+               "                           would be left out\n"
                "\n"
                "test export options:\n"
                "  --uff OUT                one universal file: 151, 164, 15 (points), 82 (lines),\n"
                "                           the FRF and coherence (58) of every measured point,\n"
                "                           and with a kept fit one 55 per mode (its shape)\n"
                "  --shapes-csv OUT         the kept fit's shapes, mode,node,direction,real,imag\n"
+               "  --strict                 refuse (exit 1, nothing written) when a damaged\n"
+               "                           point would be left out\n"
                "\n"
                "test plot options:\n"
                "  --out OUTDIR             where the pictures go (made when missing), drawn with\n"
@@ -452,7 +497,7 @@ int TTestCommand::Main(const QStringList& args, std::ostream& out, std::ostream&
         else if (what == "fit")
             return Fit(rest, out, err);
         else if (what == "export")
-            Export(rest, out);
+            Export(rest, out, err);
         else if (what == "plot")
             Plot(rest, out, err);
         else if (what.isEmpty())

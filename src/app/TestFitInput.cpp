@@ -9,7 +9,7 @@
 std::vector<int> MeasuredNodes(const TModalTest& test) {
     std::vector<int> nodes;
     for (const TTestPoint& p : test.Plan().Points())
-        if (test.Measured(p.Node)) nodes.push_back(p.Node);
+        if (test.Measured(p.Node) && !test.Damage(p.Node)) nodes.push_back(p.Node);
     return nodes;
 }
 

@@ -46,6 +46,10 @@
 //     about 6 of those in a record of 16k samples).
 //     Ringing that leaks into the force channel counts as noise only while
 //     it stays under about -60 dB FS; stronger leakage can read as a bounce.
+//  5. A strike before the main pulse (a capture longer than the time
+//     between strikes, whose later strike is the harder) is a double hit
+//     too, found by the same rule on the stretch before the main pulse: the
+//     earlier strike is then the first hit and the main pulse the second.
 // The noise RMS comes from the median absolute first difference, which the
 // few samples of a pulse and the slow undershoot do not move.
 
@@ -362,6 +366,48 @@ int SecondPeakNear(const TSmoothed& s, int n, int bestAt, const double* base, in
     return at;
 }
 
+// A strike before the largest pulse: the capture was triggered by a hit
+// and a harder one followed (a capture longer than the time between
+// strikes holds both). The same rule as for a bounce, on the stretch from
+// the capture's start up to the smoothing's reach before the largest
+// pulse: the excursion over the tracked baseline held for W/2 samples above
+// the threshold. Found: the earlier strike's height (unsmoothed) and where
+// its peak is.
+struct TEarlierHit {
+    bool Found = false;
+    double Strength = 0;
+    double Peak = 0;
+    int At = 0;
+};
+
+TEarlierHit FindEarlierHit(int n, const TPulse& p, const TSmoothed& s, double threshold,
+                           TWork& w) {
+    TEarlierHit r;
+    const int end = std::max(0, p.Start - s.Width / 2 - 1);
+    if (end < s.Hold) return r;
+    double best = -std::numeric_limits<double>::infinity();
+    int bestAt = 0;
+    HeldLevels(s, n, s.Hold - 1, end, w, [&](int i, double level) {
+        if (level > best) {
+            best = level;
+            bestAt = i - s.Hold / 2;
+        }
+    });
+    r.Strength = std::max(0.0, best);
+    if (!(best > threshold)) return r;
+    r.Found = true;
+    // HeldLevels left the opening in w.Base from the capture's start.
+    r.At = bestAt;
+    for (int i = std::max(0, bestAt - s.Width); i < std::min(end, bestAt + s.Width + 1); ++i) {
+        const double e = s.Sum[i + 1] - s.Sum[i] - w.Base[size_t(i)];
+        if (e > r.Peak) {
+            r.Peak = e;
+            r.At = i;
+        }
+    }
+    return r;
+}
+
 // The checks below share the noise estimate and the main pulse, which cost
 // a median of the whole capture each: AssessHit finds them once.
 TDoubleHitCheck DoubleHitWith(const double* force, int n, double sampleRate, double noise,
@@ -377,23 +423,35 @@ TDoubleHitCheck DoubleHitWith(const double* force, int n, double sampleRate, dou
     const TSmoothed s = Smooth(force, n, p, w);
     const double smoothedNoise = c.NoiseRms / std::sqrt(double(s.Width));
     c.Threshold = std::max(0.02 * p.Height, 8 * smoothedNoise);
-    if (n - s.From < s.Hold) return c;
-    double best = -std::numeric_limits<double>::infinity();
-    int bestAt = s.From;
-    // Level held for `hold` samples: the largest, and where it is (the
-    // middle of its run).
-    HeldLevels(s, n, s.From + s.Hold - 1, n, w, [&](int i, double level) {
-        if (level > best) {
-            best = level;
-            bestAt = i - s.Hold / 2;
-        }
-    });
-    c.Strength = std::max(0.0, best);
-    // HeldLevels left the opening in w.Base, from `lo` on.
-    const int lo = std::max(0, s.From - 2 * s.Half);
-    const int at = SecondPeakNear(s, n, bestAt, w.Base.data(), lo, c.SecondPeak);
-    c.DelayS = (at - p.Peak) / sampleRate;
-    c.Found = c.Strength > c.Threshold;
+    if (n - s.From >= s.Hold) {
+        double best = -std::numeric_limits<double>::infinity();
+        int bestAt = s.From;
+        // Level held for `hold` samples: the largest, and where it is (the
+        // middle of its run).
+        HeldLevels(s, n, s.From + s.Hold - 1, n, w, [&](int i, double level) {
+            if (level > best) {
+                best = level;
+                bestAt = i - s.Hold / 2;
+            }
+        });
+        c.Strength = std::max(0.0, best);
+        // HeldLevels left the opening in w.Base, from `lo` on.
+        const int lo = std::max(0, s.From - 2 * s.Half);
+        const int at = SecondPeakNear(s, n, bestAt, w.Base.data(), lo, c.SecondPeak);
+        c.DelayS = (at - p.Peak) / sampleRate;
+        c.Found = c.Strength > c.Threshold;
+        if (c.Found) return c;
+    }
+    // A strike before the largest pulse: that one is the first hit, the
+    // largest the second.
+    const TEarlierHit e = FindEarlierHit(n, p, s, c.Threshold, w);
+    if (e.Found) {
+        c.Found = true;
+        c.Strength = e.Strength;
+        c.SecondPeak = p.Height;
+        c.Peak = e.Peak;
+        c.DelayS = (p.Peak - e.At) / sampleRate;
+    }
     return c;
 }
 
@@ -409,8 +467,9 @@ TDoubleHitCheck DoubleHitWith(const double* force, int n, double sampleRate, dou
 // found it is not worked out exactly.
 struct TSecondHit {
     bool Found = false;
+    double First = 0;  // the first hit's height: the main pulse's, or an earlier strike's
     double Peak = 0;   // height, unsmoothed (input units)
-    double DelayS = 0; // from the main peak
+    double DelayS = 0; // from the first hit's peak
 };
 
 TSecondHit FindSecondHit(const double* force, int n, double sampleRate, double noise,
@@ -422,7 +481,17 @@ TSecondHit FindSecondHit(const double* force, int n, double sampleRate, double n
     const double threshold =
         std::max(0.02 * p.Height, 8 * (noise / std::sqrt(double(s.Width))));
     const int first = s.From + s.Hold - 1; // the first level held
-    if (first >= n) return r;
+    auto earlier = [&] {
+        const TEarlierHit e = FindEarlierHit(n, p, s, threshold, w);
+        if (e.Found) {
+            r.Found = true;
+            r.First = e.Peak;
+            r.Peak = p.Height;
+            r.DelayS = (p.Peak - e.At) / sampleRate;
+        }
+        return r;
+    };
+    if (first >= n) return earlier();
     const int k = s.Half;
     const int blocks = (n + k - 1) / k;
     double* lows = Sized(w.Sample, size_t(2 * blocks));
@@ -472,7 +541,7 @@ TSecondHit FindSecondHit(const double* force, int n, double sampleRate, double n
         });
         b = e;
     }
-    if (!(best > threshold)) return r;
+    if (!(best > threshold)) return earlier();
     r.Found = true;
     // The opening around the run, exact within 4 W of its ends.
     const int from = std::max(s.From, bestAt - s.Width), to = std::min(n, bestAt + s.Width + 1);
@@ -482,6 +551,7 @@ TSecondHit FindSecondHit(const double* force, int n, double sampleRate, double n
     RunningExtreme<false>(s.Z + lo, hi - lo, k, k, opened, w);
     RunningExtreme<true>(opened, hi - lo, k, k, base, w);
     const int at = SecondPeakNear(s, n, bestAt, base, lo, r.Peak);
+    r.First = p.Height;
     r.DelayS = (at - p.Peak) / sampleRate;
     return r;
 }
@@ -620,7 +690,7 @@ THitQuality AssessHit(const double* force, const double* response, int n, double
     const TSecondHit d = FindSecondHit(force, n, sampleRate, noise, pulse);
     q.DoubleHit = d.Found;
     if (d.Found) {
-        q.SecondHitRatio = d.Peak / pulse.Height;
+        q.SecondHitRatio = d.Peak / d.First;
         q.SecondHitDelayS = d.DelayS;
     }
     const TRollOff r = RollOffWith(force, n, sampleRate, pulse);

@@ -45,7 +45,9 @@ struct TDoubleHitCheck {
     double DelayS = 0;     // from the main peak to that excursion's peak
 };
 
-// Looks for a second excursion after the largest pulse of `force`.
+// Looks for a second excursion after the largest pulse of `force`, and, when
+// there is none, for a strike before it (then Peak is that strike's height,
+// SecondPeak the largest pulse's and DelayS the time between them).
 // Raises on a null pointer, n < 1 or a sample rate that is not positive.
 TDoubleHitCheck CheckDoubleHit(const double* force, int n, double sampleRate);
 

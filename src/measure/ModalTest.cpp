@@ -129,7 +129,15 @@ void TModalTest::CheckPath(const std::string& rel, const std::string& where) con
     if (b != base.end()) refuse();
 }
 
-void TModalTest::Verify() const {
+// Why a file of the test cannot be used ("frf.uff checksum"), or empty.
+static std::string FileDamage(const std::string& path, const TTestFile& file) {
+    const std::string name = fs::path(path).filename().string();
+    std::error_code ec;
+    if (!fs::is_regular_file(path, ec)) return name + " missing";
+    return CheckFile(path) == file.Check ? std::string() : name + " checksum";
+}
+
+void TModalTest::Verify() {
     const std::string manifest = (fs::path(FFolder) / ManifestName).string();
     if (!FManifest.Points.empty() && FManifest.Setup.SampleRate == 0)
         throw std::runtime_error(manifest + " is damaged: points are measured but no rate is kept");
@@ -147,6 +155,10 @@ void TModalTest::Verify() const {
                                          " keeps; nothing was changed");
         }
     };
+    // A point's files only tell whether that point can be used: one
+    // damaged take must not lock the others, and measuring it again
+    // replaces it. A path that leaves the folder is the manifest's fault.
+    FDamaged.clear();
     for (const TMeasuredPoint& p : FManifest.Points) {
         const std::string point = "point " + std::to_string(p.Node);
         if (int(p.Hits.size()) > FManifest.Setup.HitsPerPoint)
@@ -155,7 +167,15 @@ void TModalTest::Verify() const {
         std::vector<std::pair<const TTestFile*, std::string>> files{{&p.Frf, point + " FRF"}};
         for (size_t i = 0; i < p.Hits.size(); ++i)
             files.push_back({&p.Hits[i].Wav, point + " hit " + std::to_string(i + 1)});
-        check(files);
+        for (const auto& [file, what] : files)
+            CheckPath(file->Path, what);
+        for (const auto& [file, what] : files) {
+            const std::string why = FileDamage(PathOf(*file), *file);
+            if (!why.empty()) {
+                FDamaged[p.Node] = why;
+                break;
+            }
+        }
     }
     if (const TTestFit* f = Fit())
         check({{&f->ModesCsv, "fit modes"},
@@ -169,6 +189,18 @@ const TMeasuredPoint* TModalTest::Measured(int node) const {
     for (const TMeasuredPoint& p : FManifest.Points)
         if (p.Node == node) return &p;
     return nullptr;
+}
+
+const std::string* TModalTest::Damage(int node) const {
+    const auto it = FDamaged.find(node);
+    return it == FDamaged.end() ? nullptr : &it->second;
+}
+
+std::vector<int> TModalTest::DamagedNodes() const {
+    std::vector<int> nodes;
+    for (const TTestPoint& p : Plan().Points())
+        if (Damage(p.Node)) nodes.push_back(p.Node);
+    return nodes;
 }
 
 int TModalTest::NextUnmeasured(int after) const {
@@ -424,6 +456,7 @@ void TModalTest::SavePoint(int node, const TMeasureSession& session, const std::
     Save(PointsFolder, stem, before ? before->Take + 1 : 1,
          "point " + std::to_string(node) + " was not saved; the test is as it was", replaced,
          write);
+    FDamaged.erase(node);
 }
 
 // --- export ------------------------------------------------------------------------------
@@ -445,7 +478,7 @@ std::string TModalTest::UffText() const {
     }
     for (const TTestPoint& pt : Plan().Points()) {
         const TMeasuredPoint* p = Measured(pt.Node);
-        if (!p) continue;
+        if (!p || Damage(pt.Node)) continue;
         for (const TUffDataset& d : SplitUff(FileText(p->Frf))) {
             const int type = UffFunctionType(d);
             if (type == 4 || type == 6) out += d.Text;

@@ -27,8 +27,12 @@
 // save removes them.
 //
 // Opening checks everything before anything is written: a manifest of a
-// newer format, a file of a point missing, of another size or CRC, or a path
-// that leaves the folder is refused with a message naming the file.
+// newer format or one that cannot be read, a path that leaves the folder,
+// or a file of the kept fit missing or of another size or CRC is refused
+// with a message naming the file. A file of a measured point missing or of
+// another size or CRC only marks that point damaged: the rest of the test
+// stays usable (the fit and the export leave the point out and say so),
+// and measuring the point again replaces the damaged take.
 //
 // The settings that define the frequency axis are the test's (TTestSetup);
 // a session measuring for the test gets them from Configure, and a recording
@@ -40,6 +44,7 @@
 #include "modal/KeptModes.h"
 
 #include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -69,6 +74,11 @@ public:
     // (Plan() and Setup() stay valid across saves).
     const TMeasuredPoint* Measured(int node) const;
     int MeasuredCount() const { return int(FManifest.Points.size()); }
+    // Why point `node`'s take cannot be used ("frf.uff checksum", "hit2.wav
+    // missing"), or null when it is intact or not measured.
+    const std::string* Damage(int node) const;
+    // The damaged points, in plan order.
+    std::vector<int> DamagedNodes() const;
     // The first unmeasured point after `after` in plan order (wrapping
     // round), 0 when all are measured.
     int NextUnmeasured(int after = 0) const;
@@ -103,12 +113,13 @@ public:
     void SavePoint(int node, const TMeasureSession& session, const std::string& recording);
 
     // --- the modal fit of the test ----------------------------------------------------
-    // The FRFs of the measured points in plan order (TFrf::ResponseNode and
-    // ReferenceNode, with their directions: the point and the fixed end by
-    // the roving kind), with the force autospectra that tell the band the
-    // hammer excited (TFrfSet::ExcitedBandTop). Raises when no point is
-    // measured or a point's file is damaged.
-    TFrfSet FrfSet() const;
+    // The FRFs of the intact measured points in plan order (TFrf::ResponseNode
+    // and ReferenceNode, with their directions: the point and the fixed end
+    // by the roving kind), with the force autospectra that tell the band the
+    // hammer excited (TFrfSet::ExcitedBandTop). The damaged points (also
+    // those whose FRF file changed since the test was opened) are left out
+    // and listed in leftOut. Raises when no intact point is measured.
+    TFrfSet FrfSet(std::vector<int>* leftOut = nullptr) const;
     // Keeps fit, made from FrfSet() with settings (as it ran, the band
     // resolved), as the test's fit: its files are written and synced in
     // modes/fitN, then the manifest names them, then the fit it replaces
@@ -119,22 +130,25 @@ public:
     // The kept fit, or null; good until the next save.
     const TTestFit* Fit() const { return FManifest.Fit ? &*FManifest.Fit : nullptr; }
     // A point was measured, or measured again, since the kept fit: its
-    // modes are not those of the test as it is now. False without a fit.
+    // modes are not those of the test's intact points as they are now.
+    // False without a fit.
     bool FitOutOfDate() const;
     // The kept fit's modes with their shapes at the points, read from its
     // files. Raises when no fit is kept or a file is damaged.
     std::vector<TKeptMode> KeptModes() const;
 
     // One universal file: 151, 164, 15 (the plan's points), 82 (its lines,
-    // if any), the FRF and coherence of every measured point, in plan
-    // order, and with a kept fit one dataset 55 per mode (its shape at the
-    // points, three translations per node).
+    // if any), the FRF and coherence of every intact measured point, in
+    // plan order, and with a kept fit one dataset 55 per mode (its shape at
+    // the points, three translations per node).
     std::string UffText() const;
 
 private:
     TModalTest() = default;
     static std::string UtcNow();
-    void Verify() const;
+    // Checks the manifest's paths and the kept fit's files (raising), and
+    // notes which points are damaged.
+    void Verify();
     // Safe relative path inside the folder; raises naming the manifest.
     void CheckPath(const std::string& relative, const std::string& where) const;
     // What a crash or a failed save left: temporary manifests, and folders
@@ -154,4 +168,5 @@ private:
 
     std::string FFolder;
     TTestManifest FManifest;
+    std::map<int, std::string> FDamaged; // node -> why its take cannot be used
 };

@@ -7,27 +7,32 @@
 #include "modal/ModalFiles.h"
 #include "modal/ModalFit.h"
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <stdexcept>
 
 namespace fs = std::filesystem;
 
-TFrfSet TModalTest::FrfSet() const {
+TFrfSet TModalTest::FrfSet(std::vector<int>* leftOut) const {
     std::vector<std::string> paths;
+    std::vector<int> damaged;
     for (const TTestPoint& pt : Plan().Points())
         if (const TMeasuredPoint* p = Measured(pt.Node)) {
             // Checked as the test was opened; checked again, since the
             // files are read now.
             const std::string path = PathOf(p->Frf);
-            if (CheckFile(path) != p->Frf.Check)
-                throw std::runtime_error(path + " is damaged: its size or checksum is not the one "
-                                                "the test's manifest keeps");
-            paths.push_back(path);
+            if (Damage(p->Node) || CheckFile(path) != p->Frf.Check)
+                damaged.push_back(p->Node);
+            else
+                paths.push_back(path);
         }
+    if (leftOut) *leftOut = damaged;
     if (paths.empty())
         throw std::runtime_error("The test in " + FFolder +
-                                 " has no measured point: nothing to fit");
+                                 (damaged.empty() ? " has no measured point: nothing to fit"
+                                                  : " has no intact measured point: nothing to "
+                                                    "fit (measure the damaged points again)"));
     return TFrfSet::Load(paths);
 }
 
@@ -48,7 +53,7 @@ void TModalTest::SaveFit(const TModalFit& fit, const TFitSettings& settings) {
         f.StableMac = settings.Criteria.Mac;
         f.Type = fit.Type();
         for (const TTestPoint& pt : Plan().Points())
-            if (const TMeasuredPoint* p = Measured(pt.Node))
+            if (const TMeasuredPoint* p = Measured(pt.Node); p && !Damage(p->Node))
                 f.Points.emplace_back(p->Node, p->Take);
         f.ModeCount = int(fit.Modes().size());
         f.UnitModalMass = fit.UnitModalMass();
@@ -73,10 +78,19 @@ void TModalTest::SaveFit(const TModalFit& fit, const TFitSettings& settings) {
 bool TModalTest::FitOutOfDate() const {
     const TTestFit* f = Fit();
     if (!f) return false;
-    std::vector<std::pair<int, int>> now;
+    // Every intact take is one the fit was made from, and every take it was
+    // made from is still the point's (a damaged one the fit left out, or
+    // one damaged since, does not age it: only measuring does).
     for (const TTestPoint& pt : Plan().Points())
-        if (const TMeasuredPoint* p = Measured(pt.Node)) now.emplace_back(p->Node, p->Take);
-    return now != f->Points;
+        if (const TMeasuredPoint* p = Measured(pt.Node); p && !Damage(p->Node))
+            if (std::find(f->Points.begin(), f->Points.end(), std::pair{p->Node, p->Take}) ==
+                f->Points.end())
+                return true;
+    for (const auto& [node, take] : f->Points) {
+        const TMeasuredPoint* p = Measured(node);
+        if (!p || p->Take != take) return true;
+    }
+    return false;
 }
 
 std::vector<TKeptMode> TModalTest::KeptModes() const {

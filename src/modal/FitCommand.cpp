@@ -5,6 +5,7 @@
 #include "modal/ModalFiles.h"
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <utility>
 
@@ -20,7 +21,9 @@ std::string Numbered(const std::string& path, int n, int count) {
 }
 
 // The band must overlap the data: a band beside it is a usage mistake.
-void CheckBand(const TFitSettings& s, const TFrfSet& set) {
+// An automatic band too narrow for the order is named, with the way out:
+// the user gave neither it nor the order.
+void CheckBand(const TFitSettings& s, const TFrfSet& set, bool automatic) {
     const double first = set.Frequency().front(), last = set.Frequency().back();
     if (s.BandLow >= last || s.BandHigh <= std::max(first, 0.0))
         throw TFitUsageError("The band " + std::to_string(s.BandLow) + " to " +
@@ -28,6 +31,15 @@ void CheckBand(const TFitSettings& s, const TFrfSet& set) {
                              std::to_string(first) + " to " + std::to_string(last) + " Hz)");
     try {
         const TFrfBand band = set.Band(s.BandLow, s.BandHigh);
+        if (band.Lines < s.MaxOrder + 1 && automatic) {
+            char range[96];
+            std::snprintf(range, sizeof range, "%.0f to %.0f Hz", s.BandLow, s.BandHigh);
+            throw TFitUsageError(
+                std::string("The band the hammer excited, ") + range +
+                " (up to where its force has fallen " + std::to_string(int(ExcitedBandDropDb)) +
+                " dB), holds " + std::to_string(band.Lines) + " lines, too few for model order " +
+                std::to_string(s.MaxOrder) + ": give a wider band with --band LO HI");
+        }
         if (band.Lines < s.MaxOrder + 1)
             throw TFitUsageError("The band holds " + std::to_string(band.Lines) +
                                  " lines, too few for --max-order " + std::to_string(s.MaxOrder));
@@ -44,11 +56,13 @@ TFitSettings FitSettingsFor(const TFitSettings& asked, const TFrfSet& set) {
     TFitSettings settings = asked;
     // No band given: the band the hammer excited when the files say, as
     // analyse fits.
+    bool automatic = false;
     if (settings.BandLow == 0 && std::isinf(settings.BandHigh)) {
         const double top = set.ExcitedBandTop(ExcitedBandDropDb);
         if (top > 0) settings.BandHigh = top;
+        automatic = top > 0;
     }
-    CheckBand(settings, set);
+    CheckBand(settings, set, automatic);
     return settings;
 }
 

@@ -132,17 +132,34 @@ TUffFunction Read58(std::istream& in, const TDatasetHead& bin, bool keep) {
             Fail("dataset 58b: byte ordering must be 1 or 2");
         if (bin.Bytes < 0 || static_cast<unsigned long long>(bin.Bytes) > left)
             Fail("dataset 58b: its byte count runs past the end of the file");
-        if (static_cast<unsigned long long>(bin.Bytes) < count * valueSize)
+        const std::size_t need = count * valueSize;
+        std::size_t bytes = static_cast<std::size_t>(bin.Bytes);
+        // A widely used writer counts a complex value once: half the bytes
+        // its points take, with all of them written. Read that when the data
+        // up to the closing -1 holds them in full; any other short count is
+        // a damaged file.
+        const bool halfCounted = bytes < need && 2 * bytes == need && need <= left;
+        if (bytes < need && !halfCounted)
             Fail("dataset 58b: its byte count is too small for its points");
-        std::vector<unsigned char> block(static_cast<std::size_t>(bin.Bytes));
-        if (!in.read(reinterpret_cast<char*>(block.data()), bin.Bytes))
-            Fail("dataset 58b: the file ends inside the data");
+        if (halfCounted) bytes = need;
+        std::vector<unsigned char> block(bytes);
+        if (!in.read(reinterpret_cast<char*>(block.data()), static_cast<std::streamsize>(bytes)))
+            Fail(halfCounted ? "dataset 58b: its byte count is too small for its points"
+                             : "dataset 58b: the file ends inside the data");
         if (keep) {
             raw.resize(count);
             for (std::size_t i = 0; i < count; ++i)
                 raw[i] = FromBytes(block.data() + i * valueSize, valueSize, bin.ByteOrder == 1);
         }
-        ExpectEnd(in, line, "dataset 58b");
+        if (halfCounted) {
+            try {
+                ExpectEnd(in, line, "dataset 58b");
+            } catch (const std::runtime_error&) {
+                Fail("dataset 58b: its byte count is too small for its points");
+            }
+        } else {
+            ExpectEnd(in, line, "dataset 58b");
+        }
     } else {
         raw.reserve(keep ? count : 0);
         std::vector<double> scratch;

@@ -212,6 +212,21 @@ void ScanDatasets(std::istream& in,
             if (h.Bytes < 0 || static_cast<unsigned long long>(h.Bytes) > left)
                 Fail("dataset " + std::to_string(h.Number) + "b: its byte count runs past the end");
             in.ignore(h.Bytes);
+            // A function (58) whose writer counted each complex value once
+            // holds as many bytes again before its end.
+            const std::streampos after = in.tellg();
+            if (h.Number == 58 && after >= 0 && static_cast<unsigned long long>(h.Bytes) <= left / 2) {
+                std::string next;
+                bool ended = false;
+                while (GetLine(in, next))
+                    if (!Trim(next).empty()) {
+                        ended = IsDelimiter(next);
+                        break;
+                    }
+                in.clear();
+                in.seekg(after);
+                if (!ended) in.ignore(h.Bytes);
+            }
             ExpectEnd(in, line, "binary dataset");
         } else {
             // Up to its closing delimiter.

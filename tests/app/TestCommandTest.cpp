@@ -356,6 +356,74 @@ TEST_F(TestCommand, AFitIsKeptInTheTestAndExportedWithItsShapes) {
 
 // A plan from another program's geometry: a universal file's nodes, all
 // measured in the direction given, and its trace lines.
+// The folder the full-disk and kill scripts fill, with one byte of one
+// point's FRF changed: status lists that point as damaged, fit and export
+// work on the rest and name it (or refuse with --strict, writing nothing),
+// and add --replace measures it again.
+TEST_F(TestCommand, OneDamagedPointLeavesTheTestUsable) {
+    const std::string beam = *Files / "beam9";
+    const QString dir = QString::fromStdString(Tmp / "beam9-test");
+    ASSERT_EQ(Cmd({"new", dir, "--points", QString::fromStdString(beam + "/points.csv"),
+                   "--roving", "hammer", "--fixed-node", "1", "--fixed-direction", "+Z"})
+                  .Rc,
+              0);
+    auto wav = [&](int n) {
+        return QString::fromStdString(beam + "/point" + std::to_string(n) + ".wav");
+    };
+    for (int n = 1; n <= 9; ++n)
+        ASSERT_EQ(Cmd({"add", dir, "--point", QString::number(n), wav(n)}).Rc, 0) << n;
+    const std::string frf3 = Tmp / "beam9-test/points/node3-take1/frf.uff";
+    {
+        std::fstream f(frf3, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(3000);
+        const char c = char(f.peek());
+        f.put(char(c ^ 0x20));
+    }
+    TRun r = Cmd({"status", dir});
+    ASSERT_EQ(r.Rc, 0) << r.Err;
+    EXPECT_NE(r.Out.find("point 2  +Z  hits 3 of 3  done yes\n"
+                         "point 3  +Z  damaged: frf.uff checksum\n"
+                         "point 4  +Z  hits 3 of 3  done yes\n"),
+              std::string::npos)
+        << r.Out;
+    EXPECT_NE(r.Out.find("measured 8 of 9\n"), std::string::npos) << r.Out;
+
+    const std::string warning = "point 3 is damaged (frf.uff checksum) and was left out; test add "
+                                "--point 3 --replace measures it again\n";
+    const std::string uff = Tmp / "beam9.uff";
+    const struct {
+        QStringList args;
+        std::string prefix;
+    } commands[] = {{{"fit", dir}, "harkon3 test fit: "},
+                    {{"export", dir, "--uff", QString::fromStdString(uff)},
+                     "harkon3 test export: "}};
+    for (const auto& c : commands) {
+        SCOPED_TRACE(c.args.join(' ').toStdString());
+        const std::string before = Read(Tmp / "beam9-test/test.json");
+        r = Cmd(c.args + QStringList{"--strict"});
+        EXPECT_EQ(r.Rc, 1);
+        EXPECT_EQ(r.Err, "harkon3: point 3 is damaged and --strict leaves none out: nothing was "
+                         "written (measure them again with test add --replace)\n");
+        EXPECT_TRUE(Read(Tmp / "beam9-test/test.json") == before);
+        EXPECT_FALSE(fs::exists(uff));
+        r = Cmd(c.args);
+        EXPECT_EQ(r.Rc, 0) << r.Err;
+        EXPECT_EQ(r.Err, c.prefix + warning);
+    }
+    EXPECT_NE(r.Out.find("measured 8"), std::string::npos) << r.Out;
+    r = Cmd({"status", dir});
+    EXPECT_NE(r.Out.find("fit 1  modes 4  points 8\n"), std::string::npos) << r.Out;
+
+    r = Cmd({"add", dir, "--point", "3", wav(3), "--replace"});
+    ASSERT_EQ(r.Rc, 0) << r.Err;
+    EXPECT_EQ(r.Out.substr(r.Out.rfind("point")), "point 3  +Z  hits 3 of 3  done yes\n");
+    r = Cmd({"status", dir});
+    EXPECT_EQ(r.Out.find("damaged"), std::string::npos) << r.Out;
+    EXPECT_NE(r.Out.find("measured 9 of 9\nfit 1  modes 4  points 8  out of date"),
+              std::string::npos)
+        << r.Out;
+}
+
 TEST_F(TestCommand, APlanFromAUniversalFileGeometry) {
     const std::string unv = Tmp / "frame.unv";
     std::ofstream(unv)

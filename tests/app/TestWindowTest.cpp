@@ -181,15 +181,26 @@ TEST(TestWindow, ContinuesWhereItStoppedAndMeasuresAPointAgain) {
     rig.frm->Start();
     ASSERT_TRUE(rig.AdvanceUntil([&] { return rig.frm->Test()->MeasuredCount() == 2; }, 20000));
     rig.frm->StopRecording();
-    // The hits of point 3 so far are lost with the window; points 1 and 2 are not.
+    // The hits of point 3 so far are lost with the window; points 1 and 2
+    // are not. A byte of point 1's FRF changed by hand marks that point
+    // damaged: the test opens all the same.
+    const std::string frf1 = rig.frm->Test()->PathOf(rig.frm->Test()->Measured(1)->Frf);
     rig.frm.reset();
+    {
+        QFile spoil(QString::fromStdString(frf1));
+        ASSERT_TRUE(spoil.open(QIODevice::ReadWrite));
+        spoil.seek(1000);
+        spoil.write("~");
+    }
     Prepare(rig);
     TAudioFrm& f = *rig.frm;
     f.OpenTestAt(request.Folder);
-    ASSERT_TRUE(f.Test());
+    ASSERT_TRUE(f.Test()) << rig.messages.Texts.join("\n").toStdString();
     EXPECT_EQ(f.Test()->MeasuredCount(), 2);
     EXPECT_EQ(f.CurrentPoint(), 3);
     EXPECT_EQ(f.Points->Table->currentRow(), f.Points->RowOf(3));
+    EXPECT_EQ(Cell(f, 1, TPointsPanel::ColDone), "damaged");
+    EXPECT_EQ(Cell(f, 2, TPointsPanel::ColDone), QString::fromUtf8("✔"));
 
     // Point 1 again, chosen in the list, with auto-advance off: its first
     // take stays until the second is complete; then no point is current and
@@ -207,6 +218,8 @@ TEST(TestWindow, ContinuesWhereItStoppedAndMeasuresAPointAgain) {
     EXPECT_EQ(f.CurrentPoint(), 0);
     EXPECT_FALSE(f.Session.Recording());
     EXPECT_EQ(f.Test()->MeasuredCount(), 2);
+    EXPECT_EQ(f.Test()->Damage(1), nullptr);
+    EXPECT_EQ(Cell(f, 1, TPointsPanel::ColDone), QString::fromUtf8("✔"));
     // START goes on with the first point not yet measured.
     f.BtnMonitor->click();
     EXPECT_TRUE(f.Session.Recording());

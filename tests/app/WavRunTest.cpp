@@ -2,6 +2,7 @@
 // command, "Open wav file", and the averaged-spectrum export.
 #include "AppTestUtil.h"
 #include "common/ScopedLocale.h"
+#include "common/SharedData.h"
 #include "app/AppPaths.h"
 #include "app/AudioFrm.h"
 #include "app/AudioSettings.h"
@@ -572,11 +573,13 @@ TEST_F(WavRun, WindowShowsTheFrfOfAnOpenedStereoFile) {
     EXPECT_LE(peak, 50.0 + 0.01);
 }
 
-// Five real strikes (examples/impact) opened in the window: the FRF of the
+// Five real strikes (five-strikes.wav of the shared data) opened in the window: the FRF of the
 // five, its modes (the fit's, as the batch reports them), and the modal view
 // of that average. HARKON_PICTURES names a folder for the README's pictures
 // of both (frf-real.png, window-modal-real.png).
 TEST_F(WavRun, WindowFitsTheModesOfRealStrikes) {
+    const std::string strikes = SharedDataPath("five-strikes.wav");
+    HARKON_NEED_SHARED_DATA(strikes);
     TWindowRig rig;
     TAudioFrm& f = *rig.Frm;
     // 0.64 s a capture: the strikes are 1 s apart.
@@ -588,7 +591,7 @@ TEST_F(WavRun, WindowFitsTheModesOfRealStrikes) {
     o.Calibration.ResponseSensitivity = 1;
     o.Calibration.ResponseUnit = ruMetrePerSecond2;
     f.SetFrfOptions(o);
-    OpenInFrf(rig, HARKON_EXAMPLES_DIR "/impact/five-strikes.wav");
+    OpenInFrf(rig, QString::fromStdString(strikes));
     ASSERT_TRUE(rig.Messages.Texts.isEmpty()) << rig.Messages.Texts.join("; ").toStdString();
     EXPECT_EQ(f.Session.Frf.Averaged(), 5);
     const double natural[] = {810.3, 900.0, 1518.2, 2067.1, 2640.3, 3007.2, 3035.0};

@@ -159,6 +159,9 @@ void UffSeeds() {
     Write("uff_reader", "binary-little", Binary58(h, 0.5, true));
     Write("uff_reader", "binary-big-single",
           Binary58(Header(5, 5, 1, 0, 0.5), ufftext::Bytes(v, false, 4), false));
+    // Each complex value counted once in the byte count, all of them written.
+    Write("uff_reader", "binary-half-count",
+          Binary58(Header(6, 5, 1, 0, 0.5), ufftext::Bytes(v, true, 8), true, 40));
     Write("uff_reader", "binary-uneven-real",
           Binary58(Header(4, 5, 0, 0, 0), ufftext::Bytes(v, true, 8), true));
     std::string d = Ascii58(h, 0.5);

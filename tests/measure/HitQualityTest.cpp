@@ -193,6 +193,27 @@ TEST(HitQualityTest, AssessHitAgreesWithTheFullCheck) {
     EXPECT_LT(flagged, cases);
 }
 
+// A capture longer than the time between strikes: the strike that
+// triggered it and a harder one later. The later is the largest pulse, so a
+// search after it alone sees nothing; the earlier strike is found before it,
+// with the time between them and their ratio, by both checks.
+TEST(HitQualityTest, AHarderStrikeLaterInTheCaptureIsADoubleHit) {
+    unsigned seed = 7000;
+    for (double corner : {0.0, 20.0})
+        for (double ratio : {1.2, 3.0})
+            for (double delay : {0.02, 0.2}) {
+                const TCapture c{48000, 30, 0.001, -50, corner, ratio, delay, 0};
+                const std::vector<double> x = Force(c, seed++);
+                const TDoubleHitCheck d = CheckDoubleHit(x.data(), Length, c.Fs);
+                EXPECT_TRUE(d.Found) << Describe(c);
+                EXPECT_NEAR(d.DelayS, delay, 0.5 * c.Width) << Describe(c);
+                const THitQuality q = AssessHit(x.data(), nullptr, Length, c.Fs, 100, 20000);
+                EXPECT_TRUE(q.DoubleHit) << Describe(c);
+                EXPECT_NEAR(q.SecondHitDelayS, delay, 0.5 * c.Width) << Describe(c);
+                EXPECT_NEAR(q.SecondHitRatio, ratio, 0.15 * ratio) << Describe(c);
+            }
+}
+
 // A negative hammer pulse is the same hit; its undershoot is positive, a
 // bounce negative.
 TEST(HitQualityTest, NegativePolarity) {

@@ -312,10 +312,7 @@ TEST_F(ModalTestFolder, AFolderThatCannotBeTrustedIsRefusedNamingTheFile) {
         Add(t, 1, Recordings::Get().Point(1));
         Add(t, 2, Recordings::Get().Point(2));
     }
-    const TModalTest good = TModalTest::Open(Folder());
     const std::string manifest = Read(Manifest());
-    const std::string frf1 = good.PathOf(good.Measured(1)->Frf);
-    const std::string hit2 = good.PathOf(good.Measured(2)->Hits[1].Wav);
     auto replace = [](std::string s, const std::string& from, const std::string& to) {
         const size_t at = s.find(from);
         return at == std::string::npos ? s : s.replace(at, from.size(), to);
@@ -325,17 +322,6 @@ TEST_F(ModalTestFolder, AFolderThatCannotBeTrustedIsRefusedNamingTheFile) {
         std::function<void()> spoil;
         std::string message;
     } cases[] = {
-        {"a point's file deleted by hand", [&] { fs::remove(frf1); },
-         frf1 + " is missing (point 1 FRF of the test in " + Folder() +
-             "): restore it; nothing was changed"},
-        {"a hit damaged",
-         [&] {
-             std::fstream f(hit2, std::ios::in | std::ios::out | std::ios::binary);
-             f.seekp(1000);
-             f.put('\x55');
-         },
-         hit2 + " is damaged (point 2 hit 2): its size or checksum is not the one " + Manifest() +
-             " keeps; nothing was changed"},
         {"a newer format",
          [&] { Write(Manifest(), replace(manifest, "\"version\": 1", "\"version\": 3")); },
          Manifest() + " was written by a newer version of harkon3 (test format 3; this one reads "
@@ -368,6 +354,58 @@ TEST_F(ModalTestFolder, AFolderThatCannotBeTrustedIsRefusedNamingTheFile) {
         fs::copy(saved, Folder(), fs::copy_options::recursive);
     }
     EXPECT_EQ(TModalTest::Open(Folder()).MeasuredCount(), 2);
+}
+
+// A point's file damaged or deleted by hand marks that point only: the test
+// opens, changing nothing, its intact points are fitted and exported, and
+// measuring the point again replaces the damaged take.
+TEST_F(ModalTestFolder, ADamagedPointLeavesTheRestUsableUntilMeasuredAgain) {
+    {
+        TModalTest t = NewTest();
+        for (int n = 1; n <= 3; ++n)
+            Add(t, n, Recordings::Get().Point(n));
+    }
+    const TModalTest good = TModalTest::Open(Folder());
+    const std::string frf2 = good.PathOf(good.Measured(2)->Frf);
+    const std::string hit3 = good.PathOf(good.Measured(3)->Hits[1].Wav);
+    {
+        std::fstream f(frf2, std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(2000);
+        f.put('\x55');
+    }
+    fs::remove(hit3);
+    const std::string spoiled = Snapshot();
+
+    TModalTest t = TModalTest::Open(Folder());
+    EXPECT_EQ(Snapshot(), spoiled) << "opening changes nothing";
+    EXPECT_EQ(t.Damage(1), nullptr);
+    ASSERT_NE(t.Damage(2), nullptr);
+    EXPECT_EQ(*t.Damage(2), "frf.uff checksum");
+    ASSERT_NE(t.Damage(3), nullptr);
+    EXPECT_EQ(*t.Damage(3), "hit2.wav missing");
+    EXPECT_EQ(t.DamagedNodes(), (std::vector<int>{2, 3}));
+    EXPECT_EQ(t.MeasuredCount(), 3);
+
+    std::vector<int> leftOut;
+    const TFrfSet set = t.FrfSet(&leftOut);
+    EXPECT_EQ(leftOut, (std::vector<int>{2, 3}));
+    ASSERT_EQ(set.Frfs().size(), 1u);
+    EXPECT_EQ(set.Frfs()[0].ReferenceNode, 1);
+    int frfs = 0;
+    for (const TUffDataset& d : SplitUff(t.UffText()))
+        frfs += UffFunctionType(d) == 4;
+    EXPECT_EQ(frfs, 1);
+
+    // Measured again, the damaged take goes and the point is whole.
+    const std::string oldTake = fs::path(frf2).parent_path().string();
+    Add(t, 2, Recordings::Get().Point(2));
+    EXPECT_EQ(t.Damage(2), nullptr);
+    EXPECT_EQ(t.Measured(2)->Take, 2);
+    EXPECT_FALSE(fs::exists(oldTake));
+    EXPECT_EQ(TModalTest::Open(Folder()).DamagedNodes(), (std::vector<int>{3}));
+    std::vector<int> still;
+    EXPECT_EQ(TModalTest::Open(Folder()).FrfSet(&still).Frfs().size(), 2u);
+    EXPECT_EQ(still, (std::vector<int>{3}));
 }
 
 TEST_F(ModalTestFolder, AFullDiskDuringASaveLosesNothingSaved) {

@@ -1,5 +1,5 @@
-// Five real hammer strikes (examples/impact: force and acceleration
-// recorded at 25.6 kHz) through the capture path and the modal fit the
+// Five real hammer strikes (five-strikes.wav of the shared data: force and
+// acceleration recorded at 25.6 kHz) through the capture path and the modal fit the
 // batch command reports. The structure's modes are lightly damped: at
 // 1518 Hz and 2640 Hz the half-power band (2 zeta f, 1.2 and 1.4 Hz) is
 // narrower than a line (1.5625 Hz), where the fit's damping jitters from
@@ -7,6 +7,10 @@
 #include "measure/FileRun.h"
 #include "measure/MeasureSession.h"
 #include "modal/EstimatorFit.h"
+#include "modal/FitCommand.h"
+#include "modal/ModalFit.h"
+
+#include "common/SharedData.h"
 
 #include <gtest/gtest.h>
 
@@ -15,9 +19,10 @@
 
 namespace {
 
-const std::string Strikes = HARKON_EXAMPLES_DIR "/impact/five-strikes.wav";
+const std::string Strikes = SharedDataPath("five-strikes.wav");
 
 TEST(RealStrikes, EveryModeOfTheMeasuredFrfIsFound) {
+    HARKON_NEED_SHARED_DATA(Strikes);
     TMeasureSession session(nullptr, nullptr, nullptr);
     TAcquisitionSettings a;
     a.SamplesPerSec = 25600;
@@ -55,6 +60,47 @@ TEST(RealStrikes, EveryModeOfTheMeasuredFrfIsFound) {
         EXPECT_GT(modes[k].DampingRatio, 0) << k;
         EXPECT_LT(modes[k].DampingRatio, 0.002) << k;
     }
+}
+
+// Captures of 1.28 s on strikes 1 s apart: each holds the strike that
+// triggered it and the next, a double hit about 1 s after the first,
+// whichever of the two is the harder.
+TEST(RealStrikes, ASecondStrikeInALongCaptureIsADoubleHit) {
+    HARKON_NEED_SHARED_DATA(Strikes);
+    TMeasureSession session(nullptr, nullptr, nullptr);
+    TAcquisitionSettings a;
+    a.SamplesPerSec = 25600;
+    a.BitsPerSample = 24;
+    a.SigLenSamples = 32768;
+    a.EndFrequency = 12800;
+    a.ForcePos = 32768.0 / 25600;
+    a.AveragingKind = akLinearFinite;
+    a.MaxAverages = 5;
+    session.ApplyTriggerSettings(TTriggerSettings::StartDefaults());
+    session.Apply(a);
+    session.SetMeasurement(mtFrf);
+    session.SetHitStoreBudget(0);
+    TFileRun run(session);
+    const TFileRun::TResult r = run.Run({Strikes, 25600, 25600 / 10 + 5 * 25600, 2}, 24);
+    ASSERT_GE(r.Captures.size(), 2u);
+    for (size_t i = 0; i + 1 < r.Captures.size(); ++i) {
+        const TCaptureResult& c = r.Captures[i];
+        EXPECT_TRUE(c.Quality.DoubleHit) << c.Index;
+        EXPECT_NEAR(c.Quality.SecondHitDelayS, 1.0, 0.05) << c.Index;
+    }
+    // The average of such captures is too narrow a band for the default
+    // order; the refusal names the band it found and the option to give,
+    // not an option the user never gave.
+    const TFrfSet set = EstimatorFrfSet(session.Frf, TFrf{});
+    std::string message;
+    try {
+        FitSettingsFor(TFitSettings{}, set);
+    } catch (const TFitUsageError& e) {
+        message = e.what();
+    }
+    EXPECT_NE(message.find("The band the hammer excited, 0 to "), std::string::npos) << message;
+    EXPECT_NE(message.find("give a wider band with --band LO HI"), std::string::npos) << message;
+    EXPECT_EQ(message.find("--max-order"), std::string::npos) << message;
 }
 
 } // namespace

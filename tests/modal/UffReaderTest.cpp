@@ -3,6 +3,7 @@
 // binary file giving the same modes as its ASCII twin.
 #include "modal/UffReader.h"
 #include "modal/FrfSet.h"
+#include "modal/UffModeShapes.h"
 #include "modal/ModalFit.h"
 
 #include "common/ErrorOf.h"
@@ -100,6 +101,11 @@ TEST(UffReaderTest, ReadsTheDeviationsOfRealFiles) {
         {"binary, uneven abscissa",
          Binary58(Header(6, 3, 0, 0, 0, {1, 3, 2, 3}),
                   Bytes({0, 1, -2, 10, 3, -4, 20, 5, -6}, false, 8), false)},
+        {"binary, each complex value counted once (half the bytes)",
+         Binary58(kHeader, Bytes({1, -2, 3, -4, 5, -6}, true, 8), true, 24)},
+        {"binary, single precision, counted once",
+         Binary58(Header(5, 3, 1, 0, 10, {1, 3, 2, 3}), Bytes({1, -2, 3, -4, 5, -6}, true, 4), true,
+                  12)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -118,6 +124,18 @@ TEST(UffReaderTest, ReadsTheDeviationsOfRealFiles) {
             EXPECT_EQ(f[0].Values[k], kValues[k]) << "line " << k;
         }
     }
+    // The readers of a file's other datasets pass over a function whose
+    // complex values were counted once, as over any other.
+    const std::string shape55 = "    -1\n    55\nmode\nNONE\nNONE\nNONE\nNONE\n"
+                                "         1         3         2        11         5         3\n"
+                                "         2         6         1         1\n"
+                                " -1.00000E+01  6.28000E+02  0.00000E+00  0.00000E+00  "
+                                "0.00000E+00  0.00000E+00\n"
+                                "         5\n  1.00000E+00  0.00000E+00  0.00000E+00  "
+                                "0.00000E+00  2.00000E+00 -1.00000E+00\n    -1\n";
+    std::istringstream shapes(Binary58(kHeader, Bytes({1, -2, 3, -4, 5, -6}, true, 8), true, 24) +
+                              shape55);
+    EXPECT_EQ(ReadUffModeShapes(shapes).size(), 1u);
 }
 
 TEST(UffReaderTest, RealOrdinatesAndTheTypeFilter) {
@@ -155,6 +173,15 @@ TEST(UffReaderTest, RefusesMalformedRecordsBeforeAllocating) {
                     0, 0, 0) +
              kHeader + Bytes({1, -2, 3, -4, 5, -6}, true, 8) + "    -1\n",
          "runs past the end"},
+        {"a binary byte count half the points' with half the data",
+         Binary58(kHeader, Bytes({1, -2, 3}, true, 8), true, 24) + Ascii58(kValues, 10),
+         "too small for its points"},
+        {"a binary byte count short by other than half",
+         Binary58(kHeader, Bytes({1, -2, 3, -4, 5, -6}, true, 8), true, 40),
+         "too small for its points"},
+        {"a binary byte count a third of the points'",
+         Binary58(kHeader, Bytes({1, -2, 3, -4, 5, -6}, true, 8), true, 16),
+         "too small for its points"},
         {"fewer values than points",
          "    -1\n    58\n" + Header(6, 4, 1, 0, 1) + values + "    -1\n",
          "6 values where its record 7 gives 8"},

@@ -75,11 +75,13 @@ inline std::string Bytes(const std::vector<double>& v, bool little, int size) {
     return out;
 }
 
-// Dataset 58b with the given record-1..11 header and raw data.
-inline std::string Binary58(const std::string& header, const std::string& data, bool little) {
+// Dataset 58b with the given record-1..11 header and raw data; its byte
+// count is the data's size unless `counted` gives another.
+inline std::string Binary58(const std::string& header, const std::string& data, bool little,
+                            long long counted = -1) {
     return "    -1\n" +
-           Printf("%6d%c%6d%6d%12d%12zu%6d%6d%12d%12d\n", 58, 'b', little ? 1 : 2, 2, 11,
-                  data.size(), 0, 0, 0, 0) +
+           Printf("%6d%c%6d%6d%12d%12lld%6d%6d%12d%12d\n", 58, 'b', little ? 1 : 2, 2, 11,
+                  counted < 0 ? static_cast<long long>(data.size()) : counted, 0, 0, 0, 0) +
            header + data + "    -1\n";
 }
 
