@@ -21,19 +21,25 @@ namespace {
 
 const std::string Strikes = SharedDataPath("five-strikes.wav");
 
-TEST(RealStrikes, EveryModeOfTheMeasuredFrfIsFound) {
-    HARKON_NEED_SHARED_DATA(Strikes);
-    TMeasureSession session(nullptr, nullptr, nullptr);
+// The recording's own rate and 24 bits, captures of LENGTH samples with the
+// force window over the whole of them, five averages.
+void StartOnStrikes(TMeasureSession& session, int length) {
     TAcquisitionSettings a;
     a.SamplesPerSec = 25600;
     a.BitsPerSample = 24;
-    a.SigLenSamples = 16384;
+    a.SigLenSamples = length;
     a.EndFrequency = 12800;
-    a.ForcePos = 16384.0 / 25600;
+    a.ForcePos = double(length) / 25600;
     a.AveragingKind = akLinearFinite;
     a.MaxAverages = 5;
     session.ApplyTriggerSettings(TTriggerSettings::StartDefaults());
     session.Apply(a);
+}
+
+TEST(RealStrikes, EveryModeOfTheMeasuredFrfIsFound) {
+    HARKON_NEED_SHARED_DATA(Strikes);
+    TMeasureSession session(nullptr, nullptr, nullptr);
+    StartOnStrikes(session, 16384);
     TFrfOptions o;
     o.Calibration.ForceSensitivity = 10;   // mV/N
     o.Calibration.ResponseSensitivity = 1; // mV/(m/s^2)
@@ -68,16 +74,7 @@ TEST(RealStrikes, EveryModeOfTheMeasuredFrfIsFound) {
 TEST(RealStrikes, ASecondStrikeInALongCaptureIsADoubleHit) {
     HARKON_NEED_SHARED_DATA(Strikes);
     TMeasureSession session(nullptr, nullptr, nullptr);
-    TAcquisitionSettings a;
-    a.SamplesPerSec = 25600;
-    a.BitsPerSample = 24;
-    a.SigLenSamples = 32768;
-    a.EndFrequency = 12800;
-    a.ForcePos = 32768.0 / 25600;
-    a.AveragingKind = akLinearFinite;
-    a.MaxAverages = 5;
-    session.ApplyTriggerSettings(TTriggerSettings::StartDefaults());
-    session.Apply(a);
+    StartOnStrikes(session, 32768);
     session.SetMeasurement(mtFrf);
     session.SetHitStoreBudget(0);
     TFileRun run(session);
