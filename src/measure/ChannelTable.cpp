@@ -6,6 +6,7 @@
 #include "measure/FrfOptions.h"
 #include "measure/TestPlan.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>

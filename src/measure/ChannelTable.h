@@ -58,7 +58,7 @@ struct TChannelRow {
     int Direction = 3;                 // 1, 2, 3 = +X, +Y, +Z; negative for -X, -Y, -Z
     std::optional<double> Sensitivity; // mV per Unit; none: not calibrated
     TChannelUnit Unit = cuG;
-    double VoltsFullScale = 1; // input volts at full scale
+    double VoltsFullScale = TFrfCalibration{}.ForceVoltsFullScale; // input volts at full scale
 
     // Engineering units (N, m/s², Pa) per percent of full scale; 1 when not
     // calibrated. The same numbers as TFrfCalibration gives two channels.
