@@ -41,6 +41,12 @@ void TAudioSignal::SetQuantization(int value) {
     UpdateFormat();
 }
 
+void TAudioSignal::SetFloatingPoint(bool value) {
+    if (Active()) return;
+    FFloatingPoint = value;
+    UpdateFormat();
+}
+
 void TAudioSignal::SetMonitorAggressiveness(int value) {
     FMonitorAggressiveness = std::clamp(value, -500, 500);
 }
@@ -74,7 +80,8 @@ void TAudioSignal::UpdateFormat() {
         FFormat.FormatTag = TWaveFormatRecord::TagExtensible;
         FFormat.ExtraSize = 22;
         FFormat.ChannelMask = TWaveFormatRecord::SpeakerFrontLeftRight;
-        FFormat.SubFormat = TWaveFormatRecord::SubFormatPcm;
+        FFormat.SubFormat =
+            FloatSamples() ? TWaveFormatRecord::SubFormatFloat : TWaveFormatRecord::SubFormatPcm;
         FFormat.ValidBitsPerSample = FFormat.BitsPerSample;
     } else {
         FFormat.FormatTag = TWaveFormatRecord::TagPcm;
@@ -136,7 +143,16 @@ void TAudioSignal::DecodeBuffer(const uint8_t* src, TVec& dst, int len, int inde
         dst.LoadInt24(src + offset, count, at);
         break;
     case 32:
-        dst.LoadInt32(reinterpret_cast<const int32_t*>(src + offset), count, at);
+        if (FFloatingPoint) {
+            double* d = dst.Values() + at;
+            for (int i = 0; i < count; ++i) {
+                float v;
+                std::memcpy(&v, src + offset + 4 * size_t(i), 4);
+                d[i] = v;
+            }
+        } else {
+            dst.LoadInt32(reinterpret_cast<const int32_t*>(src + offset), count, at);
+        }
         break;
     default:
         break; // not a recorded format: left as it is
@@ -182,22 +198,24 @@ void TAudioSignal::CopyFromRing(TVec& dst) {
 }
 
 void TAudioSignal::CopyLatest(TSignal* left, TSignal* right) {
+    TSignal* const channels[] = {left, right};
+    CopyLatest(channels);
+}
+
+void TAudioSignal::CopyLatest(std::span<TSignal* const> channels) {
     UpdatePosition();
-    int n = 0;
-    if (left) n = std::max(n, left->Length());
-    if (right) n = std::max(n, right->Length());
     const int ch = ChannelCount();
+    int n = 0;
+    for (TSignal* s : channels)
+        if (s) n = std::max(n, s->Length());
     FBlock.SetLength(n * ch);
     FBlock.SetZero(); // nothing stale when the ring has nothing to give
     CopyFromRing(FBlock);
-    if (left) {
-        left->SetSamplingFrequency(SamplingFrequency());
-        left->Data().DownSample(FBlock, ch, 0);
-    }
-    if (right) {
-        right->Data().DownSample(FBlock, ch, 1);
-        right->SetSamplingFrequency(SamplingFrequency());
-    }
+    for (size_t i = 0; i < channels.size(); ++i)
+        if (TSignal* s = channels[i]) {
+            s->SetSamplingFrequency(SamplingFrequency());
+            s->Data().DownSample(FBlock, ch, int(i));
+        }
 }
 
 void TAudioSignal::CopyChannel(TSignal& signal, int channel) {
@@ -251,7 +269,8 @@ void TAudioSignal::DefineProperties(TPropertyList& props) {
         [this](int64_t v) {
             if (v > MaxStreamedBufferSize)
                 throw std::runtime_error("Value out of range: BufferSize = " + std::to_string(v) +
-                                         " (at most " + std::to_string(MaxStreamedBufferSize) + ")");
+                                         " (at most " + std::to_string(MaxStreamedBufferSize) +
+                                         ")");
             SetBufferSize(static_cast<int>(std::max<int64_t>(v, 0)));
         },
         8192);

@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <span>
 
 class TAudioSignal : public TSignal {
 public:
@@ -41,6 +42,13 @@ public:
     // Rounded down to a multiple of 8; ignored while Active. Only 8, 16, 24
     // and 32 are recorded and decoded.
     void SetQuantization(int value);
+    // With a Quantization of 32: IEEE floats (full scale at ±1, so a raw
+    // unit is the whole full scale) instead of integers. Ignored while
+    // Active.
+    bool FloatingPoint() const { return FFloatingPoint; }
+    void SetFloatingPoint(bool value);
+    // True when the samples are 32-bit floats.
+    bool FloatSamples() const { return FFloatingPoint && FQuantization == 32; }
     int WaveDevice() const { return FWaveDevice; }
     void SetWaveDevice(int value) { FWaveDevice = value; }
     int MonitorAggressiveness() const { return FMonitorAggressiveness; }
@@ -83,6 +91,9 @@ public:
     // The most recent max(Length) frames: channel 0 into left, channel 1
     // into right (either may be null). Both end with that many values.
     virtual void CopyLatest(TSignal* left, TSignal* right);
+    // The same for any number of channels: channel i into channels[i] (null:
+    // not wanted). A signal given beyond ChannelCount raises "Phase >= Factor".
+    void CopyLatest(std::span<TSignal* const> channels);
     // The most recent signal.Length() frames of one channel into signal.
     void CopyChannel(TSignal& signal, int channel);
     // Re-arms both trigger channels from the last measured Position.
@@ -125,6 +136,7 @@ private:
     float FOverlapping = 0;
     float FMonitorFreq = 0;
     int FQuantization = 16;
+    bool FFloatingPoint = false;
     bool FAutoPull = true;
     int FMonitorAggressiveness = -100;
 };

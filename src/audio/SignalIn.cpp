@@ -59,6 +59,7 @@ bool TSignalIn::OpenDevice() {
     format.Channels = Format().Channels;
     format.SamplesPerSec = static_cast<int>(Format().SamplesPerSec);
     format.BitsPerSample = Format().BitsPerSample;
+    format.FloatingPoint = FloatSamples();
     std::weak_ptr<int> alive = FAlive;
     int r = FService->Open(FWaveIn, WaveDevice(), format, *FPoster,
                            [this, alive, session](TWaveHeader*) {

@@ -21,6 +21,7 @@
 
 #include <functional>
 #include <memory>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -92,6 +93,12 @@ public:
     // "SignalLeft = nil and SignalRight = nil!", and a TriggerChannel beyond
     // chRight is refused.
     bool CaptureTriggered(TSignal* left, TSignal* right);
+    // The same for every channel of a recording: channel i goes to
+    // channels[i] (null: not wanted); the trigger channel's own signal, or
+    // else the first one given, sets the block's length. With more than two
+    // the error for none given is "No signal to capture into"; a signal
+    // beyond ChannelCount raises "Phase >= Factor".
+    bool CaptureTriggered(std::span<TSignal* const> channels);
     // Scans x from i while it falls, then while it rises; True when that
     // ends before the last sample (a confirmed maximum). FindValley mirrors.
     // Error: "Src.Complex = True".

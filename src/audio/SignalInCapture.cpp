@@ -39,6 +39,11 @@ void WriteChannel(const TVec& block, int channels, int ch, int frames, TSignal& 
 } // namespace
 
 bool TSignalIn::CaptureTriggered(TSignal* left, TSignal* right) {
+    TSignal* const channels[] = {left, right};
+    return CaptureTriggered(channels);
+}
+
+bool TSignalIn::CaptureTriggered(std::span<TSignal* const> outputs) {
     UpdatePosition();
     const int64_t P = Position();
     const int ch = FTriggerChannel;
@@ -46,14 +51,18 @@ bool TSignalIn::CaptureTriggered(TSignal* left, TSignal* right) {
     if (ch < chLeft || ch > chRight)
         throw std::runtime_error("TriggerChannel must be chLeft or chRight");
     if (FTriggering == trNone) {
-        CopyLatest(left, right);
+        CopyLatest(outputs);
         FTriggered[ch] = false;
         return true;
     }
-    if (!left && !right) throw std::runtime_error("SignalLeft = nil and SignalRight = nil!");
+    TSignal* ref = size_t(ch) < outputs.size() ? outputs[ch] : nullptr;
+    for (size_t i = 0; !ref && i < outputs.size(); ++i)
+        ref = outputs[i];
+    if (!ref)
+        throw std::runtime_error(outputs.size() <= 2 ? "SignalLeft = nil and SignalRight = nil!"
+                                                     : "No signal to capture into");
     if (FTriggering == trSingle && FTriggered[ch]) return false;
 
-    TSignal* ref = ch == chLeft ? (left ? left : right) : (right ? right : left);
     const int64_t L = ref->Length();
     int64_t b = P - RingFrames();
     if (b < 0) b = 0;
@@ -155,14 +164,11 @@ bool TSignalIn::CaptureTriggered(TSignal* left, TSignal* right) {
             FTriggerSignal.Data().SetLength(static_cast<int>(g * channels));
             CopyFromRing(FTriggerSignal.Data());
             const TVec& block = FTriggerSignal.Data();
-            if (left) {
-                WriteChannel(block, channels, 0, static_cast<int>(L), *left);
-                left->SetSamplingFrequency(SamplingFrequency());
-            }
-            if (right) {
-                WriteChannel(block, channels, 1, static_cast<int>(L), *right);
-                right->SetSamplingFrequency(SamplingFrequency());
-            }
+            for (size_t i = 0; i < outputs.size(); ++i)
+                if (TSignal* out = outputs[i]) {
+                    WriteChannel(block, channels, int(i), static_cast<int>(L), *out);
+                    out->SetSamplingFrequency(SamplingFrequency());
+                }
             FTriggered[ch] = true;
             result = true;
         }

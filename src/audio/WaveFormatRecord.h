@@ -14,6 +14,10 @@ struct TWaveFormatRecord {
     static constexpr std::array<uint8_t, 16> SubFormatPcm = {0x01, 0x00, 0x00, 0x00, 0x00, 0x00,
                                                              0x10, 0x00, 0x80, 0x00, 0x00, 0xAA,
                                                              0x00, 0x38, 0x9B, 0x71};
+    // 00000003-...: 32-bit IEEE floats.
+    static constexpr std::array<uint8_t, 16> SubFormatFloat = {0x03, 0x00, 0x00, 0x00, 0x00, 0x00,
+                                                               0x10, 0x00, 0x80, 0x00, 0x00, 0xAA,
+                                                               0x00, 0x38, 0x9B, 0x71};
 
     uint16_t FormatTag = TagPcm;
     uint16_t Channels = 1;

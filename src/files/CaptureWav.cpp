@@ -3,9 +3,11 @@
 #include "files/SignalWrite.h"
 
 #include <algorithm>
+#include <stdexcept>
 
-void WriteCaptureWav(const std::string& path, const TVec& force, const TVec* response,
-                     int forceChannel, double scaleFactor, int bits, int rate) {
+void WriteCaptureWav(const std::string& path, const std::vector<const TVec*>& channels,
+                     double scaleFactor, int bits, int rate, bool floatingPoint) {
+    if (channels.empty()) throw std::runtime_error("A capture to write has no channel");
     TSignalWrite w;
     w.SetInput(&w);
     // Off first: while it is on the format follows the name, and a
@@ -14,28 +16,40 @@ void WriteCaptureWav(const std::string& path, const TVec& force, const TVec* res
     w.SetFileFormat(ffWav);
     w.SetRounding(rnRound);
     w.SetAuthorInfo("Acquisition");
-    switch (bits) {
-    case 16: w.SetPrecision(prSmallInt); break;
-    case 24: w.SetPrecision(prInt24); break;
-    case 32: w.SetPrecision(prInteger); break;
-    default: break;
+    if (floatingPoint && bits == 32) {
+        w.SetPrecision(prSingle);
+    } else {
+        switch (bits) {
+        case 16:
+            w.SetPrecision(prSmallInt);
+            break;
+        case 24:
+            w.SetPrecision(prInt24);
+            break;
+        case 32:
+            w.SetPrecision(prInteger);
+            break;
+        default:
+            break;
+        }
     }
-    w.SetChannelCount(response ? 2 : 1);
+    const int count = static_cast<int>(channels.size());
+    w.SetChannelCount(count);
     w.SetSamplingFrequency(rate);
     TVec samples;
-    if (response) {
-        const int n = std::min(force.Length(), response->Length());
-        samples.SetLength(2 * n);
-        const double* f = force.Values();
-        const double* r = response->Values();
-        double* out = samples.Values();
-        const int at = forceChannel == 1 ? 1 : 0;
-        for (int i = 0; i < n; ++i) {
-            out[2 * i + at] = f[i];
-            out[2 * i + 1 - at] = r[i];
-        }
+    if (count == 1) {
+        samples.Copy(*channels[0]);
     } else {
-        samples.Copy(force);
+        int n = channels[0]->Length();
+        for (const TVec* c : channels)
+            n = std::min(n, c->Length());
+        samples.SetLength(count * n);
+        double* out = samples.Values();
+        for (int ch = 0; ch < count; ++ch) {
+            const double* in = channels[ch]->Values();
+            for (int i = 0; i < n; ++i)
+                out[count * i + ch] = in[i];
+        }
     }
     samples.Scale(1.0 / scaleFactor); // percent of full scale -> raw units
     w.SetData(&samples);
@@ -43,4 +57,15 @@ void WriteCaptureWav(const std::string& path, const TVec& force, const TVec* res
     w.OpenFile();
     w.WriteData();
     w.CloseFile();
+}
+
+void WriteCaptureWav(const std::string& path, const TVec& force, const TVec* response,
+                     int forceChannel, double scaleFactor, int bits, int rate) {
+    if (!response) {
+        WriteCaptureWav(path, {&force}, scaleFactor, bits, rate);
+        return;
+    }
+    const bool forceRight = forceChannel == 1;
+    WriteCaptureWav(path, {forceRight ? response : &force, forceRight ? &force : response},
+                    scaleFactor, bits, rate);
 }

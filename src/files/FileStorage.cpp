@@ -28,6 +28,14 @@ void TFmtChunk::ToBytes(uint8_t* dst) const {
     Put16(dst + 12, nBlockAlign);
     Put16(dst + 14, wBitsPerSample);
     Put16(dst + 16, cbSize);
+    if (wFormatTag != TagExtensible) return;
+    // KSDATAFORMAT_SUBTYPE_PCM / _IEEE_FLOAT: the tag, then a fixed tail.
+    static const uint8_t guidTail[14] = {0x00, 0x00, 0x00, 0x00, 0x10, 0x00, 0x80,
+                                         0x00, 0x00, 0xAA, 0x00, 0x38, 0x9B, 0x71};
+    Put16(dst + 18, wValidBitsPerSample);
+    Put32(dst + 20, dwChannelMask);
+    Put16(dst + 24, SubFormat);
+    std::memcpy(dst + 26, guidTail, sizeof guidTail);
 }
 
 TFileStorage::TFileStorage() = default;
@@ -79,7 +87,9 @@ void TFileStorage::OpenFile() {
 void TFileStorage::OpenWave() {
     TFmtChunk& f = FWaveFormat;
     f = TFmtChunk{};
-    f.wFormatTag = (FPrecision == prDouble || FPrecision == prSingle) ? 3 : 1;
+    const uint16_t tag = (FPrecision == prDouble || FPrecision == prSingle) ? TFmtChunk::TagFloat
+                                                                            : TFmtChunk::TagPcm;
+    f.wFormatTag = tag;
     const double rate = RoundValue(SamplingFrequency(), rnRound);
     f.wBitsPerSample = static_cast<uint16_t>(8 * PrecisionBytes(FPrecision));
     if (!IsWavPrecision(FPrecision))
@@ -96,6 +106,13 @@ void TFileStorage::OpenWave() {
     f.nAvgBytesPerSec = avg > 0xFFFFFFFFu ? 0xFFFFFFFFu : static_cast<uint32_t>(avg);
     f.nBlockAlign = static_cast<uint16_t>(f.nChannels * (f.wBitsPerSample / 8));
     f.cbSize = 0;
+    if (f.nChannels > 2) {
+        f.wFormatTag = TFmtChunk::TagExtensible;
+        f.cbSize = 22;
+        f.wValidBitsPerSample = f.wBitsPerSample;
+        f.dwChannelMask = TFmtChunk::DirectOut;
+        f.SubFormat = tag;
+    }
     FWavePrecision = FPrecision;
 
     try {

@@ -14,15 +14,26 @@
 #include <string>
 #include <vector>
 
-// The 40 bytes of a WAV file's "fmt " chunk.
+// The 40 bytes of a WAV file's "fmt " chunk. One or two channels are plain
+// PCM or float (tag 1 or 3, cbSize 0, the extension left zero), as these
+// files always were; more channels are WAVE_FORMAT_EXTENSIBLE (tag 0xFFFE,
+// cbSize 22), which readers need to take a third channel as meant.
 struct TFmtChunk {
+    static constexpr uint16_t TagPcm = 1, TagFloat = 3, TagExtensible = 0xFFFE;
+    // Channels that are sensors, not loudspeakers: no speaker position.
+    static constexpr uint32_t DirectOut = 0;
+
     uint16_t wFormatTag = 0;
     uint16_t nChannels = 0;
     uint32_t nSamplesPerSec = 0;
     uint32_t nAvgBytesPerSec = 0;
     uint16_t nBlockAlign = 0;
     uint16_t wBitsPerSample = 0;
-    uint16_t cbSize = 0; // followed by 22 zero bytes
+    uint16_t cbSize = 0;
+    // The extension (all zero unless the tag is TagExtensible).
+    uint16_t wValidBitsPerSample = 0;
+    uint32_t dwChannelMask = 0;
+    uint16_t SubFormat = 0; // TagPcm or TagFloat: the first two bytes of its GUID
 
     static constexpr int kSize = 40;
     void ToBytes(uint8_t* dst) const;

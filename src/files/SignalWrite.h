@@ -16,7 +16,8 @@
 // The file is complete when CloseFile returns. Every failure raises; after a
 // failed write the writer is closed and the partial file is left as it is.
 //
-// Formats: ffWav (RIFF/WAVE, "fmt " chunk of 40 bytes, "data", then a
+// Formats: ffWav (RIFF/WAVE, "fmt " chunk of 40 bytes, extensible with no
+// speaker positions for more than two channels, "data", then a
 // "LIST"/"INFO" chunk with the date in "ICRD" and AuthorInfo in "ISFT");
 // binary ffDat, ffBin, ffDbn (with a record header patched on close), ffDbl,
 // ffRaw, ffPCM (bare values); text ffAsc, ffTxt (appended per block) and

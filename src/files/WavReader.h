@@ -4,7 +4,7 @@
 //
 // Open walks the RIFF chunks itself and refuses, with a one-line message that
 // names the file, anything no recording can be: another container, a format
-// other than PCM or floating point, 0 or more than 8 channels, a sample rate
+// other than PCM or floating point, 0 or more than 32 channels, a sample rate
 // beyond what the recorder holds, a sample width or block alignment that does
 // not fit, or a data chunk that runs past the end of the file. Only then is
 // the file handed to libsndfile, and what libsndfile reports is checked
@@ -22,7 +22,7 @@
 
 class TWavReader {
 public:
-    static constexpr int MaxChannels = 8;
+    static constexpr int MaxChannels = 32; // one force and 31 responses
     static constexpr int MaxSampleRate = 768000; // the recorder's highest rate
     // Chunks looked at before the audio data; real files have a handful.
     static constexpr int MaxChunksBeforeData = 1000;

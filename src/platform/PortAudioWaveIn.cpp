@@ -29,7 +29,8 @@ TWaveHeader* TPortAudioWaveIn::TRing::Pop() {
     return item;
 }
 
-TPortAudioWaveIn::TPortAudioWaveIn(TPoster& poster, TWaveInNotify notify, const TDeviceFormat& format)
+TPortAudioWaveIn::TPortAudioWaveIn(TPoster& poster, TWaveInNotify notify,
+                                   const TDeviceFormat& format)
     : FPoster(poster), FNotify(std::move(notify)), FFormat(format) {
     // Keeps the library up while this stream exists, whoever else ends it.
     TStderrSilencer quiet;
@@ -61,11 +62,12 @@ int TPortAudioWaveIn::OpenStream(int paDevice) {
         sf = paInt24;
         break;
     case 32:
-        sf = paInt32;
+        sf = FFormat.FloatingPoint ? paFloat32 : paInt32;
         break;
     default:
         return wrBadFormat;
     }
+    if (FFormat.FloatingPoint && FFormat.BitsPerSample != 32) return wrBadFormat;
     const PaDeviceInfo* info = Pa_GetDeviceInfo(paDevice);
     if (!info) return wrBadDeviceId;
     PaStreamParameters in{};

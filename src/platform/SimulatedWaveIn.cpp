@@ -308,6 +308,15 @@ void TSimulatedWaveIn::StoreFileFrames(TWaveHeader& h, int64_t k, int64_t n) {
             const int64_t bytes = run * FFormat.BlockAlign();
             std::memset(p, bits == 8 ? 128 : 0, size_t(bytes));
             p += bytes;
+        } else if (FFormat.FloatingPoint) {
+            // The file's value as it is, full scale at 1.
+            for (int64_t i = 0; i < run; ++i)
+                for (int ch = 0; ch < channels; ++ch) {
+                    const float v = static_cast<float>(
+                        src[i * fileChannels + std::min(ch, fileChannels - 1)] / 2147483648.0);
+                    std::memcpy(p, &v, 4);
+                    p += 4;
+                }
         } else if (bits == 16 && channels == fileChannels) {
             // The common case, one tight loop: Requantise(x, 16) in 32-bit
             // arithmetic, without branches, so that it vectorises.
@@ -340,6 +349,15 @@ void TSimulatedWaveIn::StoreFrame(TWaveHeader& h, int64_t k) {
     // Full scale is 2^(bits-1), as audio files count it, so a 16-bit file
     // replays bit for bit; the positive end clips one step short of it.
     const double full = FFullScale;
+    if (FFormat.FloatingPoint) {
+        // Floats need no rounding; the input still clips at full scale.
+        for (int ch = 0; ch < FFormat.Channels; ++ch) {
+            const float v = static_cast<float>(std::clamp(Value(k, ch), -1.0, 1.0));
+            std::memcpy(p, &v, 4);
+            p += 4;
+        }
+        return;
+    }
     for (int ch = 0; ch < FFormat.Channels; ++ch) {
         double s = std::nearbyint(Value(k, ch) * full);
         s = std::min(full - 1.0, std::max(-full, s)); // clipping

@@ -23,14 +23,16 @@ std::string TSimulatedWaveInService::ProductName(int id) {
     return FDevices[FListed[id]].Name;
 }
 
-int TSimulatedWaveInService::Open(std::unique_ptr<TWaveIn>& out, int id, const TDeviceFormat& format,
-                                  TPoster& poster, TWaveInNotify notify) {
+int TSimulatedWaveInService::Open(std::unique_ptr<TWaveIn>& out, int id,
+                                  const TDeviceFormat& format, TPoster& poster,
+                                  TWaveInNotify notify) {
     out.reset();
     if (id == WaveMapper) id = 0;
     if (id < 0 || id >= NumDevs()) return NumDevs() == 0 ? wrNoDriver : wrBadDeviceId;
     const int bits = format.BitsPerSample;
     if (format.Channels < 1 || format.SamplesPerSec < 1 ||
-        (bits != 8 && bits != 16 && bits != 24 && bits != 32))
+        (bits != 8 && bits != 16 && bits != 24 && bits != 32) ||
+        (format.FloatingPoint && bits != 32))
         return wrBadFormat;
     const TSimulation& sim = FDevices[FListed[id]];
     if (format.Channels > sim.Channels) return wrBadFormat;

@@ -26,12 +26,16 @@ enum TWaveResult : int {
     wrSourceError = 40,
 };
 
-// PCM integer format: 8-bit samples are unsigned, 16/24/32-bit signed
-// little-endian, 24-bit packed in three bytes; channels interleaved.
+// Sample format: 8-bit samples are unsigned, 16/24/32-bit signed
+// little-endian integers, 24-bit packed in three bytes, or with
+// FloatingPoint 32-bit floats with full scale at ±1 (interfaces of many
+// channels often deliver those); channels interleaved, as many as the device
+// offers.
 struct TDeviceFormat {
     int Channels = 1;
     int SamplesPerSec = 22050;
     int BitsPerSample = 16;
+    bool FloatingPoint = false; // BitsPerSample 32 only
     int BlockAlign() const { return (BitsPerSample / 8) * Channels; }
 };
 

@@ -14,15 +14,19 @@ std::string Number(double v) {
 
 } // namespace
 
+double UnitsPerPercent(double sensitivity, double voltsFullScale) {
+    // volts = percent / 100 * full scale; units = volts / (mV per unit / 1000).
+    return 10.0 * voltsFullScale / sensitivity;
+}
+
 double TFrfCalibration::ForceUnitsPerPercent() const {
     if (!Calibrated()) return 1.0;
-    // volts = percent / 100 * full scale; newtons = volts / (mV/N / 1000).
-    return 10.0 * ForceVoltsFullScale / ForceSensitivity;
+    return UnitsPerPercent(ForceSensitivity, ForceVoltsFullScale);
 }
 
 double TFrfCalibration::ResponseUnitsPerPercent() const {
     if (!Calibrated()) return 1.0;
-    double units = 10.0 * ResponseVoltsFullScale / ResponseSensitivity;
+    double units = UnitsPerPercent(ResponseSensitivity, ResponseVoltsFullScale);
     return ResponseUnit == ruG ? units * kStandardGravity : units;
 }
 

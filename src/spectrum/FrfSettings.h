@@ -23,6 +23,12 @@ enum TResponseUnit : int { ruG, ruMetrePerSecond2, ruPascal };
 // Standard gravity: a response calibrated in mV/g is reported in m/s².
 constexpr double kStandardGravity = 9.80665;
 
+// Engineering units per percent of full scale of an input whose sensor
+// gives sensitivity mV per unit, the input reaching full scale at
+// voltsFullScale volts. The one place this conversion is made, for the
+// two-channel calibration and for every row of a channel table.
+double UnitsPerPercent(double sensitivity, double voltsFullScale);
+
 // Per-channel calibration. A sensitivity of 0 means "not calibrated"; both
 // channels are calibrated or neither (an FRF in N on one side and full scale
 // on the other means nothing). Uncalibrated values are in percent of full

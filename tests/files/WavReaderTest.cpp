@@ -157,9 +157,9 @@ TEST(WavReader, HeadersNoRecordingCanHaveAreRefusedWithOneLineNamingTheFile) {
          "claims a sample rate of 369140804 Hz; a recording can have at most 768000 Hz"},
         {"rate0", [&] { auto b = good; Put32(b, kRate, 0); return b; }, "sample rate is 0 Hz"},
         {"channels0", [&] { auto b = good; Put16(b, kChannels, 0); return b; }, "has no channels"},
-        {"channels9", [&] { auto b = good; Put16(b, kChannels, 9); Put16(b, kAlign, 18);
-                            Put32(b, kByteRate, 18 * 44100); return b; },
-         "has 9 channels; at most 8 can be read"},
+        {"channels33", [&] { auto b = good; Put16(b, kChannels, 33); Put16(b, kAlign, 66);
+                             Put32(b, kByteRate, 66 * 44100); return b; },
+         "has 33 channels; at most 32 can be read"},
         {"align", [&] { auto b = good; Put16(b, kAlign, 4); return b; },
          "a frame of 1 x 16 bits takes 2 bytes, its header says 4"},
         {"byterate", [&] { auto b = good; Put32(b, kByteRate, 1000); return b; },
