@@ -1,0 +1,185 @@
+// The poly-reference pole fit: with one reference the single-reference
+// fit's poles; with two or three references the close pair of a nearly
+// square plate separated, where one reference gives one pole or a blend.
+#include "modal/Lscf.h"
+#include "modal/PolyLscf.h"
+
+#include "modal/Beam.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <complex>
+#include <random>
+
+namespace {
+
+using cd = std::complex<double>;
+
+// A simply supported plate 1 m x Side m, its modes sin(m pi x) sin(n pi y / Side)
+// with f_mn = C (m^2 + (n / Side)^2): at Side = 1.001 the (1,2) and (2,1)
+// modes lie 0.12 % apart, far closer than their half-power width (1 %), and so
+// do (1,3) and (3,1). Measured on a 5 x 5 grid of points.
+struct TPlate {
+    double Side = 1.001, C = 20, Zeta = 0.005;
+    struct TMode {
+        int M, N;
+    };
+    std::vector<TMode> Modes = {{1, 1}, {1, 2}, {2, 1}, {2, 2}, {1, 3}, {3, 1}, {2, 3}, {3, 2}};
+    static constexpr int Grid = 5;
+
+    double Hz(const TMode& mode) const {
+        return C * (mode.M * mode.M + mode.N * mode.N / (Side * Side));
+    }
+    double Shape(const TMode& mode, int point) const {
+        const double x = (point % Grid + 1.0) / (Grid + 1), y = (point / Grid + 1.0) / (Grid + 1);
+        return std::sin(mode.M * M_PI * x) * std::sin(mode.N * M_PI * y);
+    }
+    cd Receptance(int response, int reference, double f) const {
+        const double w = 2 * M_PI * f;
+        cd h = 0;
+        for (const TMode& mode : Modes) {
+            const double wn = 2 * M_PI * Hz(mode);
+            h += Shape(mode, response) * Shape(mode, reference) /
+                 cd(wn * wn - w * w, 2 * Zeta * wn * w);
+        }
+        return h;
+    }
+};
+
+// The plate's FRFs of every grid point to each reference point, on lines
+// 0.1 Hz apart from 0.1 to 300 Hz, with complex noise of 0.05 % of |H|.
+struct TPlateSet {
+    std::vector<double> Frequency;
+    std::vector<std::vector<std::vector<cd>>> H; // [response][reference][line]
+
+    TPlateSet(const TPlate& plate, const std::vector<int>& references) {
+        std::mt19937 rng(7);
+        std::normal_distribution<double> noise(0, 0.0005 / std::sqrt(2.0));
+        for (int k = 1; k <= 3000; ++k)
+            Frequency.push_back(0.1 * k);
+        for (int o = 0; o < TPlate::Grid * TPlate::Grid; ++o) {
+            H.emplace_back();
+            for (int a : references) {
+                std::vector<cd> h;
+                for (double f : Frequency) {
+                    const cd v = plate.Receptance(o, a, f);
+                    h.push_back(v + std::abs(v) * cd(noise(rng), noise(rng)));
+                }
+                H.back().push_back(std::move(h));
+            }
+        }
+    }
+    TPolyBand Band() const {
+        TPolyBand band;
+        band.Frequency = Frequency.data();
+        band.Lines = static_cast<int>(Frequency.size());
+        band.References = static_cast<int>(H[0].size());
+        for (const auto& row : H) {
+            band.H.emplace_back();
+            for (const auto& h : row)
+                band.H.back().push_back(h.data());
+        }
+        return band;
+    }
+};
+
+// The pole nearest to f Hz.
+const TPolyPole* Nearest(const std::vector<TPolyPole>& poles, double hz) {
+    const TPolyPole* best = nullptr;
+    for (const TPolyPole& p : poles)
+        if (!best || std::abs(std::abs(p.Pole) / (2 * M_PI) - hz) <
+                         std::abs(std::abs(best->Pole) / (2 * M_PI) - hz))
+            best = &p;
+    return best;
+}
+
+double Hz(const TPolyPole& p) { return std::abs(p.Pole) / (2 * M_PI); }
+double Zeta(const TPolyPole& p) { return -p.Pole.real() / std::abs(p.Pole); }
+
+} // namespace
+
+TEST(PolyLscfTest, OneReferenceGivesTheSingleReferencePoles) {
+    const TBeam beam;
+    std::mt19937 rng(3);
+    std::vector<std::vector<cd>> frfs;
+    for (int i = 0; i < TBeam::Points; ++i)
+        frfs.push_back(beam.Frf(i, rng));
+    const std::vector<double> axis = beam.Axis();
+    // Lines 40..2400 (10..600 Hz).
+    TFrfBand single;
+    single.Frequency = axis.data() + 40;
+    single.Lines = static_cast<int>(axis.size()) - 40;
+    TPolyBand poly;
+    poly.Frequency = single.Frequency;
+    poly.Lines = single.Lines;
+    poly.References = 1;
+    for (const auto& h : frfs) {
+        single.H.push_back(h.data() + 40);
+        poly.H.push_back({h.data() + 40});
+    }
+    TLscf lscf(single, 40);
+    TPolyLscf plscf(poly, 40);
+    for (int order = 2; order <= 40; ++order) {
+        const auto want = lscf.Poles(order);
+        const auto got = plscf.Poles(order);
+        ASSERT_EQ(got.size(), want.size()) << "order " << order;
+        for (size_t i = 0; i < want.size(); ++i)
+            EXPECT_LE(std::abs(got[i].Pole - want[i]), 1e-10 * std::abs(want[i]))
+                << "order " << order << " pole " << i;
+    }
+}
+
+TEST(PolyLscfTest, SeveralReferencesSeparateAClosePair) {
+    const TPlate plate;
+    const TPlate::TMode pair[2] = {{1, 2}, {2, 1}};
+    // Reference points chosen off the plate's lines of symmetry, so that
+    // each sees both members of the pair in different proportions.
+    const std::vector<std::vector<int>> referenceSets = {{1, 7}, {1, 7, 13}};
+    for (const auto& references : referenceSets) {
+        SCOPED_TRACE(std::to_string(references.size()) + " references");
+        const TPlateSet set(plate, references);
+        TPolyLscf fit(set.Band(), 16);
+        const std::vector<TPolyPole> poles = fit.Poles(16);
+        std::vector<const TPolyPole*> found;
+        for (const TPlate::TMode& mode : pair) {
+            const TPolyPole* p = Nearest(poles, plate.Hz(mode));
+            ASSERT_NE(p, nullptr);
+            EXPECT_NEAR(Hz(*p), plate.Hz(mode), 1e-4 * plate.Hz(mode));
+            EXPECT_NEAR(Zeta(*p), plate.Zeta, 0.01 * plate.Zeta);
+            // Participation: the mode's shape at the references.
+            Eigen::VectorXcd shape(references.size());
+            for (size_t a = 0; a < references.size(); ++a)
+                shape(a) = plate.Shape(mode, references[a]);
+            const double mac = std::norm(shape.dot(p->Participation)) /
+                               (shape.squaredNorm() * p->Participation.squaredNorm());
+            EXPECT_GE(mac, 0.99);
+            found.push_back(p);
+        }
+        EXPECT_NE(found[0], found[1]);
+    }
+
+    // One reference: the pair is one pole, or two that are not the modes.
+    const TPlateSet set(plate, {1});
+    TPolyLscf fit(set.Band(), 16);
+    const std::vector<TPolyPole> poles = fit.Poles(16);
+    int close = 0;
+    for (const TPlate::TMode& mode : pair) {
+        const TPolyPole* p = Nearest(poles, plate.Hz(mode));
+        if (p && std::abs(Hz(*p) - plate.Hz(mode)) < 1e-4 * plate.Hz(mode) &&
+            std::abs(Zeta(*p) - plate.Zeta) < 0.01 * plate.Zeta)
+            ++close;
+    }
+    EXPECT_LT(close, 2);
+}
+
+TEST(PolyLscfTest, RefusesAResponseWithoutEveryReference) {
+    const std::vector<double> f(100, 1.0);
+    const std::vector<cd> h(100);
+    TPolyBand band;
+    band.Frequency = f.data();
+    band.Lines = 100;
+    band.References = 2;
+    band.H = {{h.data(), h.data()}, {h.data(), nullptr}};
+    EXPECT_THROW(TPolyLscf(band, 8), std::runtime_error);
+}
