@@ -1,8 +1,10 @@
-// The poly-reference pole fit: with one reference the single-reference
-// fit's poles; with two or three references the close pair of a nearly
-// square plate separated, where one reference gives one pole or a blend.
+// The poly-reference fit: with one reference the single-reference fit's
+// poles; with two or three references the close pair of a nearly square
+// plate separated, poles and shapes, where one reference gives one pole or
+// blends.
 #include "modal/Lscf.h"
 #include "modal/PolyLscf.h"
+#include "modal/PolyLsfd.h"
 
 #include "modal/Beam.h"
 
@@ -130,47 +132,81 @@ TEST(PolyLscfTest, OneReferenceGivesTheSingleReferencePoles) {
     }
 }
 
+namespace {
+
+// What a fit of the plate's FRFs makes of its modes: for each, the nearest
+// pole and, when every mode has a pole of its own, its shape over the grid.
+struct TPlateFit {
+    std::vector<TPolyPole> Poles;        // nearest to each of the plate's modes
+    std::vector<Eigen::VectorXcd> Shapes; // empty when two modes share a pole
+};
+
+TPlateFit FitPlate(const TPlate& plate, const std::vector<int>& references) {
+    const TPlateSet set(plate, references);
+    const TPolyBand band = set.Band();
+    TPolyLscf lscf(band, 16);
+    const std::vector<TPolyPole> poles = lscf.Poles(16);
+    TPlateFit fit;
+    for (const TPlate::TMode& mode : plate.Modes)
+        fit.Poles.push_back(*Nearest(poles, plate.Hz(mode)));
+    for (size_t i = 0; i < fit.Poles.size(); ++i)
+        for (size_t k = 0; k < i; ++k)
+            if (fit.Poles[i].Pole == fit.Poles[k].Pole) return fit;
+    const TPolyLsfd lsfd(band, fit.Poles, 0);
+    for (size_t r = 0; r < fit.Poles.size(); ++r)
+        fit.Shapes.push_back(lsfd.Shapes().row(static_cast<Eigen::Index>(r)).transpose());
+    return fit;
+}
+
+double Mac(const Eigen::VectorXcd& a, const Eigen::VectorXcd& b) {
+    return std::norm(a.dot(b)) / (a.squaredNorm() * b.squaredNorm());
+}
+
+} // namespace
+
 TEST(PolyLscfTest, SeveralReferencesSeparateAClosePair) {
     const TPlate plate;
-    const TPlate::TMode pair[2] = {{1, 2}, {2, 1}};
-    // Reference points chosen off the plate's lines of symmetry, so that
-    // each sees both members of the pair in different proportions.
+    const int pair[2] = {1, 2}; // (1,2) and (2,1)
+    Eigen::VectorXcd truth[2];
+    for (int i = 0; i < 2; ++i) {
+        truth[i].resize(TPlate::Grid * TPlate::Grid);
+        for (int o = 0; o < truth[i].size(); ++o)
+            truth[i](o) = plate.Shape(plate.Modes[pair[i]], o);
+    }
+    // Reference points off the plate's lines of symmetry, so that each sees
+    // the members of the pair in different proportions.
     const std::vector<std::vector<int>> referenceSets = {{1, 7}, {1, 7, 13}};
     for (const auto& references : referenceSets) {
         SCOPED_TRACE(std::to_string(references.size()) + " references");
-        const TPlateSet set(plate, references);
-        TPolyLscf fit(set.Band(), 16);
-        const std::vector<TPolyPole> poles = fit.Poles(16);
-        std::vector<const TPolyPole*> found;
-        for (const TPlate::TMode& mode : pair) {
-            const TPolyPole* p = Nearest(poles, plate.Hz(mode));
-            ASSERT_NE(p, nullptr);
-            EXPECT_NEAR(Hz(*p), plate.Hz(mode), 1e-4 * plate.Hz(mode));
-            EXPECT_NEAR(Zeta(*p), plate.Zeta, 0.01 * plate.Zeta);
+        const TPlateFit fit = FitPlate(plate, references);
+        ASSERT_EQ(fit.Shapes.size(), plate.Modes.size()) << "two modes share a pole";
+        for (int i = 0; i < 2; ++i) {
+            const TPlate::TMode& mode = plate.Modes[pair[i]];
+            const TPolyPole& p = fit.Poles[pair[i]];
+            EXPECT_NEAR(Hz(p), plate.Hz(mode), 1e-4 * plate.Hz(mode));
+            EXPECT_NEAR(Zeta(p), plate.Zeta, 0.01 * plate.Zeta);
             // Participation: the mode's shape at the references.
-            Eigen::VectorXcd shape(references.size());
+            Eigen::VectorXcd atReferences(references.size());
             for (size_t a = 0; a < references.size(); ++a)
-                shape(a) = plate.Shape(mode, references[a]);
-            const double mac = std::norm(shape.dot(p->Participation)) /
-                               (shape.squaredNorm() * p->Participation.squaredNorm());
-            EXPECT_GE(mac, 0.99);
-            found.push_back(p);
+                atReferences(a) = plate.Shape(mode, references[a]);
+            EXPECT_GE(Mac(atReferences, p.Participation), 0.99);
+            EXPECT_GE(Mac(truth[i], fit.Shapes[pair[i]]), 0.99);
         }
-        EXPECT_NE(found[0], found[1]);
+        EXPECT_LE(Mac(fit.Shapes[pair[0]], fit.Shapes[pair[1]]), 0.05);
     }
 
-    // One reference: the pair is one pole, or two that are not the modes.
-    const TPlateSet set(plate, {1});
-    TPolyLscf fit(set.Band(), 16);
-    const std::vector<TPolyPole> poles = fit.Poles(16);
-    int close = 0;
-    for (const TPlate::TMode& mode : pair) {
-        const TPolyPole* p = Nearest(poles, plate.Hz(mode));
-        if (p && std::abs(Hz(*p) - plate.Hz(mode)) < 1e-4 * plate.Hz(mode) &&
-            std::abs(Zeta(*p) - plate.Zeta) < 0.01 * plate.Zeta)
-            ++close;
+    // One reference: the pair is one pole, or two poles off the modes whose
+    // shapes are blends of both.
+    const TPlateFit single = FitPlate(plate, {1});
+    bool separated = !single.Shapes.empty();
+    for (int i = 0; i < 2 && separated; ++i) {
+        const TPlate::TMode& mode = plate.Modes[pair[i]];
+        const TPolyPole& p = single.Poles[pair[i]];
+        separated = std::abs(Hz(p) - plate.Hz(mode)) < 1e-4 * plate.Hz(mode) &&
+                    std::abs(Zeta(p) - plate.Zeta) < 0.01 * plate.Zeta &&
+                    Mac(truth[i], single.Shapes[pair[i]]) >= 0.99;
     }
-    EXPECT_LT(close, 2);
+    EXPECT_FALSE(separated);
 }
 
 TEST(PolyLscfTest, RefusesAResponseWithoutEveryReference) {
