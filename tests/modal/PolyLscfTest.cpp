@@ -5,13 +5,16 @@
 #include "modal/Lscf.h"
 #include "modal/PolyLscf.h"
 #include "modal/PolyLsfd.h"
+#include "modal/ReferenceGroups.h"
 
 #include "modal/Beam.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <complex>
+#include <functional>
 #include <random>
 
 namespace {
@@ -207,6 +210,107 @@ TEST(PolyLscfTest, SeveralReferencesSeparateAClosePair) {
                     Mac(truth[i], single.Shapes[pair[i]]) >= 0.99;
     }
     EXPECT_FALSE(separated);
+}
+
+namespace {
+
+// A roving-hammer set of the plate: the hammer at every grid point (node
+// p + 1, +Z), accelerometers fixed at the reference points (nodes 101...,
+// +Z), on the given axis.
+TFrfSet RovingHammerSet(const TPlate& plate, const std::vector<int>& references,
+                        const std::vector<double>& axis) {
+    TFrfSet set;
+    for (size_t a = 0; a < references.size(); ++a)
+        for (int p = 0; p < TPlate::Grid * TPlate::Grid; ++p) {
+            TFrf frf;
+            char name[32];
+            std::snprintf(name, sizeof name, "p%d-a%zu", p + 1, a + 1);
+            frf.Source = name;
+            frf.ReferenceNode = p + 1;
+            frf.ReferenceDirection = 3;
+            frf.ResponseNode = 101 + static_cast<int>(a);
+            frf.ResponseDirection = 3;
+            for (double f : axis)
+                frf.H.push_back(plate.Receptance(references[a], p, f));
+            set.Add(std::move(frf), axis);
+        }
+    return set;
+}
+
+} // namespace
+
+TEST(PolyLscfTest, ReferencesComeFromTheFixedEndOfTheSet) {
+    const TPlate plate;
+    std::vector<double> axis;
+    for (int k = 1; k <= 3000; ++k)
+        axis.push_back(0.1 * k);
+    const TFrfSet set = RovingHammerSet(plate, {1, 7}, axis);
+    for (TRovingKind kind : {TRovingKind::Guess, TRovingKind::Hammer}) {
+        const TReferenceGroups groups(set, kind);
+        EXPECT_TRUE(groups.RovingHammer());
+        ASSERT_EQ(groups.Points().size(), 25u);
+        ASSERT_EQ(groups.References().size(), 2u);
+        EXPECT_EQ(groups.Points()[4], (TDof{5, 3}));
+        EXPECT_EQ(groups.References()[1], (TDof{102, 3}));
+        EXPECT_EQ(set.Frfs()[groups.Frf(4, 1)].Source, "p5-a2");
+    }
+    // Told that the response roves, the two accelerometers are the points.
+    const TReferenceGroups told(set, TRovingKind::Response);
+    EXPECT_EQ(told.Points().size(), 2u);
+    EXPECT_EQ(told.References().size(), 25u);
+}
+
+TEST(PolyLscfTest, BadReferenceSetsAreRefusedWithTheReason) {
+    const TPlate plate;
+    std::vector<double> axis, other;
+    for (int k = 1; k <= 3000; ++k) {
+        axis.push_back(0.1 * k);
+        other.push_back(0.125 * k);
+    }
+    auto frf = [&](int point, int sensor, double scale, const std::vector<double>& on) {
+        TFrf f;
+        f.Source = "extra";
+        f.ReferenceNode = point;
+        f.ReferenceDirection = 3;
+        f.ResponseNode = sensor;
+        f.ResponseDirection = 3;
+        for (double hz : on)
+            f.H.push_back(scale * plate.Receptance(1, point - 1, hz));
+        return f;
+    };
+    struct TCase {
+        const char* Name;
+        std::function<void(TFrfSet&)> Spoil;
+        const char* Message;
+    };
+    const std::vector<TCase> cases = {
+        {"a reference on another frequency axis",
+         [&](TFrfSet& s) { s.Add(frf(1, 103, 1, other), other); }, "differs from p1-a1's"},
+        {"a reference measured at one point",
+         [&](TFrfSet& s) { s.Add(frf(1, 103, 1, axis), axis); },
+         "Reference node 103 +Z was measured at 1 of the 25 points"},
+        {"a point measured twice to one reference",
+         [&](TFrfSet& s) { s.Add(frf(3, 101, 1, axis), axis); },
+         "Two FRFs of node 3 +Z to reference node 101 +Z"},
+        {"a reference that sees nothing in the band",
+         [&](TFrfSet& s) {
+             for (int p = 1; p <= 25; ++p)
+                 s.Add(frf(p, 103, 1e-5, axis), axis);
+         },
+         "Reference node 103 +Z sees nothing in the band"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TFrfSet set = RovingHammerSet(plate, {1, 7}, axis);
+        try {
+            c.Spoil(set);
+            const TReferenceGroups groups(set, TRovingKind::Guess);
+            groups.Band(set.Band(50, 250));
+            ADD_FAILURE() << "accepted";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(c.Message), std::string::npos) << e.what();
+        }
+    }
 }
 
 TEST(PolyLscfTest, RefusesAResponseWithoutEveryReference) {
