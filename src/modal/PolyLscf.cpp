@@ -1,0 +1,196 @@
+#include "modal/PolyLscf.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <string>
+
+namespace {
+
+// The real parts of lag sums d = -n..n at index d + n, from the sums of
+// z^d (pos) and of z^-d (neg), d = 0..n.
+Eigen::VectorXd Lags(const Eigen::VectorXcd& pos, const Eigen::VectorXcd& neg, int n) {
+    Eigen::VectorXd a(2 * n + 1);
+    for (int d = 0; d <= n; ++d) {
+        a(n + d) = pos(d).real();
+        a(n - d) = neg(d).real();
+    }
+    return a;
+}
+
+} // namespace
+
+TPolyLscf::TPolyLscf(const TPolyBand& band, int maxOrder)
+    : FMaxOrder(maxOrder), FRefs(band.References) {
+    if (maxOrder < 2) throw std::runtime_error("The model order must be 2 or more");
+    if (band.References < 1 || band.H.empty()) throw std::runtime_error("No FRF to fit");
+    for (const auto& row : band.H)
+        if (static_cast<int>(row.size()) != band.References ||
+            std::count(row.begin(), row.end(), nullptr) > 0)
+            throw std::runtime_error("Every response needs an FRF to every reference");
+    if (band.Lines < maxOrder + 1)
+        throw std::runtime_error("The band holds " + std::to_string(band.Lines) +
+                                 " lines, too few for model order " + std::to_string(maxOrder));
+    const int n = maxOrder, m = FRefs, nm = (n + 1) * m;
+    const int lines = band.Lines;
+    const int responses = static_cast<int>(band.H.size());
+    FDt = 1.0 / (2.0 * band.Frequency[lines - 1]);
+
+    // Sums over lines, d = 0..n: of z^d; of -H_ob z^d and -H_ob z^-d, one
+    // column per response and reference (o m + b); of z^d G_ab with
+    // G_ab = sum_o conj(H_oa) H_ob, one column per pair (a m + b). The powers
+    // are made a block of lines at a time, as TLscf makes them.
+    Eigen::VectorXcd zsum = Eigen::VectorXcd::Zero(n + 1);
+    Eigen::MatrixXcd pos = Eigen::MatrixXcd::Zero(n + 1, responses * m), neg = pos;
+    Eigen::MatrixXcd tpos = Eigen::MatrixXcd::Zero(n + 1, m * m);
+    const int block = 1024;
+    Eigen::MatrixXcd Z, G;
+    Eigen::MatrixXd mag2;
+    for (int k0 = 0; k0 < lines; k0 += block) {
+        const int count = std::min(block, lines - k0);
+        Z.resize(count, n + 1);
+        for (int k = 0; k < count; ++k) {
+            const std::complex<double> z = std::polar(1.0, 2 * M_PI * band.Frequency[k0 + k] * FDt);
+            std::complex<double> zd = 1;
+            for (int d = 0; d <= n; ++d) {
+                Z(k, d) = zd;
+                zd *= z;
+                if ((d & 15) == 15) zd /= std::abs(zd);
+            }
+        }
+        zsum += Z.colwise().sum().transpose();
+        // G_aa is |H_oa|^2 summed, kept real: with one reference the sums
+        // are then formed exactly as TLscf forms them.
+        G.setZero(count, m * m);
+        mag2.setZero(count, m);
+        for (int o = 0; o < responses; ++o) {
+            for (int b = 0; b < m; ++b) {
+                Eigen::Map<const Eigen::VectorXcd> h(band.H[o][b] + k0, count);
+                pos.col(o * m + b).noalias() -= Z.transpose() * h;
+                neg.col(o * m + b).noalias() -= Z.adjoint() * h;
+                mag2.col(b) += h.cwiseAbs2();
+                for (int a = 0; a < m; ++a) {
+                    if (a == b) continue;
+                    Eigen::Map<const Eigen::VectorXcd> ha(band.H[o][a] + k0, count);
+                    G.col(a * m + b).array() += ha.array().conjugate() * h.array();
+                }
+            }
+        }
+        for (int a = 0; a < m; ++a)
+            G.col(a * m + a) = mag2.col(a).cast<std::complex<double>>();
+        if (m == 1)
+            tpos.col(0).noalias() += Z.transpose() * mag2.col(0).cast<std::complex<double>>();
+        else
+            tpos.noalias() += Z.transpose() * G;
+    }
+
+    // R (numerator by numerator) and its Cholesky factor, skipping the
+    // terms the band cannot tell from the lower ones, as TLscf does.
+    const Eigen::VectorXd zlags = Lags(zsum, zsum.conjugate(), n);
+    Eigen::MatrixXd R(n + 1, n + 1);
+    for (int s = 0; s <= n; ++s)
+        for (int r = 0; r <= n; ++r)
+            R(r, s) = zlags(s - r + n);
+    const double tiny = 1e-10 * R(0, 0);
+    Eigen::MatrixXd L = Eigen::MatrixXd::Zero(n + 1, n + 1);
+    std::vector<char> used(n + 1, 0);
+    for (int j = 0; j <= n; ++j) {
+        const double d = R(j, j) - L.row(j).head(j).squaredNorm();
+        if (!(d > tiny)) continue;
+        used[j] = 1;
+        L(j, j) = std::sqrt(d);
+        for (int i = j + 1; i <= n; ++i)
+            L(i, j) = (R(i, j) - L.row(i).head(j).dot(L.row(j).head(j))) / L(j, j);
+    }
+    if (!used[0]) throw std::runtime_error("The band has too few lines for this model order");
+
+    // X_o = L^-1 S_o, S_o(r, s m + b) = Re sum -H_ob z^(s-r); kept row by row.
+    FRows.assign(n + 1, Eigen::MatrixXd::Zero(responses, nm));
+    Eigen::MatrixXd S(n + 1, nm), X(n + 1, nm);
+    for (int o = 0; o < responses; ++o) {
+        for (int b = 0; b < m; ++b) {
+            const Eigen::VectorXd a = Lags(pos.col(o * m + b), neg.col(o * m + b), n);
+            for (int s = 0; s <= n; ++s)
+                for (int r = 0; r <= n; ++r)
+                    S(r, s * m + b) = a(s - r + n);
+        }
+        for (int j = 0; j <= n; ++j) {
+            if (!used[j]) {
+                X.row(j).setZero();
+                continue;
+            }
+            X.row(j) = (S.row(j) - L.row(j).head(j) * X.topRows(j)) / L(j, j);
+            FRows[j].row(o) = X.row(j);
+        }
+    }
+    // T(r m + a, s m + b) = Re sum z^(s-r) G_ab; a negative lag is the
+    // positive one of the swapped pair, G_ba = conj(G_ab).
+    FT.resize(nm, nm);
+    for (int r = 0; r <= n; ++r)
+        for (int s = 0; s <= n; ++s)
+            for (int a = 0; a < m; ++a)
+                for (int b = 0; b < m; ++b)
+                    FT(r * m + a, s * m + b) =
+                        s >= r ? tpos(s - r, a * m + b).real() : tpos(r - s, b * m + a).real();
+    FQ = Eigen::MatrixXd::Zero(nm, nm);
+}
+
+std::vector<TPolyPole> TPolyLscf::Poles(int order) {
+    if (order < 1 || order > FMaxOrder)
+        throw std::runtime_error("Model order " + std::to_string(order) + " outside 1.." +
+                                 std::to_string(FMaxOrder));
+    if (FQRows > order + 1) {
+        FQ.setZero();
+        FQRows = 0;
+    }
+    for (; FQRows <= order; ++FQRows)
+        FQ.noalias() += FRows[FQRows].transpose() * FRows[FQRows];
+    const int p = order, m = FRefs, pm = p * m;
+    const Eigen::MatrixXd M =
+        FT.topLeftCorner(pm + m, pm + m) - FQ.topLeftCorner(pm + m, pm + m);
+    // alpha_p = I: M[0..pm) alpha = -M[0..pm, pm..pm+m).
+    // Column by column: a vector solve, so that one reference rounds as
+    // TLscf does.
+    const Eigen::LDLT<Eigen::MatrixXd> ldlt = M.topLeftCorner(pm, pm).ldlt();
+    Eigen::MatrixXd alpha(pm, m);
+    for (int c = 0; c < m; ++c) {
+        const Eigen::VectorXd rhs = -M.col(pm + c).head(pm);
+        alpha.col(c) = ldlt.solve(rhs);
+    }
+
+    // Block companion matrix of the transpose of I z^p + alpha_{p-1} z^{p-1}
+    // + ... + alpha_0: an eigenvector is [z^(p-1) L; ...; z L; L] with
+    // L' A(z) = 0. Near the pole A^-1 is close to R L' / (z - z_r), so each
+    // response's row of residues is proportional to L': L is how the
+    // references take part in the mode.
+    Eigen::MatrixXd C = Eigen::MatrixXd::Zero(pm, pm);
+    for (int i = 0; i < p; ++i)
+        C.block(0, i * m, m, m) = -alpha.block((p - 1 - i) * m, 0, m, m).transpose();
+    for (int i = 1; i < p; ++i)
+        C.block(i * m, (i - 1) * m, m, m).setIdentity();
+    const bool vectors = m > 1;
+    Eigen::EigenSolver<Eigen::MatrixXd> es(C, vectors);
+    std::vector<TPolyPole> poles;
+    if (es.info() != Eigen::Success) return poles;
+    for (int i = 0; i < pm; ++i) {
+        const std::complex<double> z = es.eigenvalues()(i);
+        if (!(std::abs(z) < 1) || !(z.imag() > 0)) continue;
+        TPolyPole pole;
+        pole.Pole = std::log(z) / FDt;
+        if (vectors) {
+            Eigen::VectorXcd l = es.eigenvectors().col(i).tail(m);
+            Eigen::Index top = 0;
+            l.cwiseAbs().maxCoeff(&top);
+            const double size = l.norm();
+            if (size > 0) l *= std::conj(l(top)) / (std::abs(l(top)) * size);
+            pole.Participation = l;
+        } else {
+            pole.Participation = Eigen::VectorXcd::Ones(1);
+        }
+        poles.push_back(std::move(pole));
+    }
+    std::sort(poles.begin(), poles.end(), [](const TPolyPole& a, const TPolyPole& b) {
+        return std::abs(a.Pole) < std::abs(b.Pole);
+    });
+    return poles;
+}

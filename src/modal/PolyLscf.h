@@ -1,0 +1,69 @@
+#pragma once
+// TPolyLscf: the poles and participation factors of FRFs measured with
+// several references, by the poly-reference least-squares complex
+// frequency-domain method with real coefficients. With one reference it is
+// TLscf, to rounding.
+//
+// Model, right matrix fraction: the row of one response's FRFs to the m
+// references is
+//   H_o(w) = B_o(z) A(z)^-1,   A(z) = sum_j alpha_j z^j  (alpha_j real m x m),
+//                              B_o(z) = sum_j beta_oj z^j (beta_oj real 1 x m),
+// z = exp(j w dt) with dt = 1 / (2 f_top) as in TLscf. The linearised error
+// B_o(z) - H_o(w) A(z) is minimised over the lines; each response's
+// numerator is eliminated as in TLscf, which leaves a reduced matrix of
+// size (n+1)m whose blocks depend on the lag r - s and on the pair of
+// references, through sums over the lines of z^d, H_ob z^d and
+// sum_o conj(H_oa) H_ob z^d. With the unknowns ordered power by power, the
+// matrices of order p are the leading blocks of those of the highest order,
+// so orders are taken in increasing order as TLscf takes them.
+//
+// alpha_p = I. The poles are the eigenvalues of the block companion matrix
+// of A's transpose; an eigenvector's last block is the participation vector
+// L of its pole (L' A(z) = 0, so each response's residues to the references
+// are proportional to L'): how strongly each reference sees the mode. Two modes
+// at one frequency with different participations (a repeated pair of a
+// symmetric structure) come out as two poles, which one reference cannot
+// give.
+
+#include <Eigen/Dense>
+#include <complex>
+#include <vector>
+
+// Lines [First, First + Count) of a set grouped by response: H[o][a] is the
+// FRF of response o to reference a, each at the band's first line.
+struct TPolyBand {
+    const double* Frequency = nullptr; // Hz
+    int Lines = 0;
+    int References = 0;
+    std::vector<std::vector<const std::complex<double>*>> H;
+};
+
+struct TPolyPole {
+    std::complex<double> Pole;     // rad/s, positive imaginary part
+    Eigen::VectorXcd Participation; // unit length, its largest entry real and positive
+};
+
+class TPolyLscf {
+public:
+    // Forms the lag sums of the band up to maxOrder (>= 2). Raises when the
+    // band is empty, a response lacks a reference, or there are too few
+    // lines for the order.
+    TPolyLscf(const TPolyBand& band, int maxOrder);
+
+    int MaxOrder() const { return FMaxOrder; }
+    int References() const { return FRefs; }
+    // The stable poles of the matrix denominator of this order
+    // (1..MaxOrder; order p has up to p m poles) with a positive imaginary
+    // part, in order of frequency. Cheapest when called for increasing
+    // orders.
+    std::vector<TPolyPole> Poles(int order);
+
+private:
+    int FMaxOrder;
+    int FRefs;
+    double FDt;
+    Eigen::MatrixXd FT;                 // sum_o T_o, (n+1)m square
+    std::vector<Eigen::MatrixXd> FRows; // FRows[l]: row l of every X_o, responses x (n+1)m
+    Eigen::MatrixXd FQ;                 // sum of outer products of rows 0..FQRows-1
+    int FQRows = 0;
+};

@@ -1,0 +1,53 @@
+#pragma once
+// TReferenceGroups: the FRFs of a set arranged for a fit with several
+// references: a matrix of points (the roving end: where the shapes are
+// drawn) by references (the fixed end: the fixed accelerometers of a
+// roving-hammer test, which by reciprocity serve as references, or the
+// fixed hammer points of a roving-response test).
+//
+// Which end roves is given (a test knows it) or guessed from the node
+// pattern: the end with fewer distinct node-direction pairs is fixed, the
+// response end when both have as many. FRFs whose nodes are not known (our
+// CSV files) are each a point of their own to one reference.
+
+#include "modal/FrfSet.h"
+#include "modal/PolyLscf.h"
+
+#include <string>
+#include <vector>
+
+// Which end of the FRFs roves: the hammer (the fixed sensors are then the
+// references), the response, or a guess from the node pattern.
+enum class TRovingKind { Guess, Hammer, Response };
+
+struct TDof {
+    int Node = 0, Direction = 0;
+    bool operator==(const TDof&) const = default;
+};
+
+class TReferenceGroups {
+public:
+    // Raises, naming the node and direction, when a point lacks an FRF to
+    // one of the references (a reference measured at only some points) or
+    // holds two to one reference.
+    TReferenceGroups(const TFrfSet& set, TRovingKind kind);
+
+    bool RovingHammer() const { return FRovingHammer; }
+    const std::vector<TDof>& Points() const { return FPoints; }
+    const std::vector<TDof>& References() const { return FReferences; }
+    // Index into the set's FRFs of point p to reference a.
+    int Frf(int p, int a) const { return FIndex[p][a]; }
+
+    // The band's FRFs as rows of points. Raises when a reference sees
+    // nothing in the band: its FRFs' power there 60 dB or more below the
+    // strongest reference's.
+    TPolyBand Band(const TFrfBand& band) const;
+
+    // "node 12 +Z".
+    static std::string Name(const TDof& dof);
+
+private:
+    bool FRovingHammer = false;
+    std::vector<TDof> FPoints, FReferences;
+    std::vector<std::vector<int>> FIndex;
+};
