@@ -158,18 +158,14 @@ std::vector<TPolyPole> TPolyLscf::Poles(int order) {
         alpha.col(c) = ldlt.solve(rhs);
     }
 
-    // Block companion matrix of the transpose of I z^p + alpha_{p-1} z^{p-1}
-    // + ... + alpha_0: an eigenvector is [z^(p-1) L; ...; z L; L] with
-    // L' A(z) = 0. Near the pole A^-1 is close to R L' / (z - z_r), so each
-    // response's row of residues is proportional to L': L is how the
-    // references take part in the mode.
+    // Block companion matrix of I z^p + alpha_{p-1} z^{p-1} + ... + alpha_0;
+    // its eigenvalues are the roots of det A(z).
     Eigen::MatrixXd C = Eigen::MatrixXd::Zero(pm, pm);
     for (int i = 0; i < p; ++i)
-        C.block(0, i * m, m, m) = -alpha.block((p - 1 - i) * m, 0, m, m).transpose();
+        C.block(0, i * m, m, m) = -alpha.block((p - 1 - i) * m, 0, m, m);
     for (int i = 1; i < p; ++i)
         C.block(i * m, (i - 1) * m, m, m).setIdentity();
-    const bool vectors = m > 1;
-    Eigen::EigenSolver<Eigen::MatrixXd> es(C, vectors);
+    Eigen::EigenSolver<Eigen::MatrixXd> es(C, false);
     std::vector<TPolyPole> poles;
     if (es.info() != Eigen::Success) return poles;
     for (int i = 0; i < pm; ++i) {
@@ -177,12 +173,19 @@ std::vector<TPolyPole> TPolyLscf::Poles(int order) {
         if (!(std::abs(z) < 1) || !(z.imag() > 0)) continue;
         TPolyPole pole;
         pole.Pole = std::log(z) / FDt;
-        if (vectors) {
-            Eigen::VectorXcd l = es.eigenvectors().col(i).tail(m);
+        // The participation vector L: L' A(z) = 0. Near the pole A^-1 is
+        // close to R L' / (z - z_r), so each response's row of residues is
+        // proportional to L'. Found from A(z) itself, an m x m matrix, which
+        // costs far less than the companion matrix's eigenvectors.
+        if (m > 1) {
+            Eigen::MatrixXcd a = Eigen::MatrixXcd::Identity(m, m);
+            for (int j = p - 1; j >= 0; --j)
+                a = a * z + alpha.block(j * m, 0, m, m).cast<std::complex<double>>();
+            Eigen::JacobiSVD<Eigen::MatrixXcd> svd(a.transpose(), Eigen::ComputeFullV);
+            Eigen::VectorXcd l = svd.matrixV().col(m - 1);
             Eigen::Index top = 0;
             l.cwiseAbs().maxCoeff(&top);
-            const double size = l.norm();
-            if (size > 0) l *= std::conj(l(top)) / (std::abs(l(top)) * size);
+            l *= std::conj(l(top)) / std::abs(l(top));
             pole.Participation = l;
         } else {
             pole.Participation = Eigen::VectorXcd::Ones(1);

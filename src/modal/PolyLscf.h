@@ -17,13 +17,13 @@
 // matrices of order p are the leading blocks of those of the highest order,
 // so orders are taken in increasing order as TLscf takes them.
 //
-// alpha_p = I. The poles are the eigenvalues of the block companion matrix
-// of A's transpose; an eigenvector's last block is the participation vector
-// L of its pole (L' A(z) = 0, so each response's residues to the references
-// are proportional to L'): how strongly each reference sees the mode. Two modes
-// at one frequency with different participations (a repeated pair of a
-// symmetric structure) come out as two poles, which one reference cannot
-// give.
+// alpha_p = I. The poles are the roots of det A(z), the eigenvalues of its
+// block companion matrix; the participation vector L of a pole is the null
+// vector of A(z)' there (L' A(z) = 0, so each response's residues to the
+// references are proportional to L'): how strongly each reference sees the
+// mode. Two modes at one frequency with different participations (a
+// repeated pair of a symmetric structure) come out as two poles, which one
+// reference cannot give.
 
 #include <Eigen/Dense>
 #include <complex>
