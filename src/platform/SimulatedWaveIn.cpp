@@ -15,22 +15,27 @@ TSimulatedWaveIn::TSimulatedWaveIn(TClock& clock, TPoster& poster, TWaveInNotify
       FFile(std::move(file)), FFullScale(std::ldexp(1.0, format.BitsPerSample - 1)),
       FRandom(simulation.Seed ? simulation.Seed : 1) {
     const double w = FSim.WidthMs / 1000.0;
-    for (const TSimulatedMode& m : FSim.Modes) {
-        if (!(m.FrequencyHz > 0) || !(m.Zeta > 0 && m.Zeta < 1) || !(m.Mass > 0)) continue;
-        const double w0 = 2 * std::numbers::pi * m.FrequencyHz;
-        const double wd = w0 * std::sqrt(1 - m.Zeta * m.Zeta);
-        TModeState st;
-        st.Pole = {-m.Zeta * w0, wd};
-        st.Gain = m.Participation / (m.Mass * wd);
-        st.InvMass = m.Participation / m.Mass;
-        st.WholePulse = 0;
-        FModes.push_back(st);
-        // e^-30 of the first response is far below any noise floor.
-        FDecaySeconds = std::max(FDecaySeconds, w + 30 / (m.Zeta * w0));
+    // The channels after the first carry ChannelModes in turn, or every one
+    // of them Modes when no channel has its own.
+    std::vector<std::vector<TSimulatedMode>> channels = FSim.ChannelModes;
+    if (channels.empty() && !FSim.Modes.empty()) channels.push_back(FSim.Modes);
+    for (const auto& modes : channels) {
+        std::vector<TModeState> states;
+        for (const TSimulatedMode& m : modes) {
+            if (!(m.FrequencyHz > 0) || !(m.Zeta > 0 && m.Zeta < 1) || !(m.Mass > 0)) continue;
+            const double w0 = 2 * std::numbers::pi * m.FrequencyHz;
+            const double wd = w0 * std::sqrt(1 - m.Zeta * m.Zeta);
+            TModeState st;
+            st.Pole = {-m.Zeta * w0, wd};
+            st.Gain = m.Participation / (m.Mass * wd);
+            st.InvMass = m.Participation / m.Mass;
+            st.WholePulse = w > 0 ? PulseIntegral(st.Pole, w, w) : 0.0;
+            states.push_back(st);
+            // e^-30 of the first response is far below any noise floor.
+            FDecaySeconds = std::max(FDecaySeconds, w + 30 / (m.Zeta * w0));
+        }
+        FModes.push_back(std::move(states));
     }
-    if (w > 0)
-        for (TModeState& st : FModes)
-            st.WholePulse = PulseIntegral(st.Pole, w, w);
     FClock.Attach(this);
     FAttached = true;
 }
@@ -45,13 +50,14 @@ std::complex<double> TSimulatedWaveIn::PulseIntegral(std::complex<double> p, dou
     return ((std::exp(a * x) - 1.0) / a - (std::exp(b * x) - 1.0) / b) / (2.0 * j);
 }
 
-double TSimulatedWaveIn::PulseResponse(double x, double amp) const {
+double TSimulatedWaveIn::PulseResponse(const std::vector<TModeState>& modes, double x,
+                                       double amp) const {
     // The acceleration of a mode driven by force f is f/m + Im(p^2 e^(p x) I(x)) / (m wd),
     // I(x) the integral of e^(-p u) f(u) up to x.
     const double w = FSim.WidthMs / 1000.0;
     const bool during = x < w;
     double v = 0;
-    for (const TModeState& st : FModes) {
+    for (const TModeState& st : modes) {
         const std::complex<double> i = during ? PulseIntegral(st.Pole, w, x) : st.WholePulse;
         v += st.Gain * std::imag(st.Pole * st.Pole * std::exp(st.Pole * x) * i);
         if (during) v += st.InvMass * std::sin(std::numbers::pi * x / w);
@@ -59,7 +65,7 @@ double TSimulatedWaveIn::PulseResponse(double x, double amp) const {
     return amp * v;
 }
 
-double TSimulatedWaveIn::StructureResponse(double t) const {
+double TSimulatedWaveIn::StructureResponse(const std::vector<TModeState>& modes, double t) const {
     const double w = FSim.WidthMs / 1000.0;
     const double first = FSim.FirstStrikeMs / 1000.0;
     const double period = FSim.IntervalMs / 1000.0;
@@ -68,7 +74,7 @@ double TSimulatedWaveIn::StructureResponse(double t) const {
     double v = 0;
     auto pulse = [&](double start, double amp) {
         const double x = t - start;
-        if (x >= 0 && x < FDecaySeconds + dd) v += PulseResponse(x, amp);
+        if (x >= 0 && x < FDecaySeconds + dd) v += PulseResponse(modes, x, amp);
     };
     // Every strike whose ring has not died away yet.
     long long n = period > 0 ? static_cast<long long>((t - first) / period) : 0;
@@ -235,7 +241,10 @@ double TSimulatedWaveIn::Value(int64_t k, int ch) {
                 if (period <= 0.0) break;
             }
         }
-        if (ch > 0) v = FModes.empty() ? v * FSim.OtherChannelsGain : StructureResponse(t);
+        if (ch > 0)
+            v = FModes.empty()
+                    ? v * FSim.OtherChannelsGain
+                    : StructureResponse(FModes[std::min<std::size_t>(ch - 1, FModes.size() - 1)], t);
     }
     if (FSim.NoiseLevel > 0.0) v += FSim.NoiseLevel * Noise();
     return v;

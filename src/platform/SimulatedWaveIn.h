@@ -45,11 +45,12 @@ private:
     void Complete(TWaveHeader* h);
     int64_t FramesAt(int64_t ns) const;
     double Noise();
-    // Acceleration of the simulated structure at t seconds after Start.
-    double StructureResponse(double t) const;
+    struct TModeState;
+    // Acceleration of a channel's structure at t seconds after Start.
+    double StructureResponse(const std::vector<TModeState>& modes, double t) const;
     // Response of every mode to one half-sine pulse of amplitude amp that
     // began x seconds ago (x >= 0).
-    double PulseResponse(double x, double amp) const;
+    double PulseResponse(const std::vector<TModeState>& modes, double x, double amp) const;
     static std::complex<double> PulseIntegral(std::complex<double> p, double width, double x);
 
     TClock& FClock;
@@ -77,6 +78,6 @@ private:
         double InvMass;
         std::complex<double> WholePulse;
     };
-    std::vector<TModeState> FModes;
+    std::vector<std::vector<TModeState>> FModes; // per response channel, from 2
     double FDecaySeconds = 0; // after this a pulse's response is negligible
 };

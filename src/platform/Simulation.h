@@ -42,6 +42,10 @@ struct TSimulation {
     // structure with these modes, struck by every pulse of the first channel
     // (and OtherChannelsGain is not used): a hammer and an accelerometer.
     std::vector<TSimulatedMode> Modes;
+    // When not empty, channel c (from 2) carries its own structure response,
+    // ChannelModes[c - 2] (the last for any channel beyond): accelerometers
+    // at several places and in several directions. Modes is then not used.
+    std::vector<std::vector<TSimulatedMode>> ChannelModes;
 };
 
 // A hammer and a structure with three lightly damped modes between 100 Hz
