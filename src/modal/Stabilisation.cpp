@@ -2,6 +2,7 @@
 
 #include "modal/Lsfd.h"
 #include "modal/ModalShapes.h"
+#include "modal/ModeSignificance.h"
 
 #include <algorithm>
 #include <cmath>
@@ -100,16 +101,16 @@ TStabilisation::TStabilisation(const TFrfBand& band, int typePower, int maxOrder
         else
             s.Run = 1;
     }
-    FModes = Candidates(maxOrder);
+    FModes = ModesOfData(band, typePower, FPoles, Candidates(maxOrder));
     FJudged = true;
-    FTopOrdersAdd = Adds(FModes, maxOrder - 2 * FCriteria.MinRun);
+    const int lower = maxOrder - 2 * FCriteria.MinRun;
+    FTopOrdersAdd =
+        lower >= 2 && Adds(FModes, ModesOfData(band, typePower, FPoles, Candidates(lower)));
 }
 
-bool TStabilisation::Adds(const std::vector<int>& modes, int lower) const {
-    if (lower < 2) return false;
+bool TStabilisation::Adds(const std::vector<int>& modes, const std::vector<int>& earlier) const {
     // Each mode of the lower order's choice stands for one mode at most: two
     // modes 1 % apart where the lower order saw one is a mode added.
-    const std::vector<int> earlier = Candidates(lower);
     std::vector<char> used(earlier.size(), 0);
     for (int i : modes) {
         const double f = FPoles[i].Frequency;

@@ -34,6 +34,11 @@
 // zeta f: there the fit uses a pole for what lies outside the band (the
 // residual of the modes above), and a mode whose resonance the band cuts
 // cannot be fitted anyway; a wider band, or a pick by hand, takes it.
+// Of the poles so chosen, those the data shows to be no modes (a broad pole
+// on a sharp mode's skirt, a pole laid on noise: ModesOfData) are left out;
+// they keep their place and class in the diagram, and a pick by hand still
+// takes them. A diagram read back has no data to judge by and leaves none
+// out.
 //
 // Whether the highest orders still add modes. The diagram up to a lower order
 // is the one a fit to that order makes (an order's poles do not depend on the
@@ -119,8 +124,8 @@ private:
     bool Settled(int i, const std::vector<int>& next) const;
     // The automatic choice made from the diagram's orders up to top.
     std::vector<int> Candidates(int top) const;
-    // modes holds one the choice up to order lower has no pole for.
-    bool Adds(const std::vector<int>& modes, int lower) const;
+    // modes holds one the choice earlier (of a lower order) has no pole for.
+    bool Adds(const std::vector<int>& modes, const std::vector<int>& earlier) const;
 
     TStabilityCriteria FCriteria;
     int FMaxOrder = 0, FPower = 0, FLines = 0;

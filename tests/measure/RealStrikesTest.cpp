@@ -106,6 +106,41 @@ TEST(RealStrikes, AWideBandFindsItsModesAtTheOrderItChooses) {
     }
 }
 
+// At high orders the fit lays broad poles on the skirts of the sharp modes
+// (0.8 % beside 2640 Hz at 0.026 %) and on the scatter between modes: stable
+// in the diagram, and left there, but no modes. A pick by hand still takes
+// one.
+TEST(RealStrikes, BroadPolesOnASharpModesSkirtAreNotPicked) {
+    HARKON_NEED_SHARED_DATA(Strikes);
+    TMeasureSession session(nullptr, nullptr, nullptr);
+    AverageStrikes(session);
+    if (HasFatalFailure()) return;
+    const TFrfSet set = EstimatorFrfSet(session.Frf, TFrf{});
+    TFitSettings s;
+    s.BandLow = 50;
+    s.BandHigh = 6000;
+    s.MaxOrder = 140;
+    const TModalFit fit(set, s);
+    auto near = [](double f, double g) { return std::abs(f - g) < 0.01 * g; };
+    int sharp = 0;
+    for (const TFittedMode& m : fit.Modes()) {
+        EXPECT_LT(m.DampingRatio, 0.002) << m.Frequency << " Hz";
+        sharp += near(m.Frequency, 2640.3);
+    }
+    EXPECT_EQ(sharp, 1) << "one mode at 2640 Hz";
+    const auto& poles = fit.Stability().Poles();
+    int skirt = -1;
+    for (int i = 0; i < int(poles.size()); ++i)
+        if (near(poles[i].Frequency, 2640.3) &&
+            poles[i].DampingRatio > 0.005 && poles[i].Stable >= 2)
+            skirt = i;
+    ASSERT_GE(skirt, 0) << "the diagram keeps the broad pole";
+    s.Poles = {skirt};
+    const TModalFit picked(set, s, fit.SharedStability());
+    ASSERT_EQ(picked.Modes().size(), 1u);
+    EXPECT_GT(picked.Modes()[0].DampingRatio, 0.005);
+}
+
 // Captures of 1.28 s on strikes 1 s apart: each holds the strike that
 // triggered it and the next, a double hit about 1 s after the first,
 // whichever of the two is the harder.
