@@ -158,7 +158,8 @@ QString TBatchAnalyse::Usage() {
                "then \"averages N\", and with --frf one line per mode:\n"
                "\"mode K  f F Hz  damping D %  |H| M UNIT\": the modes of a modal fit over the\n"
                "band the hammer excited (as harkon3 fit finds them), or the peaks of |H| when\n"
-               "the fit finds none. Exit status 0 on success, 2 for bad\n"
+               "the fit finds none; then \"warning: ...\" when the fit's highest orders still\n"
+               "add stable poles. Exit status 0 on success, 2 for bad\n"
                "usage, 1 for any other error (nothing is written then).\n")
         .arg(d.SigLenSamples)
         .arg(TAcquisitionSettings::MaxCaptureSeconds)
@@ -432,10 +433,15 @@ void TBatchAnalyse::Run(const TOptions& o, std::ostream& out, std::ostream& err)
     std::vector<TMode> modes;
     if (o.Frf) {
         // The modal fit's modes; the peak picks when it finds none.
-        modes = FitEstimatorModes(frf);
+        bool topOrdersAdd = false;
+        modes = FitEstimatorModes(frf, &topOrdersAdd);
         if (modes.empty()) modes = TModeFinder().Find(frf);
         for (size_t k = 0; k < modes.size(); ++k)
             out << ModeLine(int(k) + 1, modes[k], frf.Unit()) << std::endl;
+        if (topOrdersAdd && !modes.empty())
+            out << "warning: the fit's highest orders still add stable poles: fit the FRF "
+                   "(--uff) with harkon3 fit over narrower bands (--band LO HI)"
+                << std::endl;
     }
 
     // Every file is written beside its target first; the targets are

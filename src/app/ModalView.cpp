@@ -416,12 +416,13 @@ void TModalView::SetMessage(const QString& text, bool error) {
 void TModalView::ShowSettings() {
     FShowing = true;
     const TFitSettings& s = FSession.Settings();
-    FMaxOrder->setValue(s.MaxOrder);
+    const auto& diagram = FSession.Diagram();
+    // An order the fit chose shows as the one it chose.
+    FMaxOrder->setValue(s.MaxOrder > 0 || !diagram ? s.MaxOrder : diagram->MaxOrder());
     FFrequencyTolerance->setValue(100 * s.Criteria.Frequency);
     FDampingTolerance->setValue(100 * s.Criteria.Damping);
     FMacTolerance->setValue(100 * s.Criteria.Mac);
     FIndicatorBox->setCurrentIndex(FIndicator == miCmif ? 1 : 0);
-    const auto& diagram = FSession.Diagram();
     FBandLabel->setText(diagram ? QString("  Band %1 to %2 Hz")
                                       .arg(diagram->BandLow(), 0, 'f', 1)
                                       .arg(diagram->BandHigh(), 0, 'f', 1)
@@ -474,6 +475,10 @@ void TModalView::ShowFit() {
                             "the new diagram and %2 dropped")
                         .arg(lost)
                         .arg(lost == 1 ? "was" : "were");
+        if (fit->TopOrdersAddModes())
+            text += fit->HigherOrderPossible()
+                        ? "; the highest orders still add stable poles: raise the highest order"
+                        : "; the highest orders still add stable poles: fit a narrower band";
         SetMessage(text, false);
     }
     emit ModesChanged();

@@ -46,7 +46,8 @@ void TModalTest::SaveFit(const TModalFit& fit, const TFitSettings& settings) {
         f.Time = UtcNow();
         f.BandLow = settings.BandLow;
         if (std::isfinite(settings.BandHigh)) f.BandHigh = settings.BandHigh;
-        f.MaxOrder = settings.MaxOrder;
+        // The order the fit chose, when it chose: what it is made again with.
+        f.MaxOrder = settings.MaxOrder > 0 ? settings.MaxOrder : fit.Stability().MaxOrder();
         f.Modes = settings.Modes;
         f.StableFrequency = settings.Criteria.Frequency;
         f.StableDamping = settings.Criteria.Damping;

@@ -48,7 +48,8 @@ TFrfSet EstimatorFrfSet(const TFrfEstimator& frf, TFrf ends) {
     return set;
 }
 
-std::vector<TMode> FitEstimatorModes(const TFrfEstimator& frf) {
+std::vector<TMode> FitEstimatorModes(const TFrfEstimator& frf, bool* topOrdersAdd) {
+    if (topOrdersAdd) *topOrdersAdd = false;
     if (frf.Averaged() == 0) return {};
     TFrf h;
     h.Source = "measurement";
@@ -59,11 +60,12 @@ std::vector<TMode> FitEstimatorModes(const TFrfEstimator& frf) {
     s.BandHigh = frf.ExcitedBandLimit(ExcitedBandDropDb);
     s.Type = frf.Settings().Type;
     try {
-        if (set.Band(s.BandLow, s.BandHigh).Lines < s.MaxOrder + 1) return {};
+        if (set.Band(s.BandLow, s.BandHigh).Lines < LowestAutomaticOrder + 1) return {};
     } catch (const std::runtime_error&) {
         return {};
     }
     const TModalFit fit(set, s);
+    if (topOrdersAdd) *topOrdersAdd = fit.TopOrdersAddModes();
     const double tau = frf.ExpWindowTau();
     std::vector<TMode> modes;
     for (const TFittedMode& m : fit.Modes()) {

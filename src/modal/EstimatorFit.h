@@ -21,7 +21,9 @@
 // force autospectrum.
 constexpr double ExcitedBandDropDb = 10;
 
-std::vector<TMode> FitEstimatorModes(const TFrfEstimator& frf);
+// topOrdersAdd, when given, tells whether the fit's highest orders still add
+// modes (TModalFit::TopOrdersAddModes).
+std::vector<TMode> FitEstimatorModes(const TFrfEstimator& frf, bool* topOrdersAdd = nullptr);
 
 // The estimator's FRF as a set of one, with its FRF type and force
 // autospectrum (so a fit finds the band the hammer excited). ends gives the

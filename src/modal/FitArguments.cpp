@@ -58,8 +58,9 @@ TFitRequest ParseFitOptions(const std::vector<std::string>& args) {
         } else if (a == "--max-order") {
             const std::string t = value(i);
             const double v = Number(a, t);
-            if (v != std::floor(v) || v < 2 || v > 200 || static_cast<int>(v) % 2 != 0)
-                throw TFitUsageError("--max-order must be an even number from 2 to 200, not " + t);
+            if (v != std::floor(v) || v < 2 || v > HighestFitOrder || static_cast<int>(v) % 2 != 0)
+                throw TFitUsageError("--max-order must be an even number from 2 to " +
+                                     std::to_string(HighestFitOrder) + ", not " + t);
             r.Settings.MaxOrder = static_cast<int>(v);
         } else if (a == "--modes") {
             const std::string t = value(i);
@@ -114,7 +115,7 @@ std::string FitUsage() {
     return "Usage: harkon3 fit INPUT... [options]\n"
            "\n"
            "Fits modes to the FRFs of one or more files: a stabilisation diagram of a\n"
-           "common-denominator least-squares fit (orders 2 to --max-order), the physical\n"
+           "common-denominator least-squares fit (orders 2 to the highest), the physical\n"
            "poles it shows, then their residues in every FRF with lower and upper\n"
            "residuals, mode shapes, MAC and MPC. INPUT is an FRF CSV written by harkon3\n"
            "(frequency_Hz,real,imag,coherence) or a universal file (dataset 58, ASCII or\n"
@@ -125,14 +126,26 @@ std::string FitUsage() {
            "A pole is physical when it is stable in frequency and damping (and in shape,\n"
            "with more than one FRF) over 5 model orders in a row (ten orders of the\n"
            "diagram; one order stable in frequency only may come between), and stays\n"
-           "within the frequency tolerance through that run and every order above it;\n"
+           "within the frequency tolerance through that run and every order above it,\n"
+           "unless the data shows it is no mode: a pole damped more than five times a\n"
+           "sharper one within three of its half-power half-widths (it only reshapes that\n"
+           "mode's skirt), or one whose own term changes the FRFs at its frequency by\n"
+           "less than twice the scatter of the data about the fit there (noise).\n"
            "--modes picks instead the stable poles nearest the given frequencies.\n"
+           "\n"
+           "The highest order follows the band: from 64 it rises by a quarter (16 at\n"
+           "least) while the physical poles at the highest order include one the orders\n"
+           "ten below did not show, up to 200 or what the band's lines allow. When the\n"
+           "highest orders still add stable poles (at --max-order, or at the highest the\n"
+           "fit could choose), it says so on the error stream: \"raise --max-order\", or\n"
+           "\"fit narrower bands with --band LO HI\".\n"
            "\n"
            "Options:\n"
            "  --band LO HI            fit from LO to HI Hz (default: the lines above 0 Hz up\n"
            "                          to where a force autospectrum in the files has fallen\n"
            "                          10 dB, or all of them when the files hold none)\n"
-           "  --max-order N           highest model order, even (default 64)\n"
+           "  --max-order N           highest model order, even, 2 to 200 (default: chosen\n"
+           "                          from the band, as above)\n"
            "  --modes F1,F2,...       the stable poles nearest these frequencies (Hz)\n"
            "  --stable-frequency PCT  frequency change allowed between orders (default 1)\n"
            "  --stable-damping PCT    damping change allowed between orders (default 5)\n"

@@ -29,20 +29,22 @@ void CheckBand(const TFitSettings& s, const TFrfSet& set, bool automatic) {
         throw TFitUsageError("The band " + std::to_string(s.BandLow) + " to " +
                              std::to_string(s.BandHigh) + " Hz lies outside the data (" +
                              std::to_string(first) + " to " + std::to_string(last) + " Hz)");
+    // An order chosen from the band starts at the lowest automatic one.
+    const int order = s.MaxOrder > 0 ? s.MaxOrder : LowestAutomaticOrder;
     try {
         const TFrfBand band = set.Band(s.BandLow, s.BandHigh);
-        if (band.Lines < s.MaxOrder + 1 && automatic) {
+        if (band.Lines < order + 1 && automatic) {
             char range[96];
             std::snprintf(range, sizeof range, "%.0f to %.0f Hz", s.BandLow, s.BandHigh);
             throw TFitUsageError(
                 std::string("The band the hammer excited, ") + range +
                 " (up to where its force has fallen " + std::to_string(int(ExcitedBandDropDb)) +
                 " dB), holds " + std::to_string(band.Lines) + " lines, too few for model order " +
-                std::to_string(s.MaxOrder) + ": give a wider band with --band LO HI");
+                std::to_string(order) + ": give a wider band with --band LO HI");
         }
-        if (band.Lines < s.MaxOrder + 1)
+        if (band.Lines < order + 1)
             throw TFitUsageError("The band holds " + std::to_string(band.Lines) +
-                                 " lines, too few for --max-order " + std::to_string(s.MaxOrder));
+                                 " lines, too few for --max-order " + std::to_string(order));
     } catch (const TFitUsageError&) {
         throw;
     } catch (const std::exception& e) {
@@ -107,6 +109,12 @@ void PrintFitModes(const TModalFit& fit, std::ostream& out, std::ostream& err,
     for (const TFittedMode& m : fit.Modes())
         out << FittedModeLine(++n, m) << '\n';
     if (fit.Modes().empty()) err << prefix << ": no stable mode in the band\n";
+    if (fit.TopOrdersAddModes()) err << prefix << ": " << TopOrdersWarning(fit) << '\n';
+}
+
+std::string TopOrdersWarning(const TModalFit& fit) {
+    return std::string("the highest orders still add stable poles: ") +
+           (fit.HigherOrderPossible() ? "raise --max-order" : "fit narrower bands with --band LO HI");
 }
 
 int RunFitCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,

@@ -37,6 +37,12 @@ void WriteFitFiles(const TFitRequest& request, const TModalFit& fit, const TFrfS
                    std::vector<std::pair<std::string, std::string>> pictures = {});
 
 // One line per mode to out ("mode 1  f 810.18 Hz ..."); none found:
-// "<prefix>: no stable mode in the band" to err.
+// "<prefix>: no stable mode in the band" to err, and when the highest orders
+// still add modes, "<prefix>: " and TopOrdersWarning.
 void PrintFitModes(const TModalFit& fit, std::ostream& out, std::ostream& err,
                    const std::string& prefix);
+
+// What a command says of a fit whose highest orders still add modes: raise
+// --max-order, or, when the fit chose its order (as high as it could) or
+// had the highest, fit narrower bands.
+std::string TopOrdersWarning(const TModalFit& fit);

@@ -4,12 +4,33 @@
 #include <cmath>
 #include <stdexcept>
 
+namespace {
+
+// The diagram at the order the band needs: raised from the lowest automatic
+// order while its highest orders still add modes. Each raise makes the
+// diagram again; a quarter more each time keeps the orders tried few.
+std::shared_ptr<const TStabilisation> AutomaticDiagram(const TFrfBand& band, int power,
+                                                       const TStabilityCriteria& criteria) {
+    const int top = std::min(HighestFitOrder, (band.Lines - 1) / 2 * 2);
+    int order = std::min(LowestAutomaticOrder, top);
+    for (;;) {
+        auto diagram = std::make_shared<const TStabilisation>(band, power, order, criteria);
+        if (!diagram->TopOrdersAddModes() || order >= top) return diagram;
+        order = std::min(top, (order + std::max(16, order / 4)) / 2 * 2);
+    }
+}
+
+} // namespace
+
 TModalFit::TModalFit(const TFrfSet& set, const TFitSettings& s) {
     if (set.Frfs().empty()) throw std::runtime_error("No FRF to fit");
     FType = set.Type(s.Type);
     const TFrfBand band = set.Band(s.BandLow, s.BandHigh);
-    FStability =
-        std::make_shared<const TStabilisation>(band, FrfTypePower(FType), s.MaxOrder, s.Criteria);
+    const int power = FrfTypePower(FType);
+    FStability = s.MaxOrder > 0 ? std::make_shared<const TStabilisation>(band, power, s.MaxOrder,
+                                                                          s.Criteria)
+                                : AutomaticDiagram(band, power, s.Criteria);
+    FHigherOrderPossible = s.MaxOrder > 0 && s.MaxOrder < HighestFitOrder;
     Fit(set, s, band);
 }
 
@@ -23,6 +44,7 @@ TModalFit::TModalFit(const TFrfSet& set, const TFitSettings& s,
         throw std::runtime_error(
             "The stabilisation diagram was made for another band, order or FRF type");
     FStability = std::move(diagram);
+    FHigherOrderPossible = s.MaxOrder > 0 && s.MaxOrder < HighestFitOrder;
     Fit(set, s, band);
 }
 

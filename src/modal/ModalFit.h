@@ -7,6 +7,14 @@
 // residues in every FRF with lower and upper residuals, the mode shapes,
 // MAC, MPC and the synthesized FRFs.
 //
+// The highest model order, unless given, follows the band: a band that holds
+// more modes needs more poles, and one order cannot suit every band. The fit
+// starts at LowestAutomaticOrder and raises the order (by a quarter, 16 at
+// least) while the diagram's highest orders still add modes
+// (TStabilisation::TopOrdersAddModes), up to HighestFitOrder or what
+// the band's lines allow. A given order is kept; the fit only tells (the
+// same check) that a higher one would likely find more.
+//
 // The diagram costs far more than the residues. A view that lets the user
 // add and remove poles keeps the diagram of its first fit and fits again
 // with it (the constructor that takes one): only the residues are redone.
@@ -27,10 +35,14 @@
 #include <string>
 #include <vector>
 
+// The orders a fit chooses from when none is given; the highest is also the
+// highest the commands take.
+constexpr int LowestAutomaticOrder = 64, HighestFitOrder = 200;
+
 struct TFitSettings {
     double BandLow = 0; // Hz
     double BandHigh = std::numeric_limits<double>::infinity();
-    int MaxOrder = 64;
+    int MaxOrder = 0; // the highest model order, even; 0: chosen from the band
     std::vector<double> Modes; // Hz; empty: the automatic choice
     // Poles picked from the diagram, as indices into TStabilisation::Poles().
     // When not empty they are the modes, in place of Modes and of the
@@ -73,6 +85,13 @@ public:
 
     const std::vector<TFittedMode>& Modes() const { return FModes; }
     const TStabilisation& Stability() const { return *FStability; }
+    // The diagram's highest orders still add modes: a higher order would
+    // likely find more (the highest the fit could choose, when it chose).
+    bool TopOrdersAddModes() const { return FStability->TopOrdersAddModes(); }
+    // A higher order than the diagram's can be asked for: it was given (not
+    // chosen from the band) and lies below HighestFitOrder. Else only
+    // narrower bands give each mode more of the orders.
+    bool HigherOrderPossible() const { return FHigherOrderPossible; }
     const std::shared_ptr<const TStabilisation>& SharedStability() const { return FStability; }
     TFrfType Type() const { return FType; }
     bool UnitModalMass() const { return FUnitMass; }
@@ -100,5 +119,6 @@ private:
     std::vector<std::vector<double>> FMac;
     std::vector<double> FQuality;
     bool FUnitMass = false;
+    bool FHigherOrderPossible = false;
     int FFirst = 0, FLines = 0;
 };

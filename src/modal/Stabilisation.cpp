@@ -2,6 +2,7 @@
 
 #include "modal/Lsfd.h"
 #include "modal/ModalShapes.h"
+#include "modal/ModeSignificance.h"
 
 #include <algorithm>
 #include <cmath>
@@ -100,6 +101,30 @@ TStabilisation::TStabilisation(const TFrfBand& band, int typePower, int maxOrder
         else
             s.Run = 1;
     }
+    FModes = ModesOfData(band, typePower, FPoles, Candidates(maxOrder));
+    FJudged = true;
+    const int lower = maxOrder - 2 * FCriteria.MinRun;
+    FTopOrdersAdd =
+        lower >= 2 && Adds(FModes, ModesOfData(band, typePower, FPoles, Candidates(lower)));
+}
+
+bool TStabilisation::Adds(const std::vector<int>& modes, const std::vector<int>& earlier) const {
+    // Each mode of the lower order's choice stands for one mode at most: two
+    // modes 1 % apart where the lower order saw one is a mode added.
+    std::vector<char> used(earlier.size(), 0);
+    for (int i : modes) {
+        const double f = FPoles[i].Frequency;
+        int best = -1;
+        for (std::size_t j = 0; j < earlier.size(); ++j) {
+            const double d = std::abs(FPoles[earlier[j]].Frequency - f);
+            if (!used[j] && d < FCriteria.Frequency * f &&
+                (best < 0 || d < std::abs(FPoles[earlier[best]].Frequency - f)))
+                best = static_cast<int>(j);
+        }
+        if (best < 0) return true;
+        used[best] = 1;
+    }
+    return false;
 }
 
 TStabilisation::TStabilisation(std::vector<TStabilityPole> poles, int maxOrder, double bandLow,
@@ -128,10 +153,19 @@ bool TStabilisation::Settled(int i, const std::vector<int>& next) const {
 }
 
 std::vector<int> TStabilisation::Physical() const {
+    return FJudged ? FModes : Candidates(FMaxOrder);
+}
+
+std::vector<int> TStabilisation::Candidates(int top) const {
+    // The diagram up to order top is the one a fit to that order makes: the
+    // poles of an order do not depend on the orders above it.
+    const int count = static_cast<int>(
+        std::find_if(FPoles.begin(), FPoles.end(), [&](const auto& p) { return p.Order > top; }) -
+        FPoles.begin());
     // Each pole's successor: the pole of the next order nearest to it among
     // those matched to it.
-    std::vector<int> next(FPoles.size(), -1);
-    for (int j = 0; j < int(FPoles.size()); ++j) {
+    std::vector<int> next(count, -1);
+    for (int j = 0; j < count; ++j) {
         const int p = FPoles[j].Previous;
         if (p < 0) continue;
         if (next[p] < 0 || std::abs(FPoles[j].Frequency - FPoles[p].Frequency) <
@@ -139,14 +173,14 @@ std::vector<int> TStabilisation::Physical() const {
             next[p] = j;
     }
     std::vector<int> candidates;
-    for (int i = 0; i < static_cast<int>(FPoles.size()); ++i)
+    for (int i = 0; i < count; ++i)
         if (FPoles[i].Run >= FCriteria.MinRun && FPoles[i].DampingRatio < FCriteria.MaxDamping &&
             InsideBand(FPoles[i]) && Settled(i, next))
             candidates.push_back(i);
     // Highest orders first: a mode is reported by its latest qualifying pole.
     std::stable_sort(candidates.begin(), candidates.end(),
                      [&](int a, int b) { return FPoles[a].Order > FPoles[b].Order; });
-    std::vector<char> taken(FPoles.size(), 0);
+    std::vector<char> taken(count, 0);
     std::vector<int> chosen;
     for (int i : candidates) {
         if (taken[i]) continue;
@@ -198,7 +232,8 @@ std::vector<int> TStabilisation::Nearest(const std::vector<double>& frequencies)
 
 bool TStabilisation::Fits(const TFrfBand& band, int typePower, int maxOrder) const {
     return band.Lines == FLines && band.Lines > 0 && band.Frequency[0] == FLow &&
-           band.Frequency[band.Lines - 1] == FHigh && typePower == FPower && maxOrder == FMaxOrder;
+           band.Frequency[band.Lines - 1] == FHigh && typePower == FPower &&
+           (maxOrder == 0 || maxOrder == FMaxOrder);
 }
 
 int TStabilisation::Snap(double frequency, double order, double unitsPerHz, double unitsPerOrder,

@@ -34,6 +34,19 @@
 // zeta f: there the fit uses a pole for what lies outside the band (the
 // residual of the modes above), and a mode whose resonance the band cuts
 // cannot be fitted anyway; a wider band, or a pick by hand, takes it.
+// Of the poles so chosen, those the data shows to be no modes (a broad pole
+// on a sharp mode's skirt, a pole laid on noise: ModesOfData) are left out;
+// they keep their place and class in the diagram, and a pick by hand still
+// takes them. A diagram read back has no data to judge by and leaves none
+// out.
+//
+// Whether the highest orders still add modes. The diagram up to a lower order
+// is the one a fit to that order makes (an order's poles do not depend on the
+// orders above it), so the choice above can be made for it too: when the
+// choice at the highest order holds a mode that the choice a run's length
+// (2 MinRun orders) below lacks (none within the frequency tolerance, each
+// lower one standing for one mode only), the modes have not stopped coming,
+// and a higher order would likely find more.
 
 #include "modal/Lscf.h"
 
@@ -78,6 +91,9 @@ public:
 
     // Indices of the physical poles (the rule above), by frequency.
     std::vector<int> Physical() const;
+    // The highest orders still add modes (the rule above). Always false for
+    // a diagram read back, which has no data to judge by.
+    bool TopOrdersAddModes() const { return FTopOrdersAdd; }
     // The pole whose marker is nearest a point of the diagram (a click),
     // among those of at least class minStable, or -1 when none lies within
     // reach. Distances are measured in the units the caller gives a hertz
@@ -95,7 +111,8 @@ public:
     // The band's first and last line, Hz.
     double BandLow() const { return FLow; }
     double BandHigh() const { return FHigh; }
-    // Made from this band, for this FRF type and order.
+    // Made from this band, for this FRF type and order (0: whichever order
+    // the fit chose).
     bool Fits(const TFrfBand& band, int typePower, int maxOrder) const;
 
 private:
@@ -105,11 +122,19 @@ private:
     // orders it bridges), and the chain of its successors at higher orders,
     // stay within the frequency tolerance of pole i.
     bool Settled(int i, const std::vector<int>& next) const;
+    // The automatic choice made from the diagram's orders up to top.
+    std::vector<int> Candidates(int top) const;
+    // modes holds one the choice earlier (of a lower order) has no pole for.
+    bool Adds(const std::vector<int>& modes, const std::vector<int>& earlier) const;
 
     TStabilityCriteria FCriteria;
     int FMaxOrder = 0, FPower = 0, FLines = 0;
     double FLow = 0, FHigh = 0;
     std::vector<TStabilityPole> FPoles;
+    // Made from data: the choice and the growth check are made once.
+    bool FJudged = false;
+    std::vector<int> FModes;
+    bool FTopOrdersAdd = false;
 };
 
 double PoleFrequency(std::complex<double> pole);

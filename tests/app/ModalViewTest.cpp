@@ -170,9 +170,16 @@ TEST_F(ModalView, ADraggedBandFitsAgainAndMistakesChangeNothing) {
     // Another order and the CMIF under the diagram: the same three modes.
     ASSERT_TRUE(View.SetMaxOrder(48));
     EXPECT_EQ(Chart().Diagram()->MaxOrder(), 48);
+    EXPECT_EQ(View.Message().indexOf("highest orders"), -1) << View.Message().toStdString();
     View.SetIndicator(TModalView::miCmif);
     EXPECT_EQ(View.ModeTable()->rowCount(), 3);
     EXPECT_TRUE(Chart().RightAxis().TitleCaption().startsWith("CMIF"));
+
+    // An order too low for the band's modes: said in the view's words.
+    ASSERT_TRUE(View.SetMaxOrder(20));
+    EXPECT_TRUE(View.Message().endsWith(
+        "; the highest orders still add stable poles: raise the highest order"))
+        << View.Message().toStdString();
 }
 
 TEST_F(ModalView, ShapeAnimatesFrameByFrameAndEveryPartIsSaved) {

@@ -142,6 +142,34 @@ TEST(FitCommandTest, MistakesExitWithTheirStatusAndWriteNothing) {
     }
 }
 
+// A diagram whose highest orders still add modes is named, with the way
+// out: a higher --max-order when one was given below the highest; an order
+// the fit chose rises until the modes stop coming, and says nothing.
+TEST(FitCommandTest, SaysWhenTheHighestOrdersStillAddModes) {
+    TTempFolder dir;
+    const std::string beam = BeamFile(dir);
+    const std::string warning = "harkon3 fit: the highest orders still add stable poles: ";
+    const struct {
+        std::vector<std::string> Order;
+        const char* Told; // nullptr: no warning
+    } cases[] = {
+        {{"--max-order", "20"}, "raise --max-order"},
+        {{"--max-order", "40"}, nullptr},
+        {{}, nullptr},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {beam, "--band", "20", "550"};
+        args.insert(args.end(), c.Order.begin(), c.Order.end());
+        const TRun r = Fit(args);
+        SCOPED_TRACE(c.Order.empty() ? "chosen" : c.Order[1]);
+        ASSERT_EQ(r.Status, 0) << r.Err;
+        if (c.Told)
+            EXPECT_EQ(r.Err, warning + c.Told + "\n");
+        else
+            EXPECT_EQ(r.Err, "");
+    }
+}
+
 // The pictures are drawn by whoever runs the command: what it draws lands in
 // the folder, made when missing, beside the other files, and a drawing that
 // fails leaves no file at all.
