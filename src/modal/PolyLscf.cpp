@@ -39,7 +39,8 @@ TPolyLscf::TPolyLscf(const TPolyBand& band, int maxOrder)
     // Sums over lines, d = 0..n: of z^d; of -H_ob z^d and -H_ob z^-d, one
     // column per response and reference (o m + b); of z^d G_ab with
     // G_ab = sum_o conj(H_oa) H_ob, one column per pair (a m + b). The powers
-    // are made a block of lines at a time, as TLscf makes them.
+    // Z(k, d) = z_k^d are made a block of lines at a time so that no table
+    // as long as the data is held.
     Eigen::VectorXcd zsum = Eigen::VectorXcd::Zero(n + 1);
     Eigen::MatrixXcd pos = Eigen::MatrixXcd::Zero(n + 1, responses * m), neg = pos;
     Eigen::MatrixXcd tpos = Eigen::MatrixXcd::Zero(n + 1, m * m);
@@ -59,8 +60,8 @@ TPolyLscf::TPolyLscf(const TPolyBand& band, int maxOrder)
             }
         }
         zsum += Z.colwise().sum().transpose();
-        // G_aa is |H_oa|^2 summed, kept real: with one reference the sums
-        // are then formed exactly as TLscf forms them.
+        // G_aa is |H_oa|^2 summed, kept real; with one reference no complex
+        // product is needed at all.
         G.setZero(count, m * m);
         mag2.setZero(count, m);
         for (int o = 0; o < responses; ++o) {
@@ -84,8 +85,13 @@ TPolyLscf::TPolyLscf(const TPolyBand& band, int maxOrder)
             tpos.noalias() += Z.transpose() * G;
     }
 
-    // R (numerator by numerator) and its Cholesky factor, skipping the
-    // terms the band cannot tell from the lower ones, as TLscf does.
+    // R (numerator by numerator) and its Cholesky factor, row by row,
+    // skipping the numerator terms the band cannot tell from the lower ones:
+    // over a band that covers little of the unit circle (one far from 0 Hz,
+    // or a narrow one) the powers of z grow nearly dependent with the order,
+    // and the pivot of such a term is rounding noise. A skipped term adds
+    // nothing to the fit; its row of X stays zero. The leading rows stay
+    // those of the lower orders.
     const Eigen::VectorXd zlags = Lags(zsum, zsum.conjugate(), n);
     Eigen::MatrixXd R(n + 1, n + 1);
     for (int s = 0; s <= n; ++s)
@@ -149,8 +155,8 @@ std::vector<TPolyPole> TPolyLscf::Poles(int order) {
     const Eigen::MatrixXd M =
         FT.topLeftCorner(pm + m, pm + m) - FQ.topLeftCorner(pm + m, pm + m);
     // alpha_p = I: M[0..pm) alpha = -M[0..pm, pm..pm+m).
-    // Column by column: a vector solve, so that one reference rounds as
-    // TLscf does.
+    // Column by column, as vector solves: a matrix solve rounds otherwise,
+    // and the one-reference poles stay bit for bit what they have been.
     const Eigen::LDLT<Eigen::MatrixXd> ldlt = M.topLeftCorner(pm, pm).ldlt();
     Eigen::MatrixXd alpha(pm, m);
     for (int c = 0; c < m; ++c) {

@@ -1,29 +1,39 @@
 #pragma once
-// TPolyLscf: the poles and participation factors of FRFs measured with
-// several references, by the poly-reference least-squares complex
-// frequency-domain method with real coefficients. With one reference it is
-// TLscf, to rounding.
+// TPolyLscf: the poles and participation factors of FRFs measured with one
+// or several references, by the (poly-reference) least-squares complex
+// frequency-domain method with real coefficients.
 //
 // Model, right matrix fraction: the row of one response's FRFs to the m
 // references is
 //   H_o(w) = B_o(z) A(z)^-1,   A(z) = sum_j alpha_j z^j  (alpha_j real m x m),
 //                              B_o(z) = sum_j beta_oj z^j (beta_oj real 1 x m),
-// z = exp(j w dt) with dt = 1 / (2 f_top) as in TLscf. The linearised error
-// B_o(z) - H_o(w) A(z) is minimised over the lines; each response's
-// numerator is eliminated as in TLscf, which leaves a reduced matrix of
-// size (n+1)m whose blocks depend on the lag r - s and on the pair of
-// references, through sums over the lines of z^d, H_ob z^d and
-// sum_o conj(H_oa) H_ob z^d. With the unknowns ordered power by power, the
-// matrices of order p are the leading blocks of those of the highest order,
-// so orders are taken in increasing order as TLscf takes them.
+// z = exp(j w dt), dt = 1 / (2 f_top) so the band's top frequency maps to
+// z = -1. Polynomials in z (not in jw) keep the normal matrices well
+// conditioned up to high orders. With one reference A is the common
+// denominator of every FRF.
 //
-// alpha_p = I. The poles are the roots of det A(z), the eigenvalues of its
-// block companion matrix; the participation vector L of a pole is the null
-// vector of A(z)' there (L' A(z) = 0, so each response's residues to the
-// references are proportional to L'): how strongly each reference sees the
-// mode. Two modes at one frequency with different participations (a
-// repeated pair of a symmetric structure) come out as two poles, which one
-// reference cannot give.
+// The linearised error B_o(z) - H_o(w) A(z) is minimised over the lines
+// with unit weights, which makes every normal-matrix block depend on the
+// lag r - s (and the pair of references) only, through sums over the lines
+// of z^d, H_ob z^d and sum_o conj(H_oa) H_ob z^d for lags d = -n..n. These
+// sums are formed once at the highest order n. Each response's numerator is
+// eliminated, M = sum_o (T_o - S_o' R^-1 S_o); with the Cholesky factor
+// R = L L', X_o = L^-1 S_o, and with the unknowns ordered power by power
+// the matrices of order p are the leading blocks of those of order n, so
+// the reduced matrix of order p is T's leading block minus the sum of the
+// outer products of the first p+1 rows of the X_o. Orders are taken in
+// increasing order and the sum grows with them.
+//
+// alpha_p = I, which makes the physical poles come out stable (|z| < 1) and
+// the computational ones mostly unstable. The poles are the roots of
+// det A(z), the eigenvalues of its block companion matrix, lambda =
+// ln(z) / dt; of each conjugate pair only the one with a positive imaginary
+// part is kept, unstable poles are dropped. The participation vector L of a
+// pole is the null vector of A(z)' there (L' A(z) = 0, so each response's
+// residues to the references are proportional to L'): how strongly each
+// reference sees the mode. Two modes at one frequency with different
+// participations (a repeated pair of a symmetric structure) come out as two
+// poles, which one reference cannot give.
 
 #include <Eigen/Dense>
 #include <complex>

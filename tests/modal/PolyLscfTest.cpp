@@ -105,6 +105,23 @@ double Zeta(const TPolyPole& p) { return -p.Pole.real() / std::abs(p.Pole); }
 } // namespace
 
 TEST(PolyLscfTest, OneReferenceGivesTheSingleReferencePoles) {
+    // The beam's four modes at orders 16 and 40 as the single-reference
+    // estimator gave them before it became the one-reference case of this
+    // one (bit for bit then; the golden records hold the rest).
+    struct TWant {
+        int Order;
+        cd Pole;
+    };
+    const TWant want[] = {
+        {16, {-1.6707449131060246, 334.04850647059203}},
+        {16, {-3.6821037604283191, 920.82035872152005}},
+        {16, {-5.4156552953128001, 1805.1824622553556}},
+        {16, {-8.9489745355349513, 2984.0573453971028}},
+        {40, {-1.6707902715997081, 334.04834668423769}},
+        {40, {-3.6817797899815363, 920.82104361301197}},
+        {40, {-5.41597909180184, 1805.1826667130199}},
+        {40, {-8.9524384850830714, 2984.0551670441196}},
+    };
     const TBeam beam;
     std::mt19937 rng(3);
     std::vector<std::vector<cd>> frfs;
@@ -112,26 +129,18 @@ TEST(PolyLscfTest, OneReferenceGivesTheSingleReferencePoles) {
         frfs.push_back(beam.Frf(i, rng));
     const std::vector<double> axis = beam.Axis();
     // Lines 40..2400 (10..600 Hz).
-    TFrfBand single;
-    single.Frequency = axis.data() + 40;
-    single.Lines = static_cast<int>(axis.size()) - 40;
-    TPolyBand poly;
-    poly.Frequency = single.Frequency;
-    poly.Lines = single.Lines;
-    poly.References = 1;
-    for (const auto& h : frfs) {
-        single.H.push_back(h.data() + 40);
-        poly.H.push_back({h.data() + 40});
-    }
-    TLscf lscf(single, 40);
-    TPolyLscf plscf(poly, 40);
-    for (int order = 2; order <= 40; ++order) {
-        const auto want = lscf.Poles(order);
-        const auto got = plscf.Poles(order);
-        ASSERT_EQ(got.size(), want.size()) << "order " << order;
-        for (size_t i = 0; i < want.size(); ++i)
-            EXPECT_LE(std::abs(got[i].Pole - want[i]), 1e-10 * std::abs(want[i]))
-                << "order " << order << " pole " << i;
+    TFrfBand band;
+    band.Frequency = axis.data() + 40;
+    band.Lines = static_cast<int>(axis.size()) - 40;
+    for (const auto& h : frfs)
+        band.H.push_back(h.data() + 40);
+    TLscf lscf(band, 40);
+    for (const TWant& w : want) {
+        const std::vector<cd> poles = lscf.Poles(w.Order);
+        double nearest = INFINITY;
+        for (const cd& p : poles)
+            nearest = std::min(nearest, std::abs(p - w.Pole));
+        EXPECT_LE(nearest, 1e-10 * std::abs(w.Pole)) << "order " << w.Order << " " << w.Pole;
     }
 }
 
