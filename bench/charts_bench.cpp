@@ -22,7 +22,10 @@
 #include "charts/FrfChartStack.h"
 #include "charts/ShapePainter.h"
 #include "charts/StabilisationChart.h"
+#include "modal/EstimatorFit.h"
+#include "modal/LiveFit.h"
 #include "modal/Stabilisation.h"
+#include "platform/QueuePoster.h"
 #include "vec/Vec.h"
 
 #include <QImage>
@@ -103,8 +106,12 @@ BENCHMARK(BM_ChartReplot)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 // lines: the three stacked charts (|H| with three mode marks, phase,
 // coherence) against the single spectrum chart. Measured twice, alternately
 // in one loop each: a redraw of what is shown (frf_ratio), and a new average
-// put on show and drawn (update_ratio: for the FRF, |H|, dB, phase and
-// coherence from the complex H; for the spectrum, its dB values copied in).
+// put on show and drawn (update_ratio: the window thread's share. For the
+// FRF, the copy the live fit takes and its start on the worker, |H|, dB,
+// phase and coherence from the complex H, and the fit's modes put in once
+// it is done; for the spectrum, its dB values copied in). fit_ms is the
+// modal fit itself, on the worker; fit_in_thread_ratio what update_ratio
+// would be with the fit in the window's thread.
 struct FrfData {
     static constexpr int Lines = 131072;
     TVec h, coherence;
@@ -132,6 +139,26 @@ struct FrfData {
             if (k > 0) spectrumDb[k - 1] = 20 * std::log10(std::abs(a));
         }
     }
+    // What the window copies for the live fit of a new average: the FRF and
+    // the band the hammer excited (to 2 kHz here, above the three modes).
+    TEstimatorFitInput FitInput(double hz) const {
+        TEstimatorFitInput in;
+        TFrf frf;
+        frf.Source = "bench";
+        frf.ResponseNode = frf.ReferenceNode = 1;
+        frf.ResponseDirection = frf.ReferenceDirection = 3;
+        frf.H.resize(Lines);
+        std::vector<double> axis(Lines);
+        for (int k = 0; k < Lines; ++k) {
+            frf.H[k] = {h.Values()[2 * k], h.Values()[2 * k + 1]};
+            axis[k] = k * hz;
+        }
+        in.Set.Add(std::move(frf), axis);
+        in.Settings.BandHigh = 2000;
+        in.HzRes = hz;
+        in.Averaged = 5;
+        return in;
+    }
 };
 
 void BM_FrfStackVsSpectrum(benchmark::State& state) {
@@ -158,13 +185,22 @@ void BM_FrfStackVsSpectrum(benchmark::State& state) {
     stack.Draw();
     spectrum.Draw();
 
-    std::vector<double> frfMs, specMs, frfUpdMs, specUpdMs;
+    // The live fit as the window runs it: the modes come back through a
+    // queue this thread drains.
+    TQueuePoster poster;
+    std::vector<TMode> fitted;
+    TLiveFit live(poster, [&](std::vector<TMode> m) {
+        fitted = std::move(m);
+        stack.SetModes(fitted);
+    });
+    std::vector<double> frfMs, specMs, frfUpdMs, specUpdMs, fitMs;
     for (auto _ : state) {
         auto t0 = Clock::now();
         stack.Draw();
         auto t1 = Clock::now();
         spectrum.Draw();
         auto t2 = Clock::now();
+        live.Start(data.FitInput(hz));
         stack.SetFrf(data.h, &data.coherence, hz, "(m/s^2)/N", true);
         stack.Draw();
         auto t3 = Clock::now();
@@ -173,19 +209,36 @@ void BM_FrfStackVsSpectrum(benchmark::State& state) {
         line.Refresh();
         spectrum.Draw();
         auto t4 = Clock::now();
-        frfMs.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
-        specMs.push_back(std::chrono::duration<double, std::milli>(t2 - t1).count());
-        frfUpdMs.push_back(std::chrono::duration<double, std::milli>(t3 - t2).count());
-        specUpdMs.push_back(std::chrono::duration<double, std::milli>(t4 - t3).count());
+        // Off the clock: the worker's fit; then, on it, its modes put in.
+        live.WaitIdle();
+        auto t5 = Clock::now();
+        poster.Drain();
+        auto t6 = Clock::now();
+        // The fit alone, as it ran in the window's thread before.
+        const TEstimatorFitInput input = data.FitInput(hz);
+        auto t7 = Clock::now();
+        benchmark::DoNotOptimize(FitEstimatorModes(input));
+        auto t8 = Clock::now();
+        auto ms = [](Clock::time_point a, Clock::time_point b) {
+            return std::chrono::duration<double, std::milli>(b - a).count();
+        };
+        frfMs.push_back(ms(t0, t1));
+        specMs.push_back(ms(t1, t2));
+        frfUpdMs.push_back(ms(t2, t3) + ms(t5, t6));
+        specUpdMs.push_back(ms(t3, t4));
+        fitMs.push_back(ms(t7, t8));
     }
     const double f = Median(frfMs), s = Median(specMs);
-    const double fu = Median(frfUpdMs), su = Median(specUpdMs);
+    const double fu = Median(frfUpdMs), su = Median(specUpdMs), fit = Median(fitMs);
     state.counters["frf_ms"] = f;
     state.counters["spectrum_ms"] = s;
     state.counters["frf_ratio"] = s > 0 ? f / s : 0;
     state.counters["frf_update_ms"] = fu;
     state.counters["spectrum_update_ms"] = su;
     state.counters["update_ratio"] = su > 0 ? fu / su : 0;
+    state.counters["fit_ms"] = fit;
+    state.counters["fit_in_thread_ratio"] = su > 0 ? (fu + fit) / su : 0;
+    state.counters["modes"] = double(fitted.size());
 }
 BENCHMARK(BM_FrfStackVsSpectrum)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 

@@ -19,6 +19,7 @@
 #include "charts/SpectrumMarkTool.h"
 #include "measure/ModalTest.h"
 #include "measure/TestAcquisition.h"
+#include "modal/LiveFit.h"
 
 #include <QActionGroup>
 #include <QApplication>
@@ -51,12 +52,18 @@ TAudioFrm::TAudioFrm(const TAudioFrmServices& services, QWidget* parent)
     if (FServices.PlaySound) AlertPlayer.Play = FServices.PlaySound;
 
     BuildWindow();
+    if (FServices.Poster)
+        FLiveFit = std::make_unique<TLiveFit>(
+            *FServices.Poster, [this](std::vector<TMode> modes) { ShowFitModes(std::move(modes)); },
+            FServices.LiveFit);
     Session.SetObserver(this);
     qApp->installEventFilter(this);
     FormCreate();
 }
 
 TAudioFrm::~TAudioFrm() {
+    // A fit still running is waited for; its result is dropped.
+    FLiveFit.reset();
     qApp->removeEventFilter(this);
     ShutDown();
     Session.SetObserver(nullptr);

@@ -40,6 +40,7 @@ class QSplitter;
 class QTableWidget;
 class QToolBar;
 class QToolButton;
+class TLiveFit;
 class TAxisScaleTool;
 class THitListPanel;
 class TColorBandTool;
@@ -131,8 +132,14 @@ public:
     // The averaged FRF: filterIndex TSaveDialogs::FrfFilterCsv or FrfFilterUff.
     void SaveFrf();
     void SaveFrfTo(const QString& path, int filterIndex);
-    // The modes found in the FRF on show (table and marks).
+    // The modes found in the FRF on show (table and marks). The modal fit
+    // of a new average runs on a worker: they change when it is done.
     const std::vector<TMode>& Modes() const { return FModes; }
+    // A fit of the FRF on show waiting or running.
+    bool LiveFitBusy() const;
+    // Blocks until no fit waits or runs; its result is then queued on the
+    // poster (tests, the headless run).
+    void WaitForLiveFit();
     static constexpr const char* FrfChannelsMessage =
         "An FRF needs a recording device with two input channels (force and response): ";
 
@@ -379,6 +386,8 @@ private:
     void SizeHitList();
     void ShowFrfSignals();
     void ShowModesTable();
+    // The live fit's modes of the FRF on show (its peaks when it found none).
+    void ShowFitModes(std::vector<TMode> modes);
     // Raises FrfChannelsMessage when the recording device has fewer than
     // two input channels.
     void CheckFrfDevice() const;
@@ -420,6 +429,7 @@ private:
     bool FShown = false;
     int FHitListSize = 0; // remembered height (below) or width (beside); 0: default
     std::vector<TMode> FModes;
+    std::unique_ptr<TLiveFit> FLiveFit; // null without a poster: the fit runs in place
     bool FFileRunning = false; // a recording runs through the capture path
     bool FFrfOnShow = false;                     // the FRF view is the one laid out
     static constexpr int FrfUpperShare = 66;      // percent of the height for the FRF charts

@@ -13,6 +13,7 @@
 #include "files/FrfCsv.h"
 #include "files/UffWriter.h"
 #include "modal/EstimatorFit.h"
+#include "modal/LiveFit.h"
 #include "platform/WaveInService.h"
 #include "spectrum/FrfSettings.h"
 
@@ -147,19 +148,46 @@ void TAudioFrm::ShowFrf() {
         // The unit follows the settings before the first capture too.
         FrfCharts->SetUnit(QString::fromStdString(frf.Unit()));
         FModes.clear();
+        if (FLiveFit) FLiveFit->Cancel();
     } else {
         FrfCharts->SetFrf(frf.H(), &frf.Coherence(), frf.HzRes(),
                           QString::fromStdString(frf.Unit()), frf.Averaged() > 1,
                           frf.ExcitedBandLimit(TFrfChartStack::BandDropDb));
         // The modal fit's modes, as the batch reports them; while a file
         // runs (a fit per capture would hold up a long recording) and when
-        // the fit finds none, the peaks of |H|.
-        FModes = FFileRunning ? std::vector<TMode>() : FitEstimatorModes(frf);
-        if (FModes.empty()) FModes = TModeFinder().Find(frf);
+        // the fit finds none, the peaks of |H|. The fit runs on the worker
+        // with a copy of this average; the marks and the table keep the
+        // last fit's modes until it is done.
+        if (FFileRunning || !FLiveFit) {
+            if (FLiveFit) FLiveFit->Cancel();
+            FModes = FFileRunning ? std::vector<TMode>() : FitEstimatorModes(frf);
+            if (FModes.empty()) FModes = TModeFinder().Find(frf);
+        } else {
+            FLiveFit->Start(EstimatorFitInput(frf));
+        }
         FrfCharts->SetModes(FModes);
     }
     ShowModesTable();
     ShowFrfSignals();
+}
+
+void TAudioFrm::ShowFitModes(std::vector<TMode> modes) {
+    // Posted by the worker: the FRF it fitted is still the one on show (a
+    // newer average or a reset would have dropped this result).
+    const TFrfEstimator& frf = Session.Frf;
+    if (!FrfCharts || Session.Measurement() != mtFrf || frf.Averaged() == 0) return;
+    FModes = std::move(modes);
+    if (FModes.empty()) FModes = TModeFinder().Find(frf);
+    FrfCharts->SetModes(FModes);
+    ShowModesTable();
+}
+
+bool TAudioFrm::LiveFitBusy() const {
+    return FLiveFit && FLiveFit->Busy();
+}
+
+void TAudioFrm::WaitForLiveFit() {
+    if (FLiveFit) FLiveFit->WaitIdle();
 }
 
 void TAudioFrm::ShowModesTable() {

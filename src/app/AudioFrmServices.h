@@ -10,9 +10,12 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <vector>
 
 class TPoster;
 class TSimulatedWaveInService;
+struct TEstimatorFitInput;
+struct TMode;
 struct TNewTestRequest;
 class TTimerService;
 class TWaveInService;
@@ -53,6 +56,9 @@ struct TAudioFrmServices {
     // Answers the window's message boxes instead of showing them; null
     // shows them (or whatever TMessageBox is set to answer).
     TMessageBox::THandler Messages;
+    // The fit of the FRF on show, run on the live fit's worker thread; null
+    // is the modal fit (FitEstimatorModes).
+    std::function<std::vector<TMode>(const TEstimatorFitInput&)> LiveFit;
     // Answers "save before ...?" (Save / Discard / Cancel); null asks.
     std::function<TSaveAnswer(const QString& text)> AskSave;
 };

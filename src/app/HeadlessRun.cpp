@@ -68,6 +68,9 @@ THeadlessRun::TResult THeadlessRun::Run(const QString& outDir, int captures, boo
                                      std::to_string(captures) + " captures arrived");
         session.Stop();
         rig.Poster.Drain();
+        // The modes of the last average come from the live fit's worker.
+        frm.WaitForLiveFit();
+        rig.Poster.Drain();
         QCoreApplication::processEvents();
 
         const TVec& amplt = session.SpectrumAnalyzerForce.Amplt();

@@ -4,27 +4,35 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
+#include <stdexcept>
 
 namespace {
 
+// The FRF's lines, as the fit's input holds them.
+struct TLines {
+    const std::vector<std::complex<double>>& H;
+    int Lines() const { return static_cast<int>(H.size()); }
+};
+
 // The line of largest |H| among the three nearest f.
-int PeakLine(const TFrfEstimator& frf, double f) {
+int PeakLine(const TLines& frf, double hzRes, double f) {
     const int last = frf.Lines() - 1;
-    const int k = std::clamp(static_cast<int>(std::lround(f / frf.HzRes())), 1, last - 1);
+    const int k = std::clamp(static_cast<int>(std::lround(f / hzRes)), 1, last - 1);
     int best = k;
     for (int j = k - 1; j <= k + 1; ++j)
-        if (j >= 1 && j < last && std::abs(frf.H().C(j)) > std::abs(frf.H().C(best))) best = j;
+        if (j >= 1 && j < last && std::abs(frf.H[j]) > std::abs(frf.H[best])) best = j;
     return best;
 }
 
 // |H| at the peak, as the peak picker gives it: the vertex of the parabola
 // through 1/|H|^2 at the line and its neighbours; the line's own |H| when
 // they make no peak.
-double PeakMagnitude(const TFrfEstimator& frf, int k) {
-    const double at = std::abs(frf.H().C(k));
+double PeakMagnitude(const TLines& frf, int k) {
+    const double at = std::abs(frf.H[k]);
     if (k < 1 || k + 1 >= frf.Lines()) return at;
-    const double y0 = 1 / std::norm(frf.H().C(k - 1)), y1 = 1 / std::norm(frf.H().C(k)),
-                 y2 = 1 / std::norm(frf.H().C(k + 1));
+    const double y0 = 1 / std::norm(frf.H[k - 1]), y1 = 1 / std::norm(frf.H[k]),
+                 y2 = 1 / std::norm(frf.H[k + 1]);
     const double a = (y0 + y2) / 2 - y1, b = (y2 - y0) / 2;
     if (!(a > 0)) return at;
     const double vertex = y1 - b * b / (4 * a);
@@ -48,35 +56,49 @@ TFrfSet EstimatorFrfSet(const TFrfEstimator& frf, TFrf ends) {
     return set;
 }
 
-std::vector<TMode> FitEstimatorModes(const TFrfEstimator& frf, bool* topOrdersAdd) {
-    if (topOrdersAdd) *topOrdersAdd = false;
-    if (frf.Averaged() == 0) return {};
+TEstimatorFitInput EstimatorFitInput(const TFrfEstimator& frf) {
+    TEstimatorFitInput in;
+    in.Averaged = static_cast<int>(frf.Averaged());
+    if (in.Averaged == 0) return in;
     TFrf h;
     h.Source = "measurement";
     h.ResponseNode = h.ReferenceNode = 1;
     h.ResponseDirection = h.ReferenceDirection = 3;
-    const TFrfSet set = EstimatorFrfSet(frf, std::move(h));
-    TFitSettings s;
-    s.BandHigh = frf.ExcitedBandLimit(ExcitedBandDropDb);
-    s.Type = frf.Settings().Type;
+    in.Set = EstimatorFrfSet(frf, std::move(h));
+    in.Settings.BandHigh = frf.ExcitedBandLimit(ExcitedBandDropDb);
+    in.Settings.Type = frf.Settings().Type;
+    in.HzRes = frf.HzRes();
+    in.ExpWindowTau = frf.ExpWindowTau();
+    return in;
+}
+
+std::vector<TMode> FitEstimatorModes(const TEstimatorFitInput& in, bool* topOrdersAdd) {
+    if (topOrdersAdd) *topOrdersAdd = false;
+    if (in.Averaged == 0 || in.Set.Frfs().empty()) return {};
+    const TFitSettings& s = in.Settings;
     try {
-        if (set.Band(s.BandLow, s.BandHigh).Lines < LowestAutomaticOrder + 1) return {};
+        if (in.Set.Band(s.BandLow, s.BandHigh).Lines < LowestAutomaticOrder + 1) return {};
     } catch (const std::runtime_error&) {
         return {};
     }
-    const TModalFit fit(set, s);
+    const TModalFit fit(in.Set, s);
     if (topOrdersAdd) *topOrdersAdd = fit.TopOrdersAddModes();
-    const double tau = frf.ExpWindowTau();
+    const double tau = in.ExpWindowTau;
+    const TLines lines{in.Set.Frfs()[0].H};
     std::vector<TMode> modes;
     for (const TFittedMode& m : fit.Modes()) {
         TMode mode;
         mode.Frequency = m.Frequency;
         mode.DampingRatio = m.DampingRatio;
         if (tau > 0) mode.DampingRatio -= 1 / (tau * 2 * M_PI * m.Frequency);
-        mode.Line = PeakLine(frf, m.Frequency);
-        mode.Magnitude = PeakMagnitude(frf, mode.Line);
+        mode.Line = PeakLine(lines, in.HzRes, m.Frequency);
+        mode.Magnitude = PeakMagnitude(lines, mode.Line);
         mode.Mpc = m.Mpc;
         modes.push_back(mode);
     }
     return modes;
+}
+
+std::vector<TMode> FitEstimatorModes(const TFrfEstimator& frf, bool* topOrdersAdd) {
+    return FitEstimatorModes(EstimatorFitInput(frf), topOrdersAdd);
 }

@@ -11,6 +11,7 @@
 // lines than the model order): the caller falls back to picking peaks.
 
 #include "modal/FrfSet.h"
+#include "modal/ModalFit.h"
 #include "spectrum/FrfEstimator.h"
 #include "spectrum/ModeFinder.h"
 
@@ -24,6 +25,20 @@ constexpr double ExcitedBandDropDb = 10;
 // topOrdersAdd, when given, tells whether the fit's highest orders still add
 // modes (TModalFit::TopOrdersAddModes).
 std::vector<TMode> FitEstimatorModes(const TFrfEstimator& frf, bool* topOrdersAdd = nullptr);
+
+// What that fit needs of the estimator, copied, so that it can run on
+// another thread while the estimator takes the next average.
+struct TEstimatorFitInput {
+    TFrfSet Set;           // the FRF with its force autospectrum
+    TFitSettings Settings; // its band and FRF type
+    double HzRes = 0;
+    double ExpWindowTau = 0;
+    int Averaged = 0; // the averages the FRF holds
+};
+TEstimatorFitInput EstimatorFitInput(const TFrfEstimator& frf);
+// Empty without an average, as above.
+std::vector<TMode> FitEstimatorModes(const TEstimatorFitInput& input,
+                                     bool* topOrdersAdd = nullptr);
 
 // The estimator's FRF as a set of one, with its FRF type and force
 // autospectrum (so a fit finds the band the hammer excited). ends gives the

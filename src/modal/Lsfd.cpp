@@ -1,5 +1,7 @@
 #include "modal/Lsfd.h"
 
+#include "modal/ComplexQuotient.h"
+
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -19,8 +21,8 @@ void DesignRow(double w, const std::vector<std::complex<double>>& poles, int q,
     const std::complex<double> g = JwPower(w, q);
     const std::size_t m = poles.size();
     for (std::size_t r = 0; r < m; ++r) {
-        const std::complex<double> a = g / (jw - poles[r]);
-        const std::complex<double> b = g / (jw - std::conj(poles[r]));
+        const std::complex<double> a = Quotient(g, jw - poles[r]);
+        const std::complex<double> b = Quotient(g, jw - std::conj(poles[r]));
         row[2 * r] = a + b;
         row[2 * r + 1] = std::complex<double>(0, 1) * (a - b);
     }

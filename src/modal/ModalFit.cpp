@@ -1,5 +1,7 @@
 #include "modal/ModalFit.h"
 
+#include "modal/ComplexQuotient.h"
+
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -135,8 +137,8 @@ void TModalFit::Fit(const TFrfSet& set, const TFitSettings& s, const TFrfBand& b
         const std::complex<double> jw(0, w);
         const std::complex<double> g = power == 0 ? 1.0 : power == 1 ? jw : jw * jw;
         for (std::size_t r = 0; r < m; ++r) {
-            a[r] = 1.0 / (jw - poles[r]);
-            b[r] = 1.0 / (jw - std::conj(poles[r]));
+            a[r] = Quotient(1.0, jw - poles[r]);
+            b[r] = Quotient(1.0, jw - std::conj(poles[r]));
         }
         for (int o = 0; o < n; ++o) {
             std::complex<double> syn =

@@ -34,10 +34,9 @@ struct TDataLayout {
 
 // The values of one ASCII data line: by words, or by the format's fixed
 // columns when its fields run together.
-void ParseValues(const std::string& line, const TDataLayout& layout, std::vector<double>& out,
+void ParseValues(const std::string& line, const std::vector<int>& widths, std::vector<double>& out,
                  std::size_t limit) {
-    LineNumbers(line, layout.Widths(), out, limit, "dataset 58",
-                "more values than its record 7 gives");
+    LineNumbers(line, widths, out, limit, "dataset 58", "more values than its record 7 gives");
 }
 
 double FromBytes(const unsigned char* p, int size, bool little) {
@@ -163,6 +162,7 @@ TUffFunction Read58(std::istream& in, const TDatasetHead& bin, bool keep) {
     } else {
         raw.reserve(keep ? count : 0);
         std::vector<double> scratch;
+        const std::vector<int> widths = layout.Widths();
         bool closed = false;
         std::size_t seen = 0;
         while (GetLine(in, line)) {
@@ -173,7 +173,7 @@ TUffFunction Read58(std::istream& in, const TDatasetHead& bin, bool keep) {
             std::vector<double>& to = keep ? raw : scratch;
             if (!keep) scratch.clear();
             const std::size_t before = to.size();
-            ParseValues(line, layout, to, keep ? count : count - seen);
+            ParseValues(line, widths, to, keep ? count : count - seen);
             seen += to.size() - before;
         }
         if (!closed) Fail("dataset 58: the file ends inside the data");

@@ -18,24 +18,36 @@ bool GetLine(std::istream& in, std::string& line) {
     return true;
 }
 
-std::string Trim(const std::string& s) {
+std::string_view TrimView(std::string_view s) {
     std::size_t a = 0, b = s.size();
-    while (a < b && std::isspace(static_cast<unsigned char>(s[a])))
+    while (a < b && IsSpace(s[a]))
         ++a;
-    while (b > a && std::isspace(static_cast<unsigned char>(s[b - 1])))
+    while (b > a && IsSpace(s[b - 1]))
         --b;
     return s.substr(a, b - a);
 }
 
-bool IsDelimiter(const std::string& line) {
-    return Trim(line) == "-1";
+std::string Trim(std::string_view s) {
+    return std::string(TrimView(s));
 }
 
-bool ParseReal(std::string s, double& v, bool overflowIsInfinite) {
-    s = Trim(s);
-    if (s.empty()) return false;
-    for (char& c : s)
-        if (c == 'D' || c == 'd') c = 'E';
+bool IsDelimiter(std::string_view line) {
+    return TrimView(line) == "-1";
+}
+
+bool ParseReal(std::string_view text, double& v, bool overflowIsInfinite) {
+    const std::string_view t = TrimView(text);
+    if (t.empty()) return false;
+    // Fortran exponents are rare: only then is the number copied to spell
+    // its exponent as from_chars reads it.
+    std::string spelt;
+    std::string_view s = t;
+    if (std::any_of(t.begin(), t.end(), [](char c) { return c == 'D' || c == 'd'; })) {
+        spelt.assign(t);
+        for (char& c : spelt)
+            if (c == 'D' || c == 'd') c = 'E';
+        s = spelt;
+    }
     const char* b = s.data();
     const char* e = b + s.size();
     if (*b == '+') ++b;
@@ -45,7 +57,7 @@ bool ParseReal(std::string s, double& v, bool overflowIsInfinite) {
         // from_chars leaves v alone here; only a huge exponent overflows (a
         // tiny one is as good as zero).
         const std::size_t x = s.find_first_of("eE");
-        const bool huge = x != std::string::npos && s[x + 1] != '-';
+        const bool huge = x != std::string_view::npos && (x + 1 >= s.size() || s[x + 1] != '-');
         const double big = std::numeric_limits<double>::infinity();
         v = huge ? (s[0] == '-' ? -big : big) : 0.0;
         return true;
@@ -53,8 +65,8 @@ bool ParseReal(std::string s, double& v, bool overflowIsInfinite) {
     return r.ec == std::errc();
 }
 
-bool ParseInt(const std::string& text, long long& v) {
-    std::string s = Trim(text);
+bool ParseInt(std::string_view text, long long& v) {
+    const std::string_view s = TrimView(text);
     if (s.empty()) return false;
     const char* b = s.data();
     const char* e = b + s.size();
@@ -67,10 +79,10 @@ std::vector<std::string> Words(const std::string& line) {
     std::vector<std::string> w;
     std::size_t i = 0;
     while (i < line.size()) {
-        while (i < line.size() && std::isspace(static_cast<unsigned char>(line[i])))
+        while (i < line.size() && IsSpace(line[i]))
             ++i;
         std::size_t j = i;
-        while (j < line.size() && !std::isspace(static_cast<unsigned char>(line[j])))
+        while (j < line.size() && !IsSpace(line[j]))
             ++j;
         if (j > i) w.push_back(line.substr(i, j - i));
         i = j;
@@ -108,25 +120,35 @@ void ExpectEnd(std::istream& in, std::string& line, const std::string& what) {
 void LineNumbers(const std::string& line, const std::vector<int>& widths, std::vector<double>& out,
                  std::size_t limit, const std::string& what, const std::string& tooMany,
                  bool overflowIsInfinite) {
+    // By words first; the words are views into the line, so that a line of
+    // numbers costs no allocation.
     const std::size_t before = out.size();
+    const std::string_view text(line);
     bool ok = true;
-    for (const std::string& w : Words(line)) {
+    for (std::size_t i = 0; ok && i < text.size();) {
+        while (i < text.size() && IsSpace(text[i]))
+            ++i;
+        std::size_t j = i;
+        while (j < text.size() && !IsSpace(text[j]))
+            ++j;
+        if (j == i) break;
         double v;
-        if (!ParseReal(w, v, overflowIsInfinite)) {
+        if (!ParseReal(text.substr(i, j - i), v, overflowIsInfinite)) {
             ok = false;
             break;
         }
         if (out.size() >= limit) Fail(what + ": " + tooMany);
         out.push_back(v);
+        i = j;
     }
     if (ok) return;
     out.resize(before);
     std::size_t at = 0;
-    for (std::size_t i = 0; at < line.size(); ++i) {
+    for (std::size_t i = 0; at < text.size(); ++i) {
         const int w = widths[i % widths.size()];
-        const std::string field = line.substr(at, w);
+        const std::string_view field = text.substr(at, w);
         at += w;
-        if (Trim(field).empty()) continue;
+        if (TrimView(field).empty()) continue;
         double v;
         if (!ParseReal(field, v, overflowIsInfinite))
             Fail(what + ": not a number: \"" + Trim(field).substr(0, 40) + "\"");

@@ -10,6 +10,7 @@
 #include <functional>
 #include <istream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace uff {
@@ -18,15 +19,21 @@ namespace uff {
 
 // A line without its CR; false at the end of the stream.
 bool GetLine(std::istream& in, std::string& line);
-std::string Trim(const std::string& s);
+// The blanks of the format: the C locale's white space, whatever locale the
+// program runs in.
+inline bool IsSpace(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+std::string_view TrimView(std::string_view s);
+std::string Trim(std::string_view s);
 // "    -1", the line around every dataset.
-bool IsDelimiter(const std::string& line);
+bool IsDelimiter(std::string_view line);
 // A Fortran number: "D" or "d" exponents and a leading "+" allowed. One too
 // large for a double is refused, or read as an infinity with
 // overflowIsInfinite (for a caller that refuses what is not finite with a
 // message of its own).
-bool ParseReal(std::string s, double& v, bool overflowIsInfinite = false);
-bool ParseInt(const std::string& text, long long& v);
+bool ParseReal(std::string_view s, double& v, bool overflowIsInfinite = false);
+bool ParseInt(std::string_view text, long long& v);
 std::vector<std::string> Words(const std::string& line);
 // Characters [from, from + width) of line, or what of them it has.
 std::string Column(const std::string& line, std::size_t from, std::size_t width);

@@ -28,8 +28,10 @@
 #include <array>
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <gtest/gtest.h>
 #include <map>
+#include <mutex>
 
 namespace {
 
@@ -571,4 +573,98 @@ TEST(FrfWindow, FrequencyAxisShowsTheExcitedBand) {
     f.FullRange1->trigger();
     f.FrfCharts->Draw();
     EXPECT_EQ(range(f.FrfCharts->CoherenceChart()), shown);
+}
+
+// The modal fit of each new average runs on a worker. A strike that comes
+// while a fit runs supersedes it: that fit's result is never shown, and the
+// table and the marks show the newest average's fit once it is done. The
+// fit here names its average in the frequency it returns, and holds the
+// first average's fit until the second average is on show.
+TEST(FrfWindow, ANewerAverageSupersedesTheRunningFit) {
+    FrmRig rig(QuietStructure());
+    std::mutex m;
+    std::condition_variable cv;
+    bool released = false, firstRunning = false;
+    std::vector<int> fitted; // the averages fitted, in order
+    int running = 0, mostAtOnce = 0;
+    rig.liveFit = [&](const TEstimatorFitInput& in) {
+        std::unique_lock<std::mutex> lock(m);
+        fitted.push_back(in.Averaged);
+        mostAtOnce = std::max(mostAtOnce, ++running);
+        if (in.Averaged == 1) {
+            firstRunning = true;
+            cv.notify_all();
+            cv.wait(lock, [&] { return released; });
+        }
+        --running;
+        TMode mode;
+        mode.Frequency = 100.0 * in.Averaged;
+        mode.DampingRatio = 0.01;
+        mode.Magnitude = 1;
+        return std::vector<TMode>{mode};
+    };
+    rig.waitForFits = false;
+    TAudioFrm& f = rig.Create();
+    MeasurementItem(f, "FRF")->trigger();
+    f.BtnMonitor->click();
+    ASSERT_TRUE(rig.NextCapture());
+    {
+        std::unique_lock<std::mutex> lock(m);
+        cv.wait(lock, [&] { return firstRunning; });
+    }
+    EXPECT_TRUE(f.LiveFitBusy());
+    f.BtnReset->click();
+    ASSERT_TRUE(rig.NextCapture());
+    ASSERT_EQ(f.Session.Frf.Averaged(), 2);
+    // The first fit still runs: nothing of it is on show.
+    for (const TMode& mode : f.Modes())
+        EXPECT_NE(mode.Frequency, 100.0);
+    {
+        std::lock_guard<std::mutex> lock(m);
+        released = true;
+    }
+    cv.notify_all();
+    rig.FinishFits();
+    EXPECT_FALSE(f.LiveFitBusy());
+    EXPECT_EQ(fitted, (std::vector<int>{1, 2}));
+    EXPECT_EQ(mostAtOnce, 1) << "two fits at once";
+    ASSERT_EQ(f.Modes().size(), 1u);
+    EXPECT_EQ(f.Modes()[0].Frequency, 200.0);
+    ASSERT_EQ(f.TableModes->rowCount(), 1);
+    EXPECT_NEAR(Cell(f.TableModes, 0, 1), 200.0, 1e-9);
+    ASSERT_EQ(f.FrfCharts->ModeSeries()->Count(), 1);
+    EXPECT_EQ(f.FrfCharts->ModeSeries()->XValues()[0], 200.0);
+    f.BtnMonitor->click();
+}
+
+// Closing the window while its fit runs waits for the fit and drops its
+// result: the result that reaches the queue afterwards finds no window.
+TEST(FrfWindow, ClosingWhileAFitRunsDropsItsResult) {
+    FrmRig rig(QuietStructure());
+    std::mutex m;
+    std::condition_variable cv;
+    bool started = false;
+    rig.liveFit = [&](const TEstimatorFitInput& in) {
+        {
+            std::lock_guard<std::mutex> lock(m);
+            started = true;
+        }
+        cv.notify_all();
+        // The real fit, long enough to be running when the window closes.
+        return FitEstimatorModes(in);
+    };
+    rig.waitForFits = false;
+    TAudioFrm& f = rig.Create();
+    MeasurementItem(f, "FRF")->trigger();
+    f.BtnMonitor->click();
+    ASSERT_TRUE(rig.NextCapture());
+    {
+        std::unique_lock<std::mutex> lock(m);
+        cv.wait(lock, [&] { return started; });
+    }
+    f.close();
+    rig.frm.reset();
+    rig.poster.Drain();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(rig.poster.Pending(), 0);
 }

@@ -8,6 +8,7 @@
 #include "app/AudioFrm.h"
 #include "app/FrmAveraging.h"
 #include "app/FrmNewTest.h"
+#include "modal/EstimatorFit.h"
 #include "platform/ClockTimerService.h"
 #include "platform/QueuePoster.h"
 #include "platform/SimulatedWaveInService.h"
@@ -64,6 +65,8 @@ struct FrmRig {
     QString offeredTestFolder;                     // where "Open test..." started
     QStringList openFrfs;    // "Open FRFs..." answers; empty = Cancel
     QString exportModesPath; // "Export modes..." answers; empty = Cancel
+    // The live fit the window runs on its worker; null: the modal fit.
+    std::function<std::vector<TMode>(const TEstimatorFitInput&)> liveFit;
     TSaveAnswer saveAnswer = saDiscard; // what "save before ...?" answers
     QStringList saveQuestions;          // and what it asked
     std::unique_ptr<TAudioFrm> frm;
@@ -117,6 +120,7 @@ struct FrmRig {
             path = exportModesPath;
             return !path.isEmpty();
         };
+        s.LiveFit = liveFit;
         s.DataFolder = dir.path();
         s.SettingsFile = dir.filePath("harkon.ini");
         s.Messages = messages.Handler();
@@ -129,12 +133,22 @@ struct FrmRig {
         return *frm;
     }
 
+    // The live fit's worker runs in real time, the rest on the virtual
+    // clock: unless a test holds its fits back, each step waits for the fit
+    // and takes its result, so the modes of an average are on show with it.
+    bool waitForFits = true;
+    void FinishFits() {
+        if (!frm) return;
+        frm->WaitForLiveFit();
+        poster.Drain();
+    }
     // Runs the clock in 10 ms steps, with the posted work after each, until
     // done() holds or maxMs have passed; returns done().
     bool AdvanceUntil(const std::function<bool()>& done, double maxMs = 6000) {
         for (double t = 0; t < maxMs && !done(); t += 10) {
             clock.Advance(10'000'000);
             poster.Drain();
+            if (waitForFits) FinishFits();
         }
         QCoreApplication::processEvents();
         return done();

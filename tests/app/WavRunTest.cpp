@@ -594,6 +594,9 @@ TEST_F(WavRun, WindowFitsTheModesOfRealStrikes) {
     OpenInFrf(rig, QString::fromStdString(strikes));
     ASSERT_TRUE(rig.Messages.Texts.isEmpty()) << rig.Messages.Texts.join("; ").toStdString();
     EXPECT_EQ(f.Session.Frf.Averaged(), 5);
+    // The average's fit runs on the worker; its modes come through the poster.
+    f.WaitForLiveFit();
+    rig.Poster.Drain();
     const double natural[] = {810.3, 900.0, 1518.2, 2067.1, 2640.3, 3007.3, 3035.2};
     ASSERT_EQ(f.TableModes->rowCount(), 7);
     for (int i = 0; i < 7; ++i)

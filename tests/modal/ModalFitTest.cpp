@@ -5,11 +5,15 @@
 #include "modal/ModalFit.h"
 
 #include "modal/Beam.h"
+#include "modal/ComplexQuotient.h"
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cmath>
 #include <complex>
+#include <cstdint>
+#include <limits>
 #include <random>
 
 namespace {
@@ -148,3 +152,38 @@ TEST(ModalFitTest, FreeFreeBeamShapesAndUnitModalMass) {
 }
 
 } // namespace
+
+// The residue fits' quotient must be the library's division bit for bit, or
+// the fit's results would move: over operands of every size (the fit's own,
+// near the ends of the range, signed zeros, infinities, NaNs), real and
+// imaginary parts compared as bit patterns.
+TEST(ModalFitTest, QuotientIsTheLibrarysDivisionBitForBit) {
+    std::mt19937 rng(5);
+    std::uniform_real_distribution<double> mantissa(-1, 1);
+    std::uniform_int_distribution<int> exponent(-300, 300), pick(0, 9);
+    const double special[] = {0.0, -0.0, std::numeric_limits<double>::infinity(),
+                              std::numeric_limits<double>::quiet_NaN(),
+                              std::numeric_limits<double>::denorm_min(), 0x1p-250, 0x1p250,
+                              std::numeric_limits<double>::max(), 1.0, -4e7};
+    auto value = [&](int wide) {
+        const int k = pick(rng);
+        if (k == 0) return special[pick(rng)];
+        // Mostly the fit's own sizes: frequencies, poles, (jw)^2.
+        return std::ldexp(mantissa(rng), wide ? exponent(rng) : exponent(rng) / 10);
+    };
+    auto bits = [](cd z) {
+        return std::pair(std::bit_cast<std::uint64_t>(z.real()), std::bit_cast<std::uint64_t>(z.imag()));
+    };
+    int differ = 0;
+    for (int i = 0; i < 400000; ++i) {
+        const int wide = i % 2;
+        const cd n(value(wide), value(wide)), d(value(wide), value(wide));
+        const cd ours = Quotient(n, d), library = n / d;
+        if (bits(ours) != bits(library) && !(std::isnan(ours.real()) && std::isnan(library.real()) &&
+                                             std::isnan(ours.imag()) && std::isnan(library.imag())))
+            if (++differ <= 5)
+                ADD_FAILURE() << std::hexfloat << n << " / " << d << ": " << ours << " against "
+                              << library;
+    }
+    EXPECT_EQ(differ, 0);
+}
