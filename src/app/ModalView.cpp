@@ -1,5 +1,6 @@
 #include "app/ModalView.h"
 
+#include "app/ModesExport.h"
 #include "app/TestFitInput.h"
 #include "charts/MacChart.h"
 #include "charts/ModalPictures.h"
@@ -194,7 +195,8 @@ QWidget* TModalView::BuildModesPanel() {
     buttons->addStretch(1);
     buttons->addWidget(save);
     layout->addLayout(buttons);
-    connect(exportModes, &QPushButton::clicked, this, &TModalView::AskExport);
+    exportModes->setObjectName("ExportModesButton");
+    connect(exportModes, &QPushButton::clicked, this, [this] { OnExport ? OnExport() : AskExport(); });
     connect(save, &QPushButton::clicked, this, [this] { AskPicture(mpMac); });
     return panel;
 }
@@ -572,8 +574,10 @@ void TModalView::ExportModes(const QString& uffPath, const QString& shapesCsvPat
     const TModalFit* fit = FSession.Fit();
     if (!fit || fit->Modes().empty())
         throw std::runtime_error("There are no modes to export: pick poles on the diagram");
-    const std::pair<QString, std::string> files[] = {{uffPath, ModesUffText(*fit)},
-                                                     {shapesCsvPath, ShapesCsvText(*fit)}};
+    const TModesExport text = ModesExportText(*fit, Geometry(), FFrfUnit.toStdString(),
+                                              Source().section(" · ", 0, 0).toStdString());
+    const std::pair<QString, std::string> files[] = {{uffPath, text.Uff},
+                                                     {shapesCsvPath, text.ShapesCsv}};
     for (const auto& [path, text] : files) {
         const QString folder = QFileInfo(path).absolutePath();
         if (!QFileInfo(folder).isDir())

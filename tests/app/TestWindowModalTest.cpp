@@ -1,0 +1,86 @@
+// The modal view of a test in the window: its export, what it states and
+// asks, and that it fits the screen.
+#include "BeamTestRig.h"
+
+#include "app/LocalPath.h"
+#include "app/ModalView.h"
+#include "measure/ModalTest.h"
+#include "modal/UffModeShapes.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QPushButton>
+#include <QStatusBar>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+// Three points of one hit each, measured, and the modal view shown.
+void MeasuredAndShown(FrmRig& rig) {
+    Prepare(rig);
+    TNewTestRequest r = BeamTest(rig, 3);
+    r.HitsPerPoint = 1;
+    rig.frm->CreateTest(r);
+    rig.frm->BtnMonitor->click();
+    ASSERT_TRUE(rig.AdvanceUntil([&] { return rig.frm->Test()->MeasuredCount() == 3; }, 20000));
+    rig.Advance(100);
+    rig.frm->PopupMenuMeasurement->actions()[2]->trigger();
+    ASSERT_TRUE(rig.frm->ModalShown()) << rig.messages.Texts.join("\n").toStdString();
+}
+
+std::string Text(const QString& path) { return ReadFileBytes(path).toStdString(); }
+
+TEST(TestWindowModal, ExportModesWritesTheGeometryStatesItsUnitsAndAsksBeforeReplacing) {
+    FrmRig rig(QuietBeam());
+    MeasuredAndShown(rig);
+    TAudioFrm& f = *rig.frm;
+    auto* button = f.ModalView->findChild<QPushButton*>("ExportModesButton");
+    ASSERT_TRUE(button);
+    const QString uff = rig.File("modes.uff"), csv = rig.File("modes-shapes.csv");
+    rig.exportModesPath = uff;
+    button->click();
+    ASSERT_TRUE(QFile::exists(uff)) << rig.messages.Texts.join("\n").toStdString();
+    ASSERT_TRUE(QFile::exists(csv));
+    // Said where it went, on the status bar and the view's line.
+    EXPECT_TRUE(f.statusBar()->currentMessage().contains("modes.uff"))
+        << f.statusBar()->currentMessage().toStdString();
+    const size_t modes = f.ModalView->Session().Fit()->Modes().size();
+    ASSERT_GT(modes, 1u);
+    EXPECT_TRUE(f.ModalView->Message().startsWith(QString("Exported %1 modes to").arg(modes)))
+        << f.ModalView->Message().toStdString();
+
+    // Another program draws the shapes: the points and lines, and a 55 per mode.
+    const TTestPlan plan = TTestPlan::Read(LocalPath(uff));
+    ASSERT_EQ(plan.Points().size(), 3u);
+    EXPECT_DOUBLE_EQ(plan.Points()[2].X, X(3));
+    EXPECT_EQ(plan.Lines().size(), 2u);
+    std::istringstream in(Text(uff));
+    EXPECT_EQ(ReadUffModeShapes(in).size(), modes);
+    // Full scale over full scale: no SI units claimed, the scaling relative to it.
+    const std::string text = Text(uff);
+    EXPECT_EQ(text.find("SI: Meter"), std::string::npos);
+    EXPECT_EQ(text.find("Scaled to unit modal mass\n"), std::string::npos);
+    EXPECT_NE(text.find("FRF in FS/FS: not calibrated"), std::string::npos) << text.substr(0, 2000);
+
+    // Again: asked first; No leaves both files as they were.
+    WriteFileBytes(csv, "kept\n");
+    rig.messages.Answer = false;
+    const int asked = rig.messages.Texts.size();
+    f.ExportModes1->trigger();
+    ASSERT_EQ(rig.messages.Texts.size(), asked + 1);
+    EXPECT_TRUE(rig.messages.Texts.last().startsWith("modes.uff and modes-shapes.csv already exist"))
+        << rig.messages.Texts.last().toStdString();
+    EXPECT_EQ(ReadFileBytes(csv), "kept\n");
+    rig.messages.Answer = true;
+    f.ExportModes1->trigger();
+    EXPECT_NE(ReadFileBytes(csv), "kept\n");
+
+    // A folder that is not there: said why, nothing written.
+    rig.exportModesPath = rig.File("gone/modes.uff");
+    f.ExportModes1->trigger();
+    EXPECT_TRUE(rig.messages.Texts.last().contains("no folder")) << rig.messages.Texts.last().toStdString();
+    EXPECT_FALSE(QFile::exists(rig.File("gone")));
+}
+
+} // namespace
