@@ -142,7 +142,9 @@ public:
     // to the current point, which is saved into the test once it has its
     // hits; the settings that define the frequency axis are the test's.
     void NewTest();
-    void CreateTest(const TNewTestRequest& request);
+    // False when the operator kept what was unsaved (Cancel); raises when
+    // the test cannot be made.
+    bool CreateTest(const TNewTestRequest& request);
     void OpenTest();
     void OpenTestAt(const QString& folder);
     void CloseTest();
@@ -438,6 +440,7 @@ private:
     bool FOverlayMeasured = false;
     bool FTestUpdatePosted = false;
     QString FLastTestFolder;
+    QString FLastTestPoints, FLastTestLines; // of the last test made
     bool FModalShown = false;
     bool FAverageSaved = false; // the FRF average on show is in a file
     QStringList FOpenedFrfs; // FRF files for the modal view

@@ -79,26 +79,53 @@ QString TAudioFrm::NextTestFolder(const QString& last) {
     }
 }
 
+namespace {
+
+// What a test made now keeps, in one sentence: all that test.json holds
+// besides the plan, so nothing it measures with comes as a surprise.
+QString TestKeepsText(const TTestSetup& t) {
+    static const char* types[] = {"accelerance", "mobility", "receptance"};
+    const TFrfOptions& o = t.Frf;
+    const QString window =
+        o.ExpWindowEnd ? QString("exponential window to %1 %").arg(*o.ExpWindowEnd)
+                       : QString("no exponential window");
+    const QString force = t.ForceWindow ? QString("force window %1 ms").arg(*t.ForceWindow * 1000)
+                                        : QString("force window to the end of the capture");
+    return QString("The test keeps the settings in use now: %1 samples/s, %2 samples, zero "
+                   "padding × %3; force on channel %4, %5 %6, %7, %8; trigger at %9 % of full "
+                   "scale with %10 samples before it, %11. Each point's hits are averaged with "
+                   "automatic re-arming.")
+        .arg(t.SampleRate)
+        .arg(t.Length)
+        .arg(t.ZeroPadding)
+        .arg(int(o.ForceChannel) + 1)
+        .arg(o.Estimate == feH2 ? "H2" : "H1")
+        .arg(types[std::clamp(int(o.Type), 0, 2)])
+        .arg(o.Calibration.Calibrated() ? "calibrated" : "not calibrated (% full scale)")
+        .arg(window)
+        .arg(t.LevelPos)
+        .arg(t.DelaySamples)
+        .arg(force);
+}
+
+} // namespace
+
 void TAudioFrm::NewTest() {
     TNewTestRequest r;
     r.Folder = NextTestFolder(FLastTestFolder);
-    const QString axis =
-        QString("The test keeps the settings in use now: %1 samples/s, %2 samples, zero padding "
-                "× %3, %4, %5.")
-            .arg(Session.SamplesPerSec())
-            .arg(Session.SigLenSamples())
-            .arg(Session.ZeroPadding())
-            .arg(Session.FrfOptions().Estimate == feH2 ? "H2" : "H1")
-            .arg(Session.FrfOptions().Calibration.Calibrated() ? "calibrated"
-                                                                : "not calibrated (% full scale)") +
-        " Each point's hits are averaged with automatic re-arming.";
-    const bool ok = FServices.RunNewTestDialog ? FServices.RunNewTestDialog(r)
-                                               : ShowNewTestDialog(this, axis, r);
-    if (!ok) return;
-    CreateTest(r);
+    r.Plan = FLastTestPoints;
+    r.Lines = FLastTestLines;
+    if (FServices.RunNewTestDialog) {
+        if (FServices.RunNewTestDialog(r)) CreateTest(r);
+        return;
+    }
+    const QString keeps = TestKeepsText(TestSetupFrom(Session, rkHammer, 1, 3, 1));
+    ShowNewTestDialog(this, keeps, r, [this](const TNewTestRequest& made) {
+        return CreateTest(made);
+    });
 }
 
-void TAudioFrm::CreateTest(const TNewTestRequest& r) {
+bool TAudioFrm::CreateTest(const TNewTestRequest& r) {
     if (Session.Recording()) throw std::runtime_error("Stop recording before making a test.");
     CheckFrfDevice();
     // A universal file's geometry gives no directions: its points are +Z.
@@ -106,9 +133,12 @@ void TAudioFrm::CreateTest(const TNewTestRequest& r) {
     const TTestSetup setup =
         TestSetupFrom(Session, r.Roving, r.FixedNode, r.FixedDirection, r.HitsPerPoint);
     CheckTestSetup(setup);
-    if (!MayDiscard("making the new test")) return;
+    if (!MayDiscard("making the new test")) return false;
     // Made before the open test is closed: a refusal leaves it open.
     StartTest(TModalTest::Create(LocalPath(r.Folder), plan, setup));
+    FLastTestPoints = r.Plan;
+    FLastTestLines = r.Lines;
+    return true;
 }
 
 void TAudioFrm::OpenTest() {

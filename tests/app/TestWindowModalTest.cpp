@@ -3,11 +3,26 @@
 #include "BeamTestRig.h"
 
 #include "app/LocalPath.h"
+#include "app/FrmChannels.h"
+#include "app/HitListPanel.h"
 #include "app/ModalView.h"
+#include "charts/FrfChartStack.h"
+#include "charts/StabilisationChart.h"
+#include "charts/SynthesisChart.h"
 #include "measure/ModalTest.h"
 #include "modal/UffModeShapes.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDoubleSpinBox>
+#include <QDir>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSpinBox>
+#include <QTest>
 #include <QMenu>
 #include <QPushButton>
 #include <QStatusBar>
@@ -81,6 +96,80 @@ TEST(TestWindowModal, ExportModesWritesTheGeometryStatesItsUnitsAndAsksBeforeRep
     f.ExportModes1->trigger();
     EXPECT_TRUE(rig.messages.Texts.last().contains("no folder")) << rig.messages.Texts.last().toStdString();
     EXPECT_FALSE(QFile::exists(rig.File("gone")));
+}
+
+} // namespace
+
+namespace {
+
+// The fields Tab visits from the points file on, by object name.
+QStringList TabOrder(QDialog* d, int steps) {
+    QStringList names;
+    d->activateWindow();
+    EXPECT_TRUE(QTest::qWaitForWindowActive(d));
+    auto* start = d->findChild<QWidget*>("EditPlan");
+    start->setFocus();
+    for (int i = 0; i < steps; ++i) {
+        QWidget* w = QApplication::focusWidget();
+        names << (w ? w->objectName() : QString("(none)"));
+        QTest::keyClick(w, Qt::Key_Tab);
+    }
+    return names;
+}
+
+TEST(TestWindowNewTest, RefusedFolderKeepsTheDialogTabVisitsEveryFieldAndTheFilesAreOfferedAgain) {
+    FrmRig rig(QuietBeam());
+    rig.realNewTestDialog = true;
+    Prepare(rig);
+    TAudioFrm& f = *rig.frm;
+    const TNewTestRequest plan = BeamTest(rig, 3);
+    QDir().mkpath(rig.File("taken"));
+    WriteFileBytes(rig.File("taken/notes.txt"), "not a test\n");
+
+    bool drove = false;
+    WhenModal<TFrmNewTest>([&](TFrmNewTest* d) {
+        drove = true;
+        // Tab goes down the rows as they read.
+        const QStringList order = TabOrder(d, 10);
+        EXPECT_EQ(order.join(","), "EditPlan,EditPlanBrowse,EditLines,EditLinesBrowse,"
+                                   "ComboRoving,EditFixedNode,ComboFixedDirection,EditHits,"
+                                   "EditFolder,EditFolderBrowse");
+        // All that test.json keeps besides the plan is said.
+        const QString keeps = d->findChild<QLabel*>("LabelAxis")->text();
+        for (const char* part : {"samples/s", "zero padding", "force on channel 1", "H1 accelerance",
+                                 "not calibrated", "no exponential window", "trigger at",
+                                 "samples before it", "force window"})
+            EXPECT_TRUE(keeps.contains(part)) << part << " in " << keeps.toStdString();
+
+        d->EditPlan->setText(plan.Plan);
+        d->EditLines->setText(plan.Lines);
+        d->EditHits->setValue(2);
+        d->EditFolder->setText(rig.File("taken"));
+        d->ButtonOk->click();
+        // Refused: still open, the reason shown, nothing typed lost.
+        EXPECT_TRUE(d->isVisible());
+        EXPECT_TRUE(d->LabelProblem->isVisibleTo(d));
+        EXPECT_FALSE(d->LabelProblem->text().isEmpty());
+        EXPECT_EQ(d->EditPlan->text(), plan.Plan);
+        EXPECT_EQ(d->EditHits->value(), 2);
+        EXPECT_FALSE(f.Test());
+        d->EditFolder->setText(rig.File("first"));
+        d->ButtonOk->click();
+        EXPECT_FALSE(d->isVisible());
+    });
+    f.NewTest1->trigger();
+    ASSERT_TRUE(drove);
+    ASSERT_TRUE(f.Test()) << rig.messages.Texts.join("\n").toStdString();
+    EXPECT_EQ(f.Test()->Setup().HitsPerPoint, 2);
+
+    // The next test is offered the same points and lines, and the next folder.
+    WhenModal<TFrmNewTest>([&](TFrmNewTest* d) {
+        EXPECT_EQ(d->EditPlan->text(), plan.Plan);
+        EXPECT_EQ(d->EditLines->text(), plan.Lines);
+        EXPECT_EQ(d->EditFolder->text(), rig.File("first-2"));
+        d->reject();
+    });
+    f.NewTest1->trigger();
 }
 
 } // namespace
