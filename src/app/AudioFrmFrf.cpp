@@ -158,6 +158,8 @@ void TAudioFrm::ShowFrf() {
         if (FModes.empty()) FModes = TModeFinder().Find(frf);
         FrfCharts->SetModes(FModes);
     }
+    // The next hit's force is judged against the range this shows.
+    Session.SetFrfShownTop(FrfCharts->ShownTopHz());
     ShowModesTable();
     ShowFrfSignals();
 }

@@ -207,6 +207,11 @@ std::pair<double, double> TFrfChartStack::HomeRange() const {
     return {FFirstLineHz, std::max(top, FFirstLineHz * 2)};
 }
 
+double TFrfChartStack::ShownTopHz() const {
+    if (FLastLineHz <= 0) return 0;
+    return Zoomed() ? FCharts[0]->BottomAxis().Maximum() : HomeRange().second;
+}
+
 void TFrfChartStack::ShowHome() {
     const auto [lo, hi] = HomeRange();
     for (TChart* c : FCharts)

@@ -173,3 +173,57 @@ TEST(TestWindowNewTest, RefusedFolderKeepsTheDialogTabVisitsEveryFieldAndTheFile
 }
 
 } // namespace
+
+namespace {
+
+// The soft-tip warnings of a point's saved hits.
+QStringList SoftTipWarnings(const TModalTest& test, int node) {
+    QStringList out;
+    if (const TMeasuredPoint* m = test.Measured(node))
+        for (const TTestHit& h : m->Hits)
+            for (const std::string& w : h.Warnings)
+                if (w.find("range shown") != std::string::npos) out << QString::fromStdString(w);
+    return out;
+}
+
+TEST(TestWindowAlerts, HitsAreJudgedAgainstTheRangeShownAndTheirWarningsStayOnThePointsRow) {
+    FrmRig rig(QuietBeam());
+    Prepare(rig);
+    TAudioFrm& f = *rig.frm;
+    f.AudioAlerts1->trigger(); // sounds off
+    ASSERT_FALSE(f.AudioAlerts1->isChecked());
+    f.CreateTest(BeamTest(rig, 2));
+    f.BtnMonitor->click();
+    ASSERT_TRUE(rig.AdvanceUntil([&] { return f.Test()->MeasuredCount() == 1; }, 20000));
+    // The FRF shows the band the hammer excited, not the whole range set.
+    const double shown = f.FrfCharts->ShownTopHz();
+    ASSERT_GT(shown, 0);
+    ASSERT_LT(shown, f.Session.EndFrequency() / 2);
+    for (const QString& w : SoftTipWarnings(*f.Test(), 1))
+        EXPECT_TRUE(w.contains(QString("(%1 Hz)").arg(shown, 0, 'f', 0))) << w.toStdString();
+
+    // Every line shown: the range shown is the whole range, and the tip too
+    // soft for its top, on every hit of the next point.
+    f.FullRange1->trigger();
+    ASSERT_TRUE(rig.AdvanceUntil([&] { return f.Test()->MeasuredCount() == 2; }, 20000));
+    rig.Advance(100);
+    const QStringList soft = SoftTipWarnings(*f.Test(), 2);
+    ASSERT_EQ(soft.size(), 3) << "the beam's hammer does not reach the top of the full range";
+    EXPECT_TRUE(soft[0].contains(QString("(%1 Hz)").arg(f.Session.EndFrequency(), 0, 'f', 0)))
+        << soft[0].toStdString();
+    // On the point's row: marked, and the warnings on hovering it.
+    const QTableWidgetItem* done = f.Points->Table->item(f.Points->RowOf(2), TPointsPanel::ColDone);
+    EXPECT_FALSE(done->icon().isNull());
+    EXPECT_TRUE(done->toolTip().contains("Hit 3: force spectrum 20 dB down")) << done->toolTip().toStdString();
+    EXPECT_EQ(done->text(), QString::fromUtf8("✔"));
+
+    // The last point done with the sounds off: the panel says so, in view.
+    f.show();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(rig.played.isEmpty()) << rig.played.join(",").toStdString();
+    EXPECT_TRUE(f.Points->LabelSummary->text().contains("All 2 points measured"))
+        << f.Points->LabelSummary->text().toStdString();
+    EXPECT_TRUE(f.Points->LabelSummary->isVisible());
+}
+
+} // namespace
