@@ -360,6 +360,9 @@ private:
     // Discard / Cancel) and saved when the answer is Save. False on Cancel;
     // asked tells whether there was a question.
     bool MayDiscard(const QString& doing, bool* asked = nullptr);
+    // The current point's hits not yet saved, asked about alone (Save /
+    // Discard / Cancel) before doing; false on Cancel.
+    bool MayLeavePoint(const QString& doing, bool* asked = nullptr);
     TSaveAnswer AskSave(const QString& text);
     void RestoreBeforeTest();
     // After a capture or a verdict: saves the current point once it has its

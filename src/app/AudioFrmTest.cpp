@@ -206,6 +206,28 @@ TSaveAnswer TAudioFrm::AskSave(const QString& text) {
     return FServices.AskSave ? FServices.AskSave(text) : TMessageBox::AskSave(this, text);
 }
 
+bool TAudioFrm::MayLeavePoint(const QString& doing, bool* asked) {
+    const int hits = Session.Frf.Averaged();
+    const int node = CurrentPoint();
+    if (!FTest || node == 0 || hits == 0) return true;
+    if (asked) *asked = true;
+    switch (AskSave(QString("Point %1 has %2 of %3 hits, not yet saved in the test. Save them "
+                            "before %4?")
+                        .arg(node)
+                        .arg(hits)
+                        .arg(FTest->Setup().HitsPerPoint)
+                        .arg(doing))) {
+    case saCancel: return false;
+    case saDiscard: break;
+    case saSave:
+        FTest->SavePoint(node, Session, "");
+        ShowPoints();
+        ShowOverlay();
+        break;
+    }
+    return true;
+}
+
 bool TAudioFrm::MayDiscard(const QString& doing, bool* asked) {
     if (asked) *asked = false;
     auto ask = [&](const QString& question) {
@@ -213,22 +235,8 @@ bool TAudioFrm::MayDiscard(const QString& doing, bool* asked) {
         return AskSave(question);
     };
     const int hits = Session.Frf.Averaged();
-    const int node = CurrentPoint();
-    if (FTest && node != 0 && hits > 0) {
-        switch (ask(QString("Point %1 has %2 of %3 hits, not yet saved in the test. Save them "
-                            "before %4?")
-                        .arg(node)
-                        .arg(hits)
-                        .arg(FTest->Setup().HitsPerPoint)
-                        .arg(doing))) {
-        case saCancel: return false;
-        case saDiscard: break;
-        case saSave:
-            FTest->SavePoint(node, Session, "");
-            ShowPoints();
-            ShowOverlay();
-            break;
-        }
+    if (FTest && CurrentPoint() != 0 && hits > 0) {
+        if (!MayLeavePoint(doing, asked)) return false;
     } else if (!FTest && Session.Measurement() == mtFrf && hits > 0 && !FAverageSaved) {
         switch (ask(QString("The FRF average of %1 hit%2 is not saved. Save it before %3?")
                         .arg(hits)
@@ -285,7 +293,10 @@ void TAudioFrm::RestoreBeforeTest() {
 }
 
 void TAudioFrm::MeasurePoint(int node) {
-    if (!FAcquisition) return;
+    // The point measured now: its hits so far stay.
+    if (!FAcquisition || node == CurrentPoint()) return;
+    // Another point: the hits of this one are not dropped unasked.
+    if (!MayLeavePoint(QString("measuring point %1").arg(node))) return;
     FAcquisition->SetCurrent(node);
     ShowPoints();
 }

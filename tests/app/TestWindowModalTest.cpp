@@ -227,3 +227,67 @@ TEST(TestWindowAlerts, HitsAreJudgedAgainstTheRangeShownAndTheirWarningsStayOnTh
 }
 
 } // namespace
+
+namespace {
+
+TEST(TestWindowAlerts, MeasuringAnotherPointAsksBeforeTheHitsOfThisOneGo) {
+    FrmRig rig(QuietBeam());
+    Prepare(rig);
+    TAudioFrm& f = *rig.frm;
+    f.CreateTest(BeamTest(rig, 3));
+    f.BtnMonitor->click();
+    ASSERT_TRUE(rig.AdvanceUntil([&] { return f.AverageCount() >= 2; }, 20000));
+    f.BtnMonitor->click();
+    ASSERT_EQ(f.CurrentPoint(), 1);
+    auto measure = [&](int node) {
+        f.Points->Table->setCurrentCell(f.Points->RowOf(node), 0);
+        f.Points->ButtonMeasure->click();
+    };
+    // Cancel: point 1 stays, with its two hits.
+    rig.saveAnswer = saCancel;
+    measure(2);
+    ASSERT_EQ(rig.saveQuestions.size(), 1);
+    EXPECT_TRUE(rig.saveQuestions.last().startsWith("Point 1 has 2 of 3 hits"))
+        << rig.saveQuestions.last().toStdString();
+    EXPECT_EQ(f.CurrentPoint(), 1);
+    EXPECT_EQ(f.AverageCount(), 2u);
+    // The same point again: nothing to ask.
+    measure(1);
+    EXPECT_EQ(rig.saveQuestions.size(), 1);
+    // Save: kept in the test with the hits it has, then point 3.
+    rig.saveAnswer = saSave;
+    measure(3);
+    EXPECT_EQ(f.CurrentPoint(), 3);
+    ASSERT_TRUE(f.Test()->Measured(1));
+    EXPECT_EQ(f.Test()->Measured(1)->Hits.size(), 2u);
+}
+
+} // namespace
+
+namespace {
+
+TEST(TestWindowAlerts, ChannelsAndCalibrationOpenToBeReadDuringATest) {
+    FrmRig rig(QuietBeam());
+    Prepare(rig);
+    TAudioFrm& f = *rig.frm;
+    f.CreateTest(BeamTest(rig, 3));
+    const TFrfOptions before = f.Session.FrfOptions();
+    bool shown = false;
+    WhenModal<TFrmChannels>([&](TFrmChannels* d) {
+        shown = true;
+        EXPECT_FALSE(d->EditForceSensitivity->isEnabled());
+        EXPECT_FALSE(d->ComboFrfType->isEnabled());
+        EXPECT_FALSE(d->ButtonOk->isVisibleTo(d));
+        EXPECT_EQ(d->ButtonCancel->text(), "Close");
+        EXPECT_TRUE(d->LabelProblem->text().startsWith("The channels, calibration, estimator and "
+                                                       "FRF window are the test's"))
+            << d->LabelProblem->text().toStdString();
+        EXPECT_EQ(d->ComboFrfType->currentIndex(), int(before.Type));
+        d->ButtonCancel->click();
+    });
+    f.ChannelsAndCalibration1->trigger();
+    EXPECT_TRUE(shown);
+    EXPECT_EQ(f.Session.FrfOptions(), before);
+}
+
+} // namespace
