@@ -411,7 +411,7 @@ void TAudioFrm::BuildMenus() {
     connect(FullRange1, &QAction::triggered, this,
             [this](bool on) { Guard([this, on] {
                 FrfCharts->SetFullRange(on);
-                Session.SetFrfShownTop(FrfCharts->ShownTopHz());
+                Session.SetFrfShownTop(FrfCharts->ChosenTopHz());
             }); });
     FrfCharts->OnFullRangeRequested = [this] { FullRange1->setChecked(true); };
     view->addSeparator();

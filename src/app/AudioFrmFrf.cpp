@@ -159,8 +159,10 @@ void TAudioFrm::ShowFrf() {
         if (FModes.empty()) FModes = TModeFinder().Find(frf);
         FrfCharts->SetModes(FModes);
     }
-    // The next hit's force is judged against the range this shows.
-    Session.SetFrfShownTop(FrfCharts->ShownTopHz());
+    // The next hit's force is judged against the range shown when the
+    // operator chose it; the charts' own range follows the hammer's band,
+    // which its hits would always fall short of by the rounding up.
+    Session.SetFrfShownTop(FrfCharts->ChosenTopHz());
     ShowModesTable();
     ShowFrfSignals();
 }

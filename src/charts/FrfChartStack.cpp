@@ -207,9 +207,10 @@ std::pair<double, double> TFrfChartStack::HomeRange() const {
     return {FFirstLineHz, std::max(top, FFirstLineHz * 2)};
 }
 
-double TFrfChartStack::ShownTopHz() const {
+double TFrfChartStack::ChosenTopHz() const {
     if (FLastLineHz <= 0) return 0;
-    return Zoomed() ? FCharts[0]->BottomAxis().Maximum() : HomeRange().second;
+    if (Zoomed()) return FCharts[0]->BottomAxis().Maximum();
+    return FFullRange ? HomeRange().second : 0;
 }
 
 void TFrfChartStack::ShowHome() {

@@ -104,9 +104,10 @@ public:
     }
     void SetFrequencyRange(double start, double end);
     // In FRF mode, the top of the frequency range the FRF is shown over
-    // (its chart's, which follows the band the hammer excites): a hit's
-    // force is judged soft against it. 0: nothing is shown yet, no hit is
-    // judged soft. Never set (a batch run): the end of the range set.
+    // when the operator chose it (a zoom, every line): a hit's force is
+    // judged soft against it. 0: the range follows the hammer's band (or
+    // nothing is shown yet), no hit is judged soft. Never set (a batch
+    // run): the end of the range set.
     void SetFrfShownTop(double hz) { FFrfShownTop = hz; }
     void ApplyTriggerSettings(const TTriggerSettings& s);
     // The force-window marker (seconds) at the end of a drag: the average is

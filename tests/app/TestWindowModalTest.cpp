@@ -195,15 +195,15 @@ TEST(TestWindowAlerts, HitsAreJudgedAgainstTheRangeShownAndTheirWarningsStayOnTh
     f.CreateTest(BeamTest(rig, 2));
     f.BtnMonitor->click();
     ASSERT_TRUE(rig.AdvanceUntil([&] { return f.Test()->MeasuredCount() == 1; }, 20000));
-    // The FRF shows the band the hammer excited, not the whole range set.
-    const double shown = f.FrfCharts->ShownTopHz();
-    ASSERT_GT(shown, 0);
+    // The FRF shows the band the hammer excited, rounded up, not the whole
+    // range set: no hit falls short of a range that follows it.
+    const double shown = f.FrfCharts->HomeRange().second;
     ASSERT_LT(shown, f.Session.EndFrequency() / 2);
-    for (const QString& w : SoftTipWarnings(*f.Test(), 1))
-        EXPECT_TRUE(w.contains(QString("(%1 Hz)").arg(shown, 0, 'f', 0))) << w.toStdString();
+    EXPECT_TRUE(SoftTipWarnings(*f.Test(), 1).isEmpty())
+        << SoftTipWarnings(*f.Test(), 1).join("\n").toStdString();
 
-    // Every line shown: the range shown is the whole range, and the tip too
-    // soft for its top, on every hit of the next point.
+    // Every line chosen: the tip too soft for its top, on every hit of the
+    // next point.
     f.FullRange1->trigger();
     ASSERT_TRUE(rig.AdvanceUntil([&] { return f.Test()->MeasuredCount() == 2; }, 20000));
     rig.Advance(100);
