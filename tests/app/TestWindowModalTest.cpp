@@ -1,5 +1,6 @@
-// The modal view of a test in the window: its export, what it states and
-// asks, and that it fits the screen.
+// A modal test in the window beyond measuring its points: the modal view's
+// export and layout, the New test dialog, the warnings and questions on the
+// way, and the settings a test shows but keeps.
 #include "BeamTestRig.h"
 
 #include "app/LocalPath.h"
@@ -170,6 +171,80 @@ TEST(TestWindowNewTest, RefusedFolderKeepsTheDialogTabVisitsEveryFieldAndTheFile
         d->reject();
     });
     f.NewTest1->trigger();
+}
+
+} // namespace
+
+namespace {
+
+// A widget lies inside the window, all of it.
+bool Inside(const QWidget* w, const QWidget* window) {
+    const QRect r(w->mapTo(window, QPoint(0, 0)), w->size());
+    return w->isVisibleTo(window) && window->rect().contains(r);
+}
+
+TEST(TestWindowModal, TheModalViewFitsAThousandPixelScreenWithItsTextsWhole) {
+    FrmRig rig(QuietBeam());
+    Prepare(rig);
+    TAudioFrm& f = *rig.frm;
+    // The tool bar keeps the window as wide as its controls, which in this
+    // machine's font is wider than 1000 pixels; the view is what is tested.
+    f.setMinimumWidth(0);
+    f.resize(960, 700);
+    f.show();
+    TNewTestRequest r = BeamTest(rig, 3);
+    r.HitsPerPoint = 1;
+    f.CreateTest(r);
+    f.BtnMonitor->click();
+    ASSERT_TRUE(rig.AdvanceUntil([&] { return f.Test()->MeasuredCount() == 3; }, 20000));
+    rig.Advance(100);
+    for (bool hitList : {false, true}) {
+        SCOPED_TRACE(hitList ? "with the hit list" : "without the hit list");
+        if (hitList) f.HitList->show();
+        f.PopupMenuMeasurement->actions()[2]->trigger();
+        ASSERT_TRUE(f.ModalShown());
+        QCoreApplication::processEvents();
+        // The window may be as narrow as a 1000-pixel screen, the Points
+        // panel beside the view.
+        EXPECT_LE(f.layout()->minimumSize().width(), 1000)
+            << "view " << f.ModalView->minimumSizeHint().width() << ", Points "
+            << f.Points->minimumSizeHint().width() << ", hit list "
+            << f.HitList->minimumSizeHint().width();
+        f.resize(1000, 740);
+        QCoreApplication::processEvents();
+        ASSERT_EQ(f.width(), 1000);
+        EXPECT_TRUE(Inside(f.ModalView->findChild<QPushButton*>("ExportModesButton"), &f));
+        EXPECT_TRUE(Inside(f.statusBar(), &f));
+        // No label of the settings cut short, nor a column of the modes.
+        for (const QLabel* l : f.ModalView->findChild<QWidget*>("ModalSettings")->findChildren<QLabel*>())
+            EXPECT_GE(l->width(), l->sizeHint().width()) << l->text().toStdString();
+        const QTableWidget* table = f.ModalView->ModeTable();
+        EXPECT_LE(table->horizontalHeader()->length(), table->viewport()->width());
+        f.PopupMenuMeasurement->actions()[1]->trigger();
+    }
+}
+
+TEST(TestWindowModal, TheDiagramZoomsToADraggedBandAndKeepsItsRingsInside) {
+    FrmRig rig(QuietBeam());
+    MeasuredAndShown(rig);
+    TAudioFrm& f = *rig.frm;
+    f.resize(1000, 740);
+    f.show();
+    QCoreApplication::processEvents();
+    TStabilisationChart& chart = *f.ModalView->StabilityChart();
+    chart.Draw();
+    // A picked pole's ring (16 px across) stays below the top of the plot.
+    ASSERT_FALSE(chart.Selected().empty());
+    for (int pole : chart.Selected())
+        EXPECT_GE(chart.PolePixel(pole).y() - chart.axisRect()->top(), 9) << pole;
+    // A band dragged: fitted and shown, a twentieth of it either side.
+    chart.OnBandDragged(30, 450);
+    chart.Draw();
+    ASSERT_NEAR(f.ModalView->Session().Diagram()->BandHigh(), 450, 2) << f.ModalView->Message().toStdString();
+    const double lo = f.ModalView->Session().Diagram()->BandLow(),
+                 hi = f.ModalView->Session().Diagram()->BandHigh();
+    EXPECT_NEAR(chart.xAxis->range().lower, lo - (hi - lo) / 20, 1e-6);
+    EXPECT_NEAR(chart.xAxis->range().upper, hi + (hi - lo) / 20, 1e-6);
 }
 
 } // namespace
