@@ -416,7 +416,10 @@ void TAudioFrm::BuildMenus() {
     FullRange1->setCheckable(true);
     FullRange1->setToolTip("FRF: every line up to the last, not only the band the hammer excited");
     connect(FullRange1, &QAction::triggered, this,
-            [this](bool on) { Guard([this, on] { FrfCharts->SetFullRange(on); }); });
+            [this](bool on) { Guard([this, on] {
+                FrfCharts->SetFullRange(on);
+                Session.SetFrfShownTop(FrfCharts->ChosenTopHz());
+            }); });
     FrfCharts->OnFullRangeRequested = [this] { FullRange1->setChecked(true); };
     view->addSeparator();
     ShowHitList1 = HitList->toggleViewAction();

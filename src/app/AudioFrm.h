@@ -149,7 +149,9 @@ public:
     // to the current point, which is saved into the test once it has its
     // hits; the settings that define the frequency axis are the test's.
     void NewTest();
-    void CreateTest(const TNewTestRequest& request);
+    // False when the operator kept what was unsaved (Cancel); raises when
+    // the test cannot be made.
+    bool CreateTest(const TNewTestRequest& request);
     void OpenTest();
     void OpenTestAt(const QString& folder);
     void CloseTest();
@@ -365,6 +367,9 @@ private:
     // Discard / Cancel) and saved when the answer is Save. False on Cancel;
     // asked tells whether there was a question.
     bool MayDiscard(const QString& doing, bool* asked = nullptr);
+    // The current point's hits not yet saved, asked about alone (Save /
+    // Discard / Cancel) before doing; false on Cancel.
+    bool MayLeavePoint(const QString& doing, bool* asked = nullptr);
     TSaveAnswer AskSave(const QString& text);
     void RestoreBeforeTest();
     // After a capture or a verdict: saves the current point once it has its
@@ -448,6 +453,7 @@ private:
     bool FOverlayMeasured = false;
     bool FTestUpdatePosted = false;
     QString FLastTestFolder;
+    QString FLastTestPoints, FLastTestLines; // of the last test made
     bool FModalShown = false;
     bool FAverageSaved = false; // the FRF average on show is in a file
     QStringList FOpenedFrfs; // FRF files for the modal view

@@ -12,6 +12,7 @@
 #include "charts/SpectrumChart.h"
 #include "files/FrfCsv.h"
 #include "files/UffWriter.h"
+#include "measure/ModalTest.h"
 #include "modal/EstimatorFit.h"
 #include "modal/LiveFit.h"
 #include "platform/WaveInService.h"
@@ -167,6 +168,10 @@ void TAudioFrm::ShowFrf() {
         }
         FrfCharts->SetModes(FModes);
     }
+    // The next hit's force is judged against the range shown when the
+    // operator chose it; the charts' own range follows the hammer's band,
+    // which its hits would always fall short of by the rounding up.
+    Session.SetFrfShownTop(FrfCharts->ChosenTopHz());
     ShowModesTable();
     ShowFrfSignals();
 }
@@ -278,8 +283,13 @@ void TAudioFrm::SetFrfOptions(const TFrfOptions& o) {
 }
 
 void TAudioFrm::ShowChannelsDialog() {
-    CheckNoTest("The channels, calibration, estimator and FRF window");
     TFrfOptions o = Session.FrfOptions();
+    // A test's are shown as it measures with them, to be read.
+    const QString readOnly =
+        FTest ? QString("The channels, calibration, estimator and FRF window are the test's "
+                        "while it is open: %1. Close the test to change them.")
+                    .arg(TModalTest::AxisMessage)
+              : QString();
     // Checked against the session's length, rate and padding, whichever
     // measurement is on now, so the options are ready for the FRF.
     auto check = [this](const TFrfOptions& x) {
@@ -287,7 +297,7 @@ void TAudioFrm::ShowChannelsDialog() {
         if (base.Averaging == avPeakHoldInf) base.Averaging = avLinearInf; // the spectrum's peak hold
         CheckFrfOptions(x, base);
     };
-    if (::ShowChannelsDialog(this, o, check)) SetFrfOptions(o);
+    if (::ShowChannelsDialog(this, o, check, readOnly)) SetFrfOptions(o);
 }
 
 void TAudioFrm::SaveFrf() {

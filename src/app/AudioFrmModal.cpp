@@ -15,6 +15,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMenu>
+#include <QStatusBar>
 #include <QVBoxLayout>
 #include <stdexcept>
 
@@ -59,6 +60,8 @@ void TAudioFrm::BuildModalControls(QMenu* file) {
     ModalView->setObjectName("ModalView");
     PanelMain->layout()->addWidget(ModalView);
     ModalView->hide();
+    // The view's own button exports as the menu does: asked, said, checked.
+    ModalView->OnExport = [this] { Guard([this] { ExportModes(); }); };
     connect(ModalView, &TModalView::ModesChanged, this, [this] {
         // A pick, band or order chosen by hand: the test does not keep it yet.
         if (!FFillingModal && FTest && FModalTestRevision >= 0) FFitUnkept = true;
@@ -87,6 +90,7 @@ void TAudioFrm::ShowModal() {
     TFrfSet set;
     std::optional<TTestPlan> filesPlan;
     QString source;
+    QString unit; // files do not say theirs
     if (!FOpenedFrfs.isEmpty()) {
         std::vector<std::string> paths;
         QStringList names;
@@ -111,6 +115,7 @@ void TAudioFrm::ShowModal() {
             return;
         }
         set = FTest->FrfSet();
+        unit = QString::fromStdString(FrfUnitText(FTest->Setup().Frf.Over({})));
         source = QString("Test %1: %2 of %3 points")
                      .arg(QFileInfo(QDir::cleanPath(QString::fromStdString(FTest->Folder())))
                               .fileName())
@@ -118,6 +123,7 @@ void TAudioFrm::ShowModal() {
                      .arg(FTest->Plan().Points().size());
     } else {
         set = AverageAsFrfSet();
+        unit = QString::fromStdString(Session.Frf.Unit());
         source = QString("FRF average: %1 hit%2")
                      .arg(Session.Frf.Averaged())
                      .arg(Session.Frf.Averaged() == 1 ? "" : "s");
@@ -141,6 +147,7 @@ void TAudioFrm::ShowModal() {
     } else {
         ModalView->ClearGeometry();
     }
+    ModalView->SetFrfUnit(unit);
     FModalSource = source;
     FModalShown = true;
     ShowMeasurement();
@@ -239,10 +246,13 @@ void TAudioFrm::OpenFrfsFrom(const QStringList& paths) {
 
 void TAudioFrm::ExportModes() {
     QString path;
+    // Both files are asked about together below, the universal file and
+    // the shapes written beside it.
     const bool ok = FServices.RunExportModesDialog
                         ? FServices.RunExportModesDialog(path)
-                        : !(path = QFileDialog::getSaveFileName(this, "Export modes", "modes.uff",
-                                                                "Universal files (*.uff)"))
+                        : !(path = QFileDialog::getSaveFileName(
+                                this, "Export modes", "modes.uff", "Universal files (*.uff)",
+                                nullptr, QFileDialog::DontConfirmOverwrite))
                                .isEmpty();
     if (!ok || path.isEmpty()) return;
     ExportModesTo(path);
@@ -252,5 +262,23 @@ void TAudioFrm::ExportModesTo(const QString& uffPath) {
     // The shapes beside the universal file: modes.uff, modes-shapes.csv.
     const QFileInfo f(uffPath);
     const QString csv = f.dir().filePath(f.completeBaseName() + "-shapes.csv");
+    QStringList existing;
+    for (const QString& p : {uffPath, csv})
+        if (QFileInfo::exists(p)) existing << QFileInfo(p).fileName();
+    if (!existing.isEmpty() &&
+        !Confirm(QString("%1 already %2 in %3. Replace %4?")
+                     .arg(existing.join(" and "))
+                     .arg(existing.size() == 1 ? "exists" : "exist")
+                     .arg(QDir::toNativeSeparators(f.absolutePath()))
+                     .arg(existing.size() == 1 ? "it" : "them")))
+        return;
     ModalView->ExportModes(uffPath, csv);
+    const int modes = int(ModalView->Session().Fit()->Modes().size());
+    const QString said = QString("Exported %1 mode%2 to %3 and %4")
+                             .arg(modes)
+                             .arg(modes == 1 ? "" : "s")
+                             .arg(QDir::toNativeSeparators(uffPath))
+                             .arg(QFileInfo(csv).fileName());
+    ModalView->SetMessage(said, false);
+    statusBar()->showMessage(said, 15000);
 }

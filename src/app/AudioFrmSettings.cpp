@@ -78,6 +78,8 @@ void TAudioFrm::LoadStoreSettings(TAudioSettings& s) {
         addDockWidget(static_cast<Qt::DockWidgetArea>(s.HitListArea), HitList);
     FHitListSize = s.HitListSize;
     FLastTestFolder = s.LastTestFolder;
+    FLastTestPoints = s.LastTestPoints;
+    FLastTestLines = s.LastTestLines;
     HitList->setVisible(s.ShowHitList);
 }
 
@@ -140,6 +142,8 @@ TAudioSettings TAudioFrm::CurrentSettings() const {
     s.Measurement = Session.Measurement();
     s.Frf = Session.FrfOptions();
     s.LastTestFolder = FLastTestFolder;
+    s.LastTestPoints = FLastTestPoints;
+    s.LastTestLines = FLastTestLines;
     // In FRF mode the upper area is the FRF's; the key keeps the spectrum
     // chart's height.
     s.SpectrumChartAve = FShown && !FFrfOnShow ? Splitter1->sizes().value(0, FSpectrumChartHeight)

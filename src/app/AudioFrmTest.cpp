@@ -79,26 +79,53 @@ QString TAudioFrm::NextTestFolder(const QString& last) {
     }
 }
 
+namespace {
+
+// What a test made now keeps, in one sentence: all that test.json holds
+// besides the plan, so nothing it measures with comes as a surprise.
+QString TestKeepsText(const TTestSetup& t) {
+    static const char* types[] = {"accelerance", "mobility", "receptance"};
+    const TFrfOptions& o = t.Frf;
+    const QString window =
+        o.ExpWindowEnd ? QString("exponential window to %1 %").arg(*o.ExpWindowEnd)
+                       : QString("no exponential window");
+    const QString force = t.ForceWindow ? QString("force window %1 ms").arg(*t.ForceWindow * 1000)
+                                        : QString("force window to the end of the capture");
+    return QString("The test keeps the settings in use now: %1 samples/s, %2 samples, zero "
+                   "padding × %3; force on channel %4, %5 %6, %7, %8; trigger at %9 % of full "
+                   "scale with %10 samples before it, %11. Each point's hits are averaged with "
+                   "automatic re-arming.")
+        .arg(t.SampleRate)
+        .arg(t.Length)
+        .arg(t.ZeroPadding)
+        .arg(int(o.ForceChannel) + 1)
+        .arg(o.Estimate == feH2 ? "H2" : "H1")
+        .arg(types[std::clamp(int(o.Type), 0, 2)])
+        .arg(o.Calibration.Calibrated() ? "calibrated" : "not calibrated (% full scale)")
+        .arg(window)
+        .arg(t.LevelPos)
+        .arg(t.DelaySamples)
+        .arg(force);
+}
+
+} // namespace
+
 void TAudioFrm::NewTest() {
     TNewTestRequest r;
     r.Folder = NextTestFolder(FLastTestFolder);
-    const QString axis =
-        QString("The test keeps the settings in use now: %1 samples/s, %2 samples, zero padding "
-                "× %3, %4, %5.")
-            .arg(Session.SamplesPerSec())
-            .arg(Session.SigLenSamples())
-            .arg(Session.ZeroPadding())
-            .arg(Session.FrfOptions().Estimate == feH2 ? "H2" : "H1")
-            .arg(Session.FrfOptions().Calibration.Calibrated() ? "calibrated"
-                                                                : "not calibrated (% full scale)") +
-        " Each point's hits are averaged with automatic re-arming.";
-    const bool ok = FServices.RunNewTestDialog ? FServices.RunNewTestDialog(r)
-                                               : ShowNewTestDialog(this, axis, r);
-    if (!ok) return;
-    CreateTest(r);
+    r.Plan = FLastTestPoints;
+    r.Lines = FLastTestLines;
+    if (FServices.RunNewTestDialog) {
+        if (FServices.RunNewTestDialog(r)) CreateTest(r);
+        return;
+    }
+    const QString keeps = TestKeepsText(TestSetupFrom(Session, rkHammer, 1, 3, 1));
+    ShowNewTestDialog(this, keeps, r, [this](const TNewTestRequest& made) {
+        return CreateTest(made);
+    });
 }
 
-void TAudioFrm::CreateTest(const TNewTestRequest& r) {
+bool TAudioFrm::CreateTest(const TNewTestRequest& r) {
     if (Session.Recording()) throw std::runtime_error("Stop recording before making a test.");
     CheckFrfDevice();
     // A universal file's geometry gives no directions: its points are +Z.
@@ -106,9 +133,12 @@ void TAudioFrm::CreateTest(const TNewTestRequest& r) {
     const TTestSetup setup =
         TestSetupFrom(Session, r.Roving, r.FixedNode, r.FixedDirection, r.HitsPerPoint);
     CheckTestSetup(setup);
-    if (!MayDiscard("making the new test")) return;
+    if (!MayDiscard("making the new test")) return false;
     // Made before the open test is closed: a refusal leaves it open.
     StartTest(TModalTest::Create(LocalPath(r.Folder), plan, setup));
+    FLastTestPoints = r.Plan;
+    FLastTestLines = r.Lines;
+    return true;
 }
 
 void TAudioFrm::OpenTest() {
@@ -176,6 +206,28 @@ TSaveAnswer TAudioFrm::AskSave(const QString& text) {
     return FServices.AskSave ? FServices.AskSave(text) : TMessageBox::AskSave(this, text);
 }
 
+bool TAudioFrm::MayLeavePoint(const QString& doing, bool* asked) {
+    const int hits = Session.Frf.Averaged();
+    const int node = CurrentPoint();
+    if (!FTest || node == 0 || hits == 0) return true;
+    if (asked) *asked = true;
+    switch (AskSave(QString("Point %1 has %2 of %3 hits, not yet saved in the test. Save them "
+                            "before %4?")
+                        .arg(node)
+                        .arg(hits)
+                        .arg(FTest->Setup().HitsPerPoint)
+                        .arg(doing))) {
+    case saCancel: return false;
+    case saDiscard: break;
+    case saSave:
+        FTest->SavePoint(node, Session, "");
+        ShowPoints();
+        ShowOverlay();
+        break;
+    }
+    return true;
+}
+
 bool TAudioFrm::MayDiscard(const QString& doing, bool* asked) {
     if (asked) *asked = false;
     auto ask = [&](const QString& question) {
@@ -183,22 +235,8 @@ bool TAudioFrm::MayDiscard(const QString& doing, bool* asked) {
         return AskSave(question);
     };
     const int hits = Session.Frf.Averaged();
-    const int node = CurrentPoint();
-    if (FTest && node != 0 && hits > 0) {
-        switch (ask(QString("Point %1 has %2 of %3 hits, not yet saved in the test. Save them "
-                            "before %4?")
-                        .arg(node)
-                        .arg(hits)
-                        .arg(FTest->Setup().HitsPerPoint)
-                        .arg(doing))) {
-        case saCancel: return false;
-        case saDiscard: break;
-        case saSave:
-            FTest->SavePoint(node, Session, "");
-            ShowPoints();
-            ShowOverlay();
-            break;
-        }
+    if (FTest && CurrentPoint() != 0 && hits > 0) {
+        if (!MayLeavePoint(doing, asked)) return false;
     } else if (!FTest && Session.Measurement() == mtFrf && hits > 0 && !FAverageSaved) {
         switch (ask(QString("The FRF average of %1 hit%2 is not saved. Save it before %3?")
                         .arg(hits)
@@ -255,7 +293,10 @@ void TAudioFrm::RestoreBeforeTest() {
 }
 
 void TAudioFrm::MeasurePoint(int node) {
-    if (!FAcquisition) return;
+    // The point measured now: its hits so far stay.
+    if (!FAcquisition || node == CurrentPoint()) return;
+    // Another point: the hits of this one are not dropped unasked.
+    if (!MayLeavePoint(QString("measuring point %1").arg(node))) return;
     FAcquisition->SetCurrent(node);
     ShowPoints();
 }

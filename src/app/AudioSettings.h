@@ -38,6 +38,10 @@ struct TAudioSettings : TAcquisitionSettings {
     // The folder of the last modal test made or opened: where "New test…"
     // and "Open test…" start. Empty: none yet.
     QString LastTestFolder;
+    // The points and lines files of the last test made: "New test…" offers
+    // them again. Empty: none.
+    QString LastTestPoints;
+    QString LastTestLines;
 
     // Puts every value the menus and dialogs could never produce back to its
     // first-start value, so a hand-edited or damaged store cannot start the

@@ -187,12 +187,29 @@ void TFrmChannels::TryAccept() {
     accept();
 }
 
+void TFrmChannels::SetReadOnly(const QString& why) {
+    for (QWidget* w : std::initializer_list<QWidget*>{
+             ComboForceChannel, EditForceSensitivity, EditForceVolts, EditResponseSensitivity,
+             ComboResponseUnit, EditResponseVolts, EditReferenceNode, ComboReferenceDirection,
+             EditResponseNode, ComboResponseDirection, ComboEstimator, ComboFrfType,
+             CheckExpWindow, EditExpWindowEnd})
+        w->setEnabled(false);
+    LabelProblem->setStyleSheet(QString());
+    LabelProblem->setText(why);
+    LabelProblem->show();
+    ButtonOk->hide();
+    ButtonCancel->setText("Close");
+    ButtonCancel->setDefault(true);
+}
+
 bool ShowChannelsDialog(QWidget* parent, TFrfOptions& o,
-                        const std::function<void(const TFrfOptions&)>& check) {
+                        const std::function<void(const TFrfOptions&)>& check,
+                        const QString& readOnly) {
     TFrmChannels dlg(parent);
     dlg.SetOptions(o);
     dlg.Check = check;
-    if (dlg.exec() != QDialog::Accepted) return false;
+    if (!readOnly.isEmpty()) dlg.SetReadOnly(readOnly);
+    if (dlg.exec() != QDialog::Accepted || !readOnly.isEmpty()) return false;
     o = dlg.Options();
     return true;
 }

@@ -28,6 +28,9 @@ public:
     TFrfOptions Options() const;
     // Raises with the reason on options that make no FRF; OK asks it first.
     std::function<void(const TFrfOptions&)> Check;
+    // Shown to be read, not changed (a test holds them): every field
+    // locked, why said in place of a problem, Close instead of OK/Cancel.
+    void SetReadOnly(const QString& why);
 
     QComboBox* ComboForceChannel;
     QDoubleSpinBox* EditForceSensitivity;    // mV/N, 0 = uncalibrated
@@ -52,6 +55,8 @@ private:
 };
 
 // Shows the dialog modally, filled from o; on OK o takes the dialog's values
-// and true is returned.
+// and true is returned. With readOnly given the dialog only shows o, says
+// why and returns false.
 bool ShowChannelsDialog(QWidget* parent, TFrfOptions& o,
-                        const std::function<void(const TFrfOptions&)>& check);
+                        const std::function<void(const TFrfOptions&)>& check,
+                        const QString& readOnly = QString());

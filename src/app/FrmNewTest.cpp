@@ -12,6 +12,8 @@
 #include <QPushButton>
 #include <QSpinBox>
 #include <QVBoxLayout>
+#include <iterator>
+#include <stdexcept>
 
 namespace {
 
@@ -30,6 +32,7 @@ QWidget* PathRow(QWidget* parent, QLineEdit* edit, const std::function<QString()
     h->setContentsMargins(0, 0, 0, 0);
     h->addWidget(edit, 1);
     auto* b = new QPushButton("Browse…", row);
+    b->setObjectName(edit->objectName() + "Browse");
     QObject::connect(b, &QPushButton::clicked, row, [edit, browse] {
         const QString path = browse();
         if (!path.isEmpty()) edit->setText(path);
@@ -107,6 +110,23 @@ TFrmNewTest::TFrmNewTest(const QString& axis, QWidget* parent) : QDialog(parent)
     connect(buttons, &QDialogButtonBox::accepted, this, [this] { TryAccept(); });
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
+    // In the order the rows read: reparented into their rows, the fields
+    // would otherwise come after the buttons and the spin boxes be skipped.
+    QWidget* order[] = {EditPlan,
+                        findChild<QPushButton*>("EditPlanBrowse"),
+                        EditLines,
+                        findChild<QPushButton*>("EditLinesBrowse"),
+                        ComboRoving,
+                        EditFixedNode,
+                        ComboFixedDirection,
+                        EditHits,
+                        EditFolder,
+                        findChild<QPushButton*>("EditFolderBrowse"),
+                        ButtonOk,
+                        buttons->button(QDialogButtonBox::Cancel)};
+    for (size_t i = 1; i < std::size(order); ++i)
+        setTabOrder(order[i - 1], order[i]);
+
     auto* v = new QVBoxLayout(this);
     v->addLayout(form);
     v->addWidget(axisLabel);
@@ -144,12 +164,20 @@ void TFrmNewTest::TryAccept() {
                                                  : QString();
     LabelProblem->setText(problem);
     LabelProblem->setVisible(!problem.isEmpty());
-    if (problem.isEmpty()) accept();
+    if (!problem.isEmpty()) return;
+    try {
+        if (!OnMake || OnMake(r)) accept();
+    } catch (const std::exception& e) {
+        LabelProblem->setText(QString::fromStdString(e.what()));
+        LabelProblem->show();
+    }
 }
 
-bool ShowNewTestDialog(QWidget* parent, const QString& axis, TNewTestRequest& r) {
+bool ShowNewTestDialog(QWidget* parent, const QString& axis, TNewTestRequest& r,
+                       std::function<bool(const TNewTestRequest&)> make) {
     TFrmNewTest d(axis, parent);
     d.SetRequest(r);
+    d.OnMake = std::move(make);
     if (d.exec() != QDialog::Accepted) return false;
     r = d.Request();
     return true;

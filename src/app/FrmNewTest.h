@@ -3,12 +3,15 @@
 // and optionally the lines between them), who roves, the fixed end, the
 // hits per point and the folder the test is kept in. The frequency axis,
 // calibration, trigger and force window are the window's current ones; the
-// dialog says which, so the operator sees what the test will keep.
+// dialog says which, so the operator sees what the test will keep. OK makes
+// the test there and then: one refused (a folder not empty, a plan that
+// cannot be read) keeps the dialog open with the reason and all typed.
 
 #include "measure/TestSetup.h"
 
 #include <QDialog>
 #include <QString>
+#include <functional>
 
 class QComboBox;
 class QLabel;
@@ -35,6 +38,9 @@ public:
 
     void SetRequest(const TNewTestRequest& r);
     TNewTestRequest Request() const;
+    // Called on OK with the request: true closes the dialog, false keeps it
+    // open; what it raises is shown and keeps it open. Null: OK closes.
+    std::function<bool(const TNewTestRequest&)> OnMake;
 
     QLineEdit* EditPlan;
     QLineEdit* EditLines;
@@ -50,5 +56,7 @@ private:
     void TryAccept();
 };
 
-// Shows the dialog modally, filled from r; on OK r takes its values.
-bool ShowNewTestDialog(QWidget* parent, const QString& axis, TNewTestRequest& r);
+// Shows the dialog modally, filled from r, with make as its OnMake; on OK r
+// takes its values.
+bool ShowNewTestDialog(QWidget* parent, const QString& axis, TNewTestRequest& r,
+                       std::function<bool(const TNewTestRequest&)> make = nullptr);

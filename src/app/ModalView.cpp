@@ -1,5 +1,7 @@
 #include "app/ModalView.h"
 
+#include "app/FlowLayout.h"
+#include "app/ModesExport.h"
 #include "app/TestFitInput.h"
 #include "charts/MacChart.h"
 #include "charts/ModalPictures.h"
@@ -20,6 +22,7 @@
 #include <QLabel>
 #include <QPainter>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSlider>
 #include <QSpinBox>
 #include <QSplitter>
@@ -66,6 +69,10 @@ TModalView::TModalView(QWidget* parent) : QWidget(parent) {
     FStability = new TStabilisationChart(rows);
     FStability->setObjectName("StabilityChart");
     FStability->setMinimumHeight(220);
+    // The legend three to a row: in one row its six entries would make the
+    // diagram, and the window, wider than a small screen.
+    FStability->legend->setWrap(3);
+    FStability->legend->setFillOrder(QCPLegend::foColumnsFirst, true);
     FStability->OnClick = [this](double f, double order) { ClickDiagram(f, order); };
     FStability->OnBandDragged = [this](double lo, double hi) { SetBand(lo, hi); };
     FStability->OnError = [this](TChart*, const std::exception& e) { SetMessage(e.what(), true); };
@@ -98,45 +105,53 @@ void TModalView::SetSource(const QString& text) { FSource->setText(text); }
 QString TModalView::Source() const { return FSource->text(); }
 
 void TModalView::BuildSettingsRow(QWidget* parent) {
-    auto* row = new QHBoxLayout;
-    row->setSpacing(6);
-    auto label = [&](const QString& text) { row->addWidget(new QLabel(text, parent)); };
-    label("Highest order");
+    // The settings wrap onto a second row rather than widen the window past
+    // the screen; each label stays with its field.
+    auto* settings = new QWidget(parent);
+    settings->setObjectName("ModalSettings");
+    auto* row = new TFlowLayout(settings, 10, 3);
+    auto group = [&](std::initializer_list<std::pair<QString, QWidget*>> parts) {
+        auto* g = new QWidget(settings);
+        auto* h = new QHBoxLayout(g);
+        h->setContentsMargins(0, 0, 0, 0);
+        h->setSpacing(4);
+        for (const auto& [text, field] : parts) {
+            if (!text.isEmpty()) h->addWidget(new QLabel(text, g));
+            if (field) {
+                field->setParent(g);
+                h->addWidget(field);
+            }
+        }
+        row->addWidget(g);
+    };
     FMaxOrder = new QSpinBox(parent);
     FMaxOrder->setObjectName("MaxOrder");
     FMaxOrder->setRange(2, 200);
     FMaxOrder->setSingleStep(2);
     FMaxOrder->setKeyboardTracking(false);
     FMaxOrder->setToolTip("The highest model order of the diagram (even)");
-    row->addWidget(FMaxOrder);
+    group({{"Highest order", FMaxOrder}});
     const TStabilityCriteria d;
-    label("  Stable within: frequency");
     FFrequencyTolerance = PercentBox(0.01, 100, 100 * d.Frequency, parent);
-    row->addWidget(FFrequencyTolerance);
-    label("damping");
     FDampingTolerance = PercentBox(0.1, 100, 100 * d.Damping, parent);
-    row->addWidget(FDampingTolerance);
-    label("MAC at least");
     FMacTolerance = PercentBox(1, 100, 100 * d.Mac, parent);
-    row->addWidget(FMacTolerance);
-    label("  Under the poles");
+    group({{"Stable within: frequency", FFrequencyTolerance},
+           {"damping", FDampingTolerance},
+           {"MAC at least", FMacTolerance}});
     FIndicatorBox = new QComboBox(parent);
     FIndicatorBox->setObjectName("Indicator");
     FIndicatorBox->addItems({"Sum of |H|", "CMIF"});
-    row->addWidget(FIndicatorBox);
+    group({{"Under the poles", FIndicatorBox}});
     FBandLabel = new QLabel(parent);
     FBandLabel->setObjectName("BandLabel");
     FBandLabel->setToolTip("Drag across the diagram to fit another band");
-    row->addWidget(FBandLabel);
-    row->addStretch(1);
+    group({{QString(), FBandLabel}});
     auto* all = Button("Every line", parent, "Show every line (a double click does it too)");
     auto* autoPick = Button("Auto", parent, "Pick the poles the diagram shows stable");
     autoPick->setObjectName("AutoButton");
     auto* save = Button("Save picture...", parent, "Save the diagram as a PNG picture");
-    row->addWidget(all);
-    row->addWidget(autoPick);
-    row->addWidget(save);
-    static_cast<QVBoxLayout*>(layout())->addLayout(row);
+    group({{QString(), all}, {QString(), autoPick}, {QString(), save}});
+    static_cast<QVBoxLayout*>(layout())->addWidget(settings);
 
     connect(FMaxOrder, &QSpinBox::valueChanged, this, [this](int v) {
         if (!FShowing) SetMaxOrder(v);
@@ -168,8 +183,12 @@ QWidget* TModalView::BuildModesPanel() {
     layout->setContentsMargins(0, 0, 0, 0);
     FTable = new QTableWidget(0, 5, panel);
     FTable->setObjectName("ModeTable");
-    FTable->setHorizontalHeaderLabels(
-        {"Mode", "Frequency (Hz)", "Damping (%)", "MPC", "Fit quality"});
+    // Short headings, so every column shows in a narrow panel.
+    FTable->setHorizontalHeaderLabels({"Mode", "f (Hz)", "ζ (%)", "MPC", "Fit"});
+    FTable->horizontalHeaderItem(2)->setToolTip("Damping ratio, percent of critical");
+    FTable->horizontalHeaderItem(4)->setToolTip(
+        "Fit quality: how closely the synthesis follows the measured FRFs (1 = exactly)");
+    FTable->horizontalHeaderItem(3)->setToolTip("Modal phase collinearity (1 = a real mode)");
     FTable->verticalHeader()->setVisible(false);
     FTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
     FTable->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -184,17 +203,17 @@ QWidget* TModalView::BuildModesPanel() {
     layout->addWidget(FTable, 2);
     FMac = new TMacChart(panel);
     FMac->setObjectName("MacChart");
-    FMac->setMinimumHeight(180);
+    FMac->setMinimumHeight(140);
     layout->addWidget(FMac, 3);
-    auto* buttons = new QHBoxLayout;
+    auto* buttons = new TFlowLayout;
     auto* exportModes = Button("Export modes...", panel,
                                "Write the modes as a universal file and the shapes as CSV");
     auto* save = Button("Save MAC picture...", panel);
     buttons->addWidget(exportModes);
-    buttons->addStretch(1);
     buttons->addWidget(save);
     layout->addLayout(buttons);
-    connect(exportModes, &QPushButton::clicked, this, &TModalView::AskExport);
+    exportModes->setObjectName("ExportModesButton");
+    connect(exportModes, &QPushButton::clicked, this, [this] { OnExport ? OnExport() : AskExport(); });
     connect(save, &QPushButton::clicked, this, [this] { AskPicture(mpMac); });
     return panel;
 }
@@ -203,11 +222,18 @@ QWidget* TModalView::BuildSynthesisPanel() {
     auto* panel = new QWidget;
     auto* layout = new QVBoxLayout(panel);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* row = new QHBoxLayout;
-    row->addWidget(new QLabel("FRF", panel));
-    FFrfBox = new QComboBox(panel);
+    auto* row = new TFlowLayout(nullptr, 6, 3);
+    auto* choose = new QWidget(panel);
+    auto* chooseRow = new QHBoxLayout(choose);
+    chooseRow->setContentsMargins(0, 0, 0, 0);
+    chooseRow->addWidget(new QLabel("FRF", choose));
+    FFrfBox = new QComboBox(choose);
     FFrfBox->setObjectName("SynthesisFrf");
-    row->addWidget(FFrfBox, 1);
+    // The FRF's long name must not widen the panel: the list shows it whole.
+    FFrfBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    FFrfBox->setMinimumContentsLength(8);
+    chooseRow->addWidget(FFrfBox);
+    row->addWidget(choose);
     auto* save = Button("Save picture...", panel);
     row->addWidget(save);
     layout->addLayout(row);
@@ -227,9 +253,9 @@ QWidget* TModalView::BuildShapePanel() {
     layout->setContentsMargins(0, 0, 0, 0);
     FShape = new TShapeView(panel);
     FShape->setObjectName("ShapeView");
-    FShape->setMinimumSize(240, 180);
+    FShape->setMinimumSize(160, 160);
     layout->addWidget(FShape, 1);
-    auto* views = new QHBoxLayout;
+    auto* views = new TFlowLayout(nullptr, 4, 3);
     const std::pair<const char*, TViewPreset> presets[] = {
         {"X", vpX}, {"Y", vpY}, {"Z", vpZ}, {"Iso", vpIsometric}};
     for (const auto& [name, preset] : presets) {
@@ -242,15 +268,18 @@ QWidget* TModalView::BuildShapePanel() {
     FPlay->setObjectName("PlayButton");
     FPlay->setCheckable(true);
     views->addWidget(FPlay);
-    views->addWidget(new QLabel("Speed", panel));
-    FSpeed = new QDoubleSpinBox(panel);
+    auto* speed = new QWidget(panel);
+    auto* speedRow = new QHBoxLayout(speed);
+    speedRow->setContentsMargins(0, 0, 0, 0);
+    speedRow->addWidget(new QLabel("Speed", speed));
+    FSpeed = new QDoubleSpinBox(speed);
     FSpeed->setRange(0.1, 5);
     FSpeed->setSingleStep(0.1);
     FSpeed->setSuffix(" Hz");
     FSpeed->setValue(FShape->Speed());
     FSpeed->setToolTip("Cycles of the animation a second");
-    views->addWidget(FSpeed);
-    views->addStretch(1);
+    speedRow->addWidget(FSpeed);
+    views->addWidget(speed);
     layout->addLayout(views);
     auto* scaleRow = new QHBoxLayout;
     scaleRow->addWidget(new QLabel("Deflection", panel));
@@ -335,6 +364,9 @@ TShapeGeometry TModalView::Geometry() const {
 bool TModalView::SetBand(double lo, double hi) {
     if (!Attempt([&] { FSession.SetBand(lo, hi); })) return false;
     ShowFit();
+    // The diagram follows the band chosen, as it shows a new fit's.
+    FStability->ShowBand();
+    FStability->Repaint();
     return true;
 }
 
@@ -501,6 +533,13 @@ void TModalView::ShowTable() {
             FTable->setItem(r, c, item);
         }
     }
+    // Every column in view: the panel is never narrower than the table.
+    QHeaderView* header = FTable->horizontalHeader();
+    header->setStretchLastSection(false);
+    FTable->resizeColumnsToContents();
+    FTable->setMinimumWidth(header->length() + 2 * FTable->frameWidth() +
+                            FTable->verticalScrollBar()->sizeHint().width());
+    header->setStretchLastSection(true);
     FShowing = false;
 }
 
@@ -577,8 +616,10 @@ void TModalView::ExportModes(const QString& uffPath, const QString& shapesCsvPat
     const TModalFit* fit = FSession.Fit();
     if (!fit || fit->Modes().empty())
         throw std::runtime_error("There are no modes to export: pick poles on the diagram");
-    const std::pair<QString, std::string> files[] = {{uffPath, ModesUffText(*fit)},
-                                                     {shapesCsvPath, ShapesCsvText(*fit)}};
+    const TModesExport text = ModesExportText(*fit, Geometry(), FFrfUnit.toStdString(),
+                                              Source().section(" · ", 0, 0).toStdString());
+    const std::pair<QString, std::string> files[] = {{uffPath, text.Uff},
+                                                     {shapesCsvPath, text.ShapesCsv}};
     for (const auto& [path, text] : files) {
         const QString folder = QFileInfo(path).absolutePath();
         if (!QFileInfo(folder).isDir())

@@ -24,6 +24,7 @@
 #include "modal/ShapeGeometry.h"
 
 #include <QWidget>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -64,6 +65,10 @@ public:
     // settings.
     void SetSource(const QString& text);
     QString Source() const;
+    // The FRFs' unit ("(m/s^2)/N"; "FS/FS" not calibrated; empty when the
+    // files do not say): the exported modes state their scaling in it.
+    void SetFrfUnit(const QString& unit) { FFrfUnit = unit; }
+    QString FrfUnit() const { return FFrfUnit; }
 
     // --- settings (each makes the diagram again and picks automatically) ---------------------
     bool SetBand(double lo, double hi);
@@ -88,6 +93,8 @@ public:
     int SynthesisFrf() const { return FSynthesisFrf; }
     void SetSynthesisFrf(int frf);
     QString Message() const;
+    // The message line; red for an error.
+    void SetMessage(const QString& text, bool error);
 
     TStabilisationChart* StabilityChart() const { return FStability; }
     QTableWidget* ModeTable() const { return FTable; }
@@ -98,10 +105,13 @@ public:
     // --- files -------------------------------------------------------------------------------
     // A part as shown, as PNG. Raises std::runtime_error when it cannot be written.
     void SavePicture(TPart part, const QString& path);
-    // The modes as a universal file (dataset 55 per mode) and the shapes as
-    // CSV (mode,node,direction,real,imag). Raises when there is no mode or a
+    // The modes as a universal file (the geometry the shapes are drawn on,
+    // dataset 55 per mode: see ModesExport.h) and the shapes as CSV
+    // (mode,node,direction,real,imag). Raises when there is no mode or a
     // file cannot be written; then neither is written.
     void ExportModes(const QString& uffPath, const QString& shapesCsvPath) const;
+    // What "Export modes..." does; null: asks for a file and exports here.
+    std::function<void()> OnExport;
 
 signals:
     // After every fit: new modes, or the same modes fitted again.
@@ -121,7 +131,6 @@ private:
     void ShowSynthesis();
     void ShowShape();
     void ShowIndicator();
-    void SetMessage(const QString& text, bool error);
     void AskPicture(TPart part);
     void AskExport();
     TShapeGeometry Geometry() const;
@@ -133,6 +142,7 @@ private:
     int FSelectedMode = -1;
     int FSynthesisFrf = 0;
     bool FShowing = false; // the controls are being filled from the session
+    QString FFrfUnit;
 
     QSpinBox* FMaxOrder = nullptr;
     QDoubleSpinBox *FFrequencyTolerance = nullptr, *FDampingTolerance = nullptr,

@@ -7,6 +7,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QStyle>
 #include <QTableWidget>
 #include <QVBoxLayout>
 #include <filesystem>
@@ -127,6 +128,19 @@ void TPointsPanel::ShowTest(const TModalTest* test, int current, int hitsTaken) 
             for (QTableWidgetItem* c : cells)
                 c->setToolTip(QString::fromStdString("Damaged: " + *damage +
                                                      ". Measure the point again to replace it."));
+        // What its hits were warned of stays with the point: a mark on the
+        // row, the warnings on hovering it.
+        QStringList warnings;
+        if (m && !damage)
+            for (size_t h = 0; h < m->Hits.size(); ++h)
+                for (const std::string& w : m->Hits[h].Warnings)
+                    warnings << QString("Hit %1: %2").arg(h + 1).arg(QString::fromStdString(w));
+        if (!warnings.isEmpty()) {
+            cells[ColDone]->setIcon(style()->standardIcon(QStyle::SP_MessageBoxWarning));
+            const QString tip = "Its hits were warned of:\n" + warnings.join("\n");
+            for (QTableWidgetItem* c : cells)
+                c->setToolTip(tip);
+        }
         for (int c = 0; c < ColumnCount; ++c) {
             if (now) {
                 cells[c]->setFont(bold);

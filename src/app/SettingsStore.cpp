@@ -180,6 +180,9 @@ void TSettingsStore::LoadFrfSettings(TAudioSettings& s) {
     ReadInteger("FRF reference direction", o.ReferenceDirection);
     const QVariant folder = Value("Last test folder");
     if (folder.isValid()) s.LastTestFolder = folder.toString().left(4096);
+    const QVariant points = Value("Last test points"), lines = Value("Last test lines");
+    if (points.isValid()) s.LastTestPoints = points.toString().left(4096);
+    if (lines.isValid()) s.LastTestLines = lines.toString().left(4096);
 }
 
 void TSettingsStore::SaveFrfSettings(const TAudioSettings& s) {
@@ -200,6 +203,8 @@ void TSettingsStore::SaveFrfSettings(const TAudioSettings& s) {
     WriteInteger("FRF reference node", o.ReferenceNode);
     WriteInteger("FRF reference direction", o.ReferenceDirection);
     SetValue("Last test folder", s.LastTestFolder);
+    SetValue("Last test points", s.LastTestPoints);
+    SetValue("Last test lines", s.LastTestLines);
 }
 
 void TSettingsStore::SaveSettings(const TAudioSettings& s) {

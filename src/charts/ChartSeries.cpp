@@ -152,6 +152,13 @@ void TChartSeries::BeforePlot() {
     PushData();
     ClearMarkItems();
     if (!FChart || !FMarksVisible || !FVisible) return;
+    // Marks kept apart keep clear of every point of the series as well.
+    std::shared_ptr<std::vector<QPointF>> points;
+    if (FMarksAvoidOverlap) {
+        points = std::make_shared<std::vector<QPointF>>();
+        for (int i = 0; i < Count(); ++i)
+            if (std::isfinite(FX[i]) && std::isfinite(FY[i])) points->emplace_back(FX[i], FY[i]);
+    }
     for (int i = 0; i < Count(); ++i) {
         if (!std::isfinite(FX[i]) || !std::isfinite(FY[i])) continue;
         // The callout stands off the point by the arrow length, inside the plot.
@@ -166,6 +173,7 @@ void TChartSeries::BeforePlot() {
         item->setPen(FMarksTransparent ? Qt::NoPen : QPen(Qt::gray));
         item->setBrush(FMarksTransparent ? Qt::NoBrush : QBrush(QColor(255, 255, 225)));
         item->setLayer(QStringLiteral("overlay"));
+        if (points) item->SetKeepClear(points);
         FMarkItems.push_back(item);
     }
 }

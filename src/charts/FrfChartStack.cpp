@@ -198,13 +198,22 @@ double TFrfChartStack::ReadableCeiling(double hz) {
 
 std::pair<double, double> TFrfChartStack::HomeRange() const {
     if (FLastLineHz <= 0) {
-        // Nothing measured yet: the range the magnitude chart has, on all three.
+        // Nothing measured yet: the range the magnitude chart has, on all
+        // three; before anything was ever shown, a readable empty axis.
         const TChartAxis& a = FCharts[0]->BottomAxis();
-        return {a.Minimum(), a.Maximum()};
+        if (a.Maximum() - a.Minimum() >= 1 && (!FLogFrequency || a.Minimum() > 0))
+            return {a.Minimum(), a.Maximum()};
+        return {FLogFrequency ? 10.0 : 0.0, 1000.0};
     }
     double top = FLastLineHz;
     if (!FFullRange && FBandTopHz > 0) top = std::min(FLastLineHz, ReadableCeiling(FBandTopHz));
     return {FFirstLineHz, std::max(top, FFirstLineHz * 2)};
+}
+
+double TFrfChartStack::ChosenTopHz() const {
+    if (FLastLineHz <= 0) return 0;
+    if (Zoomed()) return FCharts[0]->BottomAxis().Maximum();
+    return FFullRange ? HomeRange().second : 0;
 }
 
 void TFrfChartStack::ShowHome() {

@@ -69,6 +69,11 @@ public:
     std::function<void()> OnFullRangeRequested;
     // The range shown unzoomed: first line to the band's top (or the last line).
     std::pair<double, double> HomeRange() const;
+    // The top of a frequency range the operator chose: a zoom's, or every
+    // line's with Full range. 0 while the charts follow the band the hammer
+    // excites (their top is that band's, rounded up) and before anything is
+    // measured.
+    double ChosenTopHz() const;
     // The top of an excited band as the axis shows it: the next of
     // 1, 1.2, 1.5, 2, 2.5, 3, 4, 5, 6, 8 times a power of ten.
     static double ReadableCeiling(double hz);

@@ -43,14 +43,61 @@ QRectF TMarkCallout::Place(const QPointF& point, const QSizeF& size, double arro
     return r;
 }
 
+QRectF TMarkCallout::PlaceClear(const QPointF& point, const QSizeF& size, double arrowLength,
+                                const QRectF& bounds, const std::vector<QRectF>& taken,
+                                const std::vector<QPointF>& keepClear) {
+    // The marker drawn at a point is a few pixels across.
+    constexpr double PointReach = 4;
+    auto clear = [&](const QRectF& r) {
+        if (!bounds.contains(r)) return false;
+        for (const QRectF& t : taken)
+            if (!t.isEmpty() && r.intersects(t.adjusted(-1, -1, 1, 1))) return false;
+        const QRectF reach = r.adjusted(-PointReach, -PointReach, PointReach, PointReach);
+        for (const QPointF& p : keepClear)
+            if (reach.contains(p)) return false;
+        return true;
+    };
+    const double w = size.width(), h = size.height(), a = arrowLength;
+    const double x = point.x(), y = point.y();
+    // Further off in steps of a text's height, until out of the plot.
+    const int steps = int(bounds.height() / (h + 2)) + 1;
+    for (int k = 0; k <= steps; ++k) {
+        const double up = k * (h + 2);
+        const QPointF corners[] = {
+            {x - w / 2, y - a - h - up}, {x + a / 2, y - a - h - up}, {x - a / 2 - w, y - a - h - up},
+            {x + a, y - h / 2 - up},     {x - a - w, y - h / 2 - up}, {x + a / 2, y + a + up},
+            {x - a / 2 - w, y + a + up}, {x - w / 2, y + a + up},
+        };
+        for (const QPointF& c : corners) {
+            QRectF r(c, size);
+            // Along the side rather than over it.
+            if (r.left() < bounds.left()) r.moveLeft(bounds.left());
+            if (r.right() > bounds.right()) r.moveRight(bounds.right());
+            if (clear(r)) return r;
+        }
+    }
+    return Place(point, size, arrowLength, bounds);
+}
+
 void TMarkCallout::draw(QCPPainter* painter) {
     const QPointF point = position->pixelPosition();
     painter->setFont(mainFont());
     const QRectF text = painter->fontMetrics().boundingRect(
         QRect(), Qt::TextDontClip | Qt::AlignHCenter, this->text());
     const QSizeF size = text.size().grownBy(TextMargins);
-    FDrawn = Place(point, size, FArrowLength, clipRect());
-    if (FPrevious) {
+    if (FKeepClear) {
+        std::vector<QRectF> taken;
+        for (const TMarkCallout* p = FPrevious; p; p = p->FPrevious)
+            taken.push_back(p->FDrawn);
+        std::vector<QPointF> points;
+        for (const QPointF& p : *FKeepClear)
+            points.push_back({position->keyAxis()->coordToPixel(p.x()),
+                              position->valueAxis()->coordToPixel(p.y())});
+        FDrawn = PlaceClear(point, size, FArrowLength, clipRect(), taken, points);
+    } else {
+        FDrawn = Place(point, size, FArrowLength, clipRect());
+    }
+    if (FPrevious && !FKeepClear) {
         std::vector<QRectF> taken;
         for (const TMarkCallout* p = FPrevious; p; p = p->FPrevious)
             taken.push_back(p->FDrawn);

@@ -4,9 +4,12 @@
 // moved so that it stays whole inside the plot: beside the point when there
 // is no room above it (a peak at the top of the plot), along the edge when
 // it would run over a side. Given the callout drawn before it (marks of one
-// series, drawn in order), it keeps clear of that one and those before it.
+// series, drawn in order), it keeps clear of that one and those before it;
+// given the series' points as well, it keeps clear of them too (a mode's
+// label never hides another mode's peak) and is never left out.
 
 #include <qcustomplot.h>
+#include <memory>
 #include <vector>
 
 class TMarkCallout : public QCPItemText {
@@ -20,6 +23,18 @@ public:
     // r moved up until it clears every rect of taken (with a pixel between);
     // an empty rect when that leaves the top of bounds.
     static QRectF Avoid(QRectF r, const std::vector<QRectF>& taken, const QRectF& bounds);
+    // The first place inside bounds, clear of taken (a pixel between) and of
+    // every point of keepClear: above the point, above to its right or left,
+    // level with it right or left, below; then the same further off. None
+    // clear: where Place puts it, so the text still shows.
+    static QRectF PlaceClear(const QPointF& point, const QSizeF& size, double arrowLength,
+                             const QRectF& bounds, const std::vector<QRectF>& taken,
+                             const std::vector<QPointF>& keepClear);
+    // The points (in the plot's coordinates) its text must not cover; set,
+    // the callout is placed with PlaceClear.
+    void SetKeepClear(std::shared_ptr<const std::vector<QPointF>> points) {
+        FKeepClear = std::move(points);
+    }
     // Where the text was last drawn, in widget pixels; empty when left out.
     QRectF DrawnRect() const { return FDrawn; }
 
@@ -29,5 +44,6 @@ protected:
 private:
     int FArrowLength;
     const TMarkCallout* FPrevious;
+    std::shared_ptr<const std::vector<QPointF>> FKeepClear;
     QRectF FDrawn;
 };

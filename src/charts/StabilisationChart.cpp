@@ -109,6 +109,8 @@ TStabilisationChart::TStabilisationChart(QWidget* parent) : TChart(parent) {
         SetFrequencyRange(lo, hi);
         Repaint();
     };
+    // The room for the rings follows the plot's height.
+    OnBeforeDraw = [this](TChart*) { PlaceOrderAxis(); };
     OnDoubleClick = [this](TChart*) {
         ShowAllLines();
         Repaint();
@@ -175,8 +177,15 @@ void TStabilisationChart::FillSelected() {
 
 void TStabilisationChart::PlaceOrderAxis() {
     const int top = FDiagram ? FDiagram->MaxOrder() : 0;
-    // Room above the highest order for the rings of picked poles.
-    LeftAxis().SetMinMax(0, std::max(top, 2) + 4);
+    // Room above the highest order for the rings of picked poles, in pixels
+    // of the plot as last laid out: a ring's radius and its pen clear of
+    // the top however short the view makes the diagram.
+    constexpr double RingRoom = 11;
+    const int highest = std::max(top, 2);
+    const double h = axisRect()->height();
+    const double margin =
+        h > 2 * RingRoom ? std::max(4.0, std::ceil(RingRoom * highest / (h - RingRoom))) : 4.0;
+    LeftAxis().SetMinMax(0, highest + margin);
 }
 
 void TStabilisationChart::SetIndicator(const std::vector<double>& frequency,

@@ -138,6 +138,7 @@ void Header(std::string& out, const TUffOptions& o, const TDateTime& when) {
     out += '\n';
     out += kDelimiter;
     // Dataset 164: SI units (metre, newton, kelvin), factors 1.
+    if (!o.SiUnits) return;
     out += kDelimiter;
     out += "   164\n";
     Int(out, 1, 10);

@@ -26,6 +26,9 @@ struct TUffOptions {
     int ReferenceDirection = 3;
     std::string Description = "Impact test"; // ID line 2 of each function
     std::time_t Created = 0;                 // local date and time written; 0 = now
+    // Dataset 164 (SI units) in the header; false for values in no system
+    // of units (not calibrated), which then say their units themselves.
+    bool SiUnits = true;
 };
 
 // "+X", "X", "-Y", "+z" ... as the direction code of a universal file.
@@ -35,8 +38,8 @@ int UffDirection(const std::string& text);
 // The whole file as text. Raises on a node below 1 or a direction outside
 // -3..3 (0 excluded), and before the first capture.
 std::string UffText(const TFrfEstimator& frf, const TUffOptions& options);
-// Datasets 151 (header, with options.Description) and 164 (SI units)
-// alone: the start of a file that gathers datasets of several measurements.
+// Datasets 151 (header, with options.Description) and 164 (SI units, unless
+// options.SiUnits is false) alone: the start of a file that gathers datasets of several measurements.
 std::string UffHeaderText(const TUffOptions& options);
 // Writes UffText atomically; raises with the path in the message.
 void WriteUff(const std::string& path, const TFrfEstimator& frf, const TUffOptions& options);

@@ -103,6 +103,12 @@ public:
         return FMeasurement == mtFrf ? wtRectangular : FSpectrumWindow;
     }
     void SetFrequencyRange(double start, double end);
+    // In FRF mode, the top of the frequency range the FRF is shown over
+    // when the operator chose it (a zoom, every line): a hit's force is
+    // judged soft against it. 0: the range follows the hammer's band (or
+    // nothing is shown yet), no hit is judged soft. Never set (a batch
+    // run): the end of the range set.
+    void SetFrfShownTop(double hz) { FFrfShownTop = hz; }
     void ApplyTriggerSettings(const TTriggerSettings& s);
     // The force-window marker (seconds) at the end of a drag: the average is
     // rebuilt from every kept, accepted capture cut with the new window; the
@@ -337,6 +343,7 @@ private:
     TRecordingMode FRecordingMode = rmCapture;
     double FScaleFactor = 100.0 / 32767.0;
     double FStartFrequency = 0, FEndFrequency = 22050;
+    std::optional<double> FFrfShownTop;
     int32_t FSigLenSamples = TAcquisitionSettings{}.SigLenSamples;
     int32_t FAnalLen = FSigLenSamples / 2;
     int32_t FSamplesPerSec = TAcquisitionSettings{}.SamplesPerSec;

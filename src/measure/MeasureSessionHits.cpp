@@ -39,7 +39,8 @@ void TMeasureSession::ProcessCapture() {
         const bool withResponse = frf && FRawResponse.Length() == n && !FRawResponse.Complex();
         // Percent of full scale: full scale is 100.
         r.Quality = AssessHit(FRawSignal.Values(), withResponse ? FRawResponse.Values() : nullptr,
-                              n, FSamplesPerSec, 100.0, FEndFrequency);
+                              n, FSamplesPerSec, 100.0,
+                              frf && FFrfShownTop ? *FFrfShownTop : FEndFrequency);
     }
     // The force's clip test and the response's overload count alike.
     FBadCapture = forceClipped || r.Quality.ResponseOverload;

@@ -113,7 +113,7 @@ std::string SynthCsvText(const TModalFit& fit, const TFrfSet& set, int o) {
     return t;
 }
 
-std::string ModesUffText(const TModalFit& fit, std::time_t created) {
+std::string ModesUffText(const TModalFit& fit, std::time_t created, const std::string& scaling) {
     const std::time_t when = created ? created : FileTime();
     std::tm tm{};
     localtime_r(&when, &tm);
@@ -170,7 +170,9 @@ std::string ModesUffText(const TModalFit& fit, std::time_t created) {
         out += "    -1\n    55\n";
         Line(out, "Mode " + std::to_string(n) + "  f " + Fixed(m.Frequency, 3) + " Hz  damping " +
                       Fixed(100 * m.DampingRatio, 4) + " %");
-        Line(out, fit.UnitModalMass() ? "Scaled to unit modal mass" : "Scaled to unit maximum");
+        Line(out, !scaling.empty()        ? scaling
+                  : fit.UnitModalMass() ? "Scaled to unit modal mass"
+                                        : "Scaled to unit maximum");
         Line(out, stamp);
         Line(out, "NONE");
         Line(out, "NONE");

@@ -23,8 +23,11 @@ std::string SynthCsvText(const TModalFit& fit, const TFrfSet& set, int o);
 // Universal file: 151 header, 164 SI units, then per mode a dataset 55
 // (normal mode, three translations per node, the shape in each FRF's
 // measured direction, frequency and viscous damping ratio; modal mass 1
-// when scaled to unit modal mass, else 0).
-std::string ModesUffText(const TModalFit& fit, std::time_t created = 0);
+// when scaled to unit modal mass, else 0). Each 55's second ID line says how
+// the shapes are scaled: scaling when given, else "Scaled to unit modal mass"
+// or "Scaled to unit maximum".
+std::string ModesUffText(const TModalFit& fit, std::time_t created = 0,
+                         const std::string& scaling = {});
 
 // "mode 1  f 810.18 Hz  damping 0.145 %  MPC 0.998"
 std::string FittedModeLine(int number, const TFittedMode& mode);

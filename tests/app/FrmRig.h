@@ -61,6 +61,7 @@ struct FrmRig {
     int frfSaveFilter = 1; // and the file type it answers (TSaveDialogs::FrfFilter...)
     int frfDialogs = 0;
     std::function<bool(TNewTestRequest&)> newTest; // "New test..." answers; null = Cancel
+    bool realNewTestDialog = false;                // the dialog itself instead
     QString openTestFolder;                        // "Open test..." answers; empty = Cancel
     QString offeredTestFolder;                     // where "Open test..." started
     QStringList openFrfs;    // "Open FRFs..." answers; empty = Cancel
@@ -105,7 +106,8 @@ struct FrmRig {
             filter = frfSaveFilter;
             return !path.isEmpty();
         };
-        s.RunNewTestDialog = [this](TNewTestRequest& r) { return newTest && newTest(r); };
+        if (!realNewTestDialog)
+            s.RunNewTestDialog = [this](TNewTestRequest& r) { return newTest && newTest(r); };
         s.RunOpenTestDialog = [this](QString& folder) {
             offeredTestFolder = folder;
             folder = openTestFolder;

@@ -101,6 +101,8 @@ TEST_F(SettingsStoreTest, SaveWritesEveryKeyWithItsTypeAndLoadsBack) {
     s.Frf.ReferenceNode = 9;
     s.Frf.ReferenceDirection = 2;
     s.LastTestFolder = "/home/operator/tests/bridge deck";
+    s.LastTestPoints = "/home/operator/plans/deck.csv";
+    s.LastTestLines = "/home/operator/plans/deck-lines.csv";
     TSettingsStore(Ini()).SaveSettings(s);
 
     QSettings q(Ini(), QSettings::IniFormat);
@@ -124,8 +126,8 @@ TEST_F(SettingsStoreTest, SaveWritesEveryKeyWithItsTypeAndLoadsBack) {
                             "FRF exponential window end percent", "FRF response node",
                             "FRF response direction", "FRF reference node",
                             "FRF reference direction",
-                            // where the last modal test was
-                            "Last test folder"};
+                            // where the last modal test was, and its points and lines
+                            "Last test folder", "Last test points", "Last test lines"};
     expected.sort();
     EXPECT_EQ(keys, expected);
     EXPECT_EQ(q.value("Maximized").toString(), "0");

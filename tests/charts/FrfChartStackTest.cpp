@@ -7,6 +7,8 @@
 #include "vec/Vec.h"
 
 #include <cmath>
+#include <complex>
+#include <iterator>
 #include <gtest/gtest.h>
 
 namespace {
@@ -248,4 +250,73 @@ TEST(FrfChartStack, ModeLabelsNeverOverlap) {
         ASSERT_LT(++stacked, 10);
     }
     EXPECT_GE(stacked, 1);
+}
+
+// The simulated beam's modes as the test window shows them: four close
+// together at the left, their peaks near the top of |H|. Every label shows,
+// none on another, none over a mode's peak.
+TEST(FrfChartStack, EveryModeLabelShowsAndNoneCoversAPeak) {
+    const struct {
+        double Hz, Damping, Gain;
+    } modes[] = {{42.5, 0.02, 1}, {117.2, 0.012, 2}, {229.8, 0.01, 0.6}, {379.9, 0.008, 4},
+                 {1887.5, 0.009, 0.02}};
+    const double hzRes = 1.346;
+    std::vector<std::pair<double, double>> v(2230);
+    for (size_t k = 0; k < v.size(); ++k) {
+        std::complex<double> h;
+        const double f = k * hzRes;
+        for (const auto& m : modes)
+            h += m.Gain * m.Hz * m.Hz /
+                 std::complex<double>(m.Hz * m.Hz - f * f, 2 * m.Damping * m.Hz * f);
+        v[k] = {h.real(), h.imag()};
+    }
+    TFrfChartStack stack;
+    stack.resize(760, 480);
+    stack.show();
+    stack.SetFrf(ComplexLines(v), nullptr, hzRes, "FS/FS", false, 2600);
+    std::vector<TMode> list;
+    for (const auto& m : modes) {
+        TMode t;
+        t.Frequency = m.Hz;
+        t.DampingRatio = m.Damping;
+        t.Magnitude = m.Gain / (2 * m.Damping);
+        list.push_back(t);
+    }
+    stack.SetModes(list);
+    stack.Draw();
+    const TPointSeries& series = *stack.ModeSeries();
+    ASSERT_EQ(series.MarkItems().size(), std::size(modes));
+    std::vector<QPointF> peaks;
+    for (int i = 0; i < series.Count(); ++i)
+        peaks.push_back({stack.MagnitudeChart()->xAxis->coordToPixel(series.XValues()[i]),
+                         stack.MagnitudeChart()->yAxis->coordToPixel(series.YValues()[i])});
+    const QRectF plot = stack.MagnitudeChart()->axisRect()->rect();
+    for (size_t i = 0; i < series.MarkItems().size(); ++i) {
+        const QRectF r = series.MarkItems()[i]->DrawnRect();
+        ASSERT_FALSE(r.isEmpty()) << "mode " << i + 1 << " has no label";
+        EXPECT_TRUE(plot.contains(r)) << i;
+        for (size_t j = 0; j < i; ++j)
+            EXPECT_FALSE(r.intersects(series.MarkItems()[j]->DrawnRect())) << i << " over " << j;
+        for (size_t p = 0; p < peaks.size(); ++p)
+            EXPECT_FALSE(r.adjusted(-2, -2, 2, 2).contains(peaks[p]))
+                << "label " << i + 1 << " covers the peak of mode " << p + 1;
+    }
+}
+
+// Before anything is measured the charts show a frequency axis one can
+// read, in either scale.
+TEST(FrfChartStack, EmptyChartsHaveAReadableFrequencyAxis) {
+    for (bool logFrequency : {false, true}) {
+        TFrfChartStack stack;
+        stack.resize(700, 500);
+        stack.show();
+        stack.SetLogFrequency(logFrequency);
+        stack.Clear();
+        stack.Draw();
+        for (TChart* c : {stack.MagnitudeChart(), stack.PhaseChart(), stack.CoherenceChart()}) {
+            const QCPRange r = c->BottomAxis().PlotAxis()->range();
+            EXPECT_GE(r.lower, 0) << logFrequency;
+            EXPECT_GE(r.upper - r.lower, 1) << logFrequency << ": " << r.lower << " to " << r.upper;
+        }
+    }
 }
