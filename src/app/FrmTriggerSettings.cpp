@@ -48,7 +48,7 @@ TFrmTriggerSettings::TFrmTriggerSettings(const QString& triggerFile, QWidget* pa
     StaticTextDelay->setObjectName("StaticTextDelay");
     StaticTextDelayLimit = new QLabel(this);
     StaticTextDelayLimit->setObjectName("StaticTextDelayLimit");
-    BtnMakeDefault = new QPushButton("Make default", this);
+    BtnMakeDefault = new QPushButton("Make defaultt", this);
     BtnMakeDefault->setObjectName("BtnMakeDefault");
     BtnMakeDefault->setAutoDefault(false);
     Button1 = new QPushButton("OK", this);

@@ -1,7 +1,7 @@
 #pragma once
 // TFrmTriggerSettings: the "Trigger settings" dialog: trigger sign, the two
 // levels in percent of full scale and the pre-trigger delay, with its
-// millisecond equivalent. "Make default" stores the settings as the trigger
+// millisecond equivalent. "Make defaultt" stores the settings as the trigger
 // file at once; OK hands them back to the main window.
 
 #include "measure/TriggerSettings.h"
@@ -16,7 +16,7 @@ class TSpinEdit;
 class TFrmTriggerSettings : public QDialog {
     Q_OBJECT
 public:
-    // triggerFile: where "Make default" writes.
+    // triggerFile: where "Make defaultt" writes.
     explicit TFrmTriggerSettings(const QString& triggerFile, QWidget* parent = nullptr);
 
     int32_t SampleRate() const { return FSampleRate; }
