@@ -6,6 +6,10 @@
 // wisdom when present, else an estimate plan), so both sides run the same
 // transform code.
 //
+// BM_FrfResponses: the same for one force and R responses against R + 1
+// bare transforms, each of its own block; the goal is 1.3 for seven
+// responses at 32768 samples.
+//
 // Counters: ratio (median update / median bare transform, wall time),
 // ratio_cpu (the same in this thread's CPU time, which leaves out the time the
 // scheduler gave to other processes on a shared machine), update_us and
@@ -169,6 +173,100 @@ void BM_FrfUpdate(benchmark::State& state) {
 BENCHMARK(BM_FrfUpdate)
     ->ArgNames({"L", "pad"})
     ->ArgsProduct({{32768, 131072, 262144}, {1, 4}})
+    ->Unit(benchmark::kMicrosecond);
+
+void BM_FrfResponses(benchmark::State& state) {
+    const int len = static_cast<int>(state.range(0));
+    const int count = static_cast<int>(state.range(1));
+
+    TFrfSettings s;
+    s.Length = len;
+    s.SampleRate = 48000;
+    s.Calibration.ForceSensitivity = 2.25;
+    s.Calibration.ResponseSensitivity = 10.2;
+    for (int r = 0; r < count; ++r) {
+        TFrfCalibration c = s.Calibration;
+        c.ResponseSensitivity = 10.2 + r;
+        s.Responses.push_back(c);
+    }
+    s.Averaging = avLinearInf;
+    s.Type = ftMobility;
+    TFrfEstimator frf(s);
+
+    std::mt19937 rng(1);
+    std::normal_distribution<double> noise(0, 0.01);
+    TVec force(len);
+    std::vector<TVec> responses(static_cast<size_t>(count), TVec(len));
+    for (int i = 0; i < len; ++i) {
+        force[i] = (i < 20 ? 40 * std::sin(3.14159265 * i / 20) : 0.0) + noise(rng);
+        for (int r = 0; r < count; ++r)
+            responses[size_t(r)][i] =
+                (30 - r) * std::exp(-i / 3000.0) * std::sin((0.05 + 0.01 * r) * i) + noise(rng);
+    }
+    std::vector<const double*> values;
+    for (const TVec& x : responses)
+        values.push_back(x.Values());
+    frf.Add(force.Values(), values, 400); // makes the plan
+    frf.Add(force.Values(), values, 400);
+    const int n = frf.FFTLength();
+
+    // Each bare transform has its own input and output, as each channel has.
+    const int blocks = count + 1;
+    std::vector<double*> ins;
+    std::vector<fftw_complex*> outs;
+    for (int b = 0; b < blocks; ++b) {
+        ins.push_back(fftw_alloc_real(n));
+        outs.push_back(fftw_alloc_complex(n / 2 + 1));
+        const double* src = b == 0 ? force.Values() : values[size_t(b - 1)];
+        for (int i = 0; i < n; ++i)
+            ins.back()[i] = i < len ? src[i] : 0.0;
+    }
+    fftw_plan plan = BarePlan(n, ins[0], outs[0]);
+    for (int b = 0; b < blocks; ++b)
+        fftw_execute_dft_r2c(plan, ins[size_t(b)], outs[size_t(b)]);
+
+    std::vector<double> fftTimes, updateTimes, fftCpu, updateCpu;
+    for (auto* v : {&fftTimes, &updateTimes, &fftCpu, &updateCpu})
+        v->reserve(state.max_iterations);
+    long allocations = 0;
+    for (auto _ : state) {
+        const double c0 = ThreadSeconds();
+        auto t0 = Clock::now();
+        for (int b = 0; b < blocks; ++b)
+            fftw_execute_dft_r2c(plan, ins[size_t(b)], outs[size_t(b)]);
+        auto t1 = Clock::now();
+        const double c1 = ThreadSeconds();
+        long a0 = gAllocations.load();
+        frf.Add(force.Values(), values, 400);
+        allocations += gAllocations.load() - a0;
+        auto t2 = Clock::now();
+        const double c2 = ThreadSeconds();
+        benchmark::DoNotOptimize(outs.back());
+        benchmark::DoNotOptimize(frf.H1(count - 1).Values());
+        fftTimes.push_back(std::chrono::duration<double>(t1 - t0).count());
+        updateTimes.push_back(std::chrono::duration<double>(t2 - t1).count());
+        fftCpu.push_back(c1 - c0);
+        updateCpu.push_back(c2 - c1);
+    }
+    const double fft = Median(fftTimes), update = Median(updateTimes);
+    state.counters["N"] = n;
+    state.counters["transforms"] = blocks;
+    state.counters["ratio"] = update / fft;
+    state.counters["ratio_cpu"] = Median(updateCpu) / Median(fftCpu);
+    state.counters["update_us"] = update * 1e6;
+    state.counters["fft_us"] = fft * 1e6;
+    state.counters["allocs_per_update"] = double(allocations) / double(state.iterations());
+
+    fftw_destroy_plan(plan);
+    for (double* p : ins)
+        fftw_free(p);
+    for (fftw_complex* p : outs)
+        fftw_free(p);
+}
+
+BENCHMARK(BM_FrfResponses)
+    ->ArgNames({"L", "R"})
+    ->ArgsProduct({{32768}, {1, 7}})
     ->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -193,6 +193,15 @@ std::vector<const TChannelRow*> TChannelTable::Responses() const {
     return out;
 }
 
+std::string TChannelTable::ChannelName(int channel) const {
+    std::string name = "channel " + std::to_string(channel);
+    for (const TChannelRow& r : Rows)
+        if (r.Channel == channel)
+            return name + " (" + (r.Node ? "node " + std::to_string(*r.Node) + " " : "") +
+                   DirectionText(r.Direction) + ")";
+    return name;
+}
+
 int TChannelTable::ChannelsUsed() const {
     int n = 0;
     for (const TChannelRow& r : Rows)

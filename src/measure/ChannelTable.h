@@ -86,6 +86,10 @@ public:
     const TChannelRow* Force() const;
     // The response rows in table order.
     std::vector<const TChannelRow*> Responses() const;
+    // How a message names a channel: "channel 3 (node 4 +Y)" by its row,
+    // "channel 3 (+Y)" for a row without a node, "channel 3" when no row
+    // has it.
+    std::string ChannelName(int channel) const;
     // The highest channel number any force or response row uses: the
     // channels a recording must open. 0 when there is none.
     int ChannelsUsed() const;

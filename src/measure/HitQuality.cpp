@@ -1,5 +1,7 @@
 #include "measure/HitQuality.h"
 
+#include "measure/ChannelTable.h"
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -665,7 +667,7 @@ std::string Format(const char* fmt, double a, double b = 0) {
 }
 } // namespace
 
-std::vector<std::string> THitQuality::Warnings() const {
+std::vector<std::string> THitQuality::Warnings(const TChannelTable* table) const {
     std::vector<std::string> w;
     if (DoubleHit)
         w.push_back(Format("double hit: a second hit of %.0f%% of the first, %.1f ms after it",
@@ -674,16 +676,25 @@ std::vector<std::string> THitQuality::Warnings() const {
         w.push_back(Format("force spectrum 20 dB down at %.0f Hz, below the top of the range "
                            "shown (%.0f Hz): use a harder hammer tip",
                            RollOff20Hz, ShownTopHz));
-    if (ResponseOverload) w.push_back("response overloaded");
+    if (OverloadedChannels) {
+        for (int c = 1; c <= 32; ++c)
+            if (OverloadedChannels >> (c - 1) & 1u)
+                w.push_back((table ? table->ChannelName(c) : "channel " + std::to_string(c)) +
+                            " clipped");
+    } else if (ResponseOverload) {
+        w.push_back("response overloaded");
+    }
     if (ResponseTruncated) w.push_back("response has not died away by the end of the record");
     return w;
 }
 
-THitQuality AssessHit(const double* force, const double* response, int n, double sampleRate,
-                      double fullScale, double shownTopHz) {
+namespace {
+// The checks of the force, shared by both forms of AssessHit; returns where
+// its pulse starts (0 without one), which the truncation check needs.
+int AssessForce(const double* force, int n, double sampleRate, double fullScale,
+                double shownTopHz, THitQuality& q) {
     CheckArgs(force, n, sampleRate);
     if (!(fullScale > 0)) throw std::invalid_argument("Hit check: full scale must be positive");
-    THitQuality q;
     const double noise = NoiseRms(force, n);
     const TPulse pulse = FindPulse(force, n, noise);
     // The bounds spare most of the record the opening.
@@ -698,9 +709,47 @@ THitQuality AssessHit(const double* force, const double* response, int n, double
     q.RollOff20Hz = r.Minus20Hz;
     q.ShownTopHz = shownTopHz;
     q.SoftTip = std::isfinite(r.Minus20Hz) && r.Minus20Hz < shownTopHz;
+    return pulse.Found ? pulse.Start : 0;
+}
+} // namespace
+
+THitQuality AssessHit(const double* force, const double* response, int n, double sampleRate,
+                      double fullScale, double shownTopHz) {
+    THitQuality q;
+    const int start = AssessForce(force, n, sampleRate, fullScale, shownTopHz, q);
     if (response) {
         q.ResponseOverload = IsOverloaded(response, n, fullScale);
-        q.ResponseTruncated = IsResponseTruncated(response, n, pulse.Found ? pulse.Start : 0);
+        q.ResponseTruncated = IsResponseTruncated(response, n, start);
+    }
+    return q;
+}
+
+THitQuality AssessHit(const TChannelTable& table, std::span<const double* const> channels, int n,
+                      double sampleRate, double fullScale, double shownTopHz) {
+    const TChannelRow* force = table.Force();
+    if (!force) throw std::invalid_argument("Hit check: the channel table has no force");
+    auto samples = [&](const TChannelRow& row) {
+        const size_t at = size_t(row.Channel - 1);
+        if (row.Channel < 1 || row.Channel > TChannelTable::MaxChannels ||
+            at >= channels.size() || !channels[at])
+            throw std::invalid_argument("Hit check: no samples for channel " +
+                                        std::to_string(row.Channel));
+        return channels[at];
+    };
+    const double* f = samples(*force);
+    const std::vector<const TChannelRow*> responses = table.Responses();
+    for (const TChannelRow* r : responses)
+        samples(*r);
+    THitQuality q;
+    const int start = AssessForce(f, n, sampleRate, fullScale, shownTopHz, q);
+    if (IsOverloaded(f, n, fullScale)) q.OverloadedChannels |= 1u << (force->Channel - 1);
+    for (const TChannelRow* r : responses) {
+        const double* x = samples(*r);
+        if (IsOverloaded(x, n, fullScale)) {
+            q.OverloadedChannels |= 1u << (r->Channel - 1);
+            q.ResponseOverload = true;
+        }
+        q.ResponseTruncated = q.ResponseTruncated || IsResponseTruncated(x, n, start);
     }
     return q;
 }

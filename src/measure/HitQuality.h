@@ -3,10 +3,16 @@
 // response that overloads the input, a hammer tip too soft for the band shown
 // and a response cut off before it died away. Plain functions over sample
 // arrays in percent of full scale (or any unit with `fullScale` to match), so
-// the session, the batch run and the tests call the same code.
+// the session, the batch run and the tests call the same code. A capture of
+// several channels is screened by its channel table: the force's checks on
+// the force, the overload check on every channel, named in the warning.
 
+#include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
+
+class TChannelTable;
 
 // The quality record of one capture: flags and the figures behind them. It
 // is kept for every capture of a long run, so the warnings' texts are made
@@ -25,8 +31,15 @@ struct THitQuality {
     double ShownTopHz = 0;       // the top of the range shown when it was judged
     double SecondHitRatio = 0;   // a double hit's height relative to the first
     double SecondHitDelayS = 0;  // and its delay after it
-    // One line per finding, without a leading "warning:".
-    std::vector<std::string> Warnings() const;
+    // The channels that overloaded, bit c - 1 for channel c, when the capture
+    // was screened channel by channel; the two-channel screening leaves it 0
+    // (its response's overload says "response overloaded").
+    uint32_t OverloadedChannels = 0;
+    // One line per finding, without a leading "warning:". An overloaded
+    // channel is named by its row of the table when one is given
+    // ("channel 3 (node 4 +Y) clipped"), else by its number ("channel 3
+    // clipped").
+    std::vector<std::string> Warnings(const TChannelTable* table = nullptr) const;
 };
 
 // The double-hit test in detail (see HitQuality.cpp for the rule).
@@ -74,3 +87,13 @@ bool IsResponseTruncated(const double* response, int n, int forceStart);
 // (null force, n < 1, sampleRate or fullScale not positive).
 THitQuality AssessHit(const double* force, const double* response, int n, double sampleRate,
                       double fullScale, double shownTopHz);
+
+// All checks of one capture of several channels: channels[c - 1] holds the
+// n samples of channel c (null for a channel the table leaves unused). The
+// table's force gets AssessHit's force checks (double hit, tip); every force
+// and response channel gets the overload check, ResponseOverload telling
+// whether a response overloaded; ResponseTruncated whether any response was
+// cut off. Raises on a table without a force, a force or response channel
+// without samples, and the bad input AssessHit refuses.
+THitQuality AssessHit(const TChannelTable& table, std::span<const double* const> channels, int n,
+                      double sampleRate, double fullScale, double shownTopHz);

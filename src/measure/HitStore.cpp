@@ -2,6 +2,15 @@
 
 #include <algorithm>
 
+namespace {
+size_t KeptBytes(const THitStore::TKept& k) {
+    int responses = 0;
+    for (const TVec& x : k.Responses)
+        responses += x.Length();
+    return THitStore::CaptureBytes(k.Force.Length(), responses);
+}
+} // namespace
+
 void THitStore::Clear() {
     FRecords.clear();
     FKept.clear();
@@ -15,13 +24,13 @@ void THitStore::EvictOldest() {
     std::unique_ptr<TKept> k = std::move(FKept.front());
     FKept.pop_front();
     FRecords[k->Record].Kept = false;
-    FBytes -= CaptureBytes(k->Force.Length(), k->Response.Length());
+    FBytes -= KeptBytes(*k);
     FSpare = std::move(k);
     ++FEvicted;
 }
 
-THitRecord& THitStore::Add(const THitRecord& record, const TVec& force, const TVec* response,
-                           bool keep) {
+THitRecord& THitStore::Add(const THitRecord& record, const TVec& force,
+                           std::span<const TVec> responses, bool keep) {
     FRecords.push_back(record);
     THitRecord& r = FRecords.back();
     r.Kept = keep;
@@ -29,11 +38,11 @@ THitRecord& THitStore::Add(const THitRecord& record, const TVec& force, const TV
         std::unique_ptr<TKept> k = FSpare ? std::move(FSpare) : std::make_unique<TKept>();
         k->Record = FRecords.size() - 1;
         k->Force.Copy(force);
-        if (response)
-            k->Response.Copy(*response);
-        else
-            k->Response.SetLength(0);
-        FBytes += CaptureBytes(k->Force.Length(), k->Response.Length());
+        // A spare of as many responses reuses their storage.
+        k->Responses.resize(responses.size());
+        for (size_t i = 0; i < responses.size(); ++i)
+            k->Responses[i].Copy(responses[i]);
+        FBytes += KeptBytes(*k);
         FKept.push_back(std::move(k));
     } else {
         ++FEvicted;

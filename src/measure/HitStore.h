@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <deque>
 #include <memory>
+#include <span>
 #include <vector>
 
 struct THitRecord {
@@ -40,7 +41,8 @@ public:
     // Forgets every hit (a new average begins).
     void Clear();
 
-    // The bytes a capture of this many samples per channel takes.
+    // The bytes a capture takes: its force samples and its response samples,
+    // all responses together.
     static size_t CaptureBytes(int forceSamples, int responseSamples) {
         return size_t(forceSamples + responseSamples) * sizeof(double);
     }
@@ -53,13 +55,14 @@ public:
     // The oldest kept capture, for folding into the base before it goes.
     const THitRecord& OldestKept() const { return FRecords[FKept.front()->Record]; }
     const TVec& OldestForce() const { return FKept.front()->Force; }
-    const TVec& OldestResponse() const { return FKept.front()->Response; }
+    const std::vector<TVec>& OldestResponses() const { return FKept.front()->Responses; }
     // Lets the oldest kept capture go; its record stays.
     void EvictOldest();
 
-    // A new hit; the raw capture is held when `keep` (the caller made room).
-    // `response` may be null.
-    THitRecord& Add(const THitRecord& record, const TVec& force, const TVec* response, bool keep);
+    // A new hit; the raw capture, the force and its responses (none in the
+    // spectrum mode), is held when `keep` (the caller made room).
+    THitRecord& Add(const THitRecord& record, const TVec& force, std::span<const TVec> responses,
+                    bool keep);
 
     const std::deque<THitRecord>& Records() const { return FRecords; }
     std::deque<THitRecord>& Records() { return FRecords; }
@@ -73,7 +76,7 @@ public:
     struct TKept {
         size_t Record = 0; // position in Records()
         TVec Force;
-        TVec Response; // empty in the spectrum mode
+        std::vector<TVec> Responses; // none in the spectrum mode
     };
     const std::deque<std::unique_ptr<TKept>>& Kept() const { return FKept; }
 

@@ -36,6 +36,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <span>
 #include <string>
 
 class TPoster;
@@ -300,7 +301,13 @@ private:
     bool MakeRoom(size_t bytes, bool& folded);
     // Analyses one kept capture into the analyser and the estimator as a
     // new capture; true when it counted.
-    bool Replay(const TVec& force, const TVec& response);
+    bool Replay(const TVec& force, std::span<const TVec> responses);
+    // The last capture's responses as the estimator and the store take
+    // them: none in the spectrum mode.
+    std::span<const TVec> Responses() const {
+        return FMeasurement == mtFrf ? std::span<const TVec>(&FRawResponse, 1)
+                                     : std::span<const TVec>();
+    }
     // A finished finite average that lost a hit offers the re-arm again;
     // one that is complete again finishes.
     void AfterRebuild();

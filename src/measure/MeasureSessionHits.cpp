@@ -94,7 +94,7 @@ void TMeasureSession::ProcessCapture() {
     record.Capture = r;
     record.AutoRejected = rejected;
     record.Accepted = !rejected;
-    FHits.Add(record, FRawSignal, frf ? &FRawResponse : nullptr, keep);
+    FHits.Add(record, FRawSignal, Responses(), keep);
     FObserver->CaptureProcessed(r);
     if (OnCapture) OnCapture(r);
 
@@ -115,14 +115,14 @@ void TMeasureSession::LineCountCheck() {
     }
 }
 
-bool TMeasureSession::Replay(const TVec& force, const TVec& response) {
+bool TMeasureSession::Replay(const TVec& force, std::span<const TVec> responses) {
     SignalForce.Data().Copy(force);
     CutForceWindow();
     TSpectrumStats& stats = SpectrumAnalyzerForce.Stats();
     const uint32_t before = stats.Averaged();
     SpectrumAnalyzerForce.Update();
     const bool counted = stats.Averaging() == avNone || stats.Averaged() > before;
-    if (FMeasurement == mtFrf && counted) Frf.Add(force, response, FForceIndex);
+    if (FMeasurement == mtFrf && counted) Frf.Add(force, responses, FForceIndex);
     return counted;
 }
 
@@ -130,7 +130,7 @@ void TMeasureSession::AnalyseForceWindow(bool count) {
     if (count) {
         ++FAverageCount;
         // The same steps a rebuild takes, so both give the same bits.
-        Replay(FRawSignal, FRawResponse);
+        Replay(FRawSignal, Responses());
     } else {
         // Analysed for the view only: the average is left as it was.
         CutForceWindow();
@@ -212,7 +212,7 @@ bool TMeasureSession::MakeRoom(size_t bytes, bool& folded) {
             SpectrumAnalyzerForce.Update();
             stats.SaveState(FBase);
             if (FMeasurement == mtFrf)
-                FFrfBase.Add(FHits.OldestForce(), FHits.OldestResponse(), FForceIndex);
+                FFrfBase.Add(FHits.OldestForce(), FHits.OldestResponses(), FForceIndex);
         }
         FHits.EvictOldest();
     }
@@ -232,7 +232,7 @@ void TMeasureSession::Rebuild() {
             records[k->Record].Capture.Counted = records[k->Record].Accepted;
         for (auto it = kept.rbegin(); it != kept.rend(); ++it)
             if (records[(*it)->Record].Accepted) {
-                Replay((*it)->Force, (*it)->Response);
+                Replay((*it)->Force, (*it)->Responses);
                 ++replayed;
                 break;
             }
@@ -242,7 +242,7 @@ void TMeasureSession::Rebuild() {
         if (FMeasurement == mtFrf) Frf = FFrfBase;
         for (const auto& k : kept) {
             THitRecord& r = records[k->Record];
-            r.Capture.Counted = r.Accepted && Replay(k->Force, k->Response);
+            r.Capture.Counted = r.Accepted && Replay(k->Force, k->Responses);
             if (r.Accepted) ++replayed;
         }
     }

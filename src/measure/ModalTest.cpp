@@ -434,7 +434,8 @@ void TModalTest::SavePoint(int node, const TMeasureSession& session, const std::
             h.Warnings = r.Capture.Quality.Warnings();
             h.Wav.Path = take + "/hit" + std::to_string(i + 1) + ".wav";
             const std::string path = PathOf(h.Wav);
-            WriteCaptureWav(path, hits[i]->Force, &hits[i]->Response,
+            WriteCaptureWav(path, hits[i]->Force,
+                            hits[i]->Responses.empty() ? nullptr : &hits[i]->Responses[0],
                             Setup().Frf.ForceChannel == chRight ? 1 : 0, session.ScaleFactor(),
                             session.BitsPerSample(), rate);
             SyncFile(path);

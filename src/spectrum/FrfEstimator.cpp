@@ -4,10 +4,12 @@
 #include "spectrum/Windows.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <complex>
 #include <numbers>
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -84,16 +86,19 @@ template <TTypeStep Step> void SafeLine(const TLineArrays& a, int k) {
     a.Coh[k] = coh;
 }
 
-// One pass over the lines: scale both transforms, fold them into the sums
-// (keep 0 starts the sums anew), and form H1, H2 and the coherence from the
-// sums. Division is the dearest step, so the quotients share one reciprocal
-// r = 1 / (Gff Gxx |Gfx|^2 d), d the FRF type's divisor (1, w or w^2):
+// One pass over the lines for one response: scale both transforms, fold them
+// into the sums (keep 0 starts the sums anew), and form H1, H2 and the
+// coherence from the sums. The force's sum Gff is folded in by the pass of
+// the first response only (UpdateForce); the others read it as that pass
+// left it, so each response's results are those it would have alone. Division is the dearest step,
+// so the quotients share one reciprocal r = 1 / (Gff Gxx |Gfx|^2 d), d the FRF type's divisor (1, w
+// or w^2):
 //   1/(Gff d) = Gxx |Gfx|^2 r,  Gxx/(|Gfx|^2 d) = Gff Gxx^2 r,
 //   coherence = |Gfx|^4 d r.
 // Branch free so it vectorises; a line with a zero sum reads 0. Returns true
 // when some line's product left the normal range; the caller redoes those
 // lines by the plain formulas.
-template <TTypeStep Step>
+template <TTypeStep Step, bool UpdateForce>
 [[gnu::always_inline]] inline bool Lines(const TLineArrays& a, double cf, double cx, double keep,
                                          int n) {
     const double* __restrict f = a.F;
@@ -110,12 +115,12 @@ template <TTypeStep Step>
     for (int k = 0; k < n; ++k) {
         const double fr = f[2 * k] * cf, fi = f[2 * k + 1] * cf;
         const double xr = x[2 * k] * cx, xi = x[2 * k + 1] * cx;
-        const double sff = gff[k] * keep + (fr * fr + fi * fi);
+        const double sff = UpdateForce ? gff[k] * keep + (fr * fr + fi * fi) : gff[k];
         const double sxx = gxx[k] * keep + (xr * xr + xi * xi);
         // conj(F) X
         const double cr = gfx[2 * k] * keep + (fr * xr + fi * xi);
         const double ci = gfx[2 * k + 1] * keep + (fr * xi - fi * xr);
-        gff[k] = sff;
+        if constexpr (UpdateForce) gff[k] = sff;
         gxx[k] = sxx;
         gfx[2 * k] = cr;
         gfx[2 * k + 1] = ci;
@@ -148,14 +153,32 @@ template <TTypeStep Step> void FixLines(const TLineArrays& a, int n, bool odd) {
     }
 }
 
-HK_CLONES bool LinesAccelerance(const TLineArrays& a, double cf, double cx, double keep, int n) {
-    return Lines<tsNone>(a, cf, cx, keep, n);
+HK_CLONES bool LinesAccelerance(const TLineArrays& a, double cf, double cx, double keep, int n,
+                                bool updateForce) {
+    return updateForce ? Lines<tsNone, true>(a, cf, cx, keep, n)
+                       : Lines<tsNone, false>(a, cf, cx, keep, n);
 }
-HK_CLONES bool LinesMobility(const TLineArrays& a, double cf, double cx, double keep, int n) {
-    return Lines<tsMobility>(a, cf, cx, keep, n);
+HK_CLONES bool LinesMobility(const TLineArrays& a, double cf, double cx, double keep, int n,
+                             bool updateForce) {
+    return updateForce ? Lines<tsMobility, true>(a, cf, cx, keep, n)
+                       : Lines<tsMobility, false>(a, cf, cx, keep, n);
 }
-HK_CLONES bool LinesReceptance(const TLineArrays& a, double cf, double cx, double keep, int n) {
-    return Lines<tsReceptance>(a, cf, cx, keep, n);
+HK_CLONES bool LinesReceptance(const TLineArrays& a, double cf, double cx, double keep, int n,
+                               bool updateForce) {
+    return updateForce ? Lines<tsReceptance, true>(a, cf, cx, keep, n)
+                       : Lines<tsReceptance, false>(a, cf, cx, keep, n);
+}
+
+// "128, 100, 128": the lengths of the responses, for a message.
+std::string Lengths(std::span<const TVec> responses) {
+    std::string t;
+    for (const TVec& x : responses)
+        t += (t.empty() ? "" : ", ") + std::to_string(x.Length());
+    return t;
+}
+
+std::string Responses(size_t n) {
+    return std::to_string(n) + (n == 1 ? " response" : " responses");
 }
 
 // Transform length of the spectrum mode: the length rounded up to a power of
@@ -193,34 +216,41 @@ void TFrfEstimator::Configure(const TFrfSettings& s) {
     const int lines = n / 2;
     // The spectrum mode's amplitude scale with a rectangular window: 2/Length.
     FForceScale = 2.0 / s.Length * s.Calibration.ForceUnitsPerPercent();
-    FResponseScale = 2.0 / s.Length * s.Calibration.ResponseUnitsPerPercent();
 
     // Padding stays zero: only the first Length values are ever written, and
     // the real-input transform preserves its input.
     FForceWork.Size(0, false);
     FForceWork.Size(n, false);
-    FResponseWork.Size(0, false);
-    FResponseWork.Size(n, false);
-    FForceWritten = FResponseWritten = 0;
+    FForceWritten = 0;
     FForceSpectrum.Size(n / 2 + 1, true);
-    FResponseSpectrum.Size(n / 2 + 1, true);
     FGff.Size(lines, false);
-    FGxx.Size(lines, false);
-    FGfx.Size(lines, true);
-    FH1.Size(lines, true);
-    FH2.Size(lines, true);
-    FCoherence.Size(lines, false);
+    FResponses.resize(size_t(s.ResponseCount()));
+    for (size_t r = 0; r < FResponses.size(); ++r) {
+        TResponse& x = FResponses[r];
+        x.Scale = 2.0 / s.Length * s.ResponseCalibration(int(r)).ResponseUnitsPerPercent();
+        x.Work.Size(0, false);
+        x.Work.Size(n, false);
+        x.Written = 0;
+        x.Spectrum.Size(n / 2 + 1, true);
+        x.Gxx.Size(lines, false);
+        x.Gfx.Size(lines, true);
+        x.H1.Size(lines, true);
+        x.H2.Size(lines, true);
+        x.Coherence.Size(lines, false);
+    }
     Reset();
 }
 
 void TFrfEstimator::Reset() {
     FAveraged = 0;
     FGff.SetZero();
-    FGxx.SetZero();
-    FGfx.SetZero();
-    FH1.SetZero();
-    FH2.SetZero();
-    FCoherence.SetZero();
+    for (TResponse& x : FResponses) {
+        x.Gxx.SetZero();
+        x.Gfx.SetZero();
+        x.H1.SetZero();
+        x.H2.SetZero();
+        x.Coherence.SetZero();
+    }
 }
 
 void TFrfEstimator::Load(TVec& work, const double* src, int count, int& written) {
@@ -238,76 +268,118 @@ void TFrfEstimator::Load(TVec& work, const double* src, int count, int& written)
     written = count;
 }
 
-bool TFrfEstimator::Add(const double* force, const double* response, int forceWindow) {
-    if (!force || !response) throw std::runtime_error("An FRF capture needs both channels");
+bool TFrfEstimator::Add(const double* force, std::span<const double* const> responses,
+                        int forceWindow) {
+    const size_t count = FResponses.size();
+    if (responses.size() != count)
+        throw std::runtime_error("An FRF capture needs " + Responses(count) + ", not " +
+                                 std::to_string(responses.size()));
+    if (!force || std::find(responses.begin(), responses.end(), nullptr) != responses.end())
+        throw std::runtime_error(count == 1 ? std::string("An FRF capture needs both channels")
+                                            : "An FRF capture needs all " +
+                                                  std::to_string(count + 1) + " channels");
     if (Finished()) return false;
     const int len = FSettings.Length;
     Load(FForceWork, force, std::clamp(forceWindow, 0, len), FForceWritten);
     FForceSpectrum.FFTFromReal(FForceWork);
-    if (FWindow.Length() == 0 && len == FFFTLength) {
-        // Nothing to weight or pad: transform the response where it lies.
-        FResponseSpectrum.FFTFromReal(response, len);
-    } else {
-        Load(FResponseWork, response, len, FResponseWritten);
-        FResponseSpectrum.FFTFromReal(FResponseWork);
-    }
     // Line 0 sums every sample, so an infinity or a NaN anywhere in a block
     // leaves it non-finite: one test per channel instead of one per sample.
-    if (!std::isfinite(FForceSpectrum[0]) || !std::isfinite(FResponseSpectrum[0]))
+    // Every channel is transformed and tested before any sum changes.
+    bool finite = std::isfinite(FForceSpectrum[0]);
+    for (size_t r = 0; r < count; ++r) {
+        TResponse& x = FResponses[r];
+        if (FWindow.Length() == 0 && len == FFFTLength) {
+            // Nothing to weight or pad: transform the response where it lies.
+            x.Spectrum.FFTFromReal(responses[r], len);
+        } else {
+            Load(x.Work, responses[r], len, x.Written);
+            x.Spectrum.FFTFromReal(x.Work);
+        }
+        finite = finite && std::isfinite(x.Spectrum[0]);
+    }
+    if (!finite)
         throw std::runtime_error("An FRF capture holds a sample that is not a finite number");
 
     // With no averaging each capture starts the sums anew.
     const bool first = FAveraged == 0 || FSettings.Averaging == avNone;
-    TLineArrays a{FForceSpectrum.Values(),
-                  FResponseSpectrum.Values(),
-                  FGff.Values(),
-                  FGxx.Values(),
-                  FGfx.Values(),
-                  FH1.Values(),
-                  FH2.Values(),
-                  FCoherence.Values(),
-                  2 * std::numbers::pi * FSettings.SampleRate / FFFTLength};
     const double keep = first ? 0.0 : 1.0;
     const int lines = Lines();
-    switch (FSettings.Type) {
-    case ftMobility:
-        FixLines<tsMobility>(a, lines, LinesMobility(a, FForceScale, FResponseScale, keep, lines));
-        break;
-    case ftReceptance:
-        FixLines<tsReceptance>(a, lines,
-                               LinesReceptance(a, FForceScale, FResponseScale, keep, lines));
-        break;
-    default:
-        FixLines<tsNone>(a, lines, LinesAccelerance(a, FForceScale, FResponseScale, keep, lines));
-        break;
+    const double dw = 2 * std::numbers::pi * FSettings.SampleRate / FFFTLength;
+    for (size_t r = 0; r < count; ++r) {
+        TResponse& x = FResponses[r];
+        const TLineArrays a{FForceSpectrum.Values(), x.Spectrum.Values(),  FGff.Values(),
+                            x.Gxx.Values(),          x.Gfx.Values(),       x.H1.Values(),
+                            x.H2.Values(),           x.Coherence.Values(), dw};
+        // The first response's pass folds the force into Gff.
+        const bool update = r == 0;
+        switch (FSettings.Type) {
+        case ftMobility:
+            FixLines<tsMobility>(a, lines,
+                                 LinesMobility(a, FForceScale, x.Scale, keep, lines, update));
+            break;
+        case ftReceptance:
+            FixLines<tsReceptance>(a, lines,
+                                   LinesReceptance(a, FForceScale, x.Scale, keep, lines, update));
+            break;
+        default:
+            FixLines<tsNone>(a, lines,
+                             LinesAccelerance(a, FForceScale, x.Scale, keep, lines, update));
+            break;
+        }
     }
     FAveraged = first ? 1 : FAveraged + 1;
     return true;
 }
 
-bool TFrfEstimator::Add(const TVec& force, const TVec& response, int forceWindow) {
+bool TFrfEstimator::Add(const double* force, const double* response, int forceWindow) {
+    const double* responses[1] = {response};
+    return Add(force, std::span<const double* const>(responses), forceWindow);
+}
+
+void TFrfEstimator::CheckShape(const TVec& force, std::span<const TVec> responses) const {
+    const size_t count = FResponses.size();
+    if (responses.size() != count)
+        throw std::runtime_error("An FRF capture needs " + Responses(count) + ", not " +
+                                 std::to_string(responses.size()));
     const int len = FSettings.Length;
-    if (force.Complex() || response.Complex() || force.Length() != len || response.Length() != len)
+    bool fits = !force.Complex() && force.Length() == len;
+    for (const TVec& x : responses)
+        fits = fits && !x.Complex() && x.Length() == len;
+    if (!fits)
         throw std::runtime_error("An FRF capture needs " + std::to_string(len) +
                                  " real samples on each channel; it has " +
                                  std::to_string(force.Length()) + " force and " +
-                                 std::to_string(response.Length()) + " response samples");
-    return Add(force.Values(), response.Values(), forceWindow);
+                                 Lengths(responses) + " response samples");
+}
+
+bool TFrfEstimator::Add(const TVec& force, std::span<const TVec> responses, int forceWindow) {
+    CheckShape(force, responses);
+    // At most 31 responses: their pointers fit on the stack.
+    std::array<const double*, kMaxFrfResponses> values{};
+    for (size_t r = 0; r < responses.size(); ++r)
+        values[r] = responses[r].Values();
+    return Add(force.Values(), std::span<const double* const>(values.data(), responses.size()),
+               forceWindow);
+}
+
+bool TFrfEstimator::Add(const TVec& force, const TVec& response, int forceWindow) {
+    return Add(force, std::span<const TVec>(&response, 1), forceWindow);
 }
 
 void TFrfEstimator::Rebuild(std::span<const TFrfCapture> captures) {
     // Check every capture first, so a bad one leaves the average untouched.
     const int len = FSettings.Length;
     for (const TFrfCapture& c : captures) {
-        if (c.Force.Complex() || c.Response.Complex() || c.Force.Length() != len ||
-            c.Response.Length() != len)
-            throw std::runtime_error("An FRF capture needs " + std::to_string(len) +
-                                     " real samples on each channel");
+        CheckShape(c.Force, c.Responses);
         const int cut = std::clamp(c.ForceWindow, 0, len);
-        for (int i = 0; i < len; ++i)
-            if ((i < cut && !std::isfinite(c.Force[i])) || !std::isfinite(c.Response[i]))
-                throw std::runtime_error(
-                    "An FRF capture holds a sample that is not a finite number");
+        bool finite = true;
+        for (int i = 0; i < cut; ++i)
+            finite = finite && std::isfinite(c.Force[i]);
+        for (const TVec& x : c.Responses)
+            for (int i = 0; i < len; ++i)
+                finite = finite && std::isfinite(x[i]);
+        if (!finite)
+            throw std::runtime_error("An FRF capture holds a sample that is not a finite number");
     }
     Reset();
     for (const TFrfCapture& c : captures)
@@ -320,10 +392,11 @@ void TFrfEstimator::ForceAutoSpectrum(TVec& dst) const {
         dst[k] = FGff[k] / FAveraged;
 }
 
-void TFrfEstimator::ResponseAutoSpectrum(TVec& dst) const {
+void TFrfEstimator::ResponseAutoSpectrum(TVec& dst, int r) const {
+    const TVec& gxx = Response(r).Gxx;
     dst.Size(FAveraged ? Lines() : 0, false);
     for (int k = 0; k < dst.Length(); ++k)
-        dst[k] = FGxx[k] / FAveraged;
+        dst[k] = gxx[k] / FAveraged;
 }
 
 double TFrfEstimator::ExcitedBandLimit(double dropDb) const {

@@ -1,5 +1,6 @@
 #include "spectrum/FrfSettings.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <stdexcept>
@@ -10,6 +11,31 @@ std::string Number(double v) {
     char buf[32];
     auto r = std::to_chars(buf, buf + sizeof buf, v);
     return std::string(buf, r.ptr);
+}
+
+// The checks of one force and response calibration, by the FRF type.
+void CheckCalibration(const TFrfCalibration& c, TFrfType type) {
+    auto positive = [](double v, const std::string& what) {
+        if (!(v >= 0) || !std::isfinite(v))
+            throw std::runtime_error(what + " must be above 0, not " + Number(v));
+    };
+    positive(c.ForceSensitivity, "The force sensitivity (mV/N)");
+    positive(c.ResponseSensitivity, "The response sensitivity");
+    if ((c.ForceSensitivity > 0) != (c.ResponseSensitivity > 0))
+        throw std::runtime_error("Calibrate both channels or neither: give the force and the "
+                                 "response sensitivity together");
+    if (!(c.ForceVoltsFullScale > 0) || !std::isfinite(c.ForceVoltsFullScale))
+        throw std::runtime_error("The force input's volts at full scale must be above 0, not " +
+                                 Number(c.ForceVoltsFullScale));
+    if (!(c.ResponseVoltsFullScale > 0) || !std::isfinite(c.ResponseVoltsFullScale))
+        throw std::runtime_error("The response input's volts at full scale must be above 0, not " +
+                                 Number(c.ResponseVoltsFullScale));
+    if (c.ResponseUnit != ruG && c.ResponseUnit != ruMetrePerSecond2 && c.ResponseUnit != ruPascal)
+        throw std::runtime_error("Unknown response unit");
+    if (c.ResponseUnit == ruPascal && type != ftAccelerance)
+        throw std::runtime_error(
+            std::string(type == ftMobility ? "Mobility" : "Receptance") +
+            " needs an acceleration response; a pressure response gives Pa/N only");
 }
 
 } // namespace
@@ -55,28 +81,7 @@ void CheckFrfSettings(const TFrfSettings& s) {
     default:
         throw std::runtime_error("An FRF is averaged linearly (finite or infinite) or not at all");
     }
-    const TFrfCalibration& c = s.Calibration;
-    auto positive = [](double v, const std::string& what) {
-        if (!(v >= 0) || !std::isfinite(v))
-            throw std::runtime_error(what + " must be above 0, not " + Number(v));
-    };
-    positive(c.ForceSensitivity, "The force sensitivity (mV/N)");
-    positive(c.ResponseSensitivity, "The response sensitivity");
-    if ((c.ForceSensitivity > 0) != (c.ResponseSensitivity > 0))
-        throw std::runtime_error("Calibrate both channels or neither: give the force and the "
-                                 "response sensitivity together");
-    if (!(c.ForceVoltsFullScale > 0) || !std::isfinite(c.ForceVoltsFullScale))
-        throw std::runtime_error("The force input's volts at full scale must be above 0, not " +
-                                 Number(c.ForceVoltsFullScale));
-    if (!(c.ResponseVoltsFullScale > 0) || !std::isfinite(c.ResponseVoltsFullScale))
-        throw std::runtime_error("The response input's volts at full scale must be above 0, not " +
-                                 Number(c.ResponseVoltsFullScale));
-    if (c.ResponseUnit != ruG && c.ResponseUnit != ruMetrePerSecond2 && c.ResponseUnit != ruPascal)
-        throw std::runtime_error("Unknown response unit");
-    if (c.ResponseUnit == ruPascal && s.Type != ftAccelerance)
-        throw std::runtime_error(
-            std::string(s.Type == ftMobility ? "Mobility" : "Receptance") +
-            " needs an acceleration response; a pressure response gives Pa/N only");
+    CheckCalibration(s.Calibration, s.Type);
     if (s.Type != ftAccelerance && s.Type != ftMobility && s.Type != ftReceptance)
         throw std::runtime_error("Unknown FRF type");
     if (s.Estimate != feH1 && s.Estimate != feH2) throw std::runtime_error("Unknown FRF estimator");
@@ -86,6 +91,25 @@ void CheckFrfSettings(const TFrfSettings& s) {
             throw std::runtime_error(
                 "The exponential window's end value must lie between 0 and 100 %, not " +
                 Number(e));
+    }
+    if (s.Responses.size() > size_t(kMaxFrfResponses))
+        throw std::runtime_error("An FRF capture holds at most " +
+                                 std::to_string(kMaxFrfResponses) + " responses, not " +
+                                 std::to_string(s.Responses.size()));
+    for (size_t r = 0; r < s.Responses.size(); ++r) {
+        const TFrfCalibration& c = s.Responses[r];
+        const std::string which = "Response " + std::to_string(r + 1) + ": ";
+        // One force for every response: its calibration is Calibration's.
+        if (c.ForceSensitivity != s.Calibration.ForceSensitivity ||
+            c.ForceVoltsFullScale != s.Calibration.ForceVoltsFullScale)
+            throw std::runtime_error(which + "its force calibration differs from the force's");
+        try {
+            CheckCalibration(c, s.Type);
+        } catch (const std::runtime_error& e) {
+            std::string m = e.what();
+            if (!m.empty()) m[0] = char(std::tolower(static_cast<unsigned char>(m[0])));
+            throw std::runtime_error(which + m);
+        }
     }
 }
 
@@ -98,8 +122,8 @@ std::string ForceUnitText(const TFrfCalibration& c) {
     return c.Calibrated() ? "N" : "%FS";
 }
 
-std::string FrfUnitText(const TFrfSettings& s) {
-    const TFrfCalibration& c = s.Calibration;
+std::string FrfUnitText(const TFrfSettings& s, int response) {
+    const TFrfCalibration& c = s.ResponseCalibration(response);
     if (!c.Calibrated()) return "FS/FS";
     if (c.ResponseUnit == ruPascal) return "Pa/N";
     switch (s.Type) {

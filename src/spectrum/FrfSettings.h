@@ -1,13 +1,14 @@
 #pragma once
-// TFrfSettings: how a two-channel impact measurement turns force and response
-// captures into a frequency response function (FRF). One plain record, so a
-// session, the batch command and the window share one set of defaults and
-// one validation (CheckFrfSettings).
+// TFrfSettings: how an impact measurement turns the captures of one force
+// and one or more responses into frequency response functions (FRFs). One
+// plain record, so a session, the batch command and the window share one set
+// of defaults and one validation (CheckFrfSettings).
 
 #include "spectrum/SpectrumStats.h"
 
 #include <optional>
 #include <string>
+#include <vector>
 
 // (The enumerations have a fixed underlying type, so a stored value outside
 // the list is still a value, which CheckFrfSettings refuses.)
@@ -49,6 +50,9 @@ struct TFrfCalibration {
     bool operator==(const TFrfCalibration&) const = default;
 };
 
+// The most responses one capture may hold: a 32-channel input with one force.
+constexpr int kMaxFrfResponses = 31;
+
 struct TFrfSettings {
     int Length = 8192;         // samples per capture (per channel)
     int ZeroPadding = 1;       // transform length = (Length rounded up to 2^k) * ZeroPadding
@@ -64,15 +68,26 @@ struct TFrfSettings {
     // End value in percent of the exponential window on both channels,
     // 0 < E < 100; none when empty.
     std::optional<double> ExpWindowEnd;
+    // One calibration per response when a capture holds several: entry r is
+    // the calibration of the force and response r as two channels (what a
+    // channel table gives for that row), so its force half must equal
+    // Calibration's. Empty: one response, calibrated by Calibration.
+    std::vector<TFrfCalibration> Responses;
+
+    int ResponseCount() const { return Responses.empty() ? 1 : int(Responses.size()); }
+    // The calibration of response r (0 .. ResponseCount() - 1).
+    const TFrfCalibration& ResponseCalibration(int r) const {
+        return Responses.empty() ? Calibration : Responses.at(size_t(r));
+    }
 };
 
 // Raises with a message a person can act on when the settings cannot make an
 // FRF; returns quietly otherwise.
 void CheckFrfSettings(const TFrfSettings& settings);
 
-// Unit of H as printed after a number: "(m/s^2)/N", "(m/s)/N", "m/N",
-// "Pa/N", or "FS/FS" when uncalibrated.
-std::string FrfUnitText(const TFrfSettings& settings);
+// Unit of H (of response r) as printed after a number: "(m/s^2)/N",
+// "(m/s)/N", "m/N", "Pa/N", or "FS/FS" when uncalibrated.
+std::string FrfUnitText(const TFrfSettings& settings, int response = 0);
 // Unit of the response autospectrum's amplitude ("m/s^2", "Pa" or "%FS") and
 // of the force's ("N" or "%FS").
 std::string ResponseUnitText(const TFrfCalibration& calibration);

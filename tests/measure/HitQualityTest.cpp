@@ -4,6 +4,8 @@
 // half-sine, found here by bisection on its closed form.
 
 #include "measure/HitQuality.h"
+#include "common/ErrorOf.h"
+#include "measure/ChannelTable.h"
 
 #include <gtest/gtest.h>
 
@@ -382,4 +384,112 @@ TEST(HitQualityTest, NoPulse) {
     const double one = 40;
     const THitQuality q = AssessHit(&one, &one, 1, 48000, 100, 1000);
     EXPECT_FALSE(q.DoubleHit);
+}
+
+// Several channels: the overload check on each, the warning naming the
+// channel by its row; the force's checks on the force alone.
+TEST(HitQualityTest, EveryChannelIsScreenedAndNamed) {
+    // Force on channel 2, a triaxial sensor at node 4 on 3..5, a roving
+    // response without a node on 1, channel 6 unused.
+    TChannelTable table;
+    auto row = [](int channel, TChannelRole role, std::optional<int> node, int direction) {
+        TChannelRow r;
+        r.Channel = channel;
+        r.Role = role;
+        r.Node = node;
+        r.Direction = direction;
+        return r;
+    };
+    table.Rows = {row(2, crForce, 7, 3),     row(3, crResponse, 4, 1),  row(4, crResponse, 4, 2),
+                  row(5, crResponse, 4, -3), row(1, crResponse, {}, 1), row(6, crUnused, {}, 3)};
+    const TCapture hit{48000, 50, 0.001, -60, 0, 0, 0, 0};
+    const TCapture bounce{48000, 50, 0.001, -60, 0, 0.3, 0.02, 0};
+    const std::vector<double> ring = Ringing(48000, 40, 300, 0.01);
+    std::vector<double> clipped = Ringing(48000, 150, 300, 0.01);
+    std::vector<double> clippedForce = Force({48000, 150, 0.001, -60, 0, 0, 0, 0}, 5);
+    for (double& v : clipped)
+        v = std::clamp(v, -100.0, 100.0);
+    for (double& v : clippedForce)
+        v = std::clamp(v, -100.0, 100.0);
+
+    struct TCase {
+        const char* Name;
+        bool Bounce;              // on the force
+        std::vector<int> Clipped; // channels whose samples clip
+        std::vector<int> Bounced; // response channels that carry a double pulse
+        bool ResponseOverload;
+        std::vector<std::string> Warnings;
+        std::vector<std::string> Unnamed; // without the table
+    } cases[] = {
+        {"clean", false, {}, {}, false, {}, {}},
+        {"one axis",
+         false,
+         {4},
+         {},
+         true,
+         {"channel 4 (node 4 +Y) clipped"},
+         {"channel 4 clipped"}},
+        {"two channels, in channel order",
+         false,
+         {5, 3},
+         {},
+         true,
+         {"channel 3 (node 4 +X) clipped", "channel 5 (node 4 -Z) clipped"},
+         {"channel 3 clipped", "channel 5 clipped"}},
+        {"the roving response",
+         false,
+         {1},
+         {},
+         true,
+         {"channel 1 (+X) clipped"},
+         {"channel 1 clipped"}},
+        {"the force",
+         false,
+         {2},
+         {},
+         false,
+         {"channel 2 (node 7 +Z) clipped"},
+         {"channel 2 clipped"}},
+        {"an unused channel is not screened", false, {6}, {}, false, {}, {}},
+        // A double hit is a matter of the force only.
+        {"a bounce on the force", true, {}, {}, false, {"double hit"}, {"double hit"}},
+        {"a double pulse on a response", false, {}, {3}, false, {}, {}},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::vector<std::vector<double>> data(6, ring);
+        data[1] = Force(c.Bounce ? bounce : hit, 5);
+        for (int ch : c.Bounced)
+            data[size_t(ch - 1)] = Force(bounce, 6);
+        for (int ch : c.Clipped)
+            data[size_t(ch - 1)] = ch == 2 ? clippedForce : clipped;
+        std::vector<const double*> channels;
+        for (const auto& d : data)
+            channels.push_back(d.data());
+        const THitQuality q = AssessHit(table, channels, Length, 48000, 100, 1000);
+        EXPECT_EQ(q.ResponseOverload, c.ResponseOverload);
+        EXPECT_EQ(q.DoubleHit, c.Bounce);
+        auto starts = [](std::vector<std::string> got, const std::vector<std::string>& want) {
+            // A double hit's text goes on with its figures.
+            for (size_t i = 0; i < got.size() && i < want.size(); ++i)
+                if (want[i] == "double hit") got[i] = got[i].substr(0, 10);
+            return got;
+        };
+        EXPECT_EQ(starts(q.Warnings(&table), c.Warnings), c.Warnings);
+        EXPECT_EQ(starts(q.Warnings(), c.Unnamed), c.Unnamed);
+    }
+
+    // A table without a force, or a channel without samples, is refused.
+    std::vector<double> x = ring;
+    const double* four[4] = {x.data(), x.data(), x.data(), x.data()};
+    EXPECT_EQ(ErrorOf([&] { AssessHit(table, four, Length, 48000, 100, 1000); }),
+              "Hit check: no samples for channel 5");
+    const double* gap[5] = {x.data(), nullptr, x.data(), x.data(), x.data()};
+    EXPECT_EQ(ErrorOf([&] { AssessHit(table, gap, Length, 48000, 100, 1000); }),
+              "Hit check: no samples for channel 2");
+    TChannelTable noForce = table;
+    noForce.Rows[0].Role = crUnused;
+    const double* all[6] = {x.data(), x.data(), x.data(), x.data(), x.data(), x.data()};
+    EXPECT_EQ(ErrorOf([&] { AssessHit(noForce, all, Length, 48000, 100, 1000); }),
+              "Hit check: the channel table has no force");
 }

@@ -251,9 +251,10 @@ TEST(FrfEstimator, AveragingKinds) {
     std::vector<TFrfCapture> caps(4);
     for (int i = 0; i < 4; ++i) {
         caps[i].Force.Size(4096, false);
-        caps[i].Response.Size(4096, false);
+        caps[i].Responses.resize(1);
+        caps[i].Responses[0].Size(4096, false);
         std::memcpy(caps[i].Force.Values(), full.Captures[i].Force.Values(), 4096 * sizeof(double));
-        std::memcpy(caps[i].Response.Values(), full.Captures[i].Response.Values(),
+        std::memcpy(caps[i].Responses[0].Values(), full.Captures[i].Responses[0].Values(),
                     4096 * sizeof(double));
         caps[i].ForceWindow = full.Captures[i].ForceWindow;
     }
@@ -475,9 +476,9 @@ TEST(FrfEstimator, BadCapturesChangeNothing) {
     bad[77] = INFINITY;
     std::vector<TFrfCapture> caps(2);
     caps[0].Force = f;
-    caps[0].Response = x;
+    caps[0].Responses = {x};
     caps[1].Force = f;
-    caps[1].Response = bad;
+    caps[1].Responses = {bad};
     EXPECT_EQ(ErrorOf([&] { e.Rebuild(caps); }),
               "An FRF capture holds a sample that is not a finite number");
     EXPECT_EQ(e.Averaged(), 1);
@@ -501,7 +502,7 @@ TEST(FrfEstimator, ExtremeScalesGiveTheSameH) {
             TVec f(4096), x(4096), ft(4096), xt(4096), fh(4096), xh(4096);
             for (int j = 0; j < 4096; ++j) {
                 f[j] = s.Captures[i].Force[j];
-                x[j] = s.Captures[i].Response[j];
+                x[j] = s.Captures[i].Responses[0][j];
                 ft[j] = f[j] * 1e-100, xt[j] = x[j] * 1e-100;
                 fh[j] = f[j] * 1e100, xh[j] = x[j] * 1e100;
             }

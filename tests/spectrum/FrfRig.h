@@ -109,8 +109,9 @@ inline void AddStrikes(TScenario& r, int count, unsigned seed, double peakN, int
         strike.PeakN = peakN + 10 * i;
         strike.Start = start + step * i;
         TFrfCapture c;
+        c.Responses.resize(1);
         Capture(r.Modes, strike, r.Settings.Length, r.Settings.SampleRate, r.Settings.Calibration,
-                1e-4, rng, c.Force, c.Response);
+                1e-4, rng, c.Force, c.Responses[0]);
         c.ForceWindow = strike.Start + 200;
         r.Captures.push_back(std::move(c));
     }

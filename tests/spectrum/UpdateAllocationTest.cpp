@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 TEST(SpectrumAnalyzerAllocation, StableUpdatesAllocateNothing) {
     if (!TAllocationCounter::Available()) GTEST_SKIP() << "allocations cannot be counted in this build";
@@ -59,11 +60,14 @@ TEST(FrfEstimatorAllocation, StableUpdatesAllocateNothing) {
         int padding;
         bool window;
         int offset; // response samples start this many values into their buffer
+        int responses;
     } cases[] = {
-        {"accelerance, infinite", ftAccelerance, avLinearInf, 1, false, 0},
-        {"mobility, none, padded", ftMobility, avNone, 4, false, 0},
-        {"receptance, exponential window", ftReceptance, avLinearInf, 2, true, 0},
-        {"response not aligned", ftAccelerance, avLinearInf, 1, false, 1},
+        {"accelerance, infinite", ftAccelerance, avLinearInf, 1, false, 0, 1},
+        {"mobility, none, padded", ftMobility, avNone, 4, false, 0, 1},
+        {"receptance, exponential window", ftReceptance, avLinearInf, 2, true, 0, 1},
+        {"response not aligned", ftAccelerance, avLinearInf, 1, false, 1, 1},
+        {"seven responses", ftMobility, avLinearInf, 1, false, 0, 7},
+        {"seven responses, window, padded", ftAccelerance, avLinearInf, 2, true, 0, 7},
     };
     for (const auto& c : cases) {
         TFrfSettings s;
@@ -72,13 +76,15 @@ TEST(FrfEstimatorAllocation, StableUpdatesAllocateNothing) {
         s.Type = c.type;
         s.Averaging = c.averaging;
         if (c.window) s.ExpWindowEnd = 5.0;
+        if (c.responses > 1) s.Responses.assign(size_t(c.responses), TFrfCalibration{});
         TFrfEstimator e(s);
         TVec force(8192), response(8193);
         for (int i = 0; i < 8192; ++i) {
             force[i] = i < 10 ? 1.0 : 0.001 * (i % 5);
             response[i + c.offset] = std::sin(0.01 * i) * std::exp(-i / 900.0);
         }
-        const double* x = response.Values() + c.offset;
+        // Every response the same samples: only the bookkeeping is under test.
+        const std::vector<const double*> x(size_t(c.responses), response.Values() + c.offset);
         e.Add(force.Values(), x, 300); // makes the plans
         e.Add(force.Values(), x, 300);
         long allocations = 0;
