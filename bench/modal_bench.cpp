@@ -17,6 +17,8 @@
 #include "modal/FitCommand.h"
 #include "modal/ModalFit.h"
 
+#include "NumpyPeer.h"
+
 #include <ctime>
 
 #include <algorithm>
@@ -80,25 +82,7 @@ double Seconds(std::chrono::steady_clock::time_point t0) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-// Processor time of this process: the machine may be shared, and numpy's
-// time is taken the same way (time.process_time).
-double CpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return t.tv_sec + 1e-9 * t.tv_nsec;
-}
 
-// The largest relative distance from each of ours to the nearest of theirs.
-double Farthest(const std::vector<cd>& ours, const std::vector<cd>& theirs) {
-    double worst = 0;
-    for (const cd& p : ours) {
-        double best = INFINITY;
-        for (const cd& q : theirs)
-            best = std::min(best, std::abs(p - q) / std::abs(p));
-        worst = std::max(worst, best);
-    }
-    return worst;
-}
 
 int Speed(const std::string& self) {
     const int frfs = 30, lines = 4000, order = 64, repeats = 5;
@@ -144,22 +128,11 @@ int Speed(const std::string& self) {
         for (const TFrf& f : set.Frfs())
             out.write(reinterpret_cast<const char*>(f.H.data()), 16 * lines);
     }
-    const char* py = std::getenv("HK_PYTHON");
-    const std::string script = std::string(HARKON_SOURCE_DIR) + "/bench/modal_numpy.py";
-    const std::string cmd = std::string(py ? py : "/usr/bin/python3") + " " + script + " " + path +
-                            " " + std::to_string(order) + " 2";
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return 1;
     std::string text;
-    char buf[4096];
-    while (std::fgets(buf, sizeof buf, p))
-        text += buf;
-    const int status = pclose(p);
+    const bool ran = RunNumpyPeer("bench_modal", "modal_numpy.py",
+                                  std::string(path) + " " + std::to_string(order) + " 2", text);
     std::remove(path);
-    if (status != 0) {
-        std::fprintf(stderr, "bench_modal: %s failed\n", cmd.c_str());
-        return 1;
-    }
+    if (!ran) return 1;
     double numpy = 0;
     std::vector<cd> npModes, npDiagram;
     std::istringstream in(text);

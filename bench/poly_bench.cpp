@@ -13,6 +13,8 @@
 #include "modal/PolyLscf.h"
 #include "modal/PolyLsfd.h"
 
+#include "NumpyPeer.h"
+
 #include <ctime>
 
 #include <algorithm>
@@ -82,11 +84,6 @@ TData Structure(int responses, int references, int lines, double df, unsigned se
     return d;
 }
 
-double CpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return t.tv_sec + 1e-9 * t.tv_nsec;
-}
 
 double PeakMiB() {
     rusage u{};
@@ -94,16 +91,6 @@ double PeakMiB() {
     return u.ru_maxrss / 1024.0;
 }
 
-double Farthest(const std::vector<cd>& ours, const std::vector<cd>& theirs) {
-    double worst = 0;
-    for (const cd& p : ours) {
-        double best = INFINITY;
-        for (const cd& q : theirs)
-            best = std::min(best, std::abs(p - q) / std::abs(p));
-        worst = std::max(worst, best);
-    }
-    return worst;
-}
 
 // The poles of every even order, then the shapes of the highest order's
 // poles in the band.
@@ -157,21 +144,11 @@ int main() {
             for (const auto& h : row)
                 out.write(reinterpret_cast<const char*>(h.data()), 16 * lines);
     }
-    const char* py = std::getenv("HK_PYTHON");
-    const std::string cmd = std::string(py ? py : "/usr/bin/python3") + " " + HARKON_SOURCE_DIR +
-                            "/bench/poly_numpy.py " + path + " " + std::to_string(order) + " 2";
-    FILE* p = popen(cmd.c_str(), "r");
-    if (!p) return 1;
     std::string text;
-    char buf[4096];
-    while (std::fgets(buf, sizeof buf, p))
-        text += buf;
-    const int status = pclose(p);
+    const bool ran = RunNumpyPeer("bench_poly", "poly_numpy.py",
+                                  std::string(path) + " " + std::to_string(order) + " 2", text);
     std::remove(path);
-    if (status != 0) {
-        std::fprintf(stderr, "bench_poly: %s failed\n", cmd.c_str());
-        return 1;
-    }
+    if (!ran) return 1;
     double numpy = 0;
     std::vector<cd> theirs;
     std::istringstream in(text);
