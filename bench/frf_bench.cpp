@@ -89,6 +89,34 @@ double Median(std::vector<double>& v) {
     return v[v.size() / 2];
 }
 
+// Per-iteration times of the transforms alone and of the update, wall and
+// thread CPU, so the ratio can be taken of medians: on a shared machine a
+// preempted iteration would otherwise weigh on one side only.
+struct TRatioTimes {
+    std::vector<double> Fft, Update, FftCpu, UpdateCpu;
+
+    explicit TRatioTimes(const benchmark::State& state) {
+        for (auto* v : {&Fft, &Update, &FftCpu, &UpdateCpu})
+            v->reserve(state.max_iterations);
+    }
+    // t0..t1 the transforms, t1..t2 the update; c the thread CPU times.
+    void Add(Clock::time_point t0, Clock::time_point t1, Clock::time_point t2, double c0,
+             double c1, double c2) {
+        Fft.push_back(std::chrono::duration<double>(t1 - t0).count());
+        Update.push_back(std::chrono::duration<double>(t2 - t1).count());
+        FftCpu.push_back(c1 - c0);
+        UpdateCpu.push_back(c2 - c1);
+    }
+    void Report(benchmark::State& state, long allocations) {
+        const double fft = Median(Fft), update = Median(Update);
+        state.counters["ratio"] = update / fft;
+        state.counters["ratio_cpu"] = Median(UpdateCpu) / Median(FftCpu);
+        state.counters["update_us"] = update * 1e6;
+        state.counters["fft_us"] = fft * 1e6;
+        state.counters["allocs_per_update"] = double(allocations) / double(state.iterations());
+    }
+};
+
 fftw_plan BarePlan(int n, double* in, fftw_complex* out) {
     static bool wisdom = false;
     if (!wisdom) {
@@ -133,11 +161,7 @@ void BM_FrfUpdate(benchmark::State& state) {
         in[i] = i < len ? response[i] : 0.0;
     fftw_execute(plan);
 
-    // Per-iteration times, so the ratio can be taken of medians: on a shared
-    // machine a preempted iteration would otherwise weigh on one side only.
-    std::vector<double> fftTimes, updateTimes, fftCpu, updateCpu;
-    for (auto* v : {&fftTimes, &updateTimes, &fftCpu, &updateCpu})
-        v->reserve(state.max_iterations);
+    TRatioTimes times(state);
     long allocations = 0;
     for (auto _ : state) {
         const double c0 = ThreadSeconds();
@@ -152,18 +176,10 @@ void BM_FrfUpdate(benchmark::State& state) {
         const double c2 = ThreadSeconds();
         benchmark::DoNotOptimize(out);
         benchmark::DoNotOptimize(frf.H1().Values());
-        fftTimes.push_back(std::chrono::duration<double>(t1 - t0).count());
-        updateTimes.push_back(std::chrono::duration<double>(t2 - t1).count());
-        fftCpu.push_back(c1 - c0);
-        updateCpu.push_back(c2 - c1);
+        times.Add(t0, t1, t2, c0, c1, c2);
     }
-    const double fft = Median(fftTimes), update = Median(updateTimes);
     state.counters["N"] = n;
-    state.counters["ratio"] = update / fft;
-    state.counters["ratio_cpu"] = Median(updateCpu) / Median(fftCpu);
-    state.counters["update_us"] = update * 1e6;
-    state.counters["fft_us"] = fft * 1e6;
-    state.counters["allocs_per_update"] = double(allocations) / double(state.iterations());
+    times.Report(state, allocations);
 
     fftw_destroy_plan(plan);
     fftw_free(in);
@@ -225,9 +241,7 @@ void BM_FrfResponses(benchmark::State& state) {
     for (int b = 0; b < blocks; ++b)
         fftw_execute_dft_r2c(plan, ins[size_t(b)], outs[size_t(b)]);
 
-    std::vector<double> fftTimes, updateTimes, fftCpu, updateCpu;
-    for (auto* v : {&fftTimes, &updateTimes, &fftCpu, &updateCpu})
-        v->reserve(state.max_iterations);
+    TRatioTimes times(state);
     long allocations = 0;
     for (auto _ : state) {
         const double c0 = ThreadSeconds();
@@ -243,19 +257,11 @@ void BM_FrfResponses(benchmark::State& state) {
         const double c2 = ThreadSeconds();
         benchmark::DoNotOptimize(outs.back());
         benchmark::DoNotOptimize(frf.H1(count - 1).Values());
-        fftTimes.push_back(std::chrono::duration<double>(t1 - t0).count());
-        updateTimes.push_back(std::chrono::duration<double>(t2 - t1).count());
-        fftCpu.push_back(c1 - c0);
-        updateCpu.push_back(c2 - c1);
+        times.Add(t0, t1, t2, c0, c1, c2);
     }
-    const double fft = Median(fftTimes), update = Median(updateTimes);
     state.counters["N"] = n;
     state.counters["transforms"] = blocks;
-    state.counters["ratio"] = update / fft;
-    state.counters["ratio_cpu"] = Median(updateCpu) / Median(fftCpu);
-    state.counters["update_us"] = update * 1e6;
-    state.counters["fft_us"] = fft * 1e6;
-    state.counters["allocs_per_update"] = double(allocations) / double(state.iterations());
+    times.Report(state, allocations);
 
     fftw_destroy_plan(plan);
     for (double* p : ins)
