@@ -1,5 +1,6 @@
 #include "modal/ModeSignificance.h"
 
+#include "modal/ComplexQuotient.h"
 #include "modal/Lsfd.h"
 #include "modal/Stabilisation.h"
 
@@ -13,13 +14,33 @@ namespace {
 // pole of the fit.
 std::vector<double> Significance(const TFrfBand& band, int typePower,
                                  const std::vector<std::complex<double>>& poles) {
-    const TLsfd lsfd(band, poles, typePower, true);
+    // Normal equations: the residues only weigh each pole here, and every
+    // round of the choice fits them again.
+    const TLsfd lsfd(band, poles, typePower, false);
     const int lines = band.Lines, frfs = static_cast<int>(band.H.size());
     const double step = lines > 1 ? band.Frequency[1] - band.Frequency[0] : 0;
+    // The synthesis at every line: each pole's two terms are shared by all
+    // FRFs, so they are divided out once per line, not once per FRF.
+    const int m = static_cast<int>(poles.size());
+    std::vector<std::complex<double>> a(m), b(m);
     std::vector<double> residual(lines, 0.0);
-    for (int k = 0; k < lines; ++k)
-        for (int o = 0; o < frfs; ++o)
-            residual[k] += std::abs(band.H[o][k] - lsfd.Synthesis(o, band.Frequency[k]));
+    for (int k = 0; k < lines; ++k) {
+        const std::complex<double> jw(0, 2 * M_PI * band.Frequency[k]);
+        const std::complex<double> g = typePower == 0 ? 1.0 : typePower == 1 ? jw : jw * jw;
+        const std::complex<double> lower = g / (jw * jw);
+        for (int r = 0; r < m; ++r) {
+            a[r] = Quotient(g, jw - poles[r]);
+            b[r] = Quotient(g, jw - std::conj(poles[r]));
+        }
+        for (int o = 0; o < frfs; ++o) {
+            std::complex<double> h = lsfd.LowerResidual(o) * lower + lsfd.UpperResidual(o) * g;
+            for (int r = 0; r < m; ++r) {
+                const std::complex<double> R = lsfd.Residue(r, o);
+                h += R * a[r] + std::conj(R) * b[r];
+            }
+            residual[k] += std::abs(band.H[o][k] - h);
+        }
+    }
     std::vector<double> out;
     std::vector<double> near;
     for (std::size_t r = 0; r < poles.size(); ++r) {
@@ -34,7 +55,8 @@ std::vector<double> Significance(const TFrfBand& band, int typePower,
             if (d > peakReach) continue;
             const std::complex<double> jw(0, 2 * M_PI * band.Frequency[k]);
             const std::complex<double> g = typePower == 0 ? 1.0 : typePower == 1 ? jw : jw * jw;
-            const std::complex<double> a = g / (jw - poles[r]), b = g / (jw - std::conj(poles[r]));
+            const std::complex<double> a = Quotient(g, jw - poles[r]),
+                                       b = Quotient(g, jw - std::conj(poles[r]));
             double sum = 0;
             for (int o = 0; o < frfs; ++o) {
                 const std::complex<double> R = lsfd.Residue(static_cast<int>(r), o);

@@ -6,7 +6,47 @@
 
 #include <algorithm>
 #include <cmath>
+#include <atomic>
+#include <exception>
 #include <stdexcept>
+#include <system_error>
+#include <thread>
+
+namespace {
+
+// Calls job(0..count-1), the indices taken in turn by up to as many threads
+// as the processor has cores; the first exception a job throws is thrown
+// here once all have stopped.
+template <class Job> void ForEachShared(std::size_t count, const Job& job) {
+    const std::size_t threads =
+        std::min<std::size_t>(count, std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    std::atomic<std::size_t> next{0};
+    std::exception_ptr failure;
+    std::atomic<bool> failed{false};
+    const auto work = [&] {
+        for (std::size_t k; !failed && (k = next++) < count;) {
+            try {
+                job(k);
+            } catch (...) {
+                if (!failed.exchange(true)) failure = std::current_exception();
+            }
+        }
+    };
+    std::vector<std::thread> helpers;
+    for (std::size_t t = 1; t < threads; ++t) {
+        try {
+            helpers.emplace_back(work);
+        } catch (const std::system_error&) {
+            break; // no thread to be had: the ones there do it all
+        }
+    }
+    work();
+    for (std::thread& t : helpers)
+        t.join();
+    if (failure) std::rethrow_exception(failure);
+}
+
+} // namespace
 
 double PoleFrequency(std::complex<double> pole) {
     return std::abs(pole) / (2 * M_PI);
@@ -65,7 +105,10 @@ TStabilisation::TStabilisation(const TFrfBand& band, int typePower, int maxOrder
         for (std::size_t i = 0; i < FPoles.size(); ++i)
             if (FPoles[i].Stable == 2) need[i] = need[FPoles[i].Previous] = 1;
         std::vector<TComplexShape> shapes(FPoles.size());
-        for (std::size_t k = 0; k + 1 < first.size(); ++k) {
+        // The orders are independent and their fits are most of the
+        // diagram's work, so they are shared out over the processor's cores;
+        // each writes only its own poles' shapes.
+        const auto fitOrder = [&](std::size_t k) {
             std::vector<int> which;
             std::vector<std::complex<double>> poles;
             for (int i = first[k]; i < first[k + 1]; ++i)
@@ -73,13 +116,14 @@ TStabilisation::TStabilisation(const TFrfBand& band, int typePower, int maxOrder
                     which.push_back(i);
                     poles.push_back(FPoles[i].Pole);
                 }
-            if (which.empty()) continue;
+            if (which.empty()) return;
             const TLsfd lsfd(band, poles, typePower, false);
             for (std::size_t r = 0; r < which.size(); ++r) {
                 const auto row = lsfd.Residues().row(static_cast<int>(r));
                 shapes[which[r]].assign(row.begin(), row.end());
             }
-        }
+        };
+        ForEachShared(first.size() - 1, fitOrder);
         for (std::size_t i = 0; i < FPoles.size(); ++i)
             if (FPoles[i].Stable == 2 &&
                 Mac(shapes[FPoles[i].Previous], shapes[i]) >= FCriteria.Mac)
