@@ -8,7 +8,7 @@
 #include "app/HeadlessRun.h"
 #include "app/OffscreenPictures.h"
 #include "app/TestCommand.h"
-#include "app/TestFitInput.h"
+#include "measure/TestFitInput.h"
 #include "modal/FitCommand.h"
 #include "spectrum/FrfText.h"
 

@@ -6,8 +6,8 @@
 
 #include "app/LocalPath.h"
 #include "app/ModalView.h"
-#include "app/TestFitInput.h"
 #include "measure/ModalTest.h"
+#include "measure/TestFitInput.h"
 #include "modal/EstimatorFit.h"
 
 #include <QAction>

@@ -2,13 +2,13 @@
 
 #include "app/FlowLayout.h"
 #include "app/ModesExport.h"
-#include "app/TestFitInput.h"
 #include "charts/MacChart.h"
 #include "charts/ModalPictures.h"
 #include "charts/ShapeView.h"
 #include "charts/StabilisationChart.h"
 #include "charts/SynthesisChart.h"
 #include "files/AtomicWrite.h"
+#include "measure/TestFitInput.h"
 #include "modal/ModalFiles.h"
 #include "modal/ModeIndicators.h"
 

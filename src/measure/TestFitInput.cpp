@@ -1,4 +1,4 @@
-#include "app/TestFitInput.h"
+#include "measure/TestFitInput.h"
 
 #include "modal/UffGeometry.h"
 
