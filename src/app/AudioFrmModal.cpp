@@ -141,9 +141,11 @@ void TAudioFrm::ShowModal() {
     FFitUnkept = ofTest && (!restored || FTest->FitOutOfDate());
     if (filesPlan) {
         const TModalFit* fit = ModalView->Session().Fit();
-        ModalView->SetGeometry(*filesPlan, fit ? FittedNodes(fit->Points()) : std::vector<int>{});
+        ModalView->SetGeometry(
+            *filesPlan,
+            GeometryOfFiles(filesPlan, fit ? fit->Points() : std::vector<TShapePoint>{}));
     } else if (FOpenedFrfs.isEmpty() && FTest) {
-        ModalView->SetGeometry(FTest->Plan(), MeasuredNodes(*FTest));
+        ModalView->SetGeometry(FTest->Plan(), FTest->Geometry());
     } else {
         ModalView->ClearGeometry();
     }

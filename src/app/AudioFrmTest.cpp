@@ -330,9 +330,7 @@ void TAudioFrm::UpdateTest() {
     // The operator hears that the point is done (the session goes on to the
     // next at once, before its own alert of a full average would sound),
     // and when it was the last one.
-    if (Session.AudioAlerts())
-        Alert(FTest->MeasuredCount() == int(FTest->Plan().Points().size()) ? alLastPoint
-                                                                            : alAveragesDone);
+    if (Session.AudioAlerts()) Alert(FTest->NextToMeasure() == 0 ? alLastPoint : alAveragesDone);
 }
 
 void TAudioFrm::ShowPoints() {

@@ -339,6 +339,15 @@ bool TModalView::SetFrfSet(TFrfSet set) {
 
 void TModalView::SetGeometry(const TTestPlan& plan, const std::vector<int>& measuredNodes) {
     Attempt([&] { FGeometry = GeometryOfPlan(plan, measuredNodes); });
+    ShowGeometry(plan);
+}
+
+void TModalView::SetGeometry(const TTestPlan& plan, const TShapeGeometry& geometry) {
+    FGeometry = geometry;
+    ShowGeometry(plan);
+}
+
+void TModalView::ShowGeometry(const TTestPlan& plan) {
     std::vector<int> directions;
     for (const TTestPoint& p : plan.Points())
         directions.push_back(p.Direction);
