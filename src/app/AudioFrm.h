@@ -18,6 +18,7 @@
 #include "app/AlertPlayer.h"
 #include "app/AppTypes.h"
 #include "app/AudioFrmServices.h"
+#include "app/AudioFrmWidgets.h"
 #include "app/MenuList.h"
 #include "measure/MeasureSession.h"
 #include "measure/SessionObserver.h"
@@ -32,32 +33,14 @@
 #include <string>
 #include <vector>
 
-class QAction;
-class QActionGroup;
-class QLabel;
 class QMenu;
-class QSplitter;
-class QTableWidget;
-class QToolBar;
 class QToolButton;
 class TLiveFit;
-class TAxisScaleTool;
-class THitListPanel;
-class TColorBandTool;
-class TColorLineTool;
-class TFastLineSeries;
-class TFrfChartStack;
 class TFrfSet;
 class TModalTest;
-class TModalView;
-class TPointSeries;
-class TPointsPanel;
 class TTestAcquisition;
 struct TNewTestRequest;
 struct TAveragingDialogData;
-class TSignalChart;
-class TSpectrumChart;
-class TSpectrumMarkTool;
 struct TAudioSettings;
 class TSettingsStore;
 
@@ -243,75 +226,8 @@ public:
     TAlertPlayer AlertPlayer;
 
     // --- controls -----------------------------------------------------------------------------
-    QWidget* PanelMain = nullptr;
-    QSplitter* Splitter1 = nullptr;
-    QWidget* PanelUpper = nullptr;
-    TSpectrumChart* SpectrumChartAve = nullptr;
-    TSignalChart* SignalChartForce = nullptr;
-    std::unique_ptr<TFastLineSeries> SeriesAverage;
-    std::unique_ptr<TPointSeries> AveragedPointSeries;
-    std::unique_ptr<TFastLineSeries> SeriesForce;
-    std::unique_ptr<TColorLineTool> SignalMarkerForce;
-    std::unique_ptr<TColorBandTool> ForceColourBand;
-    std::unique_ptr<TAxisScaleTool> ChartTool1;
-    std::unique_ptr<TSpectrumMarkTool> AveragedSpectrumMark;
-    // FRF mode: |H|, phase and coherence with the modes table beside them in
-    // the upper area; the response and the exponential window drawn with the
-    // force in the time area (response on the right axis).
-    QSplitter* PanelFrf = nullptr;
-    TFrfChartStack* FrfCharts = nullptr;
-    QTableWidget* TableModes = nullptr;
-    std::unique_ptr<TFastLineSeries> SeriesResponse;
-    std::unique_ptr<TFastLineSeries> SeriesExpWindowUpper, SeriesExpWindowLower;
-    QToolBar* ToolBarSettings = nullptr;
-    QToolButton* BtnMeasurement = nullptr;
-    QMenu* PopupMenuMeasurement = nullptr;
-    QToolButton* BtnMonitor = nullptr;
-    QToolButton* BtnReset = nullptr;
-    QToolButton* BtnNumBits = nullptr;
-    QToolButton* BtnSampleRate = nullptr;
-    QToolButton* BtnSigLen = nullptr;
-    QToolButton* BtnSaveFRF = nullptr;
-    QToolButton* BtnResetAve = nullptr;
-    QLabel* PanelAverages = nullptr;
-    QToolButton* BtnWindow = nullptr;
-    QLabel* StatusPanel0 = nullptr; // resolution
-    QLabel* StatusPanel1 = nullptr; // frequency range
-    QLabel* StatusInput = nullptr;  // the input in use; marked when simulated
-    QMenu* PopupMenuBits = nullptr;
-    QMenu* PopupMenuSampleRate = nullptr;
-    QMenu* PopupMenuSigLen = nullptr;
-    QMenu* PopupMenuWindow = nullptr;
-    QAction* OpenWavFile1 = nullptr;
-    QAction* SaveAudioToWav1 = nullptr;
-    QAction* SaveAveragedSpectrum1 = nullptr;
-    QAction* Exit1 = nullptr;
-    QAction* TriggerSettings1 = nullptr;
-    QAction* Averaging1 = nullptr;
-    QAction* ZeroPadding1[4] = {};
-    QAction* SelectRecordingDevice1 = nullptr;
-    QAction* AudioAlerts1 = nullptr;
-    QAction* AutoRejectBadCapture1 = nullptr;
-    QAction* AutoRejectDoubleHits1 = nullptr;
-    // The hits of the average, to review (a dock beside the charts).
-    THitListPanel* HitList = nullptr;
-    QAction* ShowHitList1 = nullptr;
-    QAction* ChannelsAndCalibration1 = nullptr;
-    QAction* Showspectrummarker1 = nullptr;
-    QAction* LinearScale1 = nullptr;
-    QAction* Logfrequency1 = nullptr;
-    // FRF: every line instead of the excited band.
-    QAction* FullRange1 = nullptr;
-    QAction* NewTest1 = nullptr;
-    QAction* OpenTest1 = nullptr;
-    QAction* CloseTest1 = nullptr;
-    QAction* OpenFrfs1 = nullptr;
-    QAction* ExportModes1 = nullptr;
-    QAction* KeepFit1 = nullptr;
-    // The modal view, in place of the charts while it is shown.
-    TModalView* ModalView = nullptr;
-    // The points of the open test (a dock beside the charts).
-    TPointsPanel* Points = nullptr;
+    // The controls, charts, series and tools, in one record.
+    TAudioFrmWidgets W;
 
     // Image index shown on a tool button (0 start, 1 stop, 2 searching,
     // 3 reset, 4 save).

@@ -34,17 +34,17 @@ TEST(TestWindow, NinePointsMeasuredInTurnSavedReopenedAndFittedToTheBeam) {
         r = request;
         return true;
     };
-    f.NewTest1->trigger();
+    f.W.NewTest1->trigger();
     ASSERT_TRUE(f.Test()) << rig.messages.Texts.join("\n").toStdString();
-    EXPECT_TRUE(f.Points->isVisibleTo(&f));
+    EXPECT_TRUE(f.W.Points->isVisibleTo(&f));
     EXPECT_EQ(f.CurrentPoint(), 1);
-    EXPECT_EQ(f.Points->Table->rowCount(), Points);
+    EXPECT_EQ(f.W.Points->Table->rowCount(), Points);
     EXPECT_EQ(Cell(f, 1, TPointsPanel::ColLabel), "end");
     EXPECT_EQ(Cell(f, 1, TPointsPanel::ColHits), "0 of 3");
 
     // While the test is open its axis cannot change.
     const int padding = f.ZeroPadding();
-    f.ZeroPadding1[padding == 1 ? 1 : 0]->trigger();
+    f.W.ZeroPadding1[padding == 1 ? 1 : 0]->trigger();
     EXPECT_EQ(f.ZeroPadding(), padding);
     ASSERT_FALSE(rig.messages.Texts.isEmpty());
     EXPECT_TRUE(rig.messages.Texts.last().contains(TModalTest::AxisMessage))
@@ -66,7 +66,7 @@ TEST(TestWindow, NinePointsMeasuredInTurnSavedReopenedAndFittedToTheBeam) {
     };
     ASSERT_TRUE(measured(5, 2));
     if (!pictures.isEmpty()) {
-        f.Points->CheckOverlay->setChecked(true);
+        f.W.Points->CheckOverlay->setChecked(true);
         // Larger than the offscreen screen, which a window on it keeps to.
         f.hide();
         f.setAttribute(Qt::WA_DontShowOnScreen);
@@ -75,7 +75,7 @@ TEST(TestWindow, NinePointsMeasuredInTurnSavedReopenedAndFittedToTheBeam) {
         QCoreApplication::processEvents();
         rig.Advance(20);
         EXPECT_TRUE(f.grab().save(pictures + "/test-window.png"));
-        f.Points->CheckOverlay->setChecked(false);
+        f.W.Points->CheckOverlay->setChecked(false);
     }
     ASSERT_TRUE(measured(Points, 0)) << "measured " << f.Test()->MeasuredCount();
     // In plan order, one after the other, each with its three hits.
@@ -89,50 +89,50 @@ TEST(TestWindow, NinePointsMeasuredInTurnSavedReopenedAndFittedToTheBeam) {
     EXPECT_EQ(rig.played.count("Averages done.wav"), Points - 1) << rig.played.join(",").toStdString();
     EXPECT_EQ(rig.played.count("Last point.wav"), 1);
     // The measured points' FRFs under the one on show.
-    f.Points->CheckOverlay->setChecked(true);
-    EXPECT_EQ(f.FrfCharts->OverlayCount(), Points);
+    f.W.Points->CheckOverlay->setChecked(true);
+    EXPECT_EQ(f.W.FrfCharts->OverlayCount(), Points);
 
     // The modal view of the test: the four modes, drawn on its points, and
     // exported; the measurements come back as they were.
     f.StopRecording();
-    f.PopupMenuMeasurement->actions()[2]->trigger();
+    f.W.PopupMenuMeasurement->actions()[2]->trigger();
     ASSERT_TRUE(f.ModalShown()) << rig.messages.Texts.join("\n").toStdString();
-    EXPECT_TRUE(f.ModalView->isVisibleTo(&f));
-    EXPECT_FALSE(f.FrfCharts->isVisibleTo(&f));
-    ASSERT_TRUE(f.ModalView->Session().Fit());
-    EXPECT_EQ(f.ModalView->Session().Fit()->Modes().size(), size_t(TSimulatedBeam::ModeCount));
+    EXPECT_TRUE(f.W.ModalView->isVisibleTo(&f));
+    EXPECT_FALSE(f.W.FrfCharts->isVisibleTo(&f));
+    ASSERT_TRUE(f.W.ModalView->Session().Fit());
+    EXPECT_EQ(f.W.ModalView->Session().Fit()->Modes().size(), size_t(TSimulatedBeam::ModeCount));
     if (!pictures.isEmpty()) {
-        f.ModalView->SelectMode(1);
+        f.W.ModalView->SelectMode(1);
         f.setFixedSize(1600, 1000);
         QCoreApplication::processEvents();
         EXPECT_TRUE(f.grab().save(pictures + "/window-modal.png"));
     }
-    ASSERT_TRUE(f.ExportModes1->isEnabled());
+    ASSERT_TRUE(f.W.ExportModes1->isEnabled());
     rig.exportModesPath = rig.File("beam-modes.uff");
-    f.ExportModes1->trigger();
+    f.W.ExportModes1->trigger();
     EXPECT_TRUE(QFile::exists(rig.File("beam-modes.uff")));
     EXPECT_TRUE(QFile::exists(rig.File("beam-modes-shapes.csv")));
     // The same points' files opened as FRFs, with no geometry.
     for (int n = 1; n <= Points; ++n)
         rig.openFrfs << QString::fromStdString(f.Test()->PathOf(f.Test()->Measured(n)->Frf));
-    f.OpenFrfs1->trigger();
+    f.W.OpenFrfs1->trigger();
     ASSERT_TRUE(f.ModalShown());
-    EXPECT_EQ(f.ModalView->Session().FrfSet().Frfs().size(), size_t(Points));
-    EXPECT_FALSE(f.ModalView->ShapeView()->Painter().Geometry().Placed());
+    EXPECT_EQ(f.W.ModalView->Session().FrfSet().Frfs().size(), size_t(Points));
+    EXPECT_FALSE(f.W.ModalView->ShapeView()->Painter().Geometry().Placed());
     // The test exported as one universal file carries its geometry too.
     QFile exported(rig.File("beam-test.uff"));
     ASSERT_TRUE(exported.open(QIODevice::WriteOnly));
     exported.write(QByteArray::fromStdString(f.Test()->UffText()));
     exported.close();
     rig.openFrfs = {exported.fileName()};
-    f.OpenFrfs1->trigger();
+    f.W.OpenFrfs1->trigger();
     ASSERT_TRUE(f.ModalShown());
-    EXPECT_EQ(f.ModalView->Session().FrfSet().Frfs().size(), size_t(Points));
-    EXPECT_TRUE(f.ModalView->ShapeView()->Painter().Geometry().Placed());
-    EXPECT_EQ(f.ModalView->ShapeView()->Painter().Geometry().Lines().size(), size_t(Points - 1));
-    f.PopupMenuMeasurement->actions()[1]->trigger();
+    EXPECT_EQ(f.W.ModalView->Session().FrfSet().Frfs().size(), size_t(Points));
+    EXPECT_TRUE(f.W.ModalView->ShapeView()->Painter().Geometry().Placed());
+    EXPECT_EQ(f.W.ModalView->ShapeView()->Painter().Geometry().Lines().size(), size_t(Points - 1));
+    f.W.PopupMenuMeasurement->actions()[1]->trigger();
     EXPECT_FALSE(f.ModalShown());
-    EXPECT_TRUE(f.FrfCharts->isVisibleTo(&f));
+    EXPECT_TRUE(f.W.FrfCharts->isVisibleTo(&f));
 
     // Another window opens the test where it stands, starting in its folder.
     const QString folder = request.Folder;
@@ -140,7 +140,7 @@ TEST(TestWindow, NinePointsMeasuredInTurnSavedReopenedAndFittedToTheBeam) {
     rig.frm.reset();
     Prepare(rig);
     rig.openTestFolder = folder;
-    rig.frm->OpenTest1->trigger();
+    rig.frm->W.OpenTest1->trigger();
     EXPECT_EQ(rig.offeredTestFolder, folder);
     // A new test is proposed beside it, under the next free number.
     QDir().mkpath(folder + "-2");
@@ -151,7 +151,7 @@ TEST(TestWindow, NinePointsMeasuredInTurnSavedReopenedAndFittedToTheBeam) {
     ASSERT_TRUE(rig.frm->Test()) << rig.messages.Texts.join("\n").toStdString();
     EXPECT_EQ(rig.frm->Test()->MeasuredCount(), Points);
     EXPECT_EQ(rig.frm->MaxAverages(), 3) << "a point takes the test's hits";
-    rig.frm->CloseTest1->trigger();
+    rig.frm->W.CloseTest1->trigger();
     EXPECT_FALSE(rig.frm->Test());
     EXPECT_EQ(rig.frm->MaxAverages(), 4) << "the operator's own settings come back";
 
@@ -198,16 +198,16 @@ TEST(TestWindow, ContinuesWhereItStoppedAndMeasuresAPointAgain) {
     ASSERT_TRUE(f.Test()) << rig.messages.Texts.join("\n").toStdString();
     EXPECT_EQ(f.Test()->MeasuredCount(), 2);
     EXPECT_EQ(f.CurrentPoint(), 3);
-    EXPECT_EQ(f.Points->Table->currentRow(), f.Points->RowOf(3));
+    EXPECT_EQ(f.W.Points->Table->currentRow(), f.W.Points->RowOf(3));
     EXPECT_EQ(Cell(f, 1, TPointsPanel::ColDone), "damaged");
     EXPECT_EQ(Cell(f, 2, TPointsPanel::ColDone), QString::fromUtf8("✔"));
 
     // Point 1 again, chosen in the list, with auto-advance off: its first
     // take stays until the second is complete; then no point is current and
     // the recording stops, so that more hits cannot replace the new take.
-    f.Points->CheckAutoAdvance->setChecked(false);
-    f.Points->Table->setCurrentCell(f.Points->RowOf(1), 0);
-    f.Points->ButtonMeasure->click();
+    f.W.Points->CheckAutoAdvance->setChecked(false);
+    f.W.Points->Table->setCurrentCell(f.W.Points->RowOf(1), 0);
+    f.W.Points->ButtonMeasure->click();
     EXPECT_EQ(f.CurrentPoint(), 1);
     f.Start();
     ASSERT_TRUE(rig.AdvanceUntil([&] { return f.AverageCount() == 2; }, 10000));
@@ -221,7 +221,7 @@ TEST(TestWindow, ContinuesWhereItStoppedAndMeasuresAPointAgain) {
     EXPECT_EQ(f.Test()->Damage(1), nullptr);
     EXPECT_EQ(Cell(f, 1, TPointsPanel::ColDone), QString::fromUtf8("✔"));
     // START goes on with the first point not yet measured.
-    f.BtnMonitor->click();
+    f.W.BtnMonitor->click();
     EXPECT_TRUE(f.Session.Recording());
     EXPECT_EQ(f.CurrentPoint(), 3);
 }
@@ -269,7 +269,7 @@ TEST(TestWindow, RefusesWhatWouldSpoilATestWithOneMessageAndChangesNothing) {
             return true;
         };
         const int before = int(rig.messages.Texts.size());
-        f.NewTest1->trigger();
+        f.W.NewTest1->trigger();
         EXPECT_FALSE(f.Test()) << c.What;
         ASSERT_EQ(int(rig.messages.Texts.size()), before + 1) << c.What;
         EXPECT_TRUE(rig.messages.Texts.last().contains(c.Said))
@@ -277,19 +277,19 @@ TEST(TestWindow, RefusesWhatWouldSpoilATestWithOneMessageAndChangesNothing) {
         EXPECT_EQ(f.MaxAverages(), 4) << c.What;
     }
     // The modal view with nothing to fit yet.
-    f.PopupMenuMeasurement->actions()[2]->trigger();
+    f.W.PopupMenuMeasurement->actions()[2]->trigger();
     EXPECT_FALSE(f.ModalShown());
     EXPECT_EQ(rig.messages.Texts.last(), TAudioFrm::NothingToFitMessage);
     // FRF files that are not FRFs.
     rig.openFrfs = {dup.fileName()};
-    f.OpenFrfs1->trigger();
+    f.W.OpenFrfs1->trigger();
     EXPECT_FALSE(f.ModalShown());
     EXPECT_TRUE(rig.messages.Texts.last().contains("dup.csv"))
         << rig.messages.Texts.last().toStdString();
     // A folder with no test in it.
     rig.openTestFolder = rig.File("nothing-here");
     QDir().mkpath(rig.openTestFolder);
-    f.OpenTest1->trigger();
+    f.W.OpenTest1->trigger();
     EXPECT_FALSE(f.Test());
     EXPECT_TRUE(rig.messages.Texts.last().contains("test.json"))
         << rig.messages.Texts.last().toStdString();
@@ -299,7 +299,7 @@ TEST(TestWindow, RefusesWhatWouldSpoilATestWithOneMessageAndChangesNothing) {
     ASSERT_TRUE(f.Test());
     rig.wavOpenPath = StereoWav(rig, "other-rate.wav", 48000);
     const int before = int(rig.messages.Texts.size());
-    f.OpenWavFile1->trigger();
+    f.W.OpenWavFile1->trigger();
     ASSERT_EQ(int(rig.messages.Texts.size()), before + 1);
     EXPECT_TRUE(rig.messages.Texts.last().contains(TModalTest::AxisMessage))
         << rig.messages.Texts.last().toStdString();
@@ -307,7 +307,7 @@ TEST(TestWindow, RefusesWhatWouldSpoilATestWithOneMessageAndChangesNothing) {
     EXPECT_EQ(f.SamplesPerSec(), 44100);
     for (int i = 0; i < f.SampleRateList().Count(); ++i)
         if (f.SampleRateList()[i].Value != 44100) {
-            f.PopupMenuSampleRate->actions()[i]->trigger();
+            f.W.PopupMenuSampleRate->actions()[i]->trigger();
             break;
         }
     EXPECT_EQ(f.SamplesPerSec(), 44100);
