@@ -297,7 +297,7 @@ void TAudioFrm::BuildToolBar() {
         QAction* a = W.PopupMenuBits->addAction(QString("%1 bits").arg(bits));
         connect(a, &QAction::triggered, this, [this, bits] { Guard([this, bits] {
             CheckNoTest("The bit depth");
-            SetBitsPerSample(bits);
+            Session.SetBitsPerSample(bits);
         }); });
     }
     W.BtnNumBits = button("BtnNumBits", "16 bits");

@@ -9,11 +9,23 @@
 //   TAudioFrm frm(services);   // runs the start-up sequence
 //   frm.show();
 //
-// Its implementation is split by concern: AudioFrm.cpp (construction and
-// layout), AudioFrmControl.cpp (session state to controls, and the
-// operator's commands), AudioFrmCommands.cpp (menus, dialogs, exports),
-// AudioFrmSettings.cpp (start-up and the settings store), AudioFrmFrf.cpp
-// (the FRF measurement: its charts, modes, channels dialog and saves).
+// The session is public (Session): what it keeps, the window does not
+// repeat. The controls are one record (W, AudioFrmWidgets.h); the services
+// it is given, another (AudioFrmServices.h). Its implementation is split by
+// concern:
+//   AudioFrm.cpp          construction and layout
+//   AudioFrmControl.cpp   the session's state on the controls, the operator's
+//                         commands passed to it
+//   AudioFrmCommands.cpp  dialogs, exports, the view's switches
+//   AudioFrmSettings.cpp  start-up, the data files, the settings store, the
+//                         sample-rate and signal-length menus
+//   AudioFrmFrf.cpp       the FRF measurement: its charts, modes, channels
+//                         dialog and saves
+//   AudioFrmTest.cpp      a modal test open: its menu, the Points panel, the
+//                         points saved into it
+//   AudioFrmModal.cpp     the modal view: its fit, FRF files opened for it,
+//                         modes exported and kept in the test
+//   AudioFrmWavFile.cpp   "Open wav file" and "Save averaged spectrum"
 
 #include "app/AlertPlayer.h"
 #include "app/AppTypes.h"
@@ -53,21 +65,11 @@ public:
     explicit TAudioFrm(const TAudioFrmServices& services, QWidget* parent = nullptr);
     ~TAudioFrm() override;
 
-    // --- settings, passed on to the session and shown -----------------------
-    void SetBitsPerSample(int bits) { Session.SetBitsPerSample(bits); }
-    void SetSampleRate(int rate) { Session.SetSampleRate(rate); }
-    void SetSignalLength(int samples) { Session.SetSignalLength(samples); }
-    void SetZeroPadding(int factor) { Session.SetZeroPadding(factor); }
+    // --- settings the window has a part in (the chart redrawn, the device's name
+    // kept); the others are the session's own: Session.SetSampleRate, ...
     void SetLogarithmic(bool on);
     // The device is remembered by its name too, and found by it again at START.
     void SetRecordingDevice(int index);
-    void SetRecordingMode(TRecordingMode mode) { Session.SetRecordingMode(mode); }
-    void SetAveragingKind(TAveragingKind kind) { Session.SetAveragingKind(kind); }
-    void ApplyTriggerSettings(const TTriggerSettings& s) { Session.ApplyTriggerSettings(s); }
-    void RestartAveraging(bool clear) { Session.RestartAveraging(clear); }
-    bool IsClipped(const TVec& data) const { return Session.IsClipped(data); }
-    int ForcePosToIndex(double& pos) const { return Session.ForcePosToIndex(pos); }
-    int SnapToLine(double& frequency) const { return Session.SnapToLine(frequency); }
 
     // --- operator commands (what the buttons, menus and keys do) ----------------
     void Start();        // BtnMonitor pressed down
@@ -76,7 +78,6 @@ public:
     void ClickReset();     // BtnReset, whatever it shows
     void ClickResetAve();
     void KeyDown(int key); // Space and F6; other keys are ignored
-    void Tick() { Session.Tick(); } // one main-loop period
     void MarkerDrag();     // SignalMarkerForce moves
     void MarkerEndDrag();  // SignalMarkerForce released
     // The check items act on their new check state.
@@ -96,7 +97,7 @@ public:
     void SaveSpectrumTo(const QString& path, int filterIndex);
     void SaveAudioTo(const QString& path);
     // "Open wav file": a recording run through the capture path as line
-    // input (AudioFrmWavFile.cpp, WavFileRun.h).
+    // input (AudioFrmWavFile.cpp, measure/FileRun.h).
     void OpenWavFile();
     // "Save averaged spectrum": the spectrum as the chart shows it, one
     // "frequency,amplitude" row per line.
@@ -107,7 +108,6 @@ public:
     // fewer than two input channels, with continuous recording, or while
     // recording; nothing changes then.
     void SelectMeasurement(TMeasurement m);
-    TMeasurement Measurement() const { return Session.Measurement(); }
     // "Settings -> Channels and calibration".
     void ShowChannelsDialog();
     // The FRF options, checked against the session's settings first.
@@ -181,35 +181,7 @@ public:
     QString InputName(bool& simulated) const;
 
     // --- state, for the settings, the exports and tests ----------------------------
-    TRecordingMode RecordingMode() const { return Session.RecordingMode(); }
-    double ScaleFactor() const { return Session.ScaleFactor(); }
-    int SigLenSamples() const { return Session.SigLenSamples(); }
-    int AnalLen() const { return Session.AnalLen(); }
-    int SamplesPerSec() const { return Session.SamplesPerSec(); }
-    int ZeroPadding() const { return Session.ZeroPadding(); }
-    double HzRes() const { return Session.HzRes(); }
-    double StartFrequency() const { return Session.StartFrequency(); }
-    double EndFrequency() const { return Session.EndFrequency(); }
-    bool BadCapture() const { return Session.BadCapture(); }
-    double PosFullScale() const { return Session.PosFullScale(); }
-    double NegFullScale() const { return Session.NegFullScale(); }
-    int BitsPerSample() const { return Session.BitsPerSample(); }
-    TAveragingKind AveragingKind() const { return Session.AveragingKind(); }
-    TResetMode ResetMode() const { return Session.ResetMode(); }
-    void SetResetMode(TResetMode m) { Session.SetResetMode(m); }
-    int MaxAverages() const { return Session.MaxAverages(); }
-    void SetMaxAverages(int n) { Session.SetMaxAverages(n); }
-    uint32_t AverageCount() const { return Session.AverageCount(); }
-    const TTriggerSettings& TriggerSettings() const { return Session.TriggerSettings(); }
-    bool Logarithmic() const { return Session.Logarithmic(); }
-    double ForcePos() const { return Session.ForcePos(); }
-    double SigDuration() const { return Session.SigDuration(); }
-    int ForceIndex() const { return Session.ForceIndex(); }
-    const TVec& RawSignal() const { return Session.RawSignal(); }
-    int RecordingDevice() const { return Session.RecordingDevice(); }
-    bool Created() const { return Session.Created(); }
-    bool AudioAlerts() const { return Session.AudioAlerts(); }
-    bool AutoReject() const { return Session.AutoReject(); }
+    // (the measurement's own state is the session's: Session.SamplesPerSec(), ...)
     const TMenuList& SigLenList() const { return FSigLenList; }
     const TMenuList& SampleRateList() const { return FSampleRateList; }
     const TAudioFrmServices& Services() const { return FServices; }

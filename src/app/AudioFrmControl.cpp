@@ -207,7 +207,7 @@ void TAudioFrm::ShowWindowChoice() {
 void TAudioFrm::SelectZeroPadding(int factor) {
     CheckNoTest("The zero padding");
     W.ZeroPadding1[std::clamp(factor, 1, 4) - 1]->setChecked(true);
-    SetZeroPadding(factor);
+    Session.SetZeroPadding(factor);
 }
 
 void TAudioFrm::Start() {

@@ -229,7 +229,7 @@ void TAudioFrm::SelectSampleRateItem(int index) {
         ShowError(problem);
         return;
     }
-    SetSampleRate(FSampleRateList[index].Value);
+    Session.SetSampleRate(FSampleRateList[index].Value);
     ShowListItem(false, index);
 }
 
@@ -241,6 +241,6 @@ void TAudioFrm::SelectSignalLengthItem(int index) {
         ShowError(problem);
         return;
     }
-    SetSignalLength(FSigLenList[index].Value);
+    Session.SetSignalLength(FSigLenList[index].Value);
     ShowListItem(true, index);
 }

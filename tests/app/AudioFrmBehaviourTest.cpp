@@ -87,7 +87,7 @@ TEST(AudioFrmBehaviour, SavedTriggerFileIsAppliedAtStart) {
     // strike begins about 286 samples into the block and peaks near 330.
     f.W.BtnMonitor->click();
     ASSERT_TRUE(rig.NextCapture());
-    const TVec& raw = f.RawSignal();
+    const TVec& raw = f.Session.RawSignal();
     for (int i = 0; i < 250; ++i) ASSERT_EQ(raw[i], 0.0) << i;
     EXPECT_GT(raw[320], 20.0);
 }
@@ -112,30 +112,30 @@ TEST(AudioFrmBehaviour, SettingsChangedInTheWindowSurviveARestart) {
     }
     rig.frm.reset();
     TAudioFrm& f = rig.Create();
-    EXPECT_EQ(f.BitsPerSample(), 24);
+    EXPECT_EQ(f.Session.BitsPerSample(), 24);
     EXPECT_EQ(f.W.BtnNumBits->text(), "24 bits");
     EXPECT_EQ(f.SignalIn.Quantization(), 24);
-    EXPECT_EQ(f.SamplesPerSec(), 22050);
+    EXPECT_EQ(f.Session.SamplesPerSec(), 22050);
     EXPECT_EQ(f.W.BtnSampleRate->text(), "22050 samps/sec");
-    EXPECT_EQ(f.SigLenSamples(), 16384);
+    EXPECT_EQ(f.Session.SigLenSamples(), 16384);
     EXPECT_EQ(f.W.BtnSigLen->text(), "16384 samps");
-    EXPECT_EQ(f.ZeroPadding(), 3);
+    EXPECT_EQ(f.Session.ZeroPadding(), 3);
     EXPECT_TRUE(f.W.ZeroPadding1[2]->isChecked());
-    EXPECT_EQ(f.AveragingKind(), akLinearInfinite);
-    EXPECT_EQ(f.ResetMode(), rsAuto);
-    EXPECT_EQ(f.MaxAverages(), 25);
-    EXPECT_TRUE(f.AudioAlerts());
+    EXPECT_EQ(f.Session.AveragingKind(), akLinearInfinite);
+    EXPECT_EQ(f.Session.ResetMode(), rsAuto);
+    EXPECT_EQ(f.Session.MaxAverages(), 25);
+    EXPECT_TRUE(f.Session.AudioAlerts());
     EXPECT_TRUE(f.W.AudioAlerts1->isChecked());
-    EXPECT_TRUE(f.AutoReject());
+    EXPECT_TRUE(f.Session.AutoReject());
     EXPECT_TRUE(f.W.AutoRejectBadCapture1->isChecked());
     EXPECT_TRUE(f.Session.RejectDoubleHits());
     EXPECT_TRUE(f.W.AutoRejectDoubleHits1->isChecked());
     EXPECT_FALSE(f.W.HitList->isHidden());
-    EXPECT_FALSE(f.Logarithmic());
+    EXPECT_FALSE(f.Session.Logarithmic());
     EXPECT_TRUE(f.W.LinearScale1->isChecked());
-    EXPECT_DOUBLE_EQ(f.ForcePos(), 0.1);
+    EXPECT_DOUBLE_EQ(f.Session.ForcePos(), 0.1);
     // 0.1 s at 22050/s is sample 2205 (2204.87 on the marker scale).
-    EXPECT_EQ(f.ForceIndex(), 2205);
+    EXPECT_EQ(f.Session.ForceIndex(), 2205);
 }
 
 // A real capture exported as ".csv" and ".avC": every line checked holds the
@@ -146,14 +146,14 @@ TEST(AudioFrmBehaviour, ExportedComplexSpectrumIsTheTransformOfTheCutCapture) {
     TAudioFrm& f = rig.Create();
     f.W.SignalMarkerForce->SetValue(50.0 / 44100); // inside the strike
     f.MarkerEndDrag();
-    ASSERT_EQ(f.ForceIndex(), 50);
+    ASSERT_EQ(f.Session.ForceIndex(), 50);
     f.W.BtnMonitor->click();
     ASSERT_TRUE(rig.NextCapture());
     f.W.BtnMonitor->click();
     rig.poster.Drain();
-    ASSERT_EQ(f.AverageCount(), 1u);
+    ASSERT_EQ(f.Session.AverageCount(), 1u);
 
-    const TVec& raw = f.RawSignal();
+    const TVec& raw = f.Session.RawSignal();
     ASSERT_EQ(raw.Length(), 32768);
     std::vector<double> x(32768, 0.0);
     double sumAbs = 0;
@@ -203,7 +203,7 @@ TEST(AudioFrmBehaviour, F6AndSpaceSaveThenReArm) {
 
         f.W.BtnMonitor->click();
         ASSERT_TRUE(rig.NextCapture());
-        ASSERT_EQ(f.AverageCount(), 1u);
+        ASSERT_EQ(f.Session.AverageCount(), 1u);
         ASSERT_FALSE(f.SignalTimer.Enabled());
         ASSERT_EQ(f.W.BtnReset->text(), "RESET");
         QTest::keyClick(&f, key);
@@ -211,7 +211,7 @@ TEST(AudioFrmBehaviour, F6AndSpaceSaveThenReArm) {
         EXPECT_EQ(f.W.BtnReset->text(), "Searching");
         EXPECT_TRUE(f.SignalTimer.Enabled());
         ASSERT_TRUE(rig.NextCapture());
-        EXPECT_EQ(f.AverageCount(), 2u);
+        EXPECT_EQ(f.Session.AverageCount(), 2u);
     }
 }
 
@@ -248,7 +248,7 @@ TEST(AudioFrmBehaviour, HitListTakesAHitBackAndTheNextStrikeTakesItsPlace) {
         ConfigureAveraging(f, akLinearFinite, rsAuto, 3);
         if (!review) f.Session.SetExcludedCaptures({2});
         f.W.BtnMonitor->click();
-        EXPECT_TRUE(rig.AdvanceUntil([&] { return f.AverageCount() == 3; }, 10000));
+        EXPECT_TRUE(rig.AdvanceUntil([&] { return f.Session.AverageCount() == 3; }, 10000));
         if (review) {
             f.W.ShowHitList1->trigger();
             EXPECT_FALSE(f.W.HitList->isHidden());
@@ -259,14 +259,14 @@ TEST(AudioFrmBehaviour, HitListTakesAHitBackAndTheNextStrikeTakesItsPlace) {
             const QModelIndex use = list.index(1, THitListModel::colUse);
             EXPECT_TRUE(list.flags(use) & Qt::ItemIsUserCheckable);
             EXPECT_TRUE(list.setData(use, Qt::Unchecked, Qt::CheckStateRole));
-            EXPECT_EQ(f.AverageCount(), 2u);
+            EXPECT_EQ(f.Session.AverageCount(), 2u);
             EXPECT_EQ(list.data(list.index(1, THitListModel::colCounted), Qt::DisplayRole), "no");
             EXPECT_EQ(list.data(use, Qt::CheckStateRole), Qt::Unchecked);
             EXPECT_EQ(f.W.BtnReset->text(), "RESET");
             EXPECT_TRUE(f.W.BtnReset->isEnabled());
             EXPECT_TRUE(f.W.HitList->Summary()->text().startsWith("3 hits, 2 counted, 1 rejected"));
             f.W.BtnReset->click();
-            EXPECT_TRUE(rig.AdvanceUntil([&] { return f.AverageCount() == 3; }, 10000));
+            EXPECT_TRUE(rig.AdvanceUntil([&] { return f.Session.AverageCount() == 3; }, 10000));
             EXPECT_EQ(list.rowCount(), 4);
         }
         EXPECT_EQ(f.Session.Hits().size(), 4u);

@@ -44,13 +44,13 @@ TEST(AudioFrmCapture, LinearFiniteWithManualReset) {
     for (int n = 1; n <= 3; ++n) {
         SCOPED_TRACE(n);
         ASSERT_TRUE(rig.NextCapture());
-        EXPECT_EQ(f.AverageCount(), uint32_t(n));
+        EXPECT_EQ(f.Session.AverageCount(), uint32_t(n));
         EXPECT_EQ(f.W.PanelAverages->text(), QString(" Averages: %1 ").arg(n));
         EXPECT_TRUE(f.W.BtnSaveFRF->isEnabled());
         EXPECT_TRUE(f.W.BtnResetAve->isEnabled());
         // The strike lies just after the 20-sample pre-trigger delay and is
         // scaled to percent of full scale.
-        EXPECT_NEAR(f.RawSignal().Max(), 50.0, 0.01);
+        EXPECT_NEAR(f.Session.RawSignal().Max(), 50.0, 0.01);
         if (n < 3) {
             EXPECT_FALSE(f.SignalTimer.Enabled());
             EXPECT_EQ(f.W.BtnReset->text(), "RESET");
@@ -59,7 +59,7 @@ TEST(AudioFrmCapture, LinearFiniteWithManualReset) {
             EXPECT_EQ(AlertCount(rig, "Successful capture.wav"), n);
             // Nothing more arrives until the operator re-arms.
             rig.Advance(3000);
-            EXPECT_EQ(f.AverageCount(), uint32_t(n));
+            EXPECT_EQ(f.Session.AverageCount(), uint32_t(n));
             f.W.BtnReset->click();
             EXPECT_EQ(f.W.BtnReset->text(), "Searching");
             EXPECT_TRUE(f.SignalTimer.Enabled());
@@ -79,10 +79,10 @@ TEST(AudioFrmCapture, LinearFiniteWithManualReset) {
 
     // "Reset Ave" restarts the count but does not re-arm.
     f.W.BtnResetAve->click();
-    EXPECT_EQ(f.AverageCount(), 0u);
+    EXPECT_EQ(f.Session.AverageCount(), 0u);
     EXPECT_EQ(f.W.PanelAverages->text(), " Averages: 0 ");
     EXPECT_FALSE(f.W.BtnSaveFRF->isEnabled());
-    EXPECT_EQ(f.RawSignal().Max(), 0.0);
+    EXPECT_EQ(f.Session.RawSignal().Max(), 0.0);
 
     f.W.BtnMonitor->click();
     EXPECT_EQ(f.W.BtnMonitor->text(), "START");
@@ -103,10 +103,10 @@ TEST(AudioFrmCapture, NoneWaitsForTheOperatorEvenInAutoMode) {
         EXPECT_FALSE(f.SignalTimer.Enabled());
         EXPECT_EQ(f.W.BtnReset->text(), "RESET");
         EXPECT_EQ(f.W.PanelAverages->text(), " Averaging off");
-        EXPECT_EQ(f.AverageCount(), 0u);
+        EXPECT_EQ(f.Session.AverageCount(), 0u);
         EXPECT_FALSE(f.W.BtnResetAve->isEnabled());
         EXPECT_TRUE(f.W.BtnSaveFRF->isEnabled());
-        EXPECT_NEAR(f.RawSignal().Max(), 50.0, 0.01);
+        EXPECT_NEAR(f.Session.RawSignal().Max(), 50.0, 0.01);
         f.W.BtnReset->click();
     }
 }
@@ -123,17 +123,17 @@ TEST(AudioFrmCapture, AutomaticResetReArmsAfterEachCapture) {
         EXPECT_TRUE(f.SignalTimer.Enabled());
         // The next strike is taken without the operator.
         ASSERT_TRUE(rig.NextCapture());
-        EXPECT_EQ(f.AverageCount(), 2u);
+        EXPECT_EQ(f.Session.AverageCount(), 2u);
         EXPECT_FALSE(f.W.BtnReset->isEnabled()) << "the count reached its maximum";
         if (kind == akLinearFinite) {
             EXPECT_EQ(f.W.BtnReset->text(), "Inactive");
             // Finished: the recorder is not re-armed.
             rig.Advance(5000);
-            EXPECT_EQ(f.AverageCount(), 2u);
+            EXPECT_EQ(f.Session.AverageCount(), 2u);
         } else {
             EXPECT_EQ(f.W.BtnReset->text(), "AUTO");
             ASSERT_TRUE(rig.NextCapture());
-            EXPECT_EQ(f.AverageCount(), 3u) << "infinite kinds go on averaging";
+            EXPECT_EQ(f.Session.AverageCount(), 3u) << "infinite kinds go on averaging";
         }
     }
 }
@@ -147,7 +147,7 @@ TEST(AudioFrmCapture, ClippedCaptureIsAveragedOrRejected) {
         if (reject) f.W.AutoRejectBadCapture1->trigger();
         f.W.BtnMonitor->click();
         ASSERT_TRUE(rig.NextCapture());
-        ASSERT_EQ(f.AverageCount(), 1u);
+        ASSERT_EQ(f.Session.AverageCount(), 1u);
         const TVec spectrum = f.SpectrumAnalyzerForce.Amplt();
         f.W.BtnMonitor->click();
 
@@ -155,17 +155,17 @@ TEST(AudioFrmCapture, ClippedCaptureIsAveragedOrRejected) {
         rig.played.clear();
         f.W.BtnMonitor->click();
         ASSERT_TRUE(rig.NextCapture());
-        EXPECT_TRUE(f.BadCapture());
+        EXPECT_TRUE(f.Session.BadCapture());
         EXPECT_EQ(rig.played, QStringList({"Capture problem.wav"}));
         EXPECT_EQ(f.W.BtnReset->text(), "RESET");
-        EXPECT_NEAR(f.RawSignal().Max(), 100.0, 0.01);
+        EXPECT_NEAR(f.Session.RawSignal().Max(), 100.0, 0.01);
         if (reject) {
-            EXPECT_EQ(f.AverageCount(), 1u);
+            EXPECT_EQ(f.Session.AverageCount(), 1u);
             const TVec& now = f.SpectrumAnalyzerForce.Amplt();
             ASSERT_EQ(now.Length(), spectrum.Length());
             for (int i = 0; i < now.Length(); ++i) ASSERT_EQ(now[i], spectrum[i]) << "line " << i;
         } else {
-            EXPECT_EQ(f.AverageCount(), 2u);
+            EXPECT_EQ(f.Session.AverageCount(), 2u);
         }
     }
 }
@@ -175,7 +175,7 @@ TEST(AudioFrmCapture, ContinuousModeAnalysesTheLatestBlockAndFinishes) {
     TAudioFrm& f = rig.Create();
     f.W.AudioAlerts1->trigger();
     ConfigureAveraging(f, akLinearInfinite, rsManual, 10, rmContinuous);
-    EXPECT_EQ(f.RecordingMode(), rmContinuous);
+    EXPECT_EQ(f.Session.RecordingMode(), rmContinuous);
     EXPECT_FALSE(f.W.SignalMarkerForce->Active());
     EXPECT_FALSE(f.W.ForceColourBand->Active());
 
@@ -184,7 +184,7 @@ TEST(AudioFrmCapture, ContinuousModeAnalysesTheLatestBlockAndFinishes) {
     rig.Advance(1000);
     EXPECT_TRUE(f.W.BtnSaveFRF->isEnabled());
     EXPECT_TRUE(f.W.BtnResetAve->isEnabled());
-    EXPECT_EQ(f.AverageCount(), 0u);
+    EXPECT_EQ(f.Session.AverageCount(), 0u);
     EXPECT_EQ(f.W.PanelAverages->text(), " Linear inf");
     EXPECT_TRUE(rig.played.isEmpty());
     EXPECT_GT(f.SpectrumAnalyzerForce.Stats().Averaged(), 5u);
@@ -206,8 +206,8 @@ TEST(AudioFrmCapture, MarkerMoveReAnalysesWithoutCounting) {
     TAudioFrm& f = rig.Create();
     f.W.BtnMonitor->click();
     ASSERT_TRUE(rig.NextCapture());
-    ASSERT_EQ(f.AverageCount(), 1u);
-    const TVec raw = f.RawSignal();
+    ASSERT_EQ(f.Session.AverageCount(), 1u);
+    const TVec raw = f.Session.RawSignal();
     const double before = f.SpectrumAnalyzerForce.Amplt()[100];
     int updates = 0;
     f.SpectrumAnalyzerForce.OnAfterUpdate = [&](TObject*) { ++updates; };
@@ -231,11 +231,11 @@ TEST(AudioFrmCapture, MarkerMoveReAnalysesWithoutCounting) {
         f.MarkerDrag();
         EXPECT_EQ(f.W.ForceColourBand->StartValue(), c.value) << "the band follows the drag";
         f.MarkerEndDrag();
-        EXPECT_DOUBLE_EQ(f.ForcePos(), c.pos);
-        EXPECT_EQ(f.ForceIndex(), c.index);
+        EXPECT_DOUBLE_EQ(f.Session.ForcePos(), c.pos);
+        EXPECT_EQ(f.Session.ForceIndex(), c.index);
         EXPECT_DOUBLE_EQ(f.W.SignalMarkerForce->Value(), c.pos);
         EXPECT_DOUBLE_EQ(f.W.ForceColourBand->StartValue(), c.pos);
-        EXPECT_EQ(f.AverageCount(), 1u);
+        EXPECT_EQ(f.Session.AverageCount(), 1u);
         EXPECT_EQ(f.SpectrumAnalyzerForce.Stats().Averaged(), 1u);
         EXPECT_FALSE(f.W.BtnSaveFRF->isEnabled());
         // The analysis saw the cut signal; the chart shows the uncut tail.
@@ -262,17 +262,17 @@ TEST(AudioFrmCapture, MarkerDraggedWithTheMouse) {
     chart.Draw();
     TChartAxis& x = chart.BottomAxis();
     const int y = int(chart.LeftAxis().CalcPosValue(50));
-    const int from = int(x.CalcPosValue(f.ForcePos()) + 0.5);
+    const int from = int(x.CalcPosValue(f.Session.ForcePos()) + 0.5);
     const int to = int(x.CalcPosValue(0.2));
     chart.MouseDown(mbLeft, ssLeft, from, y);
     chart.MouseMove(ssLeft, to, y);
     EXPECT_NEAR(f.W.ForceColourBand->StartValue(), 0.2, 0.01);
     chart.MouseUp(mbLeft, 0, to, y);
-    EXPECT_NEAR(f.ForcePos(), 0.2, 0.01);
+    EXPECT_NEAR(f.Session.ForcePos(), 0.2, 0.01);
     // 0.2 s is sample 8820; the index is the sample at the marker, within the
     // 0.27 samples by which the marker scale falls short of 44100/s there.
-    EXPECT_NEAR(f.ForceIndex(), 8820, 0.01 * 44100);
-    EXPECT_NEAR(f.ForceIndex(), f.ForcePos() * 44100, 0.8);
+    EXPECT_NEAR(f.Session.ForceIndex(), 8820, 0.01 * 44100);
+    EXPECT_NEAR(f.Session.ForceIndex(), f.Session.ForcePos() * 44100, 0.8);
 }
 
 TEST(AudioFrmCapture, StartFailureLeavesTheButtonDownAndTheTimerOff) {
@@ -299,15 +299,15 @@ TEST(AudioFrmCapture, SettingsChangeWhileRecordingRestartsTheAverage) {
     ConfigureAveraging(f, akLinearInfinite, rsAuto, 10);
     f.W.BtnMonitor->click();
     ASSERT_TRUE(rig.NextCapture());
-    ASSERT_EQ(f.AverageCount(), 1u);
+    ASSERT_EQ(f.Session.AverageCount(), 1u);
     f.SelectZeroPadding(4);
-    EXPECT_EQ(f.AverageCount(), 0u);
-    EXPECT_EQ(f.RawSignal().Max(), 0.0);
+    EXPECT_EQ(f.Session.AverageCount(), 0u);
+    EXPECT_EQ(f.Session.RawSignal().Max(), 0.0);
     EXPECT_EQ(f.W.StatusPanel0->text(), "Hz res: 0.336");
     EXPECT_EQ(f.SpectrumAnalyzerForce.Length(), 65536);
     EXPECT_TRUE(f.SignalIn.DeviceOpen());
     ASSERT_TRUE(rig.NextCapture());
-    EXPECT_EQ(f.AverageCount(), 1u);
+    EXPECT_EQ(f.Session.AverageCount(), 1u);
 }
 
 TEST(AudioFrmCapture, CloseWhileRecordingStopsEverythingFirst) {
@@ -319,9 +319,9 @@ TEST(AudioFrmCapture, CloseWhileRecordingStopsEverythingFirst) {
     ASSERT_TRUE(f.close());
     EXPECT_FALSE(f.SignalTimer.Enabled());
     EXPECT_FALSE(f.SignalIn.DeviceOpen());
-    EXPECT_EQ(f.RawSignal().Length(), 0);
+    EXPECT_EQ(f.Session.RawSignal().Length(), 0);
     rig.Advance(3000); // nothing ticks or captures any more
-    EXPECT_EQ(f.AverageCount(), 0u);
+    EXPECT_EQ(f.Session.AverageCount(), 0u);
     rig.frm.reset();
     rig.Advance(100);
 }
@@ -376,9 +376,9 @@ TEST(DesktopServices, StartRecordsTheSimulatedHammerWithoutASoundCard) {
         f.W.BtnMonitor->click();
         EXPECT_TRUE(messages.Texts.isEmpty()) << messages.Texts.join("|").toStdString();
         // The first strike comes 500 ms after START, the capture 0.74 s later.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return f.AverageCount() == 1; }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return f.Session.AverageCount() == 1; }, 5000));
         EXPECT_EQ(f.W.BtnReset->text(), "RESET");
-        EXPECT_NEAR(f.RawSignal().Max(), 50.0, 0.1);
+        EXPECT_NEAR(f.Session.RawSignal().Max(), 50.0, 0.1);
         f.W.BtnMonitor->click();
     }
 }

@@ -169,19 +169,19 @@ TEST(EndToEnd, StrikeThroughPulseAudioBecomesOneCapture) {
     f.W.BtnMonitor->click();
     ASSERT_TRUE(f.SignalTimer.Enabled()) << rig.messages.Texts.join("|").toStdString();
     rig.Run(1500); // silence: nothing triggers
-    EXPECT_EQ(f.AverageCount(), 0u);
+    EXPECT_EQ(f.Session.AverageCount(), 0u);
     EXPECT_EQ(f.W.BtnReset->text(), "Searching");
 
     EXPECT_TRUE(rig.Play(wav)) << "paplay failed";
-    rig.RunUntil([&] { return f.AverageCount() > 0; }, 15000);
+    rig.RunUntil([&] { return f.Session.AverageCount() > 0; }, 15000);
     rig.Run(1000); // manual reset: nothing more arrives
 
-    EXPECT_EQ(f.AverageCount(), 1u);
+    EXPECT_EQ(f.Session.AverageCount(), 1u);
     EXPECT_EQ(f.W.PanelAverages->text(), " Averages: 1 ");
     EXPECT_EQ(f.W.BtnReset->text(), "RESET");
     EXPECT_FALSE(f.SignalTimer.Enabled());
     EXPECT_TRUE(f.W.BtnSaveFRF->isEnabled());
-    EXPECT_NEAR(f.RawSignal().Max(), 50.0, 2.5) << "the strike in percent of full scale";
+    EXPECT_NEAR(f.Session.RawSignal().Max(), 50.0, 2.5) << "the strike in percent of full scale";
     const TVec& after = f.SpectrumAnalyzerForce.Amplt();
     ASSERT_EQ(after.Length(), before.Length());
     int changed = 0;
@@ -206,13 +206,13 @@ TEST(EndToEnd, SoundServerStoppedWhileRecordingStopsTheWindow) {
     watchdog.Stage("recording a strike", 40);
     TAudioFrm& f = rig.Create();
     f.SetRecordingDevice(device);
-    f.SetResetMode(rsAuto); // searching again after the capture: the ticks go on
+    f.Session.SetResetMode(rsAuto); // searching again after the capture: the ticks go on
     f.W.BtnMonitor->click();
     ASSERT_TRUE(f.SignalTimer.Enabled()) << rig.messages.Texts.join("|").toStdString();
     EXPECT_TRUE(rig.Play(wav)) << "paplay failed";
-    ASSERT_TRUE(rig.RunUntil([&] { return f.AverageCount() > 0; }, 15000));
-    const uint32_t count = f.AverageCount();
-    const TVec capture = f.RawSignal();
+    ASSERT_TRUE(rig.RunUntil([&] { return f.Session.AverageCount() > 0; }, 15000));
+    const uint32_t count = f.Session.AverageCount();
+    const TVec capture = f.Session.RawSignal();
     const TVec average = f.SpectrumAnalyzerForce.Amplt();
     ASSERT_TRUE(f.SignalTimer.Enabled());
     ASSERT_TRUE(rig.messages.Texts.isEmpty()) << rig.messages.Texts.join("|").toStdString();
@@ -228,9 +228,9 @@ TEST(EndToEnd, SoundServerStoppedWhileRecordingStopsTheWindow) {
         << rig.messages.Texts[0].toStdString();
     EXPECT_EQ(f.W.BtnMonitor->text(), "START");
     EXPECT_FALSE(f.SignalTimer.Enabled());
-    EXPECT_EQ(f.AverageCount(), count);
+    EXPECT_EQ(f.Session.AverageCount(), count);
     EXPECT_TRUE(f.W.BtnSaveFRF->isEnabled());
-    EXPECT_TRUE(Same(f.RawSignal(), capture)) << "the last capture is kept";
+    EXPECT_TRUE(Same(f.Session.RawSignal(), capture)) << "the last capture is kept";
     EXPECT_TRUE(Same(f.SpectrumAnalyzerForce.Amplt(), average)) << "the average is kept";
 
     // START with the server gone: an error, not a hang; the window stays usable.
@@ -243,7 +243,7 @@ TEST(EndToEnd, SoundServerStoppedWhileRecordingStopsTheWindow) {
     f.StopRecording();
     rig.Run(200);
     EXPECT_FALSE(f.SignalIn.DeviceOpen());
-    EXPECT_EQ(f.AverageCount(), count);
+    EXPECT_EQ(f.Session.AverageCount(), count);
 
     // The server is back: START reads the device list again and records.
     watchdog.Stage("recording after the server came back", 40);
@@ -253,7 +253,7 @@ TEST(EndToEnd, SoundServerStoppedWhileRecordingStopsTheWindow) {
     EXPECT_TRUE(f.SignalTimer.Enabled());
     rig.Run(1000);
     EXPECT_TRUE(rig.Play(wav)) << "paplay failed";
-    EXPECT_TRUE(rig.RunUntil([&] { return f.AverageCount() > count; }, 15000));
+    EXPECT_TRUE(rig.RunUntil([&] { return f.Session.AverageCount() > count; }, 15000));
     EXPECT_EQ(rig.messages.Texts.size(), shown) << rig.messages.Texts.join("|").toStdString();
     f.W.BtnMonitor->click();
 

@@ -43,7 +43,7 @@ TEST(AudioFrmOperator, AveragingDialogChangesTheAverageOnlyWhenASettingChanges) 
         TAudioFrm& f = rig.Create();
         if (m == mtFrf) f.SelectMeasurement(mtFrf);
         Strike(rig, f, 3);
-        ASSERT_EQ(f.AverageCount(), 3u);
+        ASSERT_EQ(f.Session.AverageCount(), 3u);
         TVec average;
         average.Copy(f.SpectrumAnalyzerForce.Amplt());
 
@@ -52,11 +52,11 @@ TEST(AudioFrmOperator, AveragingDialogChangesTheAverageOnlyWhenASettingChanges) 
             d->Button2->click();
         });
         f.W.Averaging1->trigger();
-        EXPECT_EQ(f.AverageCount(), 3u) << "Cancel";
-        EXPECT_EQ(f.MaxAverages(), 10);
+        EXPECT_EQ(f.Session.AverageCount(), 3u) << "Cancel";
+        EXPECT_EQ(f.Session.MaxAverages(), 10);
         WhenModal<TFrmAveraging>([](TFrmAveraging* d) { d->Button1->click(); });
         f.W.Averaging1->trigger();
-        EXPECT_EQ(f.AverageCount(), 3u) << "OK without a change";
+        EXPECT_EQ(f.Session.AverageCount(), 3u) << "OK without a change";
         EXPECT_EQ(f.W.PanelAverages->text(), " Averages: 3 ");
         EXPECT_EQ(f.Session.Hits().size(), 3u);
         EXPECT_TRUE(HitSummary(f).startsWith("3 hits, 3 counted"));
@@ -67,8 +67,8 @@ TEST(AudioFrmOperator, AveragingDialogChangesTheAverageOnlyWhenASettingChanges) 
         EXPECT_TRUE(rig.messages.Texts.isEmpty());
 
         ConfigureAveraging(f, akLinearFinite, rsManual, 5);
-        EXPECT_EQ(f.MaxAverages(), 5);
-        EXPECT_EQ(f.AverageCount(), 0u) << "OK with a new maximum";
+        EXPECT_EQ(f.Session.MaxAverages(), 5);
+        EXPECT_EQ(f.Session.AverageCount(), 0u) << "OK with a new maximum";
         EXPECT_TRUE(f.Session.Hits().empty());
         EXPECT_EQ(HitSummary(f), "No hits yet");
         EXPECT_EQ(f.Session.Frf.Averaged(), 0);
@@ -81,7 +81,7 @@ TEST(AudioFrmOperator, DeviceDialogOpensOnTheInputInUse) {
     FrmRig rig(Strikes());
     rig.devices.AddDevice(QuietStructure());
     TAudioFrm& f = rig.Create();
-    ASSERT_EQ(f.RecordingDevice(), -1);
+    ASSERT_EQ(f.Session.RecordingDevice(), -1);
     bool simulated = false;
     ASSERT_EQ(f.InputName(simulated), "Simulated hammer");
     const struct {
@@ -97,7 +97,7 @@ TEST(AudioFrmOperator, DeviceDialogOpensOnTheInputInUse) {
         });
         f.W.SelectRecordingDevice1->trigger();
         EXPECT_EQ(row, c.Row) << c.Device;
-        EXPECT_EQ(f.RecordingDevice(), c.Device) << "OK without a choice";
+        EXPECT_EQ(f.Session.RecordingDevice(), c.Device) << "OK without a choice";
     }
     // Choosing the default item itself still means the default.
     f.SetRecordingDevice(1);
@@ -106,7 +106,7 @@ TEST(AudioFrmOperator, DeviceDialogOpensOnTheInputInUse) {
         d->Button1->click();
     });
     f.W.SelectRecordingDevice1->trigger();
-    EXPECT_EQ(f.RecordingDevice(), -1);
+    EXPECT_EQ(f.Session.RecordingDevice(), -1);
 }
 
 // A mark kept on the dB scale reads the linear level once "Linear scale" is
@@ -215,19 +215,19 @@ TEST(AudioFrmOperator, AWindowChangeStartsANewHitListWithTheNewAverage) {
     FrmRig rig(sim);
     TAudioFrm& f = rig.Create();
     Strike(rig, f, 3);
-    ASSERT_EQ(f.AverageCount(), 3u);
+    ASSERT_EQ(f.Session.AverageCount(), 3u);
     const TVec before = Copy(f.SpectrumAnalyzerForce.Amplt());
 
     WindowItem(f, "Hanning")->trigger();
     EXPECT_EQ(f.W.BtnWindow->text(), "Hanning");
     // Until the next capture the average and its hits stay as they were.
-    EXPECT_EQ(f.AverageCount(), 3u);
+    EXPECT_EQ(f.Session.AverageCount(), 3u);
     EXPECT_TRUE(Same(f.SpectrumAnalyzerForce.Amplt(), before));
     EXPECT_TRUE(HitSummary(f).startsWith("3 hits, 3 counted"));
 
     Strike(rig, f, 2);
     EXPECT_EQ(f.SpectrumAnalyzerForce.Window(), wtHanning);
-    EXPECT_EQ(f.AverageCount(), 2u);
+    EXPECT_EQ(f.Session.AverageCount(), 2u);
     EXPECT_EQ(f.W.PanelAverages->text(), " Averages: 2 ");
     ASSERT_EQ(f.Session.Hits().size(), 2u);
     EXPECT_TRUE(HitSummary(f).startsWith("2 hits, 2 counted, 0 rejected"));
@@ -238,7 +238,7 @@ TEST(AudioFrmOperator, AWindowChangeStartsANewHitListWithTheNewAverage) {
     ASSERT_EQ(list.rowCount(), 2);
     EXPECT_TRUE(
         list.setData(list.index(0, THitListModel::colUse), Qt::Unchecked, Qt::CheckStateRole));
-    EXPECT_EQ(f.AverageCount(), 1u);
+    EXPECT_EQ(f.Session.AverageCount(), 1u);
     EXPECT_TRUE(HitSummary(f).startsWith("2 hits, 1 counted, 1 rejected"));
 }
 
@@ -249,7 +249,7 @@ TEST(AudioFrmOperator, SwitchingTheMeasurementKeepsBothAverages) {
     FrmRig rig(QuietStructure());
     TAudioFrm& f = rig.Create();
     MeasurementItem(f, "FRF")->trigger();
-    ASSERT_EQ(f.Measurement(), mtFrf);
+    ASSERT_EQ(f.Session.Measurement(), mtFrf);
     Strike(rig, f, 3);
     ASSERT_EQ(f.Session.Frf.Averaged(), 3);
     const TVec h = Copy(f.Session.Frf.H());
@@ -258,16 +258,16 @@ TEST(AudioFrmOperator, SwitchingTheMeasurementKeepsBothAverages) {
     ASSERT_GT(modes, 0u);
 
     MeasurementItem(f, "Spectrum")->trigger();
-    ASSERT_EQ(f.Measurement(), mtSpectrum);
-    EXPECT_EQ(f.AverageCount(), 0u);
+    ASSERT_EQ(f.Session.Measurement(), mtSpectrum);
+    EXPECT_EQ(f.Session.AverageCount(), 0u);
     EXPECT_EQ(HitSummary(f), "No hits yet");
     Strike(rig, f, 2);
-    ASSERT_EQ(f.AverageCount(), 2u);
+    ASSERT_EQ(f.Session.AverageCount(), 2u);
     const TVec spectrum = Copy(f.SpectrumAnalyzerForce.Amplt());
 
     MeasurementItem(f, "FRF")->trigger();
-    ASSERT_EQ(f.Measurement(), mtFrf);
-    EXPECT_EQ(f.AverageCount(), 3u);
+    ASSERT_EQ(f.Session.Measurement(), mtFrf);
+    EXPECT_EQ(f.Session.AverageCount(), 3u);
     EXPECT_EQ(f.W.PanelAverages->text(), " Averages: 3 ");
     EXPECT_EQ(f.Session.Frf.Averaged(), 3);
     EXPECT_TRUE(Same(f.Session.Frf.H(), h));
@@ -287,18 +287,18 @@ TEST(AudioFrmOperator, SwitchingTheMeasurementKeepsBothAverages) {
     EXPECT_TRUE(Near(f.Session.Frf.H(), h, 1e-12));
     Strike(rig, f, 1);
     EXPECT_EQ(f.Session.Frf.Averaged(), 4);
-    EXPECT_EQ(f.AverageCount(), 4u);
+    EXPECT_EQ(f.Session.AverageCount(), 4u);
 
     // And the spectrum's, the other way.
     MeasurementItem(f, "Spectrum")->trigger();
-    EXPECT_EQ(f.AverageCount(), 2u);
+    EXPECT_EQ(f.Session.AverageCount(), 2u);
     EXPECT_TRUE(Near(f.SpectrumAnalyzerForce.Amplt(), spectrum, 1e-12));
     EXPECT_TRUE(HitSummary(f).startsWith("2 hits, 2 counted"));
 
     // A new zero padding restarts the spectrum and leaves no FRF to go back to.
     f.W.ZeroPadding1[1]->trigger();
     MeasurementItem(f, "FRF")->trigger();
-    EXPECT_EQ(f.AverageCount(), 0u);
+    EXPECT_EQ(f.Session.AverageCount(), 0u);
     EXPECT_EQ(f.Session.Frf.Averaged(), 0);
     EXPECT_EQ(HitSummary(f), "No hits yet");
 }
@@ -311,7 +311,7 @@ TEST(AudioFrmOperator, FrfUsesTheRectangularWindowAndTheSpectrumKeepsItsOwn) {
     WindowItem(f, "Flat Top")->trigger();
     MeasurementItem(f, "FRF")->trigger();
     EXPECT_TRUE(rig.messages.Texts.isEmpty()) << rig.messages.Texts.join("; ").toStdString();
-    ASSERT_EQ(f.Measurement(), mtFrf);
+    ASSERT_EQ(f.Session.Measurement(), mtFrf);
     EXPECT_EQ(f.SpectrumAnalyzerForce.Window(), wtRectangular);
     EXPECT_EQ(f.W.BtnWindow->text(), "Rectangular (no windowing)");
     EXPECT_FALSE(f.W.BtnWindow->isEnabled());

@@ -41,7 +41,7 @@ QByteArray DoubleBytes(double v) {
 TEST(AudioFrmStart, FirstStartShowsTheDefaults) {
     FrmRig rig;
     TAudioFrm& f = rig.Create();
-    EXPECT_TRUE(f.Created());
+    EXPECT_TRUE(f.Session.Created());
     EXPECT_EQ(f.windowTitle(), "Spectrum analyser");
     EXPECT_EQ(f.W.StatusPanel0->text(), "Hz res: 1.346");
     EXPECT_EQ(f.W.StatusPanel1->text(), "Freq range (Hz): 0.00 to 22048.65");
@@ -57,14 +57,14 @@ TEST(AudioFrmStart, FirstStartShowsTheDefaults) {
     EXPECT_EQ(f.W.BtnSigLen->text(), "32768 samps");
     EXPECT_EQ(f.W.BtnWindow->text(), "Rectangular (no windowing)");
     EXPECT_TRUE(f.W.ZeroPadding1[0]->isChecked());
-    EXPECT_EQ(f.AveragingKind(), akLinearFinite);
-    EXPECT_EQ(f.MaxAverages(), 10);
-    EXPECT_EQ(f.ResetMode(), rsManual);
+    EXPECT_EQ(f.Session.AveragingKind(), akLinearFinite);
+    EXPECT_EQ(f.Session.MaxAverages(), 10);
+    EXPECT_EQ(f.Session.ResetMode(), rsManual);
     EXPECT_EQ(f.SpectrumAnalyzerForce.Stats().Averaging(), avLinear);
     EXPECT_EQ(f.SpectrumAnalyzerForce.Stats().Averages(), 10u);
     // The marker stands at the end: only the last sample is cut.
-    EXPECT_DOUBLE_EQ(f.ForcePos(), 32768.0 / 44100.0);
-    EXPECT_EQ(f.ForceIndex(), 32767);
+    EXPECT_DOUBLE_EQ(f.Session.ForcePos(), 32768.0 / 44100.0);
+    EXPECT_EQ(f.Session.ForceIndex(), 32767);
     // Trigger: 20 samples before, +10 % and -100 % of 16-bit full scale.
     EXPECT_EQ(f.SignalIn.TriggerDelay(), 20);
     EXPECT_EQ(f.SignalIn.TriggerAbove(), 3277.0);
@@ -130,7 +130,7 @@ TEST(AudioFrmStart, ListFileIsSortedIntoTheMenuAndTheCurrentLengthAdded) {
     EXPECT_EQ(f.W.BtnSigLen->text(), "32768 samps");
     // A menu item stands for the list entry at its position.
     f.W.PopupMenuSigLen->actions()[1]->trigger();
-    EXPECT_EQ(f.SigLenSamples(), 4096);
+    EXPECT_EQ(f.Session.SigLenSamples(), 4096);
     EXPECT_EQ(f.W.BtnSigLen->text(), "4096 samps");
     EXPECT_EQ(f.SignalForce.Length(), 4096);
     EXPECT_EQ(f.W.StatusPanel0->text(), "Hz res: 10.767");
@@ -161,7 +161,7 @@ TEST(AudioFrmStart, MenuEntriesTheRecorderCannotHoldAreRefused) {
         c.Menu->actions()[c.Item]->trigger();
         ASSERT_EQ(rig.messages.Texts.size(), 1);
         EXPECT_TRUE(rig.messages.Texts[0].contains(c.Reason)) << rig.messages.Texts[0].toStdString();
-        EXPECT_EQ(f.SigLenSamples(), 32768);
+        EXPECT_EQ(f.Session.SigLenSamples(), 32768);
         EXPECT_EQ(f.SignalIn.SamplingFrequency(), 44100);
         EXPECT_EQ(f.W.BtnSigLen->text(), "32768 samps");
         EXPECT_EQ(f.W.BtnSampleRate->text(), "44100 samps/sec");
@@ -214,11 +214,11 @@ TEST(AudioFrmStart, DamagedFilesAndOddSettingsFallBackToDefaults) {
         FrmRig rig;
         c.spoil(rig);
         TAudioFrm& f = rig.Create();
-        EXPECT_TRUE(f.Created());
-        EXPECT_EQ(f.SamplesPerSec(), 44100);
-        EXPECT_EQ(f.SigLenSamples(), 32768);
-        EXPECT_EQ(f.ZeroPadding(), 1);
-        EXPECT_EQ(f.BitsPerSample(), 16);
+        EXPECT_TRUE(f.Session.Created());
+        EXPECT_EQ(f.Session.SamplesPerSec(), 44100);
+        EXPECT_EQ(f.Session.SigLenSamples(), 32768);
+        EXPECT_EQ(f.Session.ZeroPadding(), 1);
+        EXPECT_EQ(f.Session.BitsPerSample(), 16);
         EXPECT_EQ(f.W.StatusPanel1->text(), "Freq range (Hz): 0.00 to 22048.65");
         EXPECT_EQ(f.SignalIn.TriggerDelay(), 20);
         EXPECT_EQ(f.SignalIn.TriggerAbove(), 3277.0);
@@ -255,13 +255,13 @@ TEST(AudioFrmStart, StoredSettingsAreApplied) {
     EXPECT_EQ(f.SpectrumAnalyzerForce.Length(), 16384);
     EXPECT_FALSE(f.SpectrumAnalyzerForce.Logarithmic());
     EXPECT_TRUE(f.W.LinearScale1->isChecked());
-    EXPECT_DOUBLE_EQ(f.ForcePos(), 0.25);
+    EXPECT_DOUBLE_EQ(f.Session.ForcePos(), 0.25);
     // 0.25 s of a 16384-sample capture at 48000/s: 12000 samples in, less the
     // 1/16384 the marker scale gives up to reach the last sample at the end.
-    EXPECT_EQ(f.ForceIndex(), 11999);
-    EXPECT_EQ(f.AveragingKind(), akNone);
+    EXPECT_EQ(f.Session.ForceIndex(), 11999);
+    EXPECT_EQ(f.Session.AveragingKind(), akNone);
     EXPECT_EQ(f.W.PanelAverages->text(), " Averaging off");
-    EXPECT_EQ(f.ResetMode(), rsAuto);
+    EXPECT_EQ(f.Session.ResetMode(), rsAuto);
     EXPECT_TRUE(f.W.AudioAlerts1->isChecked());
     EXPECT_TRUE(f.W.AutoRejectBadCapture1->isChecked());
     EXPECT_EQ(f.SignalIn.WaveDevice(), 0);
@@ -276,11 +276,11 @@ TEST(AudioFrmStart, MarkerBeyondTheCaptureSnapsToItsEnd) {
         s->setValue("ForcePosMs", DoubleBytes(0.25));
     }
     TAudioFrm& f = rig.Create();
-    EXPECT_DOUBLE_EQ(f.ForcePos(), 0.2);
-    EXPECT_EQ(f.ForceIndex(), 2204);
+    EXPECT_DOUBLE_EQ(f.Session.ForcePos(), 0.2);
+    EXPECT_EQ(f.Session.ForceIndex(), 2204);
     // 2205 is no power of two: the analyser rounds up, and says so once.
     EXPECT_EQ(rig.messages.Texts.count(TAudioFrm::LineCountMessage), 1);
-    EXPECT_EQ(f.AnalLen(), f.SpectrumAnalyzerForce.Length());
+    EXPECT_EQ(f.Session.AnalLen(), f.SpectrumAnalyzerForce.Length());
 }
 
 TEST(AudioFrmStart, RateChangeClampsTheRangeWhichNeverWidensAgain) {
@@ -334,7 +334,7 @@ TEST(AudioFrmStart, PeakHoldLeavesTheStoredAveragingAsItWas) {
             d->Button1->click();
         });
         f.W.Averaging1->trigger();
-        EXPECT_EQ(f.AveragingKind(), akPeakHold);
+        EXPECT_EQ(f.Session.AveragingKind(), akPeakHold);
         EXPECT_EQ(f.W.PanelAverages->text(), " Peakhold inf");
         EXPECT_EQ(f.SpectrumAnalyzerForce.PhaseMode(), pm360);
         f.close();
@@ -365,7 +365,7 @@ TEST(AudioFrmStart, ChartViewOptions) {
     axis.SetMinimum(123);
     f.W.Logfrequency1->trigger();
     EXPECT_TRUE(axis.Logarithmic());
-    EXPECT_EQ(axis.Minimum(), f.StartFrequency());
+    EXPECT_EQ(axis.Minimum(), f.Session.StartFrequency());
     EXPECT_EQ(axis.LabelsSeparation(), 5);
     axis.SetMinimum(50);
     f.W.Logfrequency1->trigger();
@@ -374,7 +374,7 @@ TEST(AudioFrmStart, ChartViewOptions) {
     EXPECT_EQ(axis.Minimum(), 50); // kept
 
     f.W.LinearScale1->trigger();
-    EXPECT_FALSE(f.Logarithmic());
+    EXPECT_FALSE(f.Session.Logarithmic());
     EXPECT_FALSE(f.SpectrumAnalyzerForce.Logarithmic());
 }
 
@@ -396,10 +396,10 @@ TEST(AudioFrmStart, BitDepthSetsTheClipLevels) {
         TVec v(8);
         v.SetZero();
         v[3] = c.value;
-        EXPECT_EQ(f.IsClipped(v), c.clipped) << c.bits << " bits, " << c.value;
+        EXPECT_EQ(f.Session.IsClipped(v), c.clipped) << c.bits << " bits, " << c.value;
         EXPECT_EQ(f.W.BtnNumBits->text(), QString("%1 bits").arg(c.bits));
     }
-    EXPECT_DOUBLE_EQ(f.ScaleFactor(), 100 / 2147483647.0);
+    EXPECT_DOUBLE_EQ(f.Session.ScaleFactor(), 100 / 2147483647.0);
     EXPECT_EQ(f.SignalIn.BufferSize(), 4 * 44100);
 }
 
@@ -423,7 +423,7 @@ TEST(AudioFrmStart, DialogsOpenFromTheirCommandsAndApply) {
         MenuTexts(f.W.PopupMenuSigLen),
         QStringList({"4096 samps", "8192 samps", "16384 samps", "32768 samps", "65536 samps"}));
     EXPECT_EQ(f.W.BtnSigLen->text(), "32768 samps");
-    EXPECT_EQ(f.SigLenSamples(), 32768);
+    EXPECT_EQ(f.Session.SigLenSamples(), 32768);
 
     // Cancel leaves the list as it was.
     WhenModal<TFrmAddMenuItem>([](TFrmAddMenuItem* d) {
@@ -461,6 +461,6 @@ TEST(AudioFrmStart, DialogsOpenFromTheirCommandsAndApply) {
     });
     f.SetRecordingDevice(0);
     f.W.SelectRecordingDevice1->trigger();
-    EXPECT_EQ(f.RecordingDevice(), -1);
+    EXPECT_EQ(f.Session.RecordingDevice(), -1);
     EXPECT_EQ(f.SignalIn.WaveDevice(), -1);
 }

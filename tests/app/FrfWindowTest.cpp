@@ -67,7 +67,7 @@ double Cell(const QTableWidget* t, int row, int col) {
 TEST(FrfWindow, SpectrumIsTheFirstStartMeasurement) {
     FrmRig rig(QuietStructure());
     TAudioFrm& f = rig.Create();
-    EXPECT_EQ(f.Measurement(), mtSpectrum);
+    EXPECT_EQ(f.Session.Measurement(), mtSpectrum);
     EXPECT_EQ(f.W.BtnMeasurement->text(), "Spectrum");
     EXPECT_TRUE(MeasurementItem(f, "Spectrum")->isChecked());
     EXPECT_FALSE(f.W.PanelFrf->isVisibleTo(&f));
@@ -92,11 +92,11 @@ TEST(FrfWindow, RefusedWithTheReason) {
         SCOPED_TRACE(c.Name);
         FrmRig rig(c.Device);
         TAudioFrm& f = rig.Create();
-        if (c.Continuous) f.SetRecordingMode(rmContinuous);
+        if (c.Continuous) f.Session.SetRecordingMode(rmContinuous);
         MeasurementItem(f, "FRF")->trigger();
         ASSERT_EQ(rig.messages.Texts.size(), 1);
         EXPECT_EQ(rig.messages.Texts[0], c.Reason);
-        EXPECT_EQ(f.Measurement(), mtSpectrum);
+        EXPECT_EQ(f.Session.Measurement(), mtSpectrum);
         EXPECT_EQ(f.W.BtnMeasurement->text(), "Spectrum");
         EXPECT_TRUE(MeasurementItem(f, "Spectrum")->isChecked());
         EXPECT_FALSE(MeasurementItem(f, "FRF")->isChecked());
@@ -187,8 +187,8 @@ TEST(FrfWindow, FiveStrikesShowTheStructuresModes) {
     // axis; no exponential window drawn while it is off.
     EXPECT_TRUE(f.W.SignalChartForce->RightAxis().Visible());
     EXPECT_TRUE(f.W.SeriesResponse->Visible());
-    EXPECT_EQ(f.W.SeriesResponse->Count(), f.SigLenSamples());
-    EXPECT_EQ(f.W.SeriesForce->Count(), f.SigLenSamples());
+    EXPECT_EQ(f.W.SeriesResponse->Count(), f.Session.SigLenSamples());
+    EXPECT_EQ(f.W.SeriesForce->Count(), f.Session.SigLenSamples());
     EXPECT_NEAR(
         *std::max_element(f.W.SeriesForce->YValues().begin(), f.W.SeriesForce->YValues().end()),
         50.0, 1.0);
@@ -203,7 +203,7 @@ TEST(FrfWindow, FiveStrikesShowTheStructuresModes) {
 
     // Back to the spectrum: its chart again, the time area as before.
     MeasurementItem(f, "Spectrum")->trigger();
-    EXPECT_EQ(f.Measurement(), mtSpectrum);
+    EXPECT_EQ(f.Session.Measurement(), mtSpectrum);
     EXPECT_TRUE(f.W.SpectrumChartAve->isVisibleTo(&f));
     EXPECT_FALSE(f.W.SignalChartForce->RightAxis().Visible());
     EXPECT_FALSE(f.W.SeriesResponse->Visible());
@@ -327,7 +327,7 @@ TEST(FrfWindow, ChannelsDialogCalibratesTheFrf) {
     // The window drawn: an envelope falling to 20 % of its start at the end.
     ASSERT_TRUE(f.W.SeriesExpWindowUpper->Visible());
     const std::vector<double>& w = f.W.SeriesExpWindowUpper->YValues();
-    ASSERT_EQ(int(w.size()), f.SigLenSamples());
+    ASSERT_EQ(int(w.size()), f.Session.SigLenSamples());
     EXPECT_NEAR(w.back() / w.front(), 0.2, 1e-12);
     EXPECT_NEAR(f.W.SeriesExpWindowLower->YValues().back(), -w.back(), 1e-12);
 }
@@ -429,7 +429,7 @@ TEST(FrfWindow, SettingsKeptAcrossARestart) {
     }
     rig.messages.Texts.clear(); // the close questions
     TAudioFrm& again = rig.Create();
-    EXPECT_EQ(again.Measurement(), mtFrf);
+    EXPECT_EQ(again.Session.Measurement(), mtFrf);
     EXPECT_EQ(again.W.BtnMeasurement->text(), "FRF");
     EXPECT_EQ(again.Session.FrfOptions(), o);
     EXPECT_TRUE(rig.messages.Texts.isEmpty()) << rig.messages.Texts.join("\n").toStdString();
@@ -440,7 +440,7 @@ TEST(FrfWindow, SettingsKeptAcrossARestart) {
     rig.messages.Texts.clear();
     rig.devices.Simulation(0).Channels = 1;
     TAudioFrm& mono = rig.Create();
-    EXPECT_EQ(mono.Measurement(), mtSpectrum);
+    EXPECT_EQ(mono.Session.Measurement(), mtSpectrum);
     ASSERT_EQ(rig.messages.Texts.size(), 1);
     EXPECT_TRUE(rig.messages.Texts[0].startsWith(TAudioFrm::FrfChannelsMessage));
     EXPECT_EQ(mono.Session.FrfOptions(), o);
@@ -463,7 +463,7 @@ TEST(FrfWindow, HitListTakesAHitOutOfTheFrf) {
                 list.setData(list.index(1, THitListModel::colUse), Qt::Unchecked, Qt::CheckStateRole));
         }
         EXPECT_EQ(f.Session.Frf.Averaged(), 3);
-        EXPECT_EQ(f.AverageCount(), 3u);
+        EXPECT_EQ(f.Session.AverageCount(), 3u);
         TVec h;
         h.Copy(f.Session.Frf.H());
         return h;
@@ -565,7 +565,7 @@ TEST(FrfWindow, FrequencyAxisShowsTheExcitedBand) {
     EXPECT_DOUBLE_EQ(shown.second, top);
     // The structure's modes lie in the band; the band is far below Nyquist.
     EXPECT_GT(top, 1450);
-    EXPECT_LT(top, f.SamplesPerSec() / 4.0);
+    EXPECT_LT(top, f.Session.SamplesPerSec() / 4.0);
 
     f.W.FullRange1->trigger();
     f.W.FrfCharts->Draw();

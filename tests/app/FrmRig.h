@@ -161,9 +161,10 @@ struct FrmRig {
     // Waits for the next processed capture: the count moves on, or the
     // window stops its timer to wait for the operator.
     bool NextCapture(double maxMs = 6000) {
-        const uint32_t count = frm->AverageCount();
+        const uint32_t count = frm->Session.AverageCount();
         return AdvanceUntil(
-            [&] { return frm->AverageCount() != count || !frm->SignalTimer.Enabled(); }, maxMs);
+            [&] { return frm->Session.AverageCount() != count || !frm->SignalTimer.Enabled(); },
+            maxMs);
     }
 };
 

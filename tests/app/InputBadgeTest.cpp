@@ -80,7 +80,7 @@ TEST(InputBadge, StoredDeviceIsFoundByNameOrGivesWayToTheDefault) {
     r.StoreDevice(0, "USB B");
     {
         TAudioFrm frm(r.Services(&r.real));
-        EXPECT_EQ(frm.RecordingDevice(), 1);
+        EXPECT_EQ(frm.Session.RecordingDevice(), 1);
         EXPECT_EQ(frm.W.StatusInput->text(), "Input: USB B");
         EXPECT_TRUE(r.messages.isEmpty());
         ASSERT_TRUE(frm.close());
@@ -92,7 +92,7 @@ TEST(InputBadge, StoredDeviceIsFoundByNameOrGivesWayToTheDefault) {
     // Unplugged: the default input, and the operator is told.
     r.StoreDevice(1, "USB gone");
     TAudioFrm frm(r.Services(&r.real));
-    EXPECT_EQ(frm.RecordingDevice(), -1);
+    EXPECT_EQ(frm.Session.RecordingDevice(), -1);
     ASSERT_EQ(r.messages.size(), 1);
     EXPECT_TRUE(r.messages[0].contains("\"USB gone\" is not connected")) << r.messages[0].toStdString();
     EXPECT_TRUE(r.messages[0].contains("Card A"));
@@ -129,7 +129,7 @@ TEST(InputBadge, StartFindsTheChosenDeviceInTheListReadAgain) {
         r.real.Refresh();
         TAudioFrm frm(r.Services(&r.real));
         frm.Session.SetMeasurement(c.Measurement);
-        frm.SetRecordingMode(c.Mode);
+        frm.Session.SetRecordingMode(c.Mode);
         frm.SetRecordingDevice(1);
         // The peak of what the device in use records, in percent of full scale.
         auto recorded = [&] {
@@ -142,7 +142,7 @@ TEST(InputBadge, StartFindsTheChosenDeviceInTheListReadAgain) {
         r.real.SetPlugged(other, true);
         r.real.SetPlugged(usb, true); // list now: Card A, USB C, USB B
         frm.Start();
-        EXPECT_EQ(frm.RecordingDevice(), 2);
+        EXPECT_EQ(frm.Session.RecordingDevice(), 2);
         EXPECT_EQ(frm.W.StatusInput->text(), "Input: USB B");
         EXPECT_NEAR(recorded(), 70, 1);
         EXPECT_TRUE(r.messages.isEmpty()) << r.messages.join("|").toStdString();
@@ -152,7 +152,7 @@ TEST(InputBadge, StartFindsTheChosenDeviceInTheListReadAgain) {
 
         r.real.SetPlugged(usb, false);
         frm.Start();
-        EXPECT_EQ(frm.RecordingDevice(), -1);
+        EXPECT_EQ(frm.Session.RecordingDevice(), -1);
         ASSERT_EQ(r.messages.size(), 1);
         EXPECT_TRUE(r.messages[0].contains("\"USB B\" is not connected"))
             << r.messages[0].toStdString();

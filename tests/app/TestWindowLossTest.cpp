@@ -80,7 +80,7 @@ namespace {
 // START, until the window has counted hits; STOP.
 void TakeHits(FrmRig& rig, uint32_t hits) {
     rig.frm->W.BtnMonitor->click();
-    ASSERT_TRUE(rig.AdvanceUntil([&] { return rig.frm->AverageCount() >= hits; }, 20000));
+    ASSERT_TRUE(rig.AdvanceUntil([&] { return rig.frm->Session.AverageCount() >= hits; }, 20000));
     rig.frm->W.BtnMonitor->click();
 }
 
@@ -99,7 +99,7 @@ TEST(TestWindowLoss, AsksBeforeAnUnsavedAverageOrPointIsDiscarded) {
     rig.saveAnswer = saCancel;
     f.W.NewTest1->trigger();
     EXPECT_FALSE(f.Test());
-    EXPECT_EQ(f.AverageCount(), 3u);
+    EXPECT_EQ(f.Session.AverageCount(), 3u);
     EXPECT_FALSE(QFileInfo::exists(request.Folder));
     ASSERT_EQ(rig.saveQuestions.size(), 1);
     EXPECT_TRUE(rig.saveQuestions.last().startsWith("The FRF average of 3 hits is not saved"))
@@ -108,7 +108,7 @@ TEST(TestWindowLoss, AsksBeforeAnUnsavedAverageOrPointIsDiscarded) {
     rig.saveAnswer = saSave;
     f.W.NewTest1->trigger();
     EXPECT_FALSE(f.Test());
-    EXPECT_EQ(f.AverageCount(), 3u);
+    EXPECT_EQ(f.Session.AverageCount(), 3u);
     // Save into a file: then the test.
     rig.frfSavePath = rig.File("average.uff");
     rig.frfSaveFilter = TSaveDialogs::FrfFilterUff;
@@ -124,7 +124,7 @@ TEST(TestWindowLoss, AsksBeforeAnUnsavedAverageOrPointIsDiscarded) {
     rig.saveAnswer = saCancel;
     f.W.CloseTest1->trigger();
     ASSERT_TRUE(f.Test());
-    EXPECT_EQ(f.AverageCount(), 2u);
+    EXPECT_EQ(f.Session.AverageCount(), 2u);
     EXPECT_TRUE(rig.saveQuestions.last().startsWith("Point 1 has 2 of 3 hits"))
         << rig.saveQuestions.last().toStdString();
     // Save: the point keeps the hits it has, then the test closes.
@@ -268,11 +268,11 @@ TEST(TestWindowLoss, ATestLocksItsBitDepthAndAveragingButNotHowHitsAreRearmed) {
     Prepare(rig);
     TAudioFrm& f = *rig.frm;
     ConfigureAveraging(f, akLinearFinite, rsManual, 4);
-    const int bits = f.BitsPerSample();
+    const int bits = f.Session.BitsPerSample();
     f.CreateTest(BeamTest(rig, 3));
     ASSERT_TRUE(f.Test());
     // Points follow one another without a key press.
-    EXPECT_EQ(f.ResetMode(), rsAuto);
+    EXPECT_EQ(f.Session.ResetMode(), rsAuto);
     // The bit depth: the button locked, the menu refused with the reason.
     EXPECT_FALSE(f.W.BtnNumBits->isEnabled());
     for (QAction* a : f.W.PopupMenuBits->actions())
@@ -280,23 +280,23 @@ TEST(TestWindowLoss, ATestLocksItsBitDepthAndAveragingButNotHowHitsAreRearmed) {
             a->trigger();
             break;
         }
-    EXPECT_EQ(f.BitsPerSample(), bits);
+    EXPECT_EQ(f.Session.BitsPerSample(), bits);
     EXPECT_TRUE(rig.messages.Texts.last().startsWith("The bit depth is the test's"))
         << rig.messages.Texts.last().toStdString();
     // Averaging: the number of hits is the test's, the reset mode is not.
     ConfigureAveraging(f, akLinearFinite, rsManual, 5);
-    EXPECT_EQ(f.MaxAverages(), 3);
-    EXPECT_EQ(f.ResetMode(), rsAuto);
+    EXPECT_EQ(f.Session.MaxAverages(), 3);
+    EXPECT_EQ(f.Session.ResetMode(), rsAuto);
     EXPECT_TRUE(rig.messages.Texts.last().contains("its 3 hits per point"))
         << rig.messages.Texts.last().toStdString();
     const int before = int(rig.messages.Texts.size());
     ConfigureAveraging(f, akLinearFinite, rsManual, 3);
     EXPECT_EQ(int(rig.messages.Texts.size()), before);
-    EXPECT_EQ(f.ResetMode(), rsManual);
-    EXPECT_EQ(f.MaxAverages(), 3);
+    EXPECT_EQ(f.Session.ResetMode(), rsManual);
+    EXPECT_EQ(f.Session.MaxAverages(), 3);
     f.W.CloseTest1->trigger();
     EXPECT_TRUE(f.W.BtnNumBits->isEnabled());
-    EXPECT_EQ(f.MaxAverages(), 4);
+    EXPECT_EQ(f.Session.MaxAverages(), 4);
 }
 
 } // namespace

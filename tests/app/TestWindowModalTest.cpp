@@ -314,7 +314,7 @@ TEST(TestWindowAlerts, MeasuringAnotherPointAsksBeforeTheHitsOfThisOneGo) {
     TAudioFrm& f = *rig.frm;
     f.CreateTest(BeamTest(rig, 3));
     f.W.BtnMonitor->click();
-    ASSERT_TRUE(rig.AdvanceUntil([&] { return f.AverageCount() >= 2; }, 20000));
+    ASSERT_TRUE(rig.AdvanceUntil([&] { return f.Session.AverageCount() >= 2; }, 20000));
     f.W.BtnMonitor->click();
     ASSERT_EQ(f.CurrentPoint(), 1);
     auto measure = [&](int node) {
@@ -328,7 +328,7 @@ TEST(TestWindowAlerts, MeasuringAnotherPointAsksBeforeTheHitsOfThisOneGo) {
     EXPECT_TRUE(rig.saveQuestions.last().startsWith("Point 1 has 2 of 3 hits"))
         << rig.saveQuestions.last().toStdString();
     EXPECT_EQ(f.CurrentPoint(), 1);
-    EXPECT_EQ(f.AverageCount(), 2u);
+    EXPECT_EQ(f.Session.AverageCount(), 2u);
     // The same point again: nothing to ask.
     measure(1);
     EXPECT_EQ(rig.saveQuestions.size(), 1);

@@ -43,9 +43,9 @@ TEST(TestWindow, NinePointsMeasuredInTurnSavedReopenedAndFittedToTheBeam) {
     EXPECT_EQ(Cell(f, 1, TPointsPanel::ColHits), "0 of 3");
 
     // While the test is open its axis cannot change.
-    const int padding = f.ZeroPadding();
+    const int padding = f.Session.ZeroPadding();
     f.W.ZeroPadding1[padding == 1 ? 1 : 0]->trigger();
-    EXPECT_EQ(f.ZeroPadding(), padding);
+    EXPECT_EQ(f.Session.ZeroPadding(), padding);
     ASSERT_FALSE(rig.messages.Texts.isEmpty());
     EXPECT_TRUE(rig.messages.Texts.last().contains(TModalTest::AxisMessage))
         << rig.messages.Texts.last().toStdString();
@@ -60,7 +60,7 @@ TEST(TestWindow, NinePointsMeasuredInTurnSavedReopenedAndFittedToTheBeam) {
             [&] {
                 if (f.CurrentPoint() != 0 && (order.empty() || order.back() != f.CurrentPoint()))
                     order.push_back(f.CurrentPoint());
-                return f.Test()->MeasuredCount() == points && f.AverageCount() >= hits;
+                return f.Test()->MeasuredCount() == points && f.Session.AverageCount() >= hits;
             },
             Points * 3 * 2000 + 10000);
     };
@@ -150,10 +150,10 @@ TEST(TestWindow, NinePointsMeasuredInTurnSavedReopenedAndFittedToTheBeam) {
     EXPECT_EQ(TAudioFrm::NextTestFolder(""), "");
     ASSERT_TRUE(rig.frm->Test()) << rig.messages.Texts.join("\n").toStdString();
     EXPECT_EQ(rig.frm->Test()->MeasuredCount(), Points);
-    EXPECT_EQ(rig.frm->MaxAverages(), 3) << "a point takes the test's hits";
+    EXPECT_EQ(rig.frm->Session.MaxAverages(), 3) << "a point takes the test's hits";
     rig.frm->W.CloseTest1->trigger();
     EXPECT_FALSE(rig.frm->Test());
-    EXPECT_EQ(rig.frm->MaxAverages(), 4) << "the operator's own settings come back";
+    EXPECT_EQ(rig.frm->Session.MaxAverages(), 4) << "the operator's own settings come back";
 
     // The saved FRFs are the beam's: four modes, shapes as the theory has them.
     const TModalTest test = TModalTest::Open(QFile::encodeName(folder).toStdString());
@@ -210,7 +210,7 @@ TEST(TestWindow, ContinuesWhereItStoppedAndMeasuresAPointAgain) {
     f.W.Points->ButtonMeasure->click();
     EXPECT_EQ(f.CurrentPoint(), 1);
     f.Start();
-    ASSERT_TRUE(rig.AdvanceUntil([&] { return f.AverageCount() == 2; }, 10000));
+    ASSERT_TRUE(rig.AdvanceUntil([&] { return f.Session.AverageCount() == 2; }, 10000));
     EXPECT_EQ(f.Test()->Measured(1)->Take, 1);
     EXPECT_EQ(Cell(f, 1, TPointsPanel::ColHits), "2 of 3");
     ASSERT_TRUE(rig.AdvanceUntil([&] { return f.Test()->Measured(1)->Take == 2; }, 10000));
@@ -274,7 +274,7 @@ TEST(TestWindow, RefusesWhatWouldSpoilATestWithOneMessageAndChangesNothing) {
         ASSERT_EQ(int(rig.messages.Texts.size()), before + 1) << c.What;
         EXPECT_TRUE(rig.messages.Texts.last().contains(c.Said))
             << c.What << ": " << rig.messages.Texts.last().toStdString();
-        EXPECT_EQ(f.MaxAverages(), 4) << c.What;
+        EXPECT_EQ(f.Session.MaxAverages(), 4) << c.What;
     }
     // The modal view with nothing to fit yet.
     f.W.PopupMenuMeasurement->actions()[2]->trigger();
@@ -303,14 +303,14 @@ TEST(TestWindow, RefusesWhatWouldSpoilATestWithOneMessageAndChangesNothing) {
     ASSERT_EQ(int(rig.messages.Texts.size()), before + 1);
     EXPECT_TRUE(rig.messages.Texts.last().contains(TModalTest::AxisMessage))
         << rig.messages.Texts.last().toStdString();
-    EXPECT_EQ(f.AverageCount(), 0u);
-    EXPECT_EQ(f.SamplesPerSec(), 44100);
+    EXPECT_EQ(f.Session.AverageCount(), 0u);
+    EXPECT_EQ(f.Session.SamplesPerSec(), 44100);
     for (int i = 0; i < f.SampleRateList().Count(); ++i)
         if (f.SampleRateList()[i].Value != 44100) {
             f.W.PopupMenuSampleRate->actions()[i]->trigger();
             break;
         }
-    EXPECT_EQ(f.SamplesPerSec(), 44100);
+    EXPECT_EQ(f.Session.SamplesPerSec(), 44100);
     EXPECT_TRUE(rig.messages.Texts.last().startsWith("The sample rate is the test's"))
         << rig.messages.Texts.last().toStdString();
 }

@@ -233,12 +233,12 @@ TEST_F(WavRun, FiveStrikesGiveFiveCapturesAndTheLiveSpectrum) {
         TWindowRig rig(Hammer());
         TAudioFrm& f = *rig.Frm;
         f.W.BtnMonitor->click();
-        for (int step = 0; step < 1200 && f.AverageCount() < 5; ++step) {
+        for (int step = 0; step < 1200 && f.Session.AverageCount() < 5; ++step) {
             rig.Clock.Advance(10'000'000);
             rig.Poster.Drain();
             if (f.W.BtnReset->isEnabled() && f.W.BtnReset->text() == "RESET") f.W.BtnReset->click();
         }
-        ASSERT_EQ(f.AverageCount(), 5u);
+        ASSERT_EQ(f.Session.AverageCount(), 5u);
         f.W.BtnMonitor->click();
         rig.Poster.Drain();
         f.SaveSpectrumTo(Path("live.csv"), 2);
@@ -270,7 +270,7 @@ TEST_F(WavRun, FiveStrikesGiveFiveCapturesAndTheLiveSpectrum) {
     rig.OpenPath = FiveStrikes();
     f.W.OpenWavFile1->trigger();
     EXPECT_TRUE(rig.Messages.Texts.isEmpty()) << rig.Messages.Texts.join("; ").toStdString();
-    EXPECT_EQ(f.AverageCount(), 5u);
+    EXPECT_EQ(f.Session.AverageCount(), 5u);
     EXPECT_EQ(f.W.PanelAverages->text(), " Averages: 5 ");
     EXPECT_TRUE(f.W.BtnSaveFRF->isEnabled());
     f.SaveSpectrumTo(Path("window.csv"), 2);
@@ -281,7 +281,7 @@ TEST_F(WavRun, FiveStrikesGiveFiveCapturesAndTheLiveSpectrum) {
     // Idle again, on its own device and reset mode.
     EXPECT_FALSE(f.W.BtnMonitor->isChecked());
     EXPECT_EQ(f.SignalIn.WaveInService(), &rig.Devices);
-    EXPECT_EQ(f.ResetMode(), rsManual);
+    EXPECT_EQ(f.Session.ResetMode(), rsManual);
     EXPECT_FALSE(f.SignalTimer.Enabled());
 }
 
@@ -488,7 +488,7 @@ QString FrfStereoFile(const QString& path, bool forceRight = false) {
 
 // The window measuring an FRF, every strike counted, with a recording opened.
 void OpenInFrf(TWindowRig& rig, const QString& path) {
-    rig.Frm->SetAveragingKind(akLinearInfinite);
+    rig.Frm->Session.SetAveragingKind(akLinearInfinite);
     rig.Frm->SelectMeasurement(mtFrf);
     rig.OpenPath = path;
     rig.Frm->W.OpenWavFile1->trigger();
@@ -566,7 +566,7 @@ TEST_F(WavRun, WindowShowsTheFrfOfAnOpenedStereoFile) {
     EXPECT_EQ(f.W.FrfCharts->ModeSeries()->Count(), 2);
     EXPECT_EQ(f.W.FrfCharts->MagnitudeSeries()->Count(), f.Session.Frf.Lines() - 1);
     EXPECT_GT(f.W.FrfCharts->CoherenceSeries()->Count(), 0);
-    EXPECT_EQ(f.W.SeriesResponse->Count(), f.SigLenSamples());
+    EXPECT_EQ(f.W.SeriesResponse->Count(), f.Session.SigLenSamples());
     // The file's response peaks at half full scale in the strike it follows.
     double peak = 0;
     for (double v : f.W.SeriesResponse->YValues())
@@ -587,7 +587,7 @@ TEST_F(WavRun, WindowFitsTheModesOfRealStrikes) {
     // 0.64 s a capture: the strikes are 1 s apart.
     for (QAction* a : f.W.PopupMenuSigLen->actions())
         if (a->text().startsWith("16384")) a->trigger();
-    ASSERT_EQ(f.SigLenSamples(), 16384);
+    ASSERT_EQ(f.Session.SigLenSamples(), 16384);
     TFrfOptions o;
     o.Calibration.ForceSensitivity = 10;
     o.Calibration.ResponseSensitivity = 1;
@@ -635,7 +635,7 @@ TEST_F(WavRun, WindowRefusesAMonoFrfFileAndSavesBothChannels) {
     ASSERT_EQ(f.Session.Frf.Averaged(), 4);
     TVec h;
     h.Copy(f.Session.Frf.H());
-    const int rate = f.SamplesPerSec(), rows = f.W.HitList->Model()->rowCount();
+    const int rate = f.Session.SamplesPerSec(), rows = f.W.HitList->Model()->rowCount();
 
     rig.OpenPath = FiveStrikes();
     f.W.OpenWavFile1->trigger();
@@ -643,8 +643,8 @@ TEST_F(WavRun, WindowRefusesAMonoFrfFileAndSavesBothChannels) {
     ASSERT_EQ(rig.Messages.Texts.size(), 1);
     EXPECT_EQ("harkon3: " + rig.Messages.Texts[0].toStdString() + "\n", batch.Err);
     EXPECT_EQ(f.Session.Frf.Averaged(), 4);
-    EXPECT_EQ(f.AverageCount(), 4u);
-    EXPECT_EQ(f.SamplesPerSec(), rate);
+    EXPECT_EQ(f.Session.AverageCount(), 4u);
+    EXPECT_EQ(f.Session.SamplesPerSec(), rate);
     EXPECT_EQ(f.W.HitList->Model()->rowCount(), rows);
     ASSERT_EQ(f.Session.Frf.H().Length(), h.Length());
     for (int k = 0; k < h.Length(); ++k)
@@ -659,7 +659,7 @@ TEST_F(WavRun, WindowRefusesAMonoFrfFileAndSavesBothChannels) {
     const std::vector<short> original = ReadShorts(in, inInfo);
     const std::vector<short> saved = ReadShorts(Path("capture.wav"), outInfo);
     ASSERT_EQ(outInfo.channels, 2);
-    ASSERT_EQ(outInfo.frames, f.SigLenSamples());
+    ASSERT_EQ(outInfo.frames, f.Session.SigLenSamples());
     // The last strike, at 3.5 s: force left, response right, as recorded.
     const size_t start = size_t(std::lround(BlockStart(3.5) * Fs)) * 2;
     ASSERT_LE(start + saved.size(), original.size());
@@ -823,7 +823,7 @@ TEST_F(WavRun, WindowReportsABadFileAndACancelledRunKeepsWhatItHas) {
         run.Run({QFile::encodeName(info.Path).toStdString(), info.SampleRate, info.Frames}, 16);
     EXPECT_TRUE(r.Cancelled);
     EXPECT_EQ(r.Captures.size(), 2u);
-    EXPECT_EQ(f.AverageCount(), 2u);
+    EXPECT_EQ(f.Session.AverageCount(), 2u);
     EXPECT_FALSE(f.W.BtnMonitor->isChecked());
     EXPECT_EQ(f.SignalIn.WaveInService(), &rig.Devices);
 
@@ -835,7 +835,7 @@ TEST_F(WavRun, WindowReportsABadFileAndACancelledRunKeepsWhatItHas) {
         rig.Clock.Advance(10'000'000);
         rig.Poster.Drain();
     }
-    EXPECT_EQ(f.AverageCount(), 3u);
+    EXPECT_EQ(f.Session.AverageCount(), 3u);
     f.W.BtnMonitor->click();
     rig.Poster.Drain();
 }
@@ -859,7 +859,7 @@ TEST_F(WavRun, OpenedCaptureIsSavedSampleForSample) {
     rig.OpenPath = in;
     f.W.OpenWavFile1->trigger();
     ASSERT_TRUE(rig.Messages.Texts.isEmpty()) << rig.Messages.Texts.join("; ").toStdString();
-    ASSERT_EQ(f.AverageCount(), 1u);
+    ASSERT_EQ(f.Session.AverageCount(), 1u);
     rig.WavPath = Path("out.wav");
     f.W.SaveAudioToWav1->trigger();
     ASSERT_TRUE(rig.Messages.Texts.isEmpty()) << rig.Messages.Texts.join("; ").toStdString();
