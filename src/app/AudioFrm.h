@@ -317,7 +317,6 @@ private:
     TMenuList FSigLenList, FSampleRateList;
     QString FRecordingDeviceName; // of the chosen device; empty for the default
     bool FShutDown = false;
-    bool FInTick = false;
     int FSpectrumChartHeight = 243; // applied to the splitter once laid out
     bool FShown = false;
     int FHitListSize = 0; // remembered height (below) or width (beside); 0: default
