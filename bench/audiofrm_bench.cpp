@@ -43,9 +43,9 @@ struct TRig {
         frm = std::make_unique<TAudioFrm>(s);
         frm->resize(1280, 800);
         frm->show();
-        frm->SetAveragingKind(akLinearInfinite);
-        frm->SetResetMode(rsAuto);
-        frm->SetSignalLength(65536);
+        frm->Session.SetAveragingKind(akLinearInfinite);
+        frm->Session.SetResetMode(rsAuto);
+        frm->Session.SetSignalLength(65536);
         frm->SelectZeroPadding(4);
         // A struck, ringing structure in raw 16-bit units.
         capture.SetLength(65536);

@@ -132,7 +132,7 @@ TReport RunWindow(int captures, size_t budget) {
     frm.show();
     frm.Session.Apply(Settings());
     frm.Session.SetHitStoreBudget(budget);
-    frm.ShowHitList1->trigger(); // the list grows with every capture
+    frm.W.ShowHitList1->trigger(); // the list grows with every capture
     frm.Start();
     int steps = 0;
     return Drive(

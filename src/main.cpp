@@ -8,7 +8,7 @@
 #include "app/HeadlessRun.h"
 #include "app/OffscreenPictures.h"
 #include "app/TestCommand.h"
-#include "app/TestFitInput.h"
+#include "measure/TestFitInput.h"
 #include "modal/FitCommand.h"
 #include "spectrum/FrfText.h"
 
@@ -136,10 +136,7 @@ int main(int argc, char** argv) {
                 // The geometry a universal file among the inputs carries (as
                 // test export writes it), else the points along a line.
                 const std::optional<TTestPlan> plan = PlanOfFiles(ParseFitArguments(fitArgs).Inputs);
-                return TOffscreenPictures::Draw(
-                    set, fit,
-                    plan ? GeometryOfPlan(*plan, FittedNodes(fit.Points()))
-                         : TShapeGeometry::AlongLine(fit.Points()));
+                return TOffscreenPictures::Draw(set, fit, GeometryOfFiles(plan, fit.Points()));
             });
     }
     case TCommandLine::cmTest:

@@ -68,16 +68,16 @@ TAudioFrm::~TAudioFrm() {
     ShutDown();
     Session.SetObserver(nullptr);
     // The tools and series go before the charts that draw them.
-    SeriesExpWindowUpper.reset();
-    SeriesExpWindowLower.reset();
-    SeriesResponse.reset();
-    AveragedSpectrumMark.reset();
-    ChartTool1.reset();
-    ForceColourBand.reset();
-    SignalMarkerForce.reset();
-    AveragedPointSeries.reset();
-    SeriesAverage.reset();
-    SeriesForce.reset();
+    W.SeriesExpWindowUpper.reset();
+    W.SeriesExpWindowLower.reset();
+    W.SeriesResponse.reset();
+    W.AveragedSpectrumMark.reset();
+    W.ChartTool1.reset();
+    W.ForceColourBand.reset();
+    W.SignalMarkerForce.reset();
+    W.AveragedPointSeries.reset();
+    W.SeriesAverage.reset();
+    W.SeriesForce.reset();
 }
 
 void TAudioFrm::ShutDown() {
@@ -90,169 +90,171 @@ void TAudioFrm::BuildWindow() {
     resize(955, 550);
     BuildCharts();
     BuildToolBar();
-    HitList = new THitListPanel(Session, this);
-    HitList->Model()->OnVerdict = [this](int capture, bool accepted) {
+    W.HitList = new THitListPanel(Session, this);
+    W.HitList->Model()->OnVerdict = [this](int capture, bool accepted) {
         Guard([&] { Session.SetHitAccepted(capture, accepted); });
     };
     // Below the charts by default: beside them it would take the width the
     // frequency axis needs.
-    HitList->setAllowedAreas(Qt::BottomDockWidgetArea | Qt::RightDockWidgetArea |
-                             Qt::LeftDockWidgetArea);
-    addDockWidget(Qt::BottomDockWidgetArea, HitList);
-    HitList->hide();
-    connect(HitList, &QDockWidget::visibilityChanged, this, [this](bool visible) {
+    W.HitList->setAllowedAreas(Qt::BottomDockWidgetArea | Qt::RightDockWidgetArea |
+                               Qt::LeftDockWidgetArea);
+    addDockWidget(Qt::BottomDockWidgetArea, W.HitList);
+    W.HitList->hide();
+    connect(W.HitList, &QDockWidget::visibilityChanged, this, [this](bool visible) {
         if (visible) SizeHitList();
     });
-    connect(HitList, &QDockWidget::dockLocationChanged, this, [this] {
+    connect(W.HitList, &QDockWidget::dockLocationChanged, this, [this] {
         FHitListSize = 0; // a new place: its default size there
         SizeHitList();
     });
     BuildMenus();
 
-    StatusPanel0 = new QLabel(this);
-    StatusPanel0->setObjectName("StatusPanel0");
-    StatusPanel0->setFixedWidth(100);
-    StatusPanel1 = new QLabel("Freq range: 0 to 22050 Hz", this);
-    StatusPanel1->setObjectName("StatusPanel1");
-    StatusPanel1->setFixedWidth(300);
+    W.StatusPanel0 = new QLabel(this);
+    W.StatusPanel0->setObjectName("StatusPanel0");
+    W.StatusPanel0->setFixedWidth(100);
+    W.StatusPanel1 = new QLabel("Freq range: 0 to 22050 Hz", this);
+    W.StatusPanel1->setObjectName("StatusPanel1");
+    W.StatusPanel1->setFixedWidth(300);
     statusBar()->setObjectName("StatusBar1");
-    StatusInput = new QLabel(this);
-    StatusInput->setObjectName("StatusInput");
-    StatusInput->setContentsMargins(6, 0, 6, 0);
-    statusBar()->addWidget(StatusPanel0);
-    statusBar()->addWidget(StatusPanel1);
-    statusBar()->addPermanentWidget(StatusInput);
+    W.StatusInput = new QLabel(this);
+    W.StatusInput->setObjectName("StatusInput");
+    W.StatusInput->setContentsMargins(6, 0, 6, 0);
+    statusBar()->addWidget(W.StatusPanel0);
+    statusBar()->addWidget(W.StatusPanel1);
+    statusBar()->addPermanentWidget(W.StatusInput);
     // Every control of the tool bar stays in view: the window is never
     // narrower than the bar needs.
-    setMinimumWidth(ToolBarSettings->sizeHint().width() + 8);
+    setMinimumWidth(W.ToolBarSettings->sizeHint().width() + 8);
 }
 
 void TAudioFrm::BuildCharts() {
-    PanelMain = new QWidget(this);
-    PanelMain->setObjectName("PanelMain");
-    auto* layout = new QVBoxLayout(PanelMain);
+    W.PanelMain = new QWidget(this);
+    W.PanelMain->setObjectName("PanelMain");
+    auto* layout = new QVBoxLayout(W.PanelMain);
     layout->setContentsMargins(0, 0, 0, 0);
-    Splitter1 = new QSplitter(Qt::Vertical, PanelMain);
-    Splitter1->setObjectName("Splitter1");
-    Splitter1->setChildrenCollapsible(false);
-    layout->addWidget(Splitter1);
-    setCentralWidget(PanelMain);
+    W.Splitter1 = new QSplitter(Qt::Vertical, W.PanelMain);
+    W.Splitter1->setObjectName("Splitter1");
+    W.Splitter1->setChildrenCollapsible(false);
+    layout->addWidget(W.Splitter1);
+    setCentralWidget(W.PanelMain);
 
     // The upper area holds the spectrum chart or, in FRF mode, the FRF
     // charts with their modes table.
-    PanelUpper = new QWidget(Splitter1);
-    PanelUpper->setObjectName("PanelUpper");
-    auto* upper = new QVBoxLayout(PanelUpper);
+    W.PanelUpper = new QWidget(W.Splitter1);
+    W.PanelUpper->setObjectName("PanelUpper");
+    auto* upper = new QVBoxLayout(W.PanelUpper);
     upper->setContentsMargins(0, 0, 0, 0);
-    SpectrumChartAve = new TSpectrumChart(PanelUpper);
-    upper->addWidget(SpectrumChartAve);
-    SpectrumChartAve->setObjectName("SpectrumChartAve");
-    SpectrumChartAve->SetPixelDownSample(false);
-    SeriesAverage = std::make_unique<TFastLineSeries>(SpectrumChartAve);
-    SeriesAverage->SetName("SeriesAverage");
-    SeriesAverage->SetColor(QColor(0, 128, 128));
-    AveragedPointSeries = std::make_unique<TPointSeries>(SpectrumChartAve);
-    AveragedPointSeries->SetName("AveragedPointSeries");
-    AveragedPointSeries->SetMarksVisible(true);
-    AveragedPointSeries->SetMarksTransparent(true);
-    AveragedPointSeries->SetMarksArrowLength(10);
-    TSpectrumLinkItem* average = SpectrumChartAve->Spectrums()->AddItem();
-    average->SetSeries(SeriesAverage.get());
+    W.SpectrumChartAve = new TSpectrumChart(W.PanelUpper);
+    upper->addWidget(W.SpectrumChartAve);
+    W.SpectrumChartAve->setObjectName("SpectrumChartAve");
+    W.SpectrumChartAve->SetPixelDownSample(false);
+    W.SeriesAverage = std::make_unique<TFastLineSeries>(W.SpectrumChartAve);
+    W.SeriesAverage->SetName("SeriesAverage");
+    W.SeriesAverage->SetColor(QColor(0, 128, 128));
+    W.AveragedPointSeries = std::make_unique<TPointSeries>(W.SpectrumChartAve);
+    W.AveragedPointSeries->SetName("AveragedPointSeries");
+    W.AveragedPointSeries->SetMarksVisible(true);
+    W.AveragedPointSeries->SetMarksTransparent(true);
+    W.AveragedPointSeries->SetMarksArrowLength(10);
+    TSpectrumLinkItem* average = W.SpectrumChartAve->Spectrums()->AddItem();
+    average->SetSeries(W.SeriesAverage.get());
     average->SetInput(&SpectrumAnalyzerForce);
-    SpectrumChartAve->BottomAxis().SetTitleCaption("Frequency (Hz)");
-    SpectrumChartAve->LeftAxis().SetTitleCaption("Amplitude");
+    W.SpectrumChartAve->BottomAxis().SetTitleCaption("Frequency (Hz)");
+    W.SpectrumChartAve->LeftAxis().SetTitleCaption("Amplitude");
 
-    ChartTool1 = std::make_unique<TAxisScaleTool>();
-    ChartTool1->SetParentChart(SpectrumChartAve);
-    ChartTool1->SetAxisID(caLeft);
-    ChartTool1->SetUpperMargin(10);
-    ChartTool1->SetLowerMargin(5);
-    ChartTool1->SetAxisScaleMode(amNone);
-    ChartTool1->SetDataIsSpectrum(true);
+    W.ChartTool1 = std::make_unique<TAxisScaleTool>();
+    W.ChartTool1->SetParentChart(W.SpectrumChartAve);
+    W.ChartTool1->SetAxisID(caLeft);
+    W.ChartTool1->SetUpperMargin(10);
+    W.ChartTool1->SetLowerMargin(5);
+    W.ChartTool1->SetAxisScaleMode(amNone);
+    W.ChartTool1->SetDataIsSpectrum(true);
 
-    AveragedSpectrumMark = std::make_unique<TSpectrumMarkTool>();
-    AveragedSpectrumMark->SetParentChart(SpectrumChartAve);
-    AveragedSpectrumMark->SetSeries(SeriesAverage.get());
-    AveragedSpectrumMark->SetMarkSeries(AveragedPointSeries.get());
-    AveragedSpectrumMark->SetCursorActive(false);
-    AveragedSpectrumMark->SetDoubleClickClear(true);
-    AveragedSpectrumMark->SetPeakFilterMode(false);
-    AveragedSpectrumMark->SetMarkMode(mmSingle);
-    AveragedSpectrumMark->SetMarkType(mtAmplt);
+    W.AveragedSpectrumMark = std::make_unique<TSpectrumMarkTool>();
+    W.AveragedSpectrumMark->SetParentChart(W.SpectrumChartAve);
+    W.AveragedSpectrumMark->SetSeries(W.SeriesAverage.get());
+    W.AveragedSpectrumMark->SetMarkSeries(W.AveragedPointSeries.get());
+    W.AveragedSpectrumMark->SetCursorActive(false);
+    W.AveragedSpectrumMark->SetDoubleClickClear(true);
+    W.AveragedSpectrumMark->SetPeakFilterMode(false);
+    W.AveragedSpectrumMark->SetMarkMode(mmSingle);
+    W.AveragedSpectrumMark->SetMarkType(mtAmplt);
     // Every mark with the same decimals: frequencies to the hundredth of a
     // hertz as the status bar gives them, levels to three places.
-    AveragedSpectrumMark->SetAmpltFormat("0.000");
-    AveragedSpectrumMark->SetPhaseFormat("0.000");
-    AveragedSpectrumMark->SetFreqFormat("0.00");
-    AveragedSpectrumMark->SetLabelHeaders(true);
-    AveragedSpectrumMark->SetPeakZoomBand(false);
-    AveragedSpectrumMark->SetUpperLimitSeries(AveragedPointSeries.get());
-    AveragedSpectrumMark->SetLowerLimitSeries(AveragedPointSeries.get());
+    W.AveragedSpectrumMark->SetAmpltFormat("0.000");
+    W.AveragedSpectrumMark->SetPhaseFormat("0.000");
+    W.AveragedSpectrumMark->SetFreqFormat("0.00");
+    W.AveragedSpectrumMark->SetLabelHeaders(true);
+    W.AveragedSpectrumMark->SetPeakZoomBand(false);
+    W.AveragedSpectrumMark->SetUpperLimitSeries(W.AveragedPointSeries.get());
+    W.AveragedSpectrumMark->SetLowerLimitSeries(W.AveragedPointSeries.get());
 
-    SignalChartForce = new TSignalChart(Splitter1);
-    SignalChartForce->setObjectName("SignalChartForce");
-    SignalChartForce->SetPixelDownSample(false);
-    SignalChartForce->SetAutoAnalysisUpdate(false);
-    SeriesForce = std::make_unique<TFastLineSeries>(SignalChartForce);
-    SeriesForce->SetName("SeriesForce");
-    SeriesForce->SetColor(Qt::red);
-    TSignalLinkItem* force = SignalChartForce->Signals()->AddItem();
-    force->SetSeries(SeriesForce.get());
+    W.SignalChartForce = new TSignalChart(W.Splitter1);
+    W.SignalChartForce->setObjectName("SignalChartForce");
+    W.SignalChartForce->SetPixelDownSample(false);
+    W.SignalChartForce->SetAutoAnalysisUpdate(false);
+    W.SeriesForce = std::make_unique<TFastLineSeries>(W.SignalChartForce);
+    W.SeriesForce->SetName("SeriesForce");
+    W.SeriesForce->SetColor(Qt::red);
+    TSignalLinkItem* force = W.SignalChartForce->Signals()->AddItem();
+    force->SetSeries(W.SeriesForce.get());
     force->SetInput(&SignalForce);
-    SignalChartForce->LeftAxis().SetMinMax(-100, 100);
-    SignalChartForce->LeftAxis().SetValuesFormat("0.###");
-    SignalChartForce->LeftAxis().SetTitleCaption("Force (% full scale)");
-    SignalChartForce->BottomAxis().SetTitleCaption("Time (secs)");
+    W.SignalChartForce->LeftAxis().SetMinMax(-100, 100);
+    W.SignalChartForce->LeftAxis().SetValuesFormat("0.###");
+    W.SignalChartForce->LeftAxis().SetTitleCaption("Force (% full scale)");
+    W.SignalChartForce->BottomAxis().SetTitleCaption("Time (secs)");
 
-    ForceColourBand = std::make_unique<TColorBandTool>();
-    ForceColourBand->SetParentChart(SignalChartForce);
-    ForceColourBand->SetAxisID(caBottom);
-    ForceColourBand->SetColor(QColor(192, 192, 192));
-    ForceColourBand->SetTransparency(80);
-    ForceColourBand->SetPen(QPen(Qt::NoPen));
-    ForceColourBand->SetEndValue(20);
+    W.ForceColourBand = std::make_unique<TColorBandTool>();
+    W.ForceColourBand->SetParentChart(W.SignalChartForce);
+    W.ForceColourBand->SetAxisID(caBottom);
+    W.ForceColourBand->SetColor(QColor(192, 192, 192));
+    W.ForceColourBand->SetTransparency(80);
+    W.ForceColourBand->SetPen(QPen(Qt::NoPen));
+    W.ForceColourBand->SetEndValue(20);
 
-    SignalMarkerForce = std::make_unique<TColorLineTool>();
-    SignalMarkerForce->SetParentChart(SignalChartForce);
-    SignalMarkerForce->SetAxisID(caBottom);
-    SignalMarkerForce->SetPen(QPen(QColor(0, 255, 0), 2));
-    SignalMarkerForce->SetNoLimitDrag(true);
-    SignalMarkerForce->SetDragRepaint(true);
-    SignalMarkerForce->OnDragLine = [this](TColorLineTool*) { MarkerDrag(); };
-    SignalMarkerForce->OnEndDragLine = [this](TColorLineTool*) { Guard([this] { MarkerEndDrag(); }); };
+    W.SignalMarkerForce = std::make_unique<TColorLineTool>();
+    W.SignalMarkerForce->SetParentChart(W.SignalChartForce);
+    W.SignalMarkerForce->SetAxisID(caBottom);
+    W.SignalMarkerForce->SetPen(QPen(QColor(0, 255, 0), 2));
+    W.SignalMarkerForce->SetNoLimitDrag(true);
+    W.SignalMarkerForce->SetDragRepaint(true);
+    W.SignalMarkerForce->OnDragLine = [this](TColorLineTool*) { MarkerDrag(); };
+    W.SignalMarkerForce->OnEndDragLine = [this](TColorLineTool*) {
+        Guard([this] { MarkerEndDrag(); });
+    };
 
     BuildFrfView();
-    upper->addWidget(PanelFrf);
-    Splitter1->addWidget(PanelUpper);
-    Splitter1->addWidget(SignalChartForce);
-    Splitter1->setStretchFactor(0, 0);
-    Splitter1->setStretchFactor(1, 1);
-    connect(Splitter1, &QSplitter::splitterMoved, this, [this] { FSplitterDragged = true; });
+    upper->addWidget(W.PanelFrf);
+    W.Splitter1->addWidget(W.PanelUpper);
+    W.Splitter1->addWidget(W.SignalChartForce);
+    W.Splitter1->setStretchFactor(0, 0);
+    W.Splitter1->setStretchFactor(1, 1);
+    connect(W.Splitter1, &QSplitter::splitterMoved, this, [this] { FSplitterDragged = true; });
 }
 
 void TAudioFrm::BuildToolBar() {
-    ToolBarSettings = addToolBar("Settings");
-    ToolBarSettings->setObjectName("ToolBarSettings");
-    ToolBarSettings->setMovable(false);
-    ToolBarSettings->setIconSize(QSize(20, 20));
-    ToolBarSettings->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    W.ToolBarSettings = addToolBar("Settings");
+    W.ToolBarSettings->setObjectName("ToolBarSettings");
+    W.ToolBarSettings->setMovable(false);
+    W.ToolBarSettings->setIconSize(QSize(20, 20));
+    W.ToolBarSettings->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
 
     auto button = [this](const char* name, const QString& caption) {
-        auto* b = new QToolButton(ToolBarSettings);
+        auto* b = new QToolButton(W.ToolBarSettings);
         b->setObjectName(name);
         b->setText(caption);
         b->setFocusPolicy(Qt::NoFocus); // Space belongs to the window
         b->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         b->setMinimumHeight(30);
-        ToolBarSettings->addWidget(b);
+        W.ToolBarSettings->addWidget(b);
         return b;
     };
 
-    PopupMenuMeasurement = new QMenu(this);
-    PopupMenuMeasurement->setObjectName("PopupMenuMeasurement");
+    W.PopupMenuMeasurement = new QMenu(this);
+    W.PopupMenuMeasurement->setObjectName("PopupMenuMeasurement");
     auto* measurements = new QActionGroup(this);
     for (const auto& [caption, m] : {std::pair{"Spectrum", mtSpectrum}, std::pair{"FRF", mtFrf}}) {
-        QAction* a = PopupMenuMeasurement->addAction(caption);
+        QAction* a = W.PopupMenuMeasurement->addAction(caption);
         a->setCheckable(true);
         a->setChecked(m == mtSpectrum);
         measurements->addAction(a);
@@ -263,117 +265,128 @@ void TAudioFrm::BuildToolBar() {
         });
     }
     // The modal fit of the FRFs loaded: a view of its own, not a measurement.
-    QAction* modal = PopupMenuMeasurement->addAction("Modal");
+    QAction* modal = W.PopupMenuMeasurement->addAction("Modal");
     modal->setCheckable(true);
     measurements->addAction(modal);
     connect(modal, &QAction::triggered, this, [this] {
         Guard([this] { ShowModal(); });
         ShowMeasurement();
     });
-    BtnMeasurement = button("BtnMeasurement", "Spectrum");
-    BtnMeasurement->setToolTip("Measurement: the force's spectrum, or the FRF between force and response");
-    BtnMeasurement->setMenu(PopupMenuMeasurement);
-    BtnMeasurement->setPopupMode(QToolButton::InstantPopup);
-    ToolBarSettings->addSeparator();
+    W.BtnMeasurement = button("BtnMeasurement", "Spectrum");
+    W.BtnMeasurement->setToolTip(
+        "Measurement: the force's spectrum, or the FRF between force and response");
+    W.BtnMeasurement->setMenu(W.PopupMenuMeasurement);
+    W.BtnMeasurement->setPopupMode(QToolButton::InstantPopup);
+    W.ToolBarSettings->addSeparator();
 
-    BtnMonitor = button("BtnMonitor", "START");
-    BtnMonitor->setCheckable(true);
-    SetButtonImage(BtnMonitor, 0);
-    connect(BtnMonitor, &QToolButton::clicked, this, [this] { Guard([this] { MonitorClicked(); }); });
-    BtnReset = button("BtnReset", "Inactive");
-    SetButtonImage(BtnReset, 0);
-    BtnReset->setEnabled(false);
-    connect(BtnReset, &QToolButton::clicked, this, [this] { Guard([this] { ClickReset(); }); });
-    ToolBarSettings->addSeparator();
+    W.BtnMonitor = button("BtnMonitor", "START");
+    W.BtnMonitor->setCheckable(true);
+    SetButtonImage(W.BtnMonitor, 0);
+    connect(W.BtnMonitor, &QToolButton::clicked, this,
+            [this] { Guard([this] { MonitorClicked(); }); });
+    W.BtnReset = button("BtnReset", "Inactive");
+    SetButtonImage(W.BtnReset, 0);
+    W.BtnReset->setEnabled(false);
+    connect(W.BtnReset, &QToolButton::clicked, this, [this] { Guard([this] { ClickReset(); }); });
+    W.ToolBarSettings->addSeparator();
 
-    PopupMenuBits = new QMenu(this);
-    PopupMenuBits->setObjectName("PopupMenuBits");
+    W.PopupMenuBits = new QMenu(this);
+    W.PopupMenuBits->setObjectName("PopupMenuBits");
     const int depths[] = {16, 24, 32};
     for (int bits : depths) {
-        QAction* a = PopupMenuBits->addAction(QString("%1 bits").arg(bits));
+        QAction* a = W.PopupMenuBits->addAction(QString("%1 bits").arg(bits));
         connect(a, &QAction::triggered, this, [this, bits] { Guard([this, bits] {
             CheckNoTest("The bit depth");
-            SetBitsPerSample(bits);
+            Session.SetBitsPerSample(bits);
         }); });
     }
-    BtnNumBits = button("BtnNumBits", "16 bits");
-    BtnNumBits->setMenu(PopupMenuBits);
-    BtnNumBits->setPopupMode(QToolButton::InstantPopup);
+    W.BtnNumBits = button("BtnNumBits", "16 bits");
+    W.BtnNumBits->setMenu(W.PopupMenuBits);
+    W.BtnNumBits->setPopupMode(QToolButton::InstantPopup);
 
-    PopupMenuSampleRate = new QMenu(this);
-    PopupMenuSampleRate->setObjectName("PopupMenuSampleRate");
-    BtnSampleRate = button("BtnSampleRate", "44100 samps/sec");
-    BtnSampleRate->setMenu(PopupMenuSampleRate);
-    BtnSampleRate->setPopupMode(QToolButton::MenuButtonPopup);
-    connect(BtnSampleRate, &QToolButton::clicked, this, [this] { Guard([this] { ShowListEditor(false); }); });
+    W.PopupMenuSampleRate = new QMenu(this);
+    W.PopupMenuSampleRate->setObjectName("PopupMenuSampleRate");
+    W.BtnSampleRate = button("BtnSampleRate", "44100 samps/sec");
+    W.BtnSampleRate->setMenu(W.PopupMenuSampleRate);
+    W.BtnSampleRate->setPopupMode(QToolButton::MenuButtonPopup);
+    connect(W.BtnSampleRate, &QToolButton::clicked, this,
+            [this] { Guard([this] { ShowListEditor(false); }); });
 
-    PopupMenuSigLen = new QMenu(this);
-    PopupMenuSigLen->setObjectName("PopupMenuSigLen");
-    BtnSigLen = button("BtnSigLen", "32768 samps");
-    BtnSigLen->setMenu(PopupMenuSigLen);
-    BtnSigLen->setPopupMode(QToolButton::MenuButtonPopup);
-    connect(BtnSigLen, &QToolButton::clicked, this, [this] { Guard([this] { ShowListEditor(true); }); });
-    ToolBarSettings->addSeparator();
+    W.PopupMenuSigLen = new QMenu(this);
+    W.PopupMenuSigLen->setObjectName("PopupMenuSigLen");
+    W.BtnSigLen = button("BtnSigLen", "32768 samps");
+    W.BtnSigLen->setMenu(W.PopupMenuSigLen);
+    W.BtnSigLen->setPopupMode(QToolButton::MenuButtonPopup);
+    connect(W.BtnSigLen, &QToolButton::clicked, this,
+            [this] { Guard([this] { ShowListEditor(true); }); });
+    W.ToolBarSettings->addSeparator();
 
-    BtnSaveFRF = button("BtnSaveFRF", "Save spectrum");
-    SetButtonImage(BtnSaveFRF, 4);
-    BtnSaveFRF->setEnabled(false);
-    connect(BtnSaveFRF, &QToolButton::clicked, this, [this] { Guard([this] { SaveSpectrum(); }); });
-    BtnResetAve = button("BtnResetAve", "Reset Ave");
-    BtnResetAve->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    BtnResetAve->setEnabled(false);
-    connect(BtnResetAve, &QToolButton::clicked, this, [this] { Guard([this] { ClickResetAve(); }); });
+    W.BtnSaveFRF = button("BtnSaveFRF", "Save spectrum");
+    SetButtonImage(W.BtnSaveFRF, 4);
+    W.BtnSaveFRF->setEnabled(false);
+    connect(W.BtnSaveFRF, &QToolButton::clicked, this,
+            [this] { Guard([this] { SaveSpectrum(); }); });
+    W.BtnResetAve = button("BtnResetAve", "Reset Ave");
+    W.BtnResetAve->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    W.BtnResetAve->setEnabled(false);
+    connect(W.BtnResetAve, &QToolButton::clicked, this,
+            [this] { Guard([this] { ClickResetAve(); }); });
 
-    PanelAverages = new QLabel("0", ToolBarSettings);
-    PanelAverages->setObjectName("PanelAverages");
-    PanelAverages->setFrameStyle(QFrame::Panel | QFrame::Sunken);
-    PanelAverages->setAutoFillBackground(true);
-    QPalette pal = PanelAverages->palette();
+    W.PanelAverages = new QLabel("0", W.ToolBarSettings);
+    W.PanelAverages->setObjectName("PanelAverages");
+    W.PanelAverages->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    W.PanelAverages->setAutoFillBackground(true);
+    QPalette pal = W.PanelAverages->palette();
     pal.setColor(QPalette::Window, Qt::white);
     pal.setColor(QPalette::WindowText, Qt::black);
-    PanelAverages->setPalette(pal);
-    PanelAverages->setMinimumWidth(110);
-    PanelAverages->setMinimumHeight(26);
-    ToolBarSettings->addWidget(PanelAverages);
+    W.PanelAverages->setPalette(pal);
+    W.PanelAverages->setMinimumWidth(110);
+    W.PanelAverages->setMinimumHeight(26);
+    W.ToolBarSettings->addWidget(W.PanelAverages);
 
-    PopupMenuWindow = new QMenu(this);
-    PopupMenuWindow->setObjectName("PopupMenuWindow");
+    W.PopupMenuWindow = new QMenu(this);
+    W.PopupMenuWindow->setObjectName("PopupMenuWindow");
     const std::pair<const char*, TSignalWindowType> windows[] = {
         {"Rectangular (no windowing)", wtRectangular},
         {"Hanning", wtHanning},
         {"Hamming", wtHamming},
         {"Flat Top", wtFlatTop}};
     for (const auto& [caption, type] : windows) {
-        QAction* a = PopupMenuWindow->addAction(caption);
+        QAction* a = W.PopupMenuWindow->addAction(caption);
         const TSignalWindowType t = type;
         connect(a, &QAction::triggered, this, [this, t] { Guard([this, t] { SelectWindow(t); }); });
     }
-    BtnWindow = button("BtnWindow", "Rectangular (no windowing)");
-    BtnWindow->setMenu(PopupMenuWindow);
-    BtnWindow->setPopupMode(QToolButton::InstantPopup);
+    W.BtnWindow = button("BtnWindow", "Rectangular (no windowing)");
+    W.BtnWindow->setMenu(W.PopupMenuWindow);
+    W.BtnWindow->setPopupMode(QToolButton::InstantPopup);
 }
 
 void TAudioFrm::BuildMenus() {
     QMenu* file = menuBar()->addMenu("File");
-    OpenWavFile1 = file->addAction("Open wav file");
-    connect(OpenWavFile1, &QAction::triggered, this, [this] { Guard([this] { OpenWavFile(); }); });
-    SaveAudioToWav1 = file->addAction("Save audio to wav");
-    connect(SaveAudioToWav1, &QAction::triggered, this, [this] { Guard([this] { SaveAudioToWav(); }); });
-    SaveAveragedSpectrum1 = file->addAction("Save averaged spectrum");
-    connect(SaveAveragedSpectrum1, &QAction::triggered, this, [this] { Guard([this] { SaveAveragedSpectrum(); }); });
+    W.OpenWavFile1 = file->addAction("Open wav file");
+    connect(W.OpenWavFile1, &QAction::triggered, this,
+            [this] { Guard([this] { OpenWavFile(); }); });
+    W.SaveAudioToWav1 = file->addAction("Save audio to wav");
+    connect(W.SaveAudioToWav1, &QAction::triggered, this,
+            [this] { Guard([this] { SaveAudioToWav(); }); });
+    W.SaveAveragedSpectrum1 = file->addAction("Save averaged spectrum");
+    connect(W.SaveAveragedSpectrum1, &QAction::triggered, this,
+            [this] { Guard([this] { SaveAveragedSpectrum(); }); });
     file->addSeparator();
     BuildTestControls(file);
     file->addSeparator();
     BuildModalControls(file);
     file->addSeparator();
-    Exit1 = file->addAction("Exit");
-    connect(Exit1, &QAction::triggered, this, [this] { close(); });
+    W.Exit1 = file->addAction("Exit");
+    connect(W.Exit1, &QAction::triggered, this, [this] { close(); });
 
     QMenu* settings = menuBar()->addMenu("Settings");
-    TriggerSettings1 = settings->addAction("Trigger settings");
-    connect(TriggerSettings1, &QAction::triggered, this, [this] { Guard([this] { ShowTriggerDialog(); }); });
-    Averaging1 = settings->addAction("Averaging");
-    connect(Averaging1, &QAction::triggered, this, [this] { Guard([this] { ShowAveragingDialog(); }); });
+    W.TriggerSettings1 = settings->addAction("Trigger settings");
+    connect(W.TriggerSettings1, &QAction::triggered, this,
+            [this] { Guard([this] { ShowTriggerDialog(); }); });
+    W.Averaging1 = settings->addAction("Averaging");
+    connect(W.Averaging1, &QAction::triggered, this,
+            [this] { Guard([this] { ShowAveragingDialog(); }); });
     QMenu* padding = settings->addMenu("Zero padding");
     auto* paddingGroup = new QActionGroup(this);
     paddingGroup->setExclusive(true);
@@ -384,48 +397,57 @@ void TAudioFrm::BuildMenus() {
         a->setCheckable(true);
         a->setChecked(f == 1);
         paddingGroup->addAction(a);
-        ZeroPadding1[f - 1] = a;
+        W.ZeroPadding1[f - 1] = a;
         connect(a, &QAction::triggered, this, [this, f] { Guard([this, f] { SelectZeroPadding(f); }); });
     }
-    SelectRecordingDevice1 = settings->addAction("Select recording device");
-    connect(SelectRecordingDevice1, &QAction::triggered, this, [this] { Guard([this] { ShowDeviceDialog(); }); });
-    ChannelsAndCalibration1 = settings->addAction("Channels and calibration");
-    connect(ChannelsAndCalibration1, &QAction::triggered, this, [this] { Guard([this] { ShowChannelsDialog(); }); });
-    AudioAlerts1 = settings->addAction("Audio alerts");
-    AudioAlerts1->setCheckable(true);
-    connect(AudioAlerts1, &QAction::triggered, this, [this](bool on) { Session.SetAudioAlerts(on); });
-    AutoRejectBadCapture1 = settings->addAction("Auto reject bad capture");
-    AutoRejectBadCapture1->setCheckable(true);
-    connect(AutoRejectBadCapture1, &QAction::triggered, this, [this](bool on) { Session.SetAutoReject(on); });
-    AutoRejectDoubleHits1 = settings->addAction("Auto reject double hits");
-    AutoRejectDoubleHits1->setCheckable(true);
-    connect(AutoRejectDoubleHits1, &QAction::triggered, this,
+    W.SelectRecordingDevice1 = settings->addAction("Select recording device");
+    connect(W.SelectRecordingDevice1, &QAction::triggered, this,
+            [this] { Guard([this] { ShowDeviceDialog(); }); });
+    W.ChannelsAndCalibration1 = settings->addAction("Channels and calibration");
+    connect(W.ChannelsAndCalibration1, &QAction::triggered, this,
+            [this] { Guard([this] { ShowChannelsDialog(); }); });
+    W.AudioAlerts1 = settings->addAction("Audio alerts");
+    W.AudioAlerts1->setCheckable(true);
+    connect(W.AudioAlerts1, &QAction::triggered, this,
+            [this](bool on) { Session.SetAudioAlerts(on); });
+    W.AutoRejectBadCapture1 = settings->addAction("Auto reject bad capture");
+    W.AutoRejectBadCapture1->setCheckable(true);
+    connect(W.AutoRejectBadCapture1, &QAction::triggered, this,
+            [this](bool on) { Session.SetAutoReject(on); });
+    W.AutoRejectDoubleHits1 = settings->addAction("Auto reject double hits");
+    W.AutoRejectDoubleHits1->setCheckable(true);
+    connect(W.AutoRejectDoubleHits1, &QAction::triggered, this,
             [this](bool on) { Session.SetRejectDoubleHits(on); });
 
     QMenu* view = menuBar()->addMenu("Chart view options");
-    Showspectrummarker1 = view->addAction("Show spectrum marker");
-    Showspectrummarker1->setCheckable(true);
-    connect(Showspectrummarker1, &QAction::triggered, this, [this] { Guard([this] { ShowSpectrumMarkerChanged(); }); });
-    LinearScale1 = view->addAction("Linear scale (vertical)");
-    LinearScale1->setCheckable(true);
-    connect(LinearScale1, &QAction::triggered, this, [this] { Guard([this] { SetLogarithmic(!LinearScale1->isChecked()); }); });
-    Logfrequency1 = view->addAction("Log frequency");
-    Logfrequency1->setCheckable(true);
-    connect(Logfrequency1, &QAction::triggered, this, [this] { Guard([this] { LogFrequencyChanged(); }); });
-    FullRange1 = view->addAction("Full range");
-    FullRange1->setCheckable(true);
-    FullRange1->setToolTip("FRF: every line up to the last, not only the band the hammer excited");
-    connect(FullRange1, &QAction::triggered, this,
-            [this](bool on) { Guard([this, on] {
-                FrfCharts->SetFullRange(on);
-                Session.SetFrfShownTop(FrfCharts->ChosenTopHz());
-            }); });
-    FrfCharts->OnFullRangeRequested = [this] { FullRange1->setChecked(true); };
+    W.Showspectrummarker1 = view->addAction("Show spectrum marker");
+    W.Showspectrummarker1->setCheckable(true);
+    connect(W.Showspectrummarker1, &QAction::triggered, this,
+            [this] { Guard([this] { ShowSpectrumMarkerChanged(); }); });
+    W.LinearScale1 = view->addAction("Linear scale (vertical)");
+    W.LinearScale1->setCheckable(true);
+    connect(W.LinearScale1, &QAction::triggered, this,
+            [this] { Guard([this] { SetLogarithmic(!W.LinearScale1->isChecked()); }); });
+    W.Logfrequency1 = view->addAction("Log frequency");
+    W.Logfrequency1->setCheckable(true);
+    connect(W.Logfrequency1, &QAction::triggered, this,
+            [this] { Guard([this] { LogFrequencyChanged(); }); });
+    W.FullRange1 = view->addAction("Full range");
+    W.FullRange1->setCheckable(true);
+    W.FullRange1->setToolTip(
+        "FRF: every line up to the last, not only the band the hammer excited");
+    connect(W.FullRange1, &QAction::triggered, this, [this](bool on) {
+        Guard([this, on] {
+            W.FrfCharts->SetFullRange(on);
+            Session.SetFrfShownTop(W.FrfCharts->ChosenTopHz());
+        });
+    });
+    W.FrfCharts->OnFullRangeRequested = [this] { W.FullRange1->setChecked(true); };
     view->addSeparator();
-    ShowHitList1 = HitList->toggleViewAction();
-    ShowHitList1->setText("Hit list");
-    view->addAction(ShowHitList1);
-    QAction* showPoints = Points->toggleViewAction();
+    W.ShowHitList1 = W.HitList->toggleViewAction();
+    W.ShowHitList1->setText("Hit list");
+    view->addAction(W.ShowHitList1);
+    QAction* showPoints = W.Points->toggleViewAction();
     showPoints->setText("Points of the test");
     view->addAction(showPoints);
 }
@@ -481,11 +503,11 @@ bool TAudioFrm::Confirm(const QString& text) {
 bool TAudioFrm::eventFilter(QObject* watched, QEvent* event) {
     // The FRF's share of the height holds whatever size the window takes,
     // until the operator drags the divider.
-    if (watched == Splitter1 && event->type() == QEvent::Resize && FShown && FFrfOnShow &&
+    if (watched == W.Splitter1 && event->type() == QEvent::Resize && FShown && FFrfOnShow &&
         !FSplitterDragged) {
-        const int total = Splitter1->height() - Splitter1->handleWidth();
+        const int total = W.Splitter1->height() - W.Splitter1->handleWidth();
         const int top = total * FrfUpperShare / 100;
-        Splitter1->setSizes({top, std::max(1, total - top)});
+        W.Splitter1->setSizes({top, std::max(1, total - top)});
     }
     // The window sees Space and F6 before any of its controls does, as long
     // as no dialog of its own is in front.
@@ -509,21 +531,21 @@ void TAudioFrm::showEvent(QShowEvent* event) {
     // window, known only now.
     FShown = true;
     SizeHitList();
-    const int total = Splitter1->height();
+    const int total = W.Splitter1->height();
     const int top = FFrfOnShow ? total * FrfUpperShare / 100
                                : std::clamp(FSpectrumChartHeight, 50, std::max(50, total - 50));
-    Splitter1->setSizes({top, std::max(1, total - top)});
+    W.Splitter1->setSizes({top, std::max(1, total - top)});
 }
 
 void TAudioFrm::SizeHitList() {
-    if (!FShown || HitList->isHidden() || HitList->isFloating()) return;
-    const Qt::DockWidgetArea area = dockWidgetArea(HitList);
+    if (!FShown || W.HitList->isHidden() || W.HitList->isFloating()) return;
+    const Qt::DockWidgetArea area = dockWidgetArea(W.HitList);
     const bool beside = area == Qt::LeftDockWidgetArea || area == Qt::RightDockWidgetArea;
     const int room = beside ? width() : height();
     // At most 30 % of the width beside the charts, 35 % of the height below.
     const int most = std::max(80, room * (beside ? 30 : 35) / 100);
     const int want = FHitListSize > 0 ? FHitListSize : room * (beside ? 25 : 22) / 100;
-    resizeDocks({HitList}, {std::clamp(want, 80, most)}, beside ? Qt::Horizontal : Qt::Vertical);
+    resizeDocks({W.HitList}, {std::clamp(want, 80, most)}, beside ? Qt::Horizontal : Qt::Vertical);
 }
 
 void TAudioFrm::closeEvent(QCloseEvent* event) {

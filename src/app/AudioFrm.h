@@ -9,15 +9,28 @@
 //   TAudioFrm frm(services);   // runs the start-up sequence
 //   frm.show();
 //
-// Its implementation is split by concern: AudioFrm.cpp (construction and
-// layout), AudioFrmControl.cpp (session state to controls, and the
-// operator's commands), AudioFrmCommands.cpp (menus, dialogs, exports),
-// AudioFrmSettings.cpp (start-up and the settings store), AudioFrmFrf.cpp
-// (the FRF measurement: its charts, modes, channels dialog and saves).
+// The session is public (Session): what it keeps, the window does not
+// repeat. The controls are one record (W, AudioFrmWidgets.h); the services
+// it is given, another (AudioFrmServices.h). Its implementation is split by
+// concern:
+//   AudioFrm.cpp          construction and layout
+//   AudioFrmControl.cpp   the session's state on the controls, the operator's
+//                         commands passed to it
+//   AudioFrmCommands.cpp  dialogs, exports, the view's switches
+//   AudioFrmSettings.cpp  start-up, the data files, the settings store, the
+//                         sample-rate and signal-length menus
+//   AudioFrmFrf.cpp       the FRF measurement: its charts, modes, channels
+//                         dialog and saves
+//   AudioFrmTest.cpp      a modal test open: its menu, the Points panel, the
+//                         points saved into it
+//   AudioFrmModal.cpp     the modal view: its fit, FRF files opened for it,
+//                         modes exported and kept in the test
+//   AudioFrmWavFile.cpp   "Open wav file" and "Save averaged spectrum"
 
 #include "app/AlertPlayer.h"
 #include "app/AppTypes.h"
 #include "app/AudioFrmServices.h"
+#include "app/AudioFrmWidgets.h"
 #include "app/MenuList.h"
 #include "measure/MeasureSession.h"
 #include "measure/SessionObserver.h"
@@ -32,32 +45,14 @@
 #include <string>
 #include <vector>
 
-class QAction;
-class QActionGroup;
-class QLabel;
 class QMenu;
-class QSplitter;
-class QTableWidget;
-class QToolBar;
 class QToolButton;
 class TLiveFit;
-class TAxisScaleTool;
-class THitListPanel;
-class TColorBandTool;
-class TColorLineTool;
-class TFastLineSeries;
-class TFrfChartStack;
 class TFrfSet;
 class TModalTest;
-class TModalView;
-class TPointSeries;
-class TPointsPanel;
 class TTestAcquisition;
 struct TNewTestRequest;
 struct TAveragingDialogData;
-class TSignalChart;
-class TSpectrumChart;
-class TSpectrumMarkTool;
 struct TAudioSettings;
 class TSettingsStore;
 
@@ -70,21 +65,11 @@ public:
     explicit TAudioFrm(const TAudioFrmServices& services, QWidget* parent = nullptr);
     ~TAudioFrm() override;
 
-    // --- settings, passed on to the session and shown -----------------------
-    void SetBitsPerSample(int bits) { Session.SetBitsPerSample(bits); }
-    void SetSampleRate(int rate) { Session.SetSampleRate(rate); }
-    void SetSignalLength(int samples) { Session.SetSignalLength(samples); }
-    void SetZeroPadding(int factor) { Session.SetZeroPadding(factor); }
+    // --- settings the window has a part in (the chart redrawn, the device's name
+    // kept); the others are the session's own: Session.SetSampleRate, ...
     void SetLogarithmic(bool on);
     // The device is remembered by its name too, and found by it again at START.
     void SetRecordingDevice(int index);
-    void SetRecordingMode(TRecordingMode mode) { Session.SetRecordingMode(mode); }
-    void SetAveragingKind(TAveragingKind kind) { Session.SetAveragingKind(kind); }
-    void ApplyTriggerSettings(const TTriggerSettings& s) { Session.ApplyTriggerSettings(s); }
-    void RestartAveraging(bool clear) { Session.RestartAveraging(clear); }
-    bool IsClipped(const TVec& data) const { return Session.IsClipped(data); }
-    int ForcePosToIndex(double& pos) const { return Session.ForcePosToIndex(pos); }
-    int SnapToLine(double& frequency) const { return Session.SnapToLine(frequency); }
 
     // --- operator commands (what the buttons, menus and keys do) ----------------
     void Start();        // BtnMonitor pressed down
@@ -93,7 +78,6 @@ public:
     void ClickReset();     // BtnReset, whatever it shows
     void ClickResetAve();
     void KeyDown(int key); // Space and F6; other keys are ignored
-    void Tick() { Session.Tick(); } // one main-loop period
     void MarkerDrag();     // SignalMarkerForce moves
     void MarkerEndDrag();  // SignalMarkerForce released
     // The check items act on their new check state.
@@ -113,7 +97,7 @@ public:
     void SaveSpectrumTo(const QString& path, int filterIndex);
     void SaveAudioTo(const QString& path);
     // "Open wav file": a recording run through the capture path as line
-    // input (AudioFrmWavFile.cpp, WavFileRun.h).
+    // input (AudioFrmWavFile.cpp, measure/FileRun.h).
     void OpenWavFile();
     // "Save averaged spectrum": the spectrum as the chart shows it, one
     // "frequency,amplitude" row per line.
@@ -124,7 +108,6 @@ public:
     // fewer than two input channels, with continuous recording, or while
     // recording; nothing changes then.
     void SelectMeasurement(TMeasurement m);
-    TMeasurement Measurement() const { return Session.Measurement(); }
     // "Settings -> Channels and calibration".
     void ShowChannelsDialog();
     // The FRF options, checked against the session's settings first.
@@ -198,35 +181,7 @@ public:
     QString InputName(bool& simulated) const;
 
     // --- state, for the settings, the exports and tests ----------------------------
-    TRecordingMode RecordingMode() const { return Session.RecordingMode(); }
-    double ScaleFactor() const { return Session.ScaleFactor(); }
-    int SigLenSamples() const { return Session.SigLenSamples(); }
-    int AnalLen() const { return Session.AnalLen(); }
-    int SamplesPerSec() const { return Session.SamplesPerSec(); }
-    int ZeroPadding() const { return Session.ZeroPadding(); }
-    double HzRes() const { return Session.HzRes(); }
-    double StartFrequency() const { return Session.StartFrequency(); }
-    double EndFrequency() const { return Session.EndFrequency(); }
-    bool BadCapture() const { return Session.BadCapture(); }
-    double PosFullScale() const { return Session.PosFullScale(); }
-    double NegFullScale() const { return Session.NegFullScale(); }
-    int BitsPerSample() const { return Session.BitsPerSample(); }
-    TAveragingKind AveragingKind() const { return Session.AveragingKind(); }
-    TResetMode ResetMode() const { return Session.ResetMode(); }
-    void SetResetMode(TResetMode m) { Session.SetResetMode(m); }
-    int MaxAverages() const { return Session.MaxAverages(); }
-    void SetMaxAverages(int n) { Session.SetMaxAverages(n); }
-    uint32_t AverageCount() const { return Session.AverageCount(); }
-    const TTriggerSettings& TriggerSettings() const { return Session.TriggerSettings(); }
-    bool Logarithmic() const { return Session.Logarithmic(); }
-    double ForcePos() const { return Session.ForcePos(); }
-    double SigDuration() const { return Session.SigDuration(); }
-    int ForceIndex() const { return Session.ForceIndex(); }
-    const TVec& RawSignal() const { return Session.RawSignal(); }
-    int RecordingDevice() const { return Session.RecordingDevice(); }
-    bool Created() const { return Session.Created(); }
-    bool AudioAlerts() const { return Session.AudioAlerts(); }
-    bool AutoReject() const { return Session.AutoReject(); }
+    // (the measurement's own state is the session's: Session.SamplesPerSec(), ...)
     const TMenuList& SigLenList() const { return FSigLenList; }
     const TMenuList& SampleRateList() const { return FSampleRateList; }
     const TAudioFrmServices& Services() const { return FServices; }
@@ -243,75 +198,8 @@ public:
     TAlertPlayer AlertPlayer;
 
     // --- controls -----------------------------------------------------------------------------
-    QWidget* PanelMain = nullptr;
-    QSplitter* Splitter1 = nullptr;
-    QWidget* PanelUpper = nullptr;
-    TSpectrumChart* SpectrumChartAve = nullptr;
-    TSignalChart* SignalChartForce = nullptr;
-    std::unique_ptr<TFastLineSeries> SeriesAverage;
-    std::unique_ptr<TPointSeries> AveragedPointSeries;
-    std::unique_ptr<TFastLineSeries> SeriesForce;
-    std::unique_ptr<TColorLineTool> SignalMarkerForce;
-    std::unique_ptr<TColorBandTool> ForceColourBand;
-    std::unique_ptr<TAxisScaleTool> ChartTool1;
-    std::unique_ptr<TSpectrumMarkTool> AveragedSpectrumMark;
-    // FRF mode: |H|, phase and coherence with the modes table beside them in
-    // the upper area; the response and the exponential window drawn with the
-    // force in the time area (response on the right axis).
-    QSplitter* PanelFrf = nullptr;
-    TFrfChartStack* FrfCharts = nullptr;
-    QTableWidget* TableModes = nullptr;
-    std::unique_ptr<TFastLineSeries> SeriesResponse;
-    std::unique_ptr<TFastLineSeries> SeriesExpWindowUpper, SeriesExpWindowLower;
-    QToolBar* ToolBarSettings = nullptr;
-    QToolButton* BtnMeasurement = nullptr;
-    QMenu* PopupMenuMeasurement = nullptr;
-    QToolButton* BtnMonitor = nullptr;
-    QToolButton* BtnReset = nullptr;
-    QToolButton* BtnNumBits = nullptr;
-    QToolButton* BtnSampleRate = nullptr;
-    QToolButton* BtnSigLen = nullptr;
-    QToolButton* BtnSaveFRF = nullptr;
-    QToolButton* BtnResetAve = nullptr;
-    QLabel* PanelAverages = nullptr;
-    QToolButton* BtnWindow = nullptr;
-    QLabel* StatusPanel0 = nullptr; // resolution
-    QLabel* StatusPanel1 = nullptr; // frequency range
-    QLabel* StatusInput = nullptr;  // the input in use; marked when simulated
-    QMenu* PopupMenuBits = nullptr;
-    QMenu* PopupMenuSampleRate = nullptr;
-    QMenu* PopupMenuSigLen = nullptr;
-    QMenu* PopupMenuWindow = nullptr;
-    QAction* OpenWavFile1 = nullptr;
-    QAction* SaveAudioToWav1 = nullptr;
-    QAction* SaveAveragedSpectrum1 = nullptr;
-    QAction* Exit1 = nullptr;
-    QAction* TriggerSettings1 = nullptr;
-    QAction* Averaging1 = nullptr;
-    QAction* ZeroPadding1[4] = {};
-    QAction* SelectRecordingDevice1 = nullptr;
-    QAction* AudioAlerts1 = nullptr;
-    QAction* AutoRejectBadCapture1 = nullptr;
-    QAction* AutoRejectDoubleHits1 = nullptr;
-    // The hits of the average, to review (a dock beside the charts).
-    THitListPanel* HitList = nullptr;
-    QAction* ShowHitList1 = nullptr;
-    QAction* ChannelsAndCalibration1 = nullptr;
-    QAction* Showspectrummarker1 = nullptr;
-    QAction* LinearScale1 = nullptr;
-    QAction* Logfrequency1 = nullptr;
-    // FRF: every line instead of the excited band.
-    QAction* FullRange1 = nullptr;
-    QAction* NewTest1 = nullptr;
-    QAction* OpenTest1 = nullptr;
-    QAction* CloseTest1 = nullptr;
-    QAction* OpenFrfs1 = nullptr;
-    QAction* ExportModes1 = nullptr;
-    QAction* KeepFit1 = nullptr;
-    // The modal view, in place of the charts while it is shown.
-    TModalView* ModalView = nullptr;
-    // The points of the open test (a dock beside the charts).
-    TPointsPanel* Points = nullptr;
+    // The controls, charts, series and tools, in one record.
+    TAudioFrmWidgets W;
 
     // Image index shown on a tool button (0 start, 1 stop, 2 searching,
     // 3 reset, 4 save).
@@ -429,7 +317,6 @@ private:
     TMenuList FSigLenList, FSampleRateList;
     QString FRecordingDeviceName; // of the chosen device; empty for the default
     bool FShutDown = false;
-    bool FInTick = false;
     int FSpectrumChartHeight = 243; // applied to the splitter once laid out
     bool FShown = false;
     int FHitListSize = 0; // remembered height (below) or width (beside); 0: default

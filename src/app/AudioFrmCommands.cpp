@@ -129,15 +129,15 @@ void TAudioFrm::SaveAudioTo(const QString& path) {
 }
 
 void TAudioFrm::ShowSpectrumMarkerChanged() {
-    const bool on = Showspectrummarker1->isChecked();
-    AveragedSpectrumMark->SetCursorActive(on);
-    AveragedSpectrumMark->SetActive(on);
-    SpectrumChartAve->Repaint();
+    const bool on = W.Showspectrummarker1->isChecked();
+    W.AveragedSpectrumMark->SetCursorActive(on);
+    W.AveragedSpectrumMark->SetActive(on);
+    W.SpectrumChartAve->Repaint();
 }
 
 void TAudioFrm::LogFrequencyChanged() {
-    const bool on = Logfrequency1->isChecked();
-    TChartAxis& axis = SpectrumChartAve->BottomAxis();
+    const bool on = W.Logfrequency1->isChecked();
+    TChartAxis& axis = W.SpectrumChartAve->BottomAxis();
     if (on) {
         axis.SetMinimum(Session.StartFrequency());
         axis.SetLabelsSeparation(5);
@@ -145,6 +145,6 @@ void TAudioFrm::LogFrequencyChanged() {
         axis.SetLabelsSeparation(10);
     }
     axis.SetLogarithmic(on);
-    SpectrumChartAve->Repaint();
-    FrfCharts->SetLogFrequency(on);
+    W.SpectrumChartAve->Repaint();
+    W.FrfCharts->SetLogFrequency(on);
 }

@@ -39,19 +39,19 @@ const char* ResetText(TResetCaption c) {
 // --- the session's state on the controls --------------------------------------------------------
 
 void TAudioFrm::StateChanged() {
-    if (!BtnMonitor) return; // still building
+    if (!W.BtnMonitor) return; // still building
     const bool recording = Session.Recording();
-    BtnMonitor->setChecked(recording);
-    SetButtonImage(BtnMonitor, recording ? 1 : 0);
-    BtnMonitor->setText(recording ? "STOP " : "START");
-    BtnReset->setText(ResetText(Session.ResetCaption()));
-    SetButtonImage(BtnReset, Session.ResetImage());
-    BtnReset->setEnabled(Session.ResetEnabled());
-    BtnSaveFRF->setEnabled(Session.CanSave());
-    BtnResetAve->setEnabled(Session.CanResetAverage());
+    W.BtnMonitor->setChecked(recording);
+    SetButtonImage(W.BtnMonitor, recording ? 1 : 0);
+    W.BtnMonitor->setText(recording ? "STOP " : "START");
+    W.BtnReset->setText(ResetText(Session.ResetCaption()));
+    SetButtonImage(W.BtnReset, Session.ResetImage());
+    W.BtnReset->setEnabled(Session.ResetEnabled());
+    W.BtnSaveFRF->setEnabled(Session.CanSave());
+    W.BtnResetAve->setEnabled(Session.CanResetAverage());
     // The bit depth is the hits' in a test: one test, one depth.
-    BtnNumBits->setEnabled(!Session.RecorderRunning() && !FTest);
-    BtnMeasurement->setEnabled(!Session.Recording());
+    W.BtnNumBits->setEnabled(!Session.RecorderRunning() && !FTest);
+    W.BtnMeasurement->setEnabled(!Session.Recording());
     ShowInput();
 }
 
@@ -71,28 +71,29 @@ void TAudioFrm::ShowInput() {
     const QString name = InputName(simulated);
     if (simulated) {
         // Nobody may take simulated strikes for measurements.
-        StatusInput->setText("SIMULATED INPUT: " + name);
-        StatusInput->setStyleSheet(
+        W.StatusInput->setText("SIMULATED INPUT: " + name);
+        W.StatusInput->setStyleSheet(
             "QLabel { background: #e65100; color: white; font-weight: bold; padding: 1px 6px; }");
     } else {
-        StatusInput->setText("Input: " + name + (Session.RecordingDevice() < 0 ? " (default)" : ""));
-        StatusInput->setStyleSheet(QString());
+        W.StatusInput->setText("Input: " + name +
+                               (Session.RecordingDevice() < 0 ? " (default)" : ""));
+        W.StatusInput->setStyleSheet(QString());
     }
 }
 
 void TAudioFrm::AveragingKindChanged(TAveragingKind kind) {
     switch (kind) {
     case akLinearInfinite:
-        PanelAverages->setText(" Linear inf");
+        W.PanelAverages->setText(" Linear inf");
         break;
     case akLinearFinite:
-        PanelAverages->setText(" Averages: 0");
+        W.PanelAverages->setText(" Averages: 0");
         break;
     case akPeakHold:
-        PanelAverages->setText(" Peakhold inf");
+        W.PanelAverages->setText(" Peakhold inf");
         break;
     case akNone:
-        PanelAverages->setText(" Averaging off");
+        W.PanelAverages->setText(" Averaging off");
         break;
     }
 }
@@ -100,31 +101,34 @@ void TAudioFrm::AveragingKindChanged(TAveragingKind kind) {
 void TAudioFrm::AverageCountChanged(uint32_t n) {
     FAverageSaved = false;
     if (Session.AveragingKind() == akLinearFinite)
-        PanelAverages->setText(QString(" Averages: %1 ").arg(n));
+        W.PanelAverages->setText(QString(" Averages: %1 ").arg(n));
     StateChanged();
 }
 
 void TAudioFrm::SettingsChanged() {
-    if (!StatusPanel0) return; // still building
+    if (!W.StatusPanel0) return; // still building
     const int bits = Session.BitsPerSample();
-    if (bits == 16 || bits == 24 || bits == 32) BtnNumBits->setText(QString("%1 bits").arg(bits));
-    StatusPanel0->setText("Hz res: " + QString::number(Session.HzRes(), 'f', 3));
-    StatusPanel1->setText("Freq range (Hz): " + QString::number(Session.StartFrequency(), 'f', 2) +
-                          " to " + QString::number(Session.EndFrequency(), 'f', 2));
+    if (bits == 16 || bits == 24 || bits == 32) W.BtnNumBits->setText(QString("%1 bits").arg(bits));
+    W.StatusPanel0->setText("Hz res: " + QString::number(Session.HzRes(), 'f', 3));
+    W.StatusPanel1->setText(
+        "Freq range (Hz): " + QString::number(Session.StartFrequency(), 'f', 2) + " to " +
+        QString::number(Session.EndFrequency(), 'f', 2));
     const int factor = Session.ZeroPadding();
-    for (int f = 1; f <= 4; ++f) ZeroPadding1[f - 1]->setChecked(f == std::max(factor, 1));
+    for (int f = 1; f <= 4; ++f)
+        W.ZeroPadding1[f - 1]->setChecked(f == std::max(factor, 1));
     if (factor > 4)
-        for (QAction* a : ZeroPadding1) a->setChecked(false);
+        for (QAction* a : W.ZeroPadding1)
+            a->setChecked(false);
     // The force window: the marker where the session has it, the band after it.
-    SignalMarkerForce->SetValue(Session.ForcePos());
-    ForceColourBand->SetStartValue(SignalMarkerForce->Value());
+    W.SignalMarkerForce->SetValue(Session.ForcePos());
+    W.ForceColourBand->SetStartValue(W.SignalMarkerForce->Value());
     const bool capture = Session.RecordingMode() == rmCapture;
-    if (ForceColourBand->Active() != capture || SignalMarkerForce->Active() != capture) {
-        ForceColourBand->SetActive(capture);
-        SignalMarkerForce->SetActive(capture);
-        SignalChartForce->Repaint();
+    if (W.ForceColourBand->Active() != capture || W.SignalMarkerForce->Active() != capture) {
+        W.ForceColourBand->SetActive(capture);
+        W.SignalMarkerForce->SetActive(capture);
+        W.SignalChartForce->Repaint();
     }
-    LinearScale1->setChecked(!Session.Logarithmic());
+    W.LinearScale1->setChecked(!Session.Logarithmic());
     ShowAmplitudeUnits();
     ShowWindowChoice();
 }
@@ -138,21 +142,21 @@ void TAudioFrm::ForceWindowApplied() {
     // The analysis refilled the series from the cut signal; the tail goes
     // back on screen uncut, under the shaded band.
     const TVec& raw = Session.RawSignal();
-    std::vector<double>& y = SeriesForce->YValues();
+    std::vector<double>& y = W.SeriesForce->YValues();
     const int end = std::min<int>(int(y.size()), raw.Length());
     for (int i = std::max(Session.ForceIndex(), 0); i < end; ++i) y[i] = raw[i];
-    SeriesForce->MarkModified();
-    SeriesForce->Refresh();
-    SeriesForce->Repaint();
+    W.SeriesForce->MarkModified();
+    W.SeriesForce->Refresh();
+    W.SeriesForce->Repaint();
 }
 
 void TAudioFrm::CaptureProcessed(const TCaptureResult&) {
-    HitList->Appended();
+    W.HitList->Appended();
     PostTestUpdate();
 }
 
 void TAudioFrm::HitsChanged() {
-    HitList->Refresh();
+    W.HitList->Refresh();
     PostTestUpdate();
 }
 
@@ -166,9 +170,9 @@ void TAudioFrm::Alert(TAlertKind kind) {
 }
 
 void TAudioFrm::ShowAmplitudeUnits() {
-    SpectrumChartAve->LeftAxis().SetTitleCaption(Session.Logarithmic() ? "Amplitude (dB)"
-                                                                       : "Amplitude");
-    if (FrfCharts) FrfCharts->SetDecibels(Session.Logarithmic());
+    W.SpectrumChartAve->LeftAxis().SetTitleCaption(Session.Logarithmic() ? "Amplitude (dB)"
+                                                                         : "Amplitude");
+    if (W.FrfCharts) W.FrfCharts->SetDecibels(Session.Logarithmic());
 }
 
 // --- the operator's commands ---------------------------------------------------------------------
@@ -176,7 +180,7 @@ void TAudioFrm::ShowAmplitudeUnits() {
 void TAudioFrm::SetLogarithmic(bool on) {
     Session.SetLogarithmic(on);
     // The marks are read again on the new scale after the spectrum is.
-    SpectrumChartAve->Repaint();
+    W.SpectrumChartAve->Repaint();
 }
 
 void TAudioFrm::SelectWindow(TSignalWindowType type) {
@@ -193,17 +197,17 @@ void TAudioFrm::ShowWindowChoice() {
     const char* captions[] = {"Rectangular (no windowing)", "Hanning", "Hamming", "Flat Top"};
     const TSignalWindowType types[] = {wtRectangular, wtHanning, wtHamming, wtFlatTop};
     for (int i = 0; i < 4; ++i)
-        if (types[i] == type) BtnWindow->setText(captions[i]);
-    BtnWindow->setEnabled(!frf);
-    BtnWindow->setToolTip(frf ? "An FRF uses the rectangular window; the spectrum keeps its own "
-                                "choice for when it comes back"
-                              : QString());
+        if (types[i] == type) W.BtnWindow->setText(captions[i]);
+    W.BtnWindow->setEnabled(!frf);
+    W.BtnWindow->setToolTip(frf ? "An FRF uses the rectangular window; the spectrum keeps its own "
+                                  "choice for when it comes back"
+                                : QString());
 }
 
 void TAudioFrm::SelectZeroPadding(int factor) {
     CheckNoTest("The zero padding");
-    ZeroPadding1[std::clamp(factor, 1, 4) - 1]->setChecked(true);
-    SetZeroPadding(factor);
+    W.ZeroPadding1[std::clamp(factor, 1, 4) - 1]->setChecked(true);
+    Session.SetZeroPadding(factor);
 }
 
 void TAudioFrm::Start() {
@@ -246,12 +250,12 @@ void TAudioFrm::KeyDown(int key) {
 }
 
 void TAudioFrm::MarkerDrag() {
-    ForceColourBand->SetStartValue(SignalMarkerForce->Value());
+    W.ForceColourBand->SetStartValue(W.SignalMarkerForce->Value());
 }
 
 void TAudioFrm::MarkerEndDrag() {
-    Session.SetForcePos(SignalMarkerForce->Value());
+    Session.SetForcePos(W.SignalMarkerForce->Value());
     // Also when nothing changed: the marker goes back where the session has it.
-    SignalMarkerForce->SetValue(Session.ForcePos());
-    ForceColourBand->SetStartValue(SignalMarkerForce->Value());
+    W.SignalMarkerForce->SetValue(Session.ForcePos());
+    W.ForceColourBand->SetStartValue(W.SignalMarkerForce->Value());
 }

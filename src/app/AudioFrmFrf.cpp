@@ -33,44 +33,44 @@
 void TAudioFrm::BuildFrfView() {
     // Upper area: the three charts with the modes beside them; the splitter
     // lets the operator give the table more room.
-    PanelFrf = new QSplitter(Qt::Horizontal, PanelMain);
-    PanelFrf->setObjectName("PanelFrf");
-    PanelFrf->setChildrenCollapsible(false);
-    FrfCharts = new TFrfChartStack(PanelFrf);
-    FrfCharts->setObjectName("FrfCharts");
-    TableModes = new QTableWidget(0, 4, PanelFrf);
-    TableModes->setObjectName("TableModes");
-    TableModes->setHorizontalHeaderLabels({"Mode", "f (Hz)", "Damping (%)", "|H|"});
-    TableModes->verticalHeader()->setVisible(false);
-    TableModes->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    TableModes->setSelectionBehavior(QAbstractItemView::SelectRows);
-    TableModes->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    TableModes->horizontalHeader()->setStretchLastSection(true);
-    TableModes->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    TableModes->setMinimumWidth(340);
-    PanelFrf->addWidget(FrfCharts);
-    PanelFrf->addWidget(TableModes);
-    PanelFrf->setStretchFactor(0, 1);
-    PanelFrf->setStretchFactor(1, 0);
-    PanelFrf->hide();
+    W.PanelFrf = new QSplitter(Qt::Horizontal, W.PanelMain);
+    W.PanelFrf->setObjectName("PanelFrf");
+    W.PanelFrf->setChildrenCollapsible(false);
+    W.FrfCharts = new TFrfChartStack(W.PanelFrf);
+    W.FrfCharts->setObjectName("FrfCharts");
+    W.TableModes = new QTableWidget(0, 4, W.PanelFrf);
+    W.TableModes->setObjectName("TableModes");
+    W.TableModes->setHorizontalHeaderLabels({"Mode", "f (Hz)", "Damping (%)", "|H|"});
+    W.TableModes->verticalHeader()->setVisible(false);
+    W.TableModes->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    W.TableModes->setSelectionBehavior(QAbstractItemView::SelectRows);
+    W.TableModes->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    W.TableModes->horizontalHeader()->setStretchLastSection(true);
+    W.TableModes->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    W.TableModes->setMinimumWidth(340);
+    W.PanelFrf->addWidget(W.FrfCharts);
+    W.PanelFrf->addWidget(W.TableModes);
+    W.PanelFrf->setStretchFactor(0, 1);
+    W.PanelFrf->setStretchFactor(1, 0);
+    W.PanelFrf->hide();
 
     // Time area: the response on the right axis, the exponential window as
     // an envelope around it.
-    SeriesResponse = std::make_unique<TFastLineSeries>(SignalChartForce);
-    SeriesResponse->SetName("SeriesResponse");
-    SeriesResponse->SetColor(QColor(0, 90, 200));
-    SeriesResponse->SetVertAxis(aRightAxis);
-    SeriesResponse->SetVisible(false);
-    for (auto* s : {&SeriesExpWindowUpper, &SeriesExpWindowLower}) {
-        *s = std::make_unique<TFastLineSeries>(SignalChartForce);
+    W.SeriesResponse = std::make_unique<TFastLineSeries>(W.SignalChartForce);
+    W.SeriesResponse->SetName("SeriesResponse");
+    W.SeriesResponse->SetColor(QColor(0, 90, 200));
+    W.SeriesResponse->SetVertAxis(aRightAxis);
+    W.SeriesResponse->SetVisible(false);
+    for (auto* s : {&W.SeriesExpWindowUpper, &W.SeriesExpWindowLower}) {
+        *s = std::make_unique<TFastLineSeries>(W.SignalChartForce);
         (*s)->SetColor(QColor(150, 0, 170));
         (*s)->SetVertAxis(aRightAxis);
         (*s)->SetVisible(false);
     }
-    SeriesExpWindowUpper->SetName("SeriesExpWindowUpper");
-    SeriesExpWindowLower->SetName("SeriesExpWindowLower");
+    W.SeriesExpWindowUpper->SetName("SeriesExpWindowUpper");
+    W.SeriesExpWindowLower->SetName("SeriesExpWindowLower");
     // The force goes on top of the response, as in the spectrum mode.
-    SignalChartForce->MoveSeriesToEnd(SeriesForce.get());
+    W.SignalChartForce->MoveSeriesToEnd(W.SeriesForce.get());
 }
 
 void TAudioFrm::CheckFrfDevice() const {
@@ -95,65 +95,66 @@ void TAudioFrm::SelectMeasurement(TMeasurement m) {
 }
 
 void TAudioFrm::ShowMeasurement() {
-    if (!PanelFrf) return; // still building
+    if (!W.PanelFrf) return; // still building
     const bool frf = Session.Measurement() == mtFrf;
-    BtnMeasurement->setText(FModalShown ? "Modal" : frf ? "FRF" : "Spectrum");
-    const QList<QAction*> items = PopupMenuMeasurement->actions();
+    W.BtnMeasurement->setText(FModalShown ? "Modal" : frf ? "FRF" : "Spectrum");
+    const QList<QAction*> items = W.PopupMenuMeasurement->actions();
     for (int i = 0; i < items.size(); ++i)
         items[i]->setChecked(i == (FModalShown ? 2 : frf ? 1 : 0));
     // The modal view takes the charts' place; recording waits until the
     // operator goes back to a measurement.
-    if (ModalView) ModalView->setVisible(FModalShown);
-    Splitter1->setVisible(!FModalShown);
-    BtnMonitor->setEnabled(!FModalShown);
-    SpectrumChartAve->setVisible(!frf);
-    PanelFrf->setVisible(frf);
-    if (FullRange1) FullRange1->setEnabled(frf);
+    if (W.ModalView) W.ModalView->setVisible(FModalShown);
+    W.Splitter1->setVisible(!FModalShown);
+    W.BtnMonitor->setEnabled(!FModalShown);
+    W.SpectrumChartAve->setVisible(!frf);
+    W.PanelFrf->setVisible(frf);
+    if (W.FullRange1) W.FullRange1->setEnabled(frf);
     // Growing or shrinking the window keeps the FRF's share of the height;
     // the spectrum chart keeps its own height and the time chart takes the rest.
-    Splitter1->setStretchFactor(0, frf ? FrfUpperShare : 0);
-    Splitter1->setStretchFactor(1, frf ? 100 - FrfUpperShare : 1);
+    W.Splitter1->setStretchFactor(0, frf ? FrfUpperShare : 0);
+    W.Splitter1->setStretchFactor(1, frf ? 100 - FrfUpperShare : 1);
     if (FShown && frf != FFrfOnShow) {
         // Three charts need more room than one: the FRF takes most of the
         // height, and the spectrum gets its own height back afterwards.
-        const QList<int> sizes = Splitter1->sizes();
+        const QList<int> sizes = W.Splitter1->sizes();
         const int total = sizes.value(0) + sizes.value(1);
         if (frf) FSpectrumChartHeight = sizes.value(0);
         const int top = frf ? total * FrfUpperShare / 100 : FSpectrumChartHeight;
-        Splitter1->setSizes({top, std::max(1, total - top)});
+        W.Splitter1->setSizes({top, std::max(1, total - top)});
     }
     if (frf != FFrfOnShow) FSplitterDragged = false;
     FFrfOnShow = frf;
-    SeriesResponse->SetVisible(frf);
+    W.SeriesResponse->SetVisible(frf);
     const bool exp = frf && Session.FrfOptions().ExpWindowEnd.has_value();
-    SeriesExpWindowUpper->SetVisible(exp);
-    SeriesExpWindowLower->SetVisible(exp);
-    TChartAxis& right = SignalChartForce->RightAxis();
+    W.SeriesExpWindowUpper->SetVisible(exp);
+    W.SeriesExpWindowLower->SetVisible(exp);
+    TChartAxis& right = W.SignalChartForce->RightAxis();
     right.SetVisible(frf);
     const TFrfCalibration& c = Session.FrfOptions().Calibration;
     const bool calibrated = frf && c.Calibrated();
-    SignalChartForce->LeftAxis().SetTitleCaption(calibrated ? "Force (N)" : "Force (% full scale)");
+    W.SignalChartForce->LeftAxis().SetTitleCaption(calibrated ? "Force (N)"
+                                                              : "Force (% full scale)");
     right.SetTitleCaption(
         calibrated ? QString("Response (%1)").arg(QString::fromStdString(ResponseUnitText(c)))
                    : QString("Response (% full scale)"));
-    if (!frf) SignalChartForce->LeftAxis().SetMinMax(-100, 100);
-    SignalChartForce->Repaint();
+    if (!frf) W.SignalChartForce->LeftAxis().SetMinMax(-100, 100);
+    W.SignalChartForce->Repaint();
 }
 
 void TAudioFrm::ShowFrf() {
-    if (!FrfCharts || Session.Measurement() != mtFrf) return;
+    if (!W.FrfCharts || Session.Measurement() != mtFrf) return;
     const TFrfEstimator& frf = Session.Frf;
-    FrfCharts->SetDecibels(Session.Logarithmic());
+    W.FrfCharts->SetDecibels(Session.Logarithmic());
     if (frf.Averaged() == 0 || frf.H().Length() == 0) {
-        FrfCharts->Clear();
+        W.FrfCharts->Clear();
         // The unit follows the settings before the first capture too.
-        FrfCharts->SetUnit(QString::fromStdString(frf.Unit()));
+        W.FrfCharts->SetUnit(QString::fromStdString(frf.Unit()));
         FModes.clear();
         if (FLiveFit) FLiveFit->Cancel();
     } else {
-        FrfCharts->SetFrf(frf.H(), &frf.Coherence(), frf.HzRes(),
-                          QString::fromStdString(frf.Unit()), frf.Averaged() > 1,
-                          frf.ExcitedBandLimit(TFrfChartStack::BandDropDb));
+        W.FrfCharts->SetFrf(frf.H(), &frf.Coherence(), frf.HzRes(),
+                            QString::fromStdString(frf.Unit()), frf.Averaged() > 1,
+                            frf.ExcitedBandLimit(TFrfChartStack::BandDropDb));
         // The modal fit's modes, as the batch reports them; while a file
         // runs (a fit per capture would hold up a long recording) and when
         // the fit finds none, the peaks of |H|. The fit runs on the worker
@@ -166,12 +167,12 @@ void TAudioFrm::ShowFrf() {
         } else {
             FLiveFit->Start(EstimatorFitInput(frf));
         }
-        FrfCharts->SetModes(FModes);
+        W.FrfCharts->SetModes(FModes);
     }
     // The next hit's force is judged against the range shown when the
     // operator chose it; the charts' own range follows the hammer's band,
     // which its hits would always fall short of by the rounding up.
-    Session.SetFrfShownTop(FrfCharts->ChosenTopHz());
+    Session.SetFrfShownTop(W.FrfCharts->ChosenTopHz());
     ShowModesTable();
     ShowFrfSignals();
 }
@@ -180,10 +181,10 @@ void TAudioFrm::ShowFitModes(std::vector<TMode> modes) {
     // Posted by the worker: the FRF it fitted is still the one on show (a
     // newer average or a reset would have dropped this result).
     const TFrfEstimator& frf = Session.Frf;
-    if (!FrfCharts || Session.Measurement() != mtFrf || frf.Averaged() == 0) return;
+    if (!W.FrfCharts || Session.Measurement() != mtFrf || frf.Averaged() == 0) return;
     FModes = std::move(modes);
     if (FModes.empty()) FModes = TModeFinder().Find(frf);
-    FrfCharts->SetModes(FModes);
+    W.FrfCharts->SetModes(FModes);
     ShowModesTable();
 }
 
@@ -197,10 +198,10 @@ void TAudioFrm::WaitForLiveFit() {
 
 void TAudioFrm::ShowModesTable() {
     const QString unit = QString::fromStdString(Session.Frf.Unit());
-    TableModes->setHorizontalHeaderLabels(
+    W.TableModes->setHorizontalHeaderLabels(
         {"Mode", "f (Hz)", "Damping (%)", QString("|H| (%1)").arg(unit)});
-    TableModes->resizeColumnsToContents();
-    TableModes->setRowCount(int(FModes.size()));
+    W.TableModes->resizeColumnsToContents();
+    W.TableModes->setRowCount(int(FModes.size()));
     for (int i = 0; i < int(FModes.size()); ++i) {
         const TMode& m = FModes[i];
         const QString cells[] = {QString::number(i + 1), QString::number(m.Frequency, 'f', 2),
@@ -209,7 +210,7 @@ void TAudioFrm::ShowModesTable() {
         for (int c = 0; c < 4; ++c) {
             auto* item = new QTableWidgetItem(cells[c]);
             item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-            TableModes->setItem(i, c, item);
+            W.TableModes->setItem(i, c, item);
         }
     }
 }
@@ -227,40 +228,40 @@ void TAudioFrm::ShowFrfSignals() {
 
     // The force in its unit, uncut: the band after the marker shows what the
     // force window takes away.
-    std::vector<double>& fx = SeriesForce->XValues();
-    std::vector<double>& fy = SeriesForce->YValues();
+    std::vector<double>& fx = W.SeriesForce->XValues();
+    std::vector<double>& fy = W.SeriesForce->YValues();
     fx.resize(n);
     fy.resize(n);
     for (int i = 0; i < n; ++i) {
         fx[i] = i * dt;
         fy[i] = force[i] * fs;
     }
-    SeriesForce->MarkModified();
-    SeriesForce->Refresh();
+    W.SeriesForce->MarkModified();
+    W.SeriesForce->Refresh();
     // Full scale either way, so the headroom before clipping shows.
-    SignalChartForce->LeftAxis().SetMinMax(-100 * fs, 100 * fs);
+    W.SignalChartForce->LeftAxis().SetMinMax(-100 * fs, 100 * fs);
 
     const int m = std::min(n, response.Length());
-    SeriesResponse->XValues().assign(fx.begin(), fx.begin() + m);
-    std::vector<double>& ry = SeriesResponse->YValues();
+    W.SeriesResponse->XValues().assign(fx.begin(), fx.begin() + m);
+    std::vector<double>& ry = W.SeriesResponse->YValues();
     ry.resize(m);
     double peak = 0;
     for (int i = 0; i < m; ++i) {
         ry[i] = response[i] * rs;
         peak = std::max(peak, std::fabs(ry[i]));
     }
-    SeriesResponse->MarkModified();
-    SeriesResponse->Refresh();
+    W.SeriesResponse->MarkModified();
+    W.SeriesResponse->Refresh();
     const double top = peak > 0 ? peak * 1.1 : 100 * rs;
-    SignalChartForce->RightAxis().SetMinMax(-top, top);
+    W.SignalChartForce->RightAxis().SetMinMax(-top, top);
 
     // The exponential window scaled to the response's peak: what is left of
     // the response's decay at each moment.
     const std::optional<double> end = Session.FrfOptions().ExpWindowEnd;
-    for (auto* s : {SeriesExpWindowUpper.get(), SeriesExpWindowLower.get()}) {
+    for (auto* s : {W.SeriesExpWindowUpper.get(), W.SeriesExpWindowLower.get()}) {
         s->Clear();
         if (end && m > 1) {
-            const double sign = s == SeriesExpWindowUpper.get() ? 1.0 : -1.0;
+            const double sign = s == W.SeriesExpWindowUpper.get() ? 1.0 : -1.0;
             const double rate = std::log(*end / 100.0) / (m - 1);
             std::vector<double>& x = s->XValues();
             std::vector<double>& y = s->YValues();
@@ -272,7 +273,7 @@ void TAudioFrm::ShowFrfSignals() {
         }
         s->Refresh();
     }
-    SignalChartForce->Repaint();
+    W.SignalChartForce->Repaint();
 }
 
 void TAudioFrm::SetFrfOptions(const TFrfOptions& o) {

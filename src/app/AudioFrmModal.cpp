@@ -6,8 +6,8 @@
 
 #include "app/LocalPath.h"
 #include "app/ModalView.h"
-#include "app/TestFitInput.h"
 #include "measure/ModalTest.h"
+#include "measure/TestFitInput.h"
 #include "modal/EstimatorFit.h"
 
 #include <QAction>
@@ -43,26 +43,29 @@ bool HasModes(const TModalView& view) {
 } // namespace
 
 void TAudioFrm::BuildModalControls(QMenu* file) {
-    OpenFrfs1 = file->addAction("Open FRFs…");
-    OpenFrfs1->setToolTip("FRF files (universal files or our CSV) to fit in the modal view");
-    connect(OpenFrfs1, &QAction::triggered, this, [this] { Guard([this] { OpenFrfs(); }); });
-    ExportModes1 = file->addAction("Export modes…");
-    ExportModes1->setToolTip("The modes of the modal view: a universal file (55) and the shapes as CSV");
-    ExportModes1->setEnabled(false);
-    KeepFit1 = file->addAction("Keep fit in test");
-    KeepFit1->setToolTip("The modal view's fit kept in the open test (modes/fitN, as \"harkon3 "
-                         "test fit\" keeps one), restored with its picks when the test is opened");
-    KeepFit1->setEnabled(false);
-    connect(KeepFit1, &QAction::triggered, this, [this] { Guard([this] { KeepFit(); }); });
-    connect(ExportModes1, &QAction::triggered, this, [this] { Guard([this] { ExportModes(); }); });
+    W.OpenFrfs1 = file->addAction("Open FRFs…");
+    W.OpenFrfs1->setToolTip("FRF files (universal files or our CSV) to fit in the modal view");
+    connect(W.OpenFrfs1, &QAction::triggered, this, [this] { Guard([this] { OpenFrfs(); }); });
+    W.ExportModes1 = file->addAction("Export modes…");
+    W.ExportModes1->setToolTip(
+        "The modes of the modal view: a universal file (55) and the shapes as CSV");
+    W.ExportModes1->setEnabled(false);
+    W.KeepFit1 = file->addAction("Keep fit in test");
+    W.KeepFit1->setToolTip(
+        "The modal view's fit kept in the open test (modes/fitN, as \"harkon3 "
+        "test fit\" keeps one), restored with its picks when the test is opened");
+    W.KeepFit1->setEnabled(false);
+    connect(W.KeepFit1, &QAction::triggered, this, [this] { Guard([this] { KeepFit(); }); });
+    connect(W.ExportModes1, &QAction::triggered, this,
+            [this] { Guard([this] { ExportModes(); }); });
 
-    ModalView = new TModalView(PanelMain);
-    ModalView->setObjectName("ModalView");
-    PanelMain->layout()->addWidget(ModalView);
-    ModalView->hide();
+    W.ModalView = new TModalView(W.PanelMain);
+    W.ModalView->setObjectName("ModalView");
+    W.PanelMain->layout()->addWidget(W.ModalView);
+    W.ModalView->hide();
     // The view's own button exports as the menu does: asked, said, checked.
-    ModalView->OnExport = [this] { Guard([this] { ExportModes(); }); };
-    connect(ModalView, &TModalView::ModesChanged, this, [this] {
+    W.ModalView->OnExport = [this] { Guard([this] { ExportModes(); }); };
+    connect(W.ModalView, &TModalView::ModesChanged, this, [this] {
         // A pick, band or order chosen by hand: the test does not keep it yet.
         if (!FFillingModal && FTest && FModalTestRevision >= 0) FFitUnkept = true;
         ShowModalState();
@@ -130,24 +133,26 @@ void TAudioFrm::ShowModal() {
     }
     const bool ofTest = FOpenedFrfs.isEmpty() && FTest;
     FFillingModal = true;
-    const bool fitted = ModalView->SetFrfSet(std::move(set));
+    const bool fitted = W.ModalView->SetFrfSet(std::move(set));
     // The fit kept in the test comes back with its band, order, criteria
     // and modes; one that cannot be made again leaves the automatic fit.
-    const bool restored = fitted && ofTest && FTest->Fit() &&
-                          ModalView->RestoreFit(KeptFitSettings(*FTest->Fit()));
+    const bool restored =
+        fitted && ofTest && FTest->Fit() && W.ModalView->RestoreFit(KeptFitSettings(*FTest->Fit()));
     FFillingModal = false;
-    if (!fitted) throw std::runtime_error(ModalView->Message().toStdString());
+    if (!fitted) throw std::runtime_error(W.ModalView->Message().toStdString());
     FModalTestRevision = ofTest ? FTest->Manifest().Revision : -1;
     FFitUnkept = ofTest && (!restored || FTest->FitOutOfDate());
     if (filesPlan) {
-        const TModalFit* fit = ModalView->Session().Fit();
-        ModalView->SetGeometry(*filesPlan, fit ? FittedNodes(fit->Points()) : std::vector<int>{});
+        const TModalFit* fit = W.ModalView->Session().Fit();
+        W.ModalView->SetGeometry(
+            *filesPlan,
+            GeometryOfFiles(filesPlan, fit ? fit->Points() : std::vector<TShapePoint>{}));
     } else if (FOpenedFrfs.isEmpty() && FTest) {
-        ModalView->SetGeometry(FTest->Plan(), MeasuredNodes(*FTest));
+        W.ModalView->SetGeometry(FTest->Plan(), FTest->Geometry());
     } else {
-        ModalView->ClearGeometry();
+        W.ModalView->ClearGeometry();
     }
-    ModalView->SetFrfUnit(unit);
+    W.ModalView->SetFrfUnit(unit);
     FModalSource = source;
     FModalShown = true;
     ShowMeasurement();
@@ -166,19 +171,19 @@ void TAudioFrm::ShowModalState() {
             text += QString(" · the kept fit %1 is out of date: a point was measured again since")
                         .arg(kept->Number);
     }
-    ModalView->SetSource(text);
-    ExportModes1->setEnabled(FModalShown && HasModes(*ModalView));
-    KeepFit1->setEnabled(FModalShown && ofTest && HasModes(*ModalView));
+    W.ModalView->SetSource(text);
+    W.ExportModes1->setEnabled(FModalShown && HasModes(*W.ModalView));
+    W.KeepFit1->setEnabled(FModalShown && ofTest && HasModes(*W.ModalView));
 }
 
 void TAudioFrm::KeepFit() {
-    if (!FTest || FModalTestRevision < 0 || !HasModes(*ModalView))
+    if (!FTest || FModalTestRevision < 0 || !HasModes(*W.ModalView))
         throw std::runtime_error("No fit of the open test to keep: choose Modal with the test's "
                                  "points fitted.");
     if (FModalTestRevision != FTest->Manifest().Revision)
         throw std::runtime_error("A point was measured since this fit: choose Modal again to fit "
                                  "the test as it is now.");
-    const TModalSession& s = ModalView->Session();
+    const TModalSession& s = W.ModalView->Session();
     TFitSettings settings = s.Settings();
     settings.Poles.clear();
     settings.PolesOnly = false;
@@ -272,13 +277,13 @@ void TAudioFrm::ExportModesTo(const QString& uffPath) {
                      .arg(QDir::toNativeSeparators(f.absolutePath()))
                      .arg(existing.size() == 1 ? "it" : "them")))
         return;
-    ModalView->ExportModes(uffPath, csv);
-    const int modes = int(ModalView->Session().Fit()->Modes().size());
+    W.ModalView->ExportModes(uffPath, csv);
+    const int modes = int(W.ModalView->Session().Fit()->Modes().size());
     const QString said = QString("Exported %1 mode%2 to %3 and %4")
                              .arg(modes)
                              .arg(modes == 1 ? "" : "s")
                              .arg(QDir::toNativeSeparators(uffPath))
                              .arg(QFileInfo(csv).fileName());
-    ModalView->SetMessage(said, false);
+    W.ModalView->SetMessage(said, false);
     statusBar()->showMessage(said, 15000);
 }

@@ -28,7 +28,7 @@ void TAudioFrm::FormCreate() {
 
     SelectOrAdd(true, s.SigLenSamples);
     SelectOrAdd(false, s.SamplesPerSec);
-    SignalChartForce->SetAutoAnalysisUpdate(true);
+    W.SignalChartForce->SetAutoAnalysisUpdate(true);
     Session.Apply(s);
     Session.SetCreated(true);
     Session.SetFrfOptions(s.Frf); // sanitised by the store: nothing left to refuse
@@ -70,17 +70,17 @@ void TAudioFrm::LoadStoreSettings(TAudioSettings& s) {
     // size it returns to.
     if (s.Maximized) setWindowState(windowState() | Qt::WindowMaximized);
     FSpectrumChartHeight = s.SpectrumChartAve;
-    LinearScale1->setChecked(!s.Logarithmic);
-    AudioAlerts1->setChecked(s.AudioAlerts);
-    AutoRejectBadCapture1->setChecked(s.AutoReject);
-    AutoRejectDoubleHits1->setChecked(s.RejectDoubleHits);
+    W.LinearScale1->setChecked(!s.Logarithmic);
+    W.AudioAlerts1->setChecked(s.AudioAlerts);
+    W.AutoRejectBadCapture1->setChecked(s.AutoReject);
+    W.AutoRejectDoubleHits1->setChecked(s.RejectDoubleHits);
     if (s.HitListArea != TAudioSettings::HitListBottom)
-        addDockWidget(static_cast<Qt::DockWidgetArea>(s.HitListArea), HitList);
+        addDockWidget(static_cast<Qt::DockWidgetArea>(s.HitListArea), W.HitList);
     FHitListSize = s.HitListSize;
     FLastTestFolder = s.LastTestFolder;
     FLastTestPoints = s.LastTestPoints;
     FLastTestLines = s.LastTestLines;
-    HitList->setVisible(s.ShowHitList);
+    W.HitList->setVisible(s.ShowHitList);
 }
 
 void TAudioFrm::ResolveStoredDevice(TAudioSettings& s) {
@@ -137,8 +137,8 @@ TAudioSettings TAudioFrm::CurrentSettings() const {
     s.Height = g.height();
     s.Left = g.left();
     s.Top = g.top();
-    s.PanelMainHeight = PanelMain->height();
-    s.PanelMainWidth = PanelMain->width();
+    s.PanelMainHeight = W.PanelMain->height();
+    s.PanelMainWidth = W.PanelMain->width();
     s.Measurement = Session.Measurement();
     s.Frf = Session.FrfOptions();
     s.LastTestFolder = FLastTestFolder;
@@ -146,18 +146,18 @@ TAudioSettings TAudioFrm::CurrentSettings() const {
     s.LastTestLines = FLastTestLines;
     // In FRF mode the upper area is the FRF's; the key keeps the spectrum
     // chart's height.
-    s.SpectrumChartAve = FShown && !FFrfOnShow ? Splitter1->sizes().value(0, FSpectrumChartHeight)
+    s.SpectrumChartAve = FShown && !FFrfOnShow ? W.Splitter1->sizes().value(0, FSpectrumChartHeight)
                                                : FSpectrumChartHeight;
-    s.SignalChartForce = FShown ? Splitter1->sizes().value(1, 0) : SignalChartForce->height();
-    s.ShowHitList = !HitList->isHidden();
-    const Qt::DockWidgetArea area = dockWidgetArea(HitList);
+    s.SignalChartForce = FShown ? W.Splitter1->sizes().value(1, 0) : W.SignalChartForce->height();
+    s.ShowHitList = !W.HitList->isHidden();
+    const Qt::DockWidgetArea area = dockWidgetArea(W.HitList);
     const bool beside = area == Qt::LeftDockWidgetArea || area == Qt::RightDockWidgetArea;
     if (area == Qt::LeftDockWidgetArea || area == Qt::RightDockWidgetArea ||
         area == Qt::BottomDockWidgetArea)
         s.HitListArea = int32_t(area);
     s.HitListSize = FHitListSize;
-    if (FShown && !HitList->isHidden() && !HitList->isFloating())
-        s.HitListSize = beside ? HitList->width() : HitList->height();
+    if (FShown && !W.HitList->isHidden() && !W.HitList->isFloating())
+        s.HitListSize = beside ? W.HitList->width() : W.HitList->height();
     return s;
 }
 
@@ -167,7 +167,7 @@ void TAudioFrm::SaveStoreSettings() {
 
 void TAudioFrm::RebuildMenu(bool isSignalLength) {
     TMenuList& list = isSignalLength ? FSigLenList : FSampleRateList;
-    QMenu* menu = isSignalLength ? PopupMenuSigLen : PopupMenuSampleRate;
+    QMenu* menu = isSignalLength ? W.PopupMenuSigLen : W.PopupMenuSampleRate;
     menu->clear();
     list.Sort();
     for (int i = 0; i < list.Count(); ++i) {
@@ -186,7 +186,7 @@ void TAudioFrm::RebuildMenu(bool isSignalLength) {
 void TAudioFrm::ShowListItem(bool isSignalLength, int index) {
     const TMenuList& list = isSignalLength ? FSigLenList : FSampleRateList;
     if (index < 0 || index >= list.Count()) return;
-    (isSignalLength ? BtnSigLen : BtnSampleRate)->setText(list[index].Caption);
+    (isSignalLength ? W.BtnSigLen : W.BtnSampleRate)->setText(list[index].Caption);
 }
 
 void TAudioFrm::SelectOrAdd(bool isSignalLength, int value) {
@@ -229,7 +229,7 @@ void TAudioFrm::SelectSampleRateItem(int index) {
         ShowError(problem);
         return;
     }
-    SetSampleRate(FSampleRateList[index].Value);
+    Session.SetSampleRate(FSampleRateList[index].Value);
     ShowListItem(false, index);
 }
 
@@ -241,6 +241,6 @@ void TAudioFrm::SelectSignalLengthItem(int index) {
         ShowError(problem);
         return;
     }
-    SetSignalLength(FSigLenList[index].Value);
+    Session.SetSignalLength(FSigLenList[index].Value);
     ShowListItem(true, index);
 }

@@ -28,23 +28,23 @@
 #include <stdexcept>
 
 void TAudioFrm::BuildTestControls(QMenu* file) {
-    NewTest1 = file->addAction("New test…");
-    NewTest1->setToolTip("A roving test: the points to measure, one FRF each, kept in a folder");
-    connect(NewTest1, &QAction::triggered, this, [this] { Guard([this] { NewTest(); }); });
-    OpenTest1 = file->addAction("Open test…");
-    connect(OpenTest1, &QAction::triggered, this, [this] { Guard([this] { OpenTest(); }); });
-    CloseTest1 = file->addAction("Close test");
-    CloseTest1->setEnabled(false);
-    connect(CloseTest1, &QAction::triggered, this, [this] { Guard([this] { CloseTest(); }); });
+    W.NewTest1 = file->addAction("New test…");
+    W.NewTest1->setToolTip("A roving test: the points to measure, one FRF each, kept in a folder");
+    connect(W.NewTest1, &QAction::triggered, this, [this] { Guard([this] { NewTest(); }); });
+    W.OpenTest1 = file->addAction("Open test…");
+    connect(W.OpenTest1, &QAction::triggered, this, [this] { Guard([this] { OpenTest(); }); });
+    W.CloseTest1 = file->addAction("Close test");
+    W.CloseTest1->setEnabled(false);
+    connect(W.CloseTest1, &QAction::triggered, this, [this] { Guard([this] { CloseTest(); }); });
 
-    Points = new TPointsPanel(this);
-    Points->OnMeasurePoint = [this](int node) { Guard([this, node] { MeasurePoint(node); }); };
-    Points->OnAutoAdvance = [this](bool on) { SetAutoAdvance(on); };
-    Points->OnOverlay = [this](bool on) { Guard([this, on] { SetOverlayMeasured(on); }); };
-    Points->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
+    W.Points = new TPointsPanel(this);
+    W.Points->OnMeasurePoint = [this](int node) { Guard([this, node] { MeasurePoint(node); }); };
+    W.Points->OnAutoAdvance = [this](bool on) { SetAutoAdvance(on); };
+    W.Points->OnOverlay = [this](bool on) { Guard([this, on] { SetOverlayMeasured(on); }); };
+    W.Points->setAllowedAreas(Qt::LeftDockWidgetArea | Qt::RightDockWidgetArea);
     // Beside the charts, narrow: the FRF keeps its width.
-    addDockWidget(Qt::RightDockWidgetArea, Points);
-    Points->hide();
+    addDockWidget(Qt::RightDockWidgetArea, W.Points);
+    W.Points->hide();
 }
 
 std::string TAudioFrm::TestAxisMessage(const char* setting) {
@@ -161,7 +161,7 @@ void TAudioFrm::OpenTestAt(const QString& folder) {
 
 void TAudioFrm::StartTest(TModalTest test) {
     auto opened = std::make_unique<TModalTest>(std::move(test));
-    const bool autoAdvance = Points->CheckAutoAdvance->isChecked();
+    const bool autoAdvance = W.Points->CheckAutoAdvance->isChecked();
     if (!FBeforeTest)
         FBeforeTest = TBeforeTest{Session.Settings(), Session.TriggerSettings(),
                                   Session.FrfOptions(), Session.SpectrumWindow(),
@@ -182,11 +182,11 @@ void TAudioFrm::StartTest(TModalTest test) {
         ShowPoints();
         throw;
     }
-    CloseTest1->setEnabled(true);
-    if (!Points->isVisible()) {
-        Points->show();
+    W.CloseTest1->setEnabled(true);
+    if (!W.Points->isVisible()) {
+        W.Points->show();
         // Narrow beside the charts: a quarter of the window at most.
-        resizeDocks({Points}, {std::clamp(width() / 4, 220, 340)}, Qt::Horizontal);
+        resizeDocks({W.Points}, {std::clamp(width() / 4, 220, 340)}, Qt::Horizontal);
     }
     ShowMeasurement();
     ShowFrf();
@@ -252,10 +252,10 @@ bool TAudioFrm::MayDiscard(const QString& doing, bool* asked) {
     }
     // The modal view's fit of the test as it stands, not kept in it.
     if (FTest && FFitUnkept && FModalTestRevision == FTest->Manifest().Revision &&
-        ModalView->Session().Fit() && !ModalView->Session().Fit()->Modes().empty()) {
+        W.ModalView->Session().Fit() && !W.ModalView->Session().Fit()->Modes().empty()) {
         switch (ask(QString("The modal view's fit of the test (%1 modes) is not kept in the test. "
                             "Keep it before %2?")
-                        .arg(ModalView->Session().Fit()->Modes().size())
+                        .arg(W.ModalView->Session().Fit()->Modes().size())
                         .arg(doing))) {
         case saCancel: return false;
         case saDiscard: break;
@@ -272,11 +272,11 @@ void TAudioFrm::DropTest() {
     ForgetTestFit();
     FAcquisition.reset();
     FTest.reset();
-    CloseTest1->setEnabled(false);
-    if (FrfCharts) FrfCharts->SetOverlay({}, {});
+    W.CloseTest1->setEnabled(false);
+    if (W.FrfCharts) W.FrfCharts->SetOverlay({}, {});
     RestoreBeforeTest();
     ShowPoints();
-    Points->hide();
+    W.Points->hide();
 }
 
 void TAudioFrm::RestoreBeforeTest() {
@@ -302,12 +302,12 @@ void TAudioFrm::MeasurePoint(int node) {
 }
 
 void TAudioFrm::SetAutoAdvance(bool on) {
-    if (Points->CheckAutoAdvance->isChecked() != on) Points->CheckAutoAdvance->setChecked(on);
+    if (W.Points->CheckAutoAdvance->isChecked() != on) W.Points->CheckAutoAdvance->setChecked(on);
     if (FAcquisition) FAcquisition->SetAutoAdvance(on);
 }
 
 void TAudioFrm::SetOverlayMeasured(bool on) {
-    if (Points->CheckOverlay->isChecked() != on) Points->CheckOverlay->setChecked(on);
+    if (W.Points->CheckOverlay->isChecked() != on) W.Points->CheckOverlay->setChecked(on);
     FOverlayMeasured = on;
     ShowOverlay();
 }
@@ -330,20 +330,18 @@ void TAudioFrm::UpdateTest() {
     // The operator hears that the point is done (the session goes on to the
     // next at once, before its own alert of a full average would sound),
     // and when it was the last one.
-    if (Session.AudioAlerts())
-        Alert(FTest->MeasuredCount() == int(FTest->Plan().Points().size()) ? alLastPoint
-                                                                            : alAveragesDone);
+    if (Session.AudioAlerts()) Alert(FTest->NextToMeasure() == 0 ? alLastPoint : alAveragesDone);
 }
 
 void TAudioFrm::ShowPoints() {
-    if (!Points) return;
-    Points->ShowTest(FTest.get(), CurrentPoint(), int(Session.AverageCount()));
+    if (!W.Points) return;
+    W.Points->ShowTest(FTest.get(), CurrentPoint(), int(Session.AverageCount()));
 }
 
 void TAudioFrm::ShowOverlay() {
-    if (!FrfCharts) return;
+    if (!W.FrfCharts) return;
     if (!FTest || !FOverlayMeasured || FTest->MeasuredCount() == 0) {
-        FrfCharts->SetOverlay({}, {});
+        W.FrfCharts->SetOverlay({}, {});
         return;
     }
     const TFrfSet set = FTest->FrfSet();
@@ -354,7 +352,7 @@ void TAudioFrm::ShowOverlay() {
             m[k] = std::abs(f.H[k]);
         magnitudes.push_back(std::move(m));
     }
-    FrfCharts->SetOverlay(set.Frequency(), magnitudes);
+    W.FrfCharts->SetOverlay(set.Frequency(), magnitudes);
 }
 
 void TAudioFrm::PlaceSimulatedBeam(int node) {

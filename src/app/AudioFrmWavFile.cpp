@@ -15,7 +15,7 @@
 
 void TAudioFrm::SelectSampleRate(int rate) {
     SelectOrAdd(false, rate);
-    SetSampleRate(rate);
+    Session.SetSampleRate(rate);
 }
 
 void TAudioFrm::OpenWavFile() {

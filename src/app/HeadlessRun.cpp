@@ -89,7 +89,7 @@ THeadlessRun::TResult THeadlessRun::Run(const QString& outDir, int captures, boo
             frm.SaveFrfTo(uff, TSaveDialogs::FrfFilterUff);
             WriteModesCsv(modes.toStdString(), result.Modes);
             // The charts show the band the hammer excited, where the modes are.
-            frm.FrfCharts->Draw();
+            frm.W.FrfCharts->Draw();
             if (!frm.grab().save(png, "PNG")) throw std::runtime_error("Cannot write " + png.toStdString());
             // The stabilisation diagram of the FRF as saved, fitted as harkon3 fit fits it.
             const QString stability = dir.filePath("stability.png");

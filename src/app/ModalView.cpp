@@ -2,13 +2,13 @@
 
 #include "app/FlowLayout.h"
 #include "app/ModesExport.h"
-#include "app/TestFitInput.h"
 #include "charts/MacChart.h"
 #include "charts/ModalPictures.h"
 #include "charts/ShapeView.h"
 #include "charts/StabilisationChart.h"
 #include "charts/SynthesisChart.h"
 #include "files/AtomicWrite.h"
+#include "measure/TestFitInput.h"
 #include "modal/ModalFiles.h"
 #include "modal/ModeIndicators.h"
 
@@ -339,6 +339,15 @@ bool TModalView::SetFrfSet(TFrfSet set) {
 
 void TModalView::SetGeometry(const TTestPlan& plan, const std::vector<int>& measuredNodes) {
     Attempt([&] { FGeometry = GeometryOfPlan(plan, measuredNodes); });
+    ShowGeometry(plan);
+}
+
+void TModalView::SetGeometry(const TTestPlan& plan, const TShapeGeometry& geometry) {
+    FGeometry = geometry;
+    ShowGeometry(plan);
+}
+
+void TModalView::ShowGeometry(const TTestPlan& plan) {
     std::vector<int> directions;
     for (const TTestPoint& p : plan.Points())
         directions.push_back(p.Direction);

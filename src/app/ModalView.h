@@ -60,6 +60,9 @@ public:
     // The test's points and lines; the points not in measuredNodes are drawn
     // hollow. Without a geometry the FRFs' points stand along a line.
     void SetGeometry(const TTestPlan& plan, const std::vector<int>& measuredNodes);
+    // The points and lines made for the plan (TModalTest::Geometry,
+    // GeometryOfFiles); the plan's directions choose the view.
+    void SetGeometry(const TTestPlan& plan, const TShapeGeometry& geometry);
     void ClearGeometry();
     // What is fitted, in words ("Test beam1: 9 of 9 points"), above the
     // settings.
@@ -130,6 +133,9 @@ private:
     void ShowTable();
     void ShowSynthesis();
     void ShowShape();
+    // The shape view redrawn on FGeometry, seen from where the plan's
+    // directions show it best.
+    void ShowGeometry(const TTestPlan& plan);
     void ShowIndicator();
     void AskPicture(TPart part);
     void AskExport();

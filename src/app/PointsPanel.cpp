@@ -30,9 +30,9 @@ QString State(const TModalTest& test, int current) {
                        "its hits.")
             .arg(current);
     if (current != 0) return QString("Measuring point %1.").arg(current);
-    if (test.MeasuredCount() == total && total > 0)
+    const int next = test.NextToMeasure();
+    if (next == 0 && total > 0)
         return QString("All %1 points measured: double-click one to measure it again.").arg(total);
-    const int next = test.NextUnmeasured();
     return next ? QString("START measures point %1 next.").arg(next) : QString();
 }
 
@@ -120,7 +120,9 @@ void TPointsPanel::ShowTest(const TModalTest* test, int current, int hitsTaken) 
             Cell(QString::fromStdString(DirectionText(p.Direction))),
             Cell(QString::fromStdString(p.Label)),
             Cell(QString("%1 of %2").arg(hits).arg(s.HitsPerPoint), Qt::AlignRight),
-            Cell(damage ? QString("damaged") : m ? QString::fromUtf8("✔") : QString(),
+            Cell(damage               ? QString("damaged")
+                 : test->Done(p.Node) ? QString::fromUtf8("✔")
+                                      : QString(),
                  Qt::AlignHCenter)};
         // A damaged take is measured again like any point; why it cannot be
         // used is on the row.
@@ -156,19 +158,18 @@ void TPointsPanel::ShowTest(const TModalTest* test, int current, int hitsTaken) 
         Table->scrollToItem(Table->item(currentRow, 0), QAbstractItemView::EnsureVisible);
     const QString name = QString::fromStdString(
         std::filesystem::path(test->Folder()).lexically_normal().filename().string());
-    LabelSummary->setText(
-        QString("Test \"%1\": roving %2, %3 at node %4 %5. Measured %6 of %7%8.")
-            .arg(name.isEmpty() ? QString::fromStdString(test->Folder()) : name)
-            .arg(s.Roving == rkHammer ? "hammer" : "response")
-            .arg(s.Roving == rkHammer ? "accelerometer" : "hammer")
-            .arg(s.FixedNode)
-            .arg(QString::fromStdString(DirectionText(s.FixedDirection)))
-            .arg(test->MeasuredCount() - int(test->DamagedNodes().size()))
-            .arg(points.size())
-            .arg(test->DamagedNodes().empty()
-                     ? QString()
-                     : QString(", %1 damaged").arg(test->DamagedNodes().size())) +
-        " " + State(*test, current) + FitState(*test));
+    LabelSummary->setText(QString("Test \"%1\": roving %2, %3 at node %4 %5. Measured %6 of %7%8.")
+                              .arg(name.isEmpty() ? QString::fromStdString(test->Folder()) : name)
+                              .arg(s.Roving == rkHammer ? "hammer" : "response")
+                              .arg(s.Roving == rkHammer ? "accelerometer" : "hammer")
+                              .arg(s.FixedNode)
+                              .arg(QString::fromStdString(DirectionText(s.FixedDirection)))
+                              .arg(test->DoneCount())
+                              .arg(points.size())
+                              .arg(test->DamagedNodes().empty()
+                                       ? QString()
+                                       : QString(", %1 damaged").arg(test->DamagedNodes().size())) +
+                          " " + State(*test, current) + FitState(*test));
     ButtonMeasure->setEnabled(!points.empty());
 }
 

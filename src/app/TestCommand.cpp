@@ -3,7 +3,6 @@
 #include "app/BatchAnalyse.h"
 #include "app/LocalPath.h"
 #include "app/OffscreenPictures.h"
-#include "app/TestFitInput.h"
 #include "files/AtomicWrite.h"
 #include "files/DurableFile.h"
 #include "files/UffWriter.h"
@@ -95,19 +94,9 @@ std::string Status(const TModalTest& test, const TTestPoint& p) {
                "  damaged: " + *why;
     const TMeasuredPoint* m = test.Measured(p.Node);
     const int hits = m ? int(m->Hits.size()) : 0;
-    const int needed = test.Setup().HitsPerPoint;
     return "point " + std::to_string(p.Node) + "  " + DirectionText(p.Direction) + "  hits " +
-           std::to_string(hits) + " of " + std::to_string(needed) + "  done " +
-           (hits >= needed ? "yes" : "no");
-}
-
-int Done(const TModalTest& test) {
-    int n = 0;
-    for (const TTestPoint& p : test.Plan().Points()) {
-        const TMeasuredPoint* m = test.Measured(p.Node);
-        if (m && !test.Damage(p.Node) && int(m->Hits.size()) >= test.Setup().HitsPerPoint) ++n;
-    }
-    return n;
+           std::to_string(hits) + " of " + std::to_string(test.Setup().HitsPerPoint) + "  done " +
+           (test.Done(p.Node) ? "yes" : "no");
 }
 
 // The damaged points a fit or an export leaves out: one warning line each,
@@ -227,7 +216,7 @@ int Add(const QStringList& args, std::ostream& out, std::ostream& err) {
     run.Run(node, LocalPath(a.Words[1]), ro);
     out << Status(test, *p) << std::endl;
     const TMeasuredPoint* m = test.Measured(node);
-    if (m && int(m->Hits.size()) < test.Setup().HitsPerPoint)
+    if (m && !test.Done(node))
         err << "harkon3: point " << node << " has " << m->Hits.size() << " of "
             << test.Setup().HitsPerPoint
             << " hits: measure it again with --replace from a recording with more\n";
@@ -248,7 +237,7 @@ void Status(const QStringList& args, std::ostream& out) {
     const TModalTest test = TModalTest::Open(LocalPath(a.Words[0]));
     for (const TTestPoint& p : test.Plan().Points())
         out << Status(test, p) << "\n";
-    out << "measured " << Done(test) << " of " << test.Plan().Points().size() << "\n";
+    out << "measured " << test.DoneCount() << " of " << test.Plan().Points().size() << "\n";
     if (test.Fit()) out << FitStatus(test) << "\n";
     out << std::flush;
 }
@@ -282,11 +271,10 @@ int Fit(QStringList args, std::ostream& out, std::ostream& err) {
         UsageError(e.what());
     }
     const TModalFit fit(set, settings);
-    // An empty fit would only hide the one kept before.
-    if (!fit.Modes().empty()) test.SaveFit(fit, settings);
+    const bool kept = test.KeepFit(fit, settings);
     WriteFitFiles(r, fit, set);
     PrintFitModes(fit, out, err, prefix);
-    if (fit.Modes().empty()) {
+    if (!kept) {
         err << prefix << ": nothing was kept; the test is as it was\n";
         return 0;
     }
@@ -355,8 +343,7 @@ void Plot(QStringList args, std::ostream& out, std::ostream& err) {
         UsageError(e.what());
     }
     const TModalFit fit(set, settings);
-    const auto pictures =
-        TOffscreenPictures::Draw(set, fit, GeometryOfPlan(test.Plan(), MeasuredNodes(test)));
+    const auto pictures = TOffscreenPictures::Draw(set, fit, test.Geometry());
     // Drawn first, then written: a failure leaves no picture half made.
     if (!QDir().mkpath(folder))
         throw std::runtime_error("Cannot create the folder " + folder.toStdString());

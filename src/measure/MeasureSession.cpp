@@ -28,7 +28,7 @@ TMeasureSession::TMeasureSession(TWaveInService* devices, TTimerService* timers,
     SignalIn.SetWaveInService(devices);
     SignalIn.SetPoster(poster);
     SignalIn.SetChannelCount(1);
-    SignalIn.SetSamplingFrequency(FSamplesPerSec);
+    SignalIn.SetSamplingFrequency(FSettings.SamplesPerSec);
     SignalIn.SetNumBuffers(12);
     SignalIn.SetBufferSize(15996);
     SignalIn.SetTriggerChannel(chLeft);
@@ -46,8 +46,8 @@ TMeasureSession::TMeasureSession(TWaveInService* devices, TTimerService* timers,
         Changed();
     };
 
-    SignalForce.SetLength(FSigLenSamples);
-    SignalForce.SetSamplingFrequency(FSamplesPerSec);
+    SignalForce.SetLength(FSettings.SigLenSamples);
+    SignalForce.SetSamplingFrequency(FSettings.SamplesPerSec);
     SignalForce.SetUsesInputs(false); // the recorder writes into it
 
     SpectrumAnalyzerForce.SetInput(&SignalForce);
@@ -70,12 +70,12 @@ TMeasureSession::TMeasureSession(TWaveInService* devices, TTimerService* timers,
     SignalTimer.SetInterval(100);
     SignalTimer.SetOnTimer([this](TObject*) { Tick(); });
 
-    FSigDuration = double(FSigLenSamples) / FSamplesPerSec;
-    FForcePos = FSigDuration;
-    FForceIndex = FSigLenSamples - 1;
-    FEndFrequency = FAnalLen * FHzRes;
+    FSigDuration = double(FSettings.SigLenSamples) / FSettings.SamplesPerSec;
+    FSettings.ForcePos = FSigDuration;
+    FForceIndex = FSettings.SigLenSamples - 1;
+    FSettings.EndFrequency = FAnalLen * FHzRes;
     SetBitsPerSample(16);
-    FAveragingKind = akLinearInfinite; // so that the next line applies its row
+    FSettings.AveragingKind = akLinearInfinite; // so that the next line applies its row
     SetAveragingKind(akLinearFinite);
 }
 
@@ -117,27 +117,22 @@ void TMeasureSession::Apply(const TAcquisitionSettings& s) {
     const bool created = FCreated;
     FCreated = false;
     SetRecordingDevice(s.RecordingDevice);
-    FBitsPerSample = static_cast<uint16_t>(s.BitsPerSample);
-    FSamplesPerSec = s.SamplesPerSec;
-    FSigLenSamples = s.SigLenSamples;
-    FLogarithmic = s.Logarithmic;
+    // The record as it is, but for the force window and the averaging kind:
+    // they apply below, once the capture they work on is set up.
+    const double forcePos = FSettings.ForcePos;
+    const TAveragingKind kind = FSettings.AveragingKind;
+    FSettings = s;
+    FSettings.ForcePos = forcePos;
+    FSettings.AveragingKind = kind;
     SpectrumAnalyzerForce.SetLogarithmic(s.Logarithmic);
-    FZeroPadding = s.ZeroPadding;
-    FStartFrequency = s.StartFrequency;
-    FEndFrequency = s.EndFrequency;
-    FMaxAverages = s.MaxAverages;
-    FResetMode = s.ResetMode;
-    FAudioAlerts = s.AudioAlerts;
-    FAutoReject = s.AutoReject;
-    FRejectDoubleHits = s.RejectDoubleHits;
 
     ApplyAcquisitionSettings();
     AnalyseForceWindow(false);
 
-    FForcePos = s.ForcePos;
-    FForceIndex = ForcePosToIndex(FForcePos);
+    FSettings.ForcePos = s.ForcePos;
+    FForceIndex = ForcePosToIndex(FSettings.ForcePos);
     // The kind's row applies even when it is the kind in use.
-    FAveragingKind = s.AveragingKind == akLinearFinite ? akLinearInfinite : akLinearFinite;
+    FSettings.AveragingKind = s.AveragingKind == akLinearFinite ? akLinearInfinite : akLinearFinite;
     SetAveragingKind(s.AveragingKind);
     FCreated = created;
     SettingsChanged();
@@ -145,22 +140,7 @@ void TMeasureSession::Apply(const TAcquisitionSettings& s) {
 }
 
 TAcquisitionSettings TMeasureSession::Settings() const {
-    TAcquisitionSettings s;
-    s.RecordingDevice = FRecordingDevice;
-    s.BitsPerSample = FBitsPerSample;
-    s.SamplesPerSec = FSamplesPerSec;
-    s.SigLenSamples = FSigLenSamples;
-    s.Logarithmic = FLogarithmic;
-    s.ZeroPadding = FZeroPadding;
-    s.StartFrequency = FStartFrequency;
-    s.EndFrequency = FEndFrequency;
-    s.ForcePos = FForcePos;
-    s.AveragingKind = FAveragingKind;
-    s.MaxAverages = FMaxAverages;
-    s.ResetMode = FResetMode;
-    s.AudioAlerts = FAudioAlerts;
-    s.AutoReject = FAutoReject;
-    s.RejectDoubleHits = FRejectDoubleHits;
+    TAcquisitionSettings s = FSettings;
     if (FHoldingFile) {
         s.SamplesPerSec = FOwnRate;
         s.BitsPerSample = FOwnBits;
@@ -169,7 +149,7 @@ TAcquisitionSettings TMeasureSession::Settings() const {
 }
 
 void TMeasureSession::HoldOwnFormat(int rate, int bits) {
-    FHoldingFile = rate != FSamplesPerSec || bits != FBitsPerSample;
+    FHoldingFile = rate != FSettings.SamplesPerSec || bits != FSettings.BitsPerSample;
     FOwnRate = rate;
     FOwnBits = bits;
 }
@@ -177,13 +157,13 @@ void TMeasureSession::HoldOwnFormat(int rate, int bits) {
 void TMeasureSession::RestoreOwnFormat() {
     if (!FHoldingFile) return;
     FHoldingFile = false;
-    if (FOwnBits != FBitsPerSample) SetBitsPerSample(FOwnBits);
-    if (FOwnRate != FSamplesPerSec) SetSampleRate(FOwnRate);
+    if (FOwnBits != FSettings.BitsPerSample) SetBitsPerSample(FOwnBits);
+    if (FOwnRate != FSettings.SamplesPerSec) SetSampleRate(FOwnRate);
 }
 
 void TMeasureSession::SetBitsPerSample(int bits) {
     RestoreOwnFormat();
-    FBitsPerSample = static_cast<uint16_t>(bits);
+    FSettings.BitsPerSample = static_cast<uint16_t>(bits);
     switch (bits) {
     case 16:
         FPosFullScale = 32767;
@@ -217,7 +197,7 @@ void TMeasureSession::SetBitsPerSample(int bits) {
         SignalIn.SetQuantization(bits);
     }
     ApplyTriggerSettings(FTriggerSettings);
-    SignalIn.SetBufferSize((FBitsPerSample / 8) * FSamplesPerSec);
+    SignalIn.SetBufferSize((FSettings.BitsPerSample / 8) * FSettings.SamplesPerSec);
     SettingsChanged();
 }
 
@@ -230,32 +210,32 @@ void TMeasureSession::ApplyTriggerSettings(const TTriggerSettings& s) {
 }
 
 void TMeasureSession::ApplyAcquisitionSettings() {
-    SignalForce.SetSamplingFrequency(FSamplesPerSec);
-    SignalIn.SetSamplingFrequency(FSamplesPerSec);
-    SignalForce.SetLength(FSigLenSamples);
+    SignalForce.SetSamplingFrequency(FSettings.SamplesPerSec);
+    SignalIn.SetSamplingFrequency(FSettings.SamplesPerSec);
+    SignalForce.SetLength(FSettings.SigLenSamples);
     FRawSignal.Copy(SignalForce.Data());
-    FAnalLen = (FSigLenSamples / 2) * FZeroPadding;
-    SetZeroPadding(FZeroPadding);
-    FSigDuration = double(FSigLenSamples) / FSamplesPerSec;
-    SetBitsPerSample(FBitsPerSample);
+    FAnalLen = (FSettings.SigLenSamples / 2) * FSettings.ZeroPadding;
+    SetZeroPadding(FSettings.ZeroPadding);
+    FSigDuration = double(FSettings.SigLenSamples) / FSettings.SamplesPerSec;
+    SetBitsPerSample(FSettings.BitsPerSample);
     ApplyTriggerSettings(FTriggerSettings);
     UpdateFrequencyRange(true);
 }
 
 void TMeasureSession::SetSampleRate(int rate) {
     RestoreOwnFormat();
-    FSamplesPerSec = rate;
+    FSettings.SamplesPerSec = rate;
     SignalForce.SetSamplingFrequency(rate);
     SignalIn.SetSamplingFrequency(rate);
     FRawSignal.Copy(SignalForce.Data());
-    SignalIn.SetBufferSize((FBitsPerSample / 8) * FSamplesPerSec);
+    SignalIn.SetBufferSize((FSettings.BitsPerSample / 8) * FSettings.SamplesPerSec);
     UpdateFrequencyRange(true);
 }
 
 void TMeasureSession::SetSignalLength(int samples) {
     RestoreOwnFormat();
-    FSigLenSamples = samples;
-    FAnalLen = (samples / 2) * FZeroPadding;
+    FSettings.SigLenSamples = samples;
+    FAnalLen = (samples / 2) * FSettings.ZeroPadding;
     SignalForce.SetLength(samples);
     FRawSignal.Copy(SignalForce.Data());
     UpdateFrequencyRange(true);
@@ -263,15 +243,15 @@ void TMeasureSession::SetSignalLength(int samples) {
 
 void TMeasureSession::SetZeroPadding(int factor) {
     RestoreOwnFormat();
-    FZeroPadding = factor;
-    FAnalLen = (FSigLenSamples / 2) * factor;
+    FSettings.ZeroPadding = factor;
+    FAnalLen = (FSettings.SigLenSamples / 2) * factor;
     SpectrumAnalyzerForce.SetZeroPadding(factor);
-    FHzRes = double(FSamplesPerSec) / FSigLenSamples / factor;
+    FHzRes = double(FSettings.SamplesPerSec) / FSettings.SigLenSamples / factor;
     UpdateFrequencyRange(true);
 }
 
 void TMeasureSession::SetRecordingDevice(int index) {
-    FRecordingDevice = index;
+    FSettings.RecordingDevice = index;
     SignalIn.SetWaveDevice(index);
 }
 
@@ -283,10 +263,10 @@ void TMeasureSession::SetRecordingMode(TRecordingMode mode) {
 }
 
 void TMeasureSession::SetMaxAverages(int n) {
-    FMaxAverages = n;
-    if (FAveragingKind == akLinearFinite)
+    FSettings.MaxAverages = n;
+    if (FSettings.AveragingKind == akLinearFinite)
         SpectrumAnalyzerForce.Stats().SetAverages(static_cast<uint32_t>(std::max(n, 0)));
-    if (FMeasurement == mtFrf && FAveragingKind == akLinearFinite) ConfigureFrf();
+    if (FMeasurement == mtFrf && FSettings.AveragingKind == akLinearFinite) ConfigureFrf();
     // The hits so far were counted against the old limit.
     ResetHits();
 }
@@ -322,11 +302,11 @@ void TMeasureSession::ApplyPendingWindow() {
 
 TFrfSettings TMeasureSession::FrfSettings() const {
     TFrfSettings s;
-    s.Length = FSigLenSamples;
-    s.ZeroPadding = FZeroPadding;
-    s.SampleRate = FSamplesPerSec;
-    s.Averages = std::max(FMaxAverages, 1);
-    switch (FAveragingKind) {
+    s.Length = FSettings.SigLenSamples;
+    s.ZeroPadding = FSettings.ZeroPadding;
+    s.SampleRate = FSettings.SamplesPerSec;
+    s.Averages = std::max(FSettings.MaxAverages, 1);
+    switch (FSettings.AveragingKind) {
     case akLinearFinite: s.Averaging = avLinear; break;
     case akLinearInfinite: s.Averaging = avLinearInf; break;
     case akNone: s.Averaging = avNone; break;
@@ -368,11 +348,11 @@ void TMeasureSession::SetMeasurement(TMeasurement m) {
 
 void TMeasureSession::KeepMeasurement(TKeptMeasurement& k) {
     k.Valid = true;
-    k.SamplesPerSec = FSamplesPerSec;
-    k.SigLenSamples = FSigLenSamples;
-    k.ZeroPadding = FZeroPadding;
-    k.MaxAverages = FMaxAverages;
-    k.AveragingKind = FAveragingKind;
+    k.SamplesPerSec = FSettings.SamplesPerSec;
+    k.SigLenSamples = FSettings.SigLenSamples;
+    k.ZeroPadding = FSettings.ZeroPadding;
+    k.MaxAverages = FSettings.MaxAverages;
+    k.AveragingKind = FSettings.AveragingKind;
     k.Window = SpectrumAnalyzerForce.Window();
     k.FrfOptions = FFrfOptions;
     k.ForceIndex = FForceIndex;
@@ -393,10 +373,11 @@ void TMeasureSession::KeepMeasurement(TKeptMeasurement& k) {
 bool TMeasureSession::RestoreMeasurement(TKeptMeasurement& k) {
     // The spectrum's window is no reason to drop it: a window chosen
     // meanwhile starts the next average, as it would have without the switch.
-    const bool same = k.Valid && k.SamplesPerSec == FSamplesPerSec &&
-                      k.SigLenSamples == FSigLenSamples && k.ZeroPadding == FZeroPadding &&
-                      k.MaxAverages == FMaxAverages && k.AveragingKind == FAveragingKind &&
-                      (FMeasurement != mtFrf || k.FrfOptions == FFrfOptions);
+    const bool same =
+        k.Valid && k.SamplesPerSec == FSettings.SamplesPerSec &&
+        k.SigLenSamples == FSettings.SigLenSamples && k.ZeroPadding == FSettings.ZeroPadding &&
+        k.MaxAverages == FSettings.MaxAverages && k.AveragingKind == FSettings.AveragingKind &&
+        (FMeasurement != mtFrf || k.FrfOptions == FFrfOptions);
     if (!same) {
         k = TKeptMeasurement(); // its memory goes now
         return false;
@@ -413,8 +394,8 @@ bool TMeasureSession::RestoreMeasurement(TKeptMeasurement& k) {
     FHits.SetBudget(budget);
     FRawSignal.Copy(k.RawSignal);
     if (FMeasurement == mtFrf) {
-        SignalResponse.SetSamplingFrequency(FSamplesPerSec);
-        SignalResponse.SetLength(FSigLenSamples);
+        SignalResponse.SetSamplingFrequency(FSettings.SamplesPerSec);
+        SignalResponse.SetLength(FSettings.SigLenSamples);
         FRawResponse.Copy(k.RawResponse);
         SignalResponse.Data().Copy(FRawResponse);
     }
@@ -448,20 +429,20 @@ void TMeasureSession::SetFrfOptions(const TFrfOptions& options) {
 
 void TMeasureSession::ConfigureFrf() {
     if (FMeasurement != mtFrf) return;
-    SignalResponse.SetSamplingFrequency(FSamplesPerSec);
-    SignalResponse.SetLength(FSigLenSamples);
+    SignalResponse.SetSamplingFrequency(FSettings.SamplesPerSec);
+    SignalResponse.SetLength(FSettings.SigLenSamples);
     FRawResponse.Copy(SignalResponse.Data());
     FRawResponse.SetZero();
     Frf.Configure(FrfSettings());
 }
 
 void TMeasureSession::SetFrequencyRange(double start, double end) {
-    FStartFrequency = start;
-    FEndFrequency = end;
+    FSettings.StartFrequency = start;
+    FSettings.EndFrequency = end;
 }
 
 void TMeasureSession::SetLogarithmic(bool on) {
-    FLogarithmic = on;
+    FSettings.Logarithmic = on;
     SpectrumAnalyzerForce.SetLogarithmic(on);
     TSpectrumStats& stats = SpectrumAnalyzerForce.Stats();
     if (stats.Averaging() != avNone && stats.Averaged() > 0) {
@@ -489,10 +470,10 @@ void TMeasureSession::SetLogarithmic(bool on) {
 }
 
 void TMeasureSession::SetAveragingKind(TAveragingKind kind) {
-    if (kind == FAveragingKind && FCreated) return;
+    if (kind == FSettings.AveragingKind && FCreated) return;
     if (FMeasurement == mtFrf && kind == akPeakHold)
         throw std::runtime_error("Peak hold does not apply to an FRF");
-    FAveragingKind = kind;
+    FSettings.AveragingKind = kind;
     TSpectrumStats& stats = SpectrumAnalyzerForce.Stats();
     SpectrumAnalyzerForce.SetPhaseMode(pmIgnore);
     switch (kind) {
@@ -501,7 +482,7 @@ void TMeasureSession::SetAveragingKind(TAveragingKind kind) {
         break;
     case akLinearFinite:
         stats.SetAveraging(avLinear);
-        stats.SetAverages(static_cast<uint32_t>(std::max(FMaxAverages, 0)));
+        stats.SetAverages(static_cast<uint32_t>(std::max(FSettings.MaxAverages, 0)));
         break;
     case akPeakHold:
         SpectrumAnalyzerForce.SetPhaseMode(pm360);
@@ -517,12 +498,13 @@ void TMeasureSession::SetAveragingKind(TAveragingKind kind) {
 }
 
 void TMeasureSession::UpdateFrequencyRange(bool clear) {
-    FHzRes = double(FSamplesPerSec) / FSigLenSamples / FZeroPadding;
-    FSigDuration = double(FSigLenSamples) / FSamplesPerSec;
-    if (FStartFrequency > FEndFrequency) std::swap(FStartFrequency, FEndFrequency);
-    SnapToLine(FStartFrequency);
-    SnapToLine(FEndFrequency);
-    FForceIndex = ForcePosToIndex(FForcePos);
+    FHzRes = double(FSettings.SamplesPerSec) / FSettings.SigLenSamples / FSettings.ZeroPadding;
+    FSigDuration = double(FSettings.SigLenSamples) / FSettings.SamplesPerSec;
+    if (FSettings.StartFrequency > FSettings.EndFrequency)
+        std::swap(FSettings.StartFrequency, FSettings.EndFrequency);
+    SnapToLine(FSettings.StartFrequency);
+    SnapToLine(FSettings.EndFrequency);
+    FForceIndex = ForcePosToIndex(FSettings.ForcePos);
     SettingsChanged();
     RestartAveraging(clear);
 }
@@ -537,14 +519,14 @@ int TMeasureSession::SnapToLine(double& f) const {
 int TMeasureSession::ForcePosToIndex(double& pos) const {
     if (pos < 0) pos = 0;
     if (pos > FSigDuration) pos = FSigDuration;
-    int i = FSigDuration > 0 ? RoundEven((FSigLenSamples - 1) * pos / FSigDuration) : 0;
-    return std::max(0, std::min(i, FSigLenSamples - 1));
+    int i = FSigDuration > 0 ? RoundEven((FSettings.SigLenSamples - 1) * pos / FSigDuration) : 0;
+    return std::max(0, std::min(i, FSettings.SigLenSamples - 1));
 }
 
 void TMeasureSession::SetForcePos(double seconds) {
-    if (seconds == FForcePos) return;
-    FForcePos = seconds;
-    FForceIndex = ForcePosToIndex(FForcePos);
+    if (seconds == FSettings.ForcePos) return;
+    FSettings.ForcePos = seconds;
+    FForceIndex = ForcePosToIndex(FSettings.ForcePos);
     Rebuild();
     SettingsChanged();
     Changed();

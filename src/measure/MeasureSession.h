@@ -83,13 +83,13 @@ public:
     void SetRecordingDevice(int index);
     void SetRecordingMode(TRecordingMode mode);
     void SetAveragingKind(TAveragingKind kind);
-    void SetResetMode(TResetMode m) { FResetMode = m; }
+    void SetResetMode(TResetMode m) { FSettings.ResetMode = m; }
     void SetMaxAverages(int n);
-    void SetAudioAlerts(bool on) { FAudioAlerts = on; }
-    void SetAutoReject(bool on) { FAutoReject = on; }
+    void SetAudioAlerts(bool on) { FSettings.AudioAlerts = on; }
+    void SetAutoReject(bool on) { FSettings.AutoReject = on; }
     // A capture whose force shows a second hit is neither analysed nor
     // counted, as a clipped one is with auto reject.
-    void SetRejectDoubleHits(bool on) { FRejectDoubleHits = on; }
+    void SetRejectDoubleHits(bool on) { FSettings.RejectDoubleHits = on; }
     // The spectrum's window. An average in progress was built with the window
     // before: it stays on show, with its hits, until the next capture is
     // analysed, which starts a new average and a new hit list with the new
@@ -215,32 +215,32 @@ public:
 
     TRecordingMode RecordingMode() const { return FRecordingMode; }
     double ScaleFactor() const { return FScaleFactor; }
-    int SigLenSamples() const { return FSigLenSamples; }
+    int SigLenSamples() const { return FSettings.SigLenSamples; }
     int AnalLen() const { return FAnalLen; }
-    int SamplesPerSec() const { return FSamplesPerSec; }
-    int ZeroPadding() const { return FZeroPadding; }
+    int SamplesPerSec() const { return FSettings.SamplesPerSec; }
+    int ZeroPadding() const { return FSettings.ZeroPadding; }
     double HzRes() const { return FHzRes; }
-    double StartFrequency() const { return FStartFrequency; }
-    double EndFrequency() const { return FEndFrequency; }
+    double StartFrequency() const { return FSettings.StartFrequency; }
+    double EndFrequency() const { return FSettings.EndFrequency; }
     bool BadCapture() const { return FBadCapture; }
     double PosFullScale() const { return FPosFullScale; }
     double NegFullScale() const { return FNegFullScale; }
-    int BitsPerSample() const { return FBitsPerSample; }
-    TAveragingKind AveragingKind() const { return FAveragingKind; }
-    TResetMode ResetMode() const { return FResetMode; }
-    int MaxAverages() const { return FMaxAverages; }
+    int BitsPerSample() const { return FSettings.BitsPerSample; }
+    TAveragingKind AveragingKind() const { return FSettings.AveragingKind; }
+    TResetMode ResetMode() const { return FSettings.ResetMode; }
+    int MaxAverages() const { return FSettings.MaxAverages; }
     uint32_t AverageCount() const { return FAverageCount; }
     const TTriggerSettings& TriggerSettings() const { return FTriggerSettings; }
-    bool Logarithmic() const { return FLogarithmic; }
-    double ForcePos() const { return FForcePos; }
+    bool Logarithmic() const { return FSettings.Logarithmic; }
+    double ForcePos() const { return FSettings.ForcePos; }
     double SigDuration() const { return FSigDuration; }
     int ForceIndex() const { return FForceIndex; }
     const TVec& RawSignal() const { return FRawSignal; }
-    int RecordingDevice() const { return FRecordingDevice; }
+    int RecordingDevice() const { return FSettings.RecordingDevice; }
     bool Created() const { return FCreated; }
-    bool AudioAlerts() const { return FAudioAlerts; }
-    bool AutoReject() const { return FAutoReject; }
-    bool RejectDoubleHits() const { return FRejectDoubleHits; }
+    bool AudioAlerts() const { return FSettings.AudioAlerts; }
+    bool AutoReject() const { return FSettings.AutoReject; }
+    bool RejectDoubleHits() const { return FSettings.RejectDoubleHits; }
     int CaptureCount() const { return FCaptureIndex; }
 
     bool IsClipped(const TVec& data) const;
@@ -349,31 +349,20 @@ private:
 
     TRecordingMode FRecordingMode = rmCapture;
     double FScaleFactor = 100.0 / 32767.0;
-    double FStartFrequency = 0, FEndFrequency = 22050;
     std::optional<double> FFrfShownTop;
-    int32_t FSigLenSamples = TAcquisitionSettings{}.SigLenSamples;
-    int32_t FAnalLen = FSigLenSamples / 2;
-    int32_t FSamplesPerSec = TAcquisitionSettings{}.SamplesPerSec;
-    int32_t FZeroPadding = 1;
-    double FHzRes = double(FSamplesPerSec) / FSigLenSamples;
+    // The settings as they apply now (Settings() reports a file's own
+    // format while it is held).
+    TAcquisitionSettings FSettings;
+    int32_t FAnalLen = FSettings.SigLenSamples / 2;
+    double FHzRes = double(FSettings.SamplesPerSec) / FSettings.SigLenSamples;
     bool FBadCapture = false;
     double FPosFullScale = 32767, FNegFullScale = -32768;
-    uint16_t FBitsPerSample = 16;
-    TAveragingKind FAveragingKind = akLinearFinite;
-    TResetMode FResetMode = rsManual;
-    int32_t FMaxAverages = 10;
     uint32_t FAverageCount = 0;
     TTriggerSettings FTriggerSettings;
-    bool FLogarithmic = true;
-    double FForcePos = 0;
     double FSigDuration = 0;
     int32_t FForceIndex = 0;
     TVec FRawSignal;
-    int32_t FRecordingDevice = -1;
     bool FCreated = false;
-    bool FAudioAlerts = false;
-    bool FAutoReject = false;
-    bool FRejectDoubleHits = false;
     bool FProblemCapture = false; // clipped, or a double hit that is rejected
     int FCaptureIndex = 0;
     bool FShutDown = false;

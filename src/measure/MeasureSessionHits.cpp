@@ -39,16 +39,16 @@ void TMeasureSession::ProcessCapture() {
         const bool withResponse = frf && FRawResponse.Length() == n && !FRawResponse.Complex();
         // Percent of full scale: full scale is 100.
         r.Quality = AssessHit(FRawSignal.Values(), withResponse ? FRawResponse.Values() : nullptr,
-                              n, FSamplesPerSec, 100.0,
-                              frf && FFrfShownTop ? *FFrfShownTop : FEndFrequency);
+                              n, FSettings.SamplesPerSec, 100.0,
+                              frf && FFrfShownTop ? *FFrfShownTop : FSettings.EndFrequency);
     }
     // The force's clip test and the response's overload count alike.
     FBadCapture = forceClipped || r.Quality.ResponseOverload;
-    const bool doubleRejected = FRejectDoubleHits && r.Quality.DoubleHit;
+    const bool doubleRejected = FSettings.RejectDoubleHits && r.Quality.DoubleHit;
     FProblemCapture = FBadCapture || doubleRejected;
     if (FProblemCapture) Alert(alCaptureProblem);
     const bool excluded = std::binary_search(FExcluded.begin(), FExcluded.end(), r.Index);
-    const bool rejected = (FAutoReject && FBadCapture) || doubleRejected || excluded;
+    const bool rejected = (FSettings.AutoReject && FBadCapture) || doubleRejected || excluded;
 
     // A window chosen since the last capture begins a new average here, with
     // a new hit list; a capture that is not analysed leaves the old one on
@@ -84,12 +84,14 @@ void TMeasureSession::ProcessCapture() {
     // pre-trigger delay and one sample before it.
     const int ch = SignalIn.TriggerChannel();
     r.StartFrame = SignalIn.ScanPosition(ch) - SignalIn.TriggerDelay() - 1;
-    r.StartTime = FSamplesPerSec > 0 ? double(r.StartFrame) / FSamplesPerSec : 0.0;
+    r.StartTime =
+        FSettings.SamplesPerSec > 0 ? double(r.StartFrame) / FSettings.SamplesPerSec : 0.0;
     r.PeakPercent = any ? std::max(std::fabs(hi * FScaleFactor), std::fabs(lo * FScaleFactor)) : 0.0;
     r.Clipped = FBadCapture;
     r.ForceClipped = forceClipped;
-    r.Counted = FAveragingKind == akNone ? !rejected
-                                         : SpectrumAnalyzerForce.Stats().Averaged() > before;
+    r.Counted = FSettings.AveragingKind == akNone
+                    ? !rejected
+                    : SpectrumAnalyzerForce.Stats().Averaged() > before;
     THitRecord record;
     record.Capture = r;
     record.AutoRejected = rejected;
@@ -168,7 +170,8 @@ void TMeasureSession::RestartAveraging(bool clear) {
     if (FRecording) {
         if (FRecordingMode == rmContinuous)
             SetReset(rcSearching, 2, true);
-        else if (FResetMode == rsAuto && FAverageCount < uint32_t(std::max(FMaxAverages, 0)))
+        else if (FSettings.ResetMode == rsAuto &&
+                 FAverageCount < uint32_t(std::max(FSettings.MaxAverages, 0)))
             SetReset(rcAuto, 2, true);
         else {
             SetReset(rcReset, 3, true);
@@ -184,7 +187,7 @@ void TMeasureSession::RestartAveraging(bool clear) {
 void TMeasureSession::SetAverageCount(uint32_t n) {
     FAverageCount = n;
     FCanResetAverage = n > 0;
-    if (int64_t(n) >= FMaxAverages) SetReset(rcInactive, -1, false);
+    if (int64_t(n) >= FSettings.MaxAverages) SetReset(rcInactive, -1, false);
     FObserver->AverageCountChanged(n);
 }
 
@@ -203,7 +206,7 @@ bool TMeasureSession::MakeRoom(size_t bytes, bool& folded) {
         const THitRecord& r = FHits.OldestKept();
         // Without an average there is nothing to fold into: each capture
         // replaces the one before.
-        if (r.Accepted && FAveragingKind != akNone) {
+        if (r.Accepted && FSettings.AveragingKind != akNone) {
             if (!folded) stats.SaveState(FScratch);
             folded = true;
             stats.RestoreState(FBase);
@@ -225,7 +228,7 @@ void TMeasureSession::Rebuild() {
     std::deque<THitRecord>& records = FHits.Records();
     const auto& kept = FHits.Kept();
     int replayed = 0;
-    if (FAveragingKind == akNone) {
+    if (FSettings.AveragingKind == akNone) {
         // Each capture replaces the one before: only the newest accepted one
         // is analysed again.
         for (const auto& k : kept)

@@ -12,12 +12,12 @@
 // --- after a capture -----------------------------------------------------------------------------
 
 void TMeasureSession::MoveOnAfterCapture() {
-    const bool reachedMax = int64_t(FAverageCount) >= FMaxAverages;
-    switch (FAveragingKind) {
+    const bool reachedMax = int64_t(FAverageCount) >= FSettings.MaxAverages;
+    switch (FSettings.AveragingKind) {
     case akLinearFinite:
         if (reachedMax)
             FinishFiniteAveraging();
-        else if (FResetMode == rsAuto)
+        else if (FSettings.ResetMode == rsAuto)
             RearmAfterCapture();
         else
             WaitForManualReset();
@@ -27,7 +27,7 @@ void TMeasureSession::MoveOnAfterCapture() {
         break;
     case akLinearInfinite:
     case akPeakHold:
-        if (FResetMode == rsAuto)
+        if (FSettings.ResetMode == rsAuto)
             RearmAfterCapture();
         else
             WaitForManualReset();
@@ -36,8 +36,8 @@ void TMeasureSession::MoveOnAfterCapture() {
 }
 
 void TMeasureSession::AfterRebuild() {
-    if (FAveragingKind != akLinearFinite || !FRecording) return;
-    const bool complete = int64_t(FAverageCount) >= FMaxAverages;
+    if (FSettings.AveragingKind != akLinearFinite || !FRecording) return;
+    const bool complete = int64_t(FAverageCount) >= FSettings.MaxAverages;
     if (!complete && FState == ssFinished) {
         // A place came free: the operator re-arms for the capture that takes it.
         SetReset(rcReset, 3, true);
@@ -68,7 +68,7 @@ void TMeasureSession::FinishFiniteAveraging() {
 }
 
 void TMeasureSession::Alert(TAlertKind kind) {
-    if (FAudioAlerts) FObserver->Alert(kind);
+    if (FSettings.AudioAlerts) FObserver->Alert(kind);
 }
 
 // --- the loop ------------------------------------------------------------------------------------
@@ -149,7 +149,8 @@ void TMeasureSession::Start() {
     FLastPosition = -1;
     FStallTicks = 0;
     FRecording = true;
-    if (FAveragingKind == akLinearFinite && int64_t(FAverageCount) >= FMaxAverages)
+    if (FSettings.AveragingKind == akLinearFinite &&
+        int64_t(FAverageCount) >= FSettings.MaxAverages)
         SetReset(rcInactive, 2, false);
     else
         SetReset(rcSearching, 2, true);

@@ -203,7 +203,19 @@ std::vector<int> TModalTest::DamagedNodes() const {
     return nodes;
 }
 
-int TModalTest::NextUnmeasured(int after) const {
+bool TModalTest::Done(int node) const {
+    const TMeasuredPoint* m = Measured(node);
+    return m && !Damage(node) && int(m->Hits.size()) >= Setup().HitsPerPoint;
+}
+
+int TModalTest::DoneCount() const {
+    int n = 0;
+    for (const TTestPoint& p : Plan().Points())
+        if (Done(p.Node)) ++n;
+    return n;
+}
+
+int TModalTest::NextToMeasure(int after) const {
     const auto& points = Plan().Points();
     size_t start = 0;
     for (size_t i = 0; i < points.size(); ++i)

@@ -42,6 +42,7 @@
 #include "measure/TestManifest.h"
 #include "modal/FrfSet.h"
 #include "modal/KeptModes.h"
+#include "modal/ShapeGeometry.h"
 
 #include <functional>
 #include <map>
@@ -79,9 +80,17 @@ public:
     const std::string* Damage(int node) const;
     // The damaged points, in plan order.
     std::vector<int> DamagedNodes() const;
-    // The first unmeasured point after `after` in plan order (wrapping
-    // round), 0 when all are measured.
-    int NextUnmeasured(int after = 0) const;
+    // A point is done when its take holds the hits the test takes and is
+    // intact. A take saved short of hits (the operator moved on) is measured
+    // but not done, and so is a damaged one.
+    bool Done(int node) const;
+    // The plan's points that are done.
+    int DoneCount() const;
+    // Where measuring goes on: the first point after `after` in plan order
+    // (wrapping round) that has no take; 0 when every point has one. A take
+    // short of hits or damaged is measured again only when the operator
+    // chooses it, since the new take replaces it.
+    int NextToMeasure(int after = 0) const;
     // The full path of a file of the test.
     std::string PathOf(const TTestFile& file) const;
     // The text of a file of the test; raises "<path> is damaged ..." when
@@ -127,6 +136,9 @@ public:
     // it was, when the test changed on disk since it was opened or a write
     // fails.
     void SaveFit(const TModalFit& fit, const TFitSettings& settings);
+    // Keeps fit as SaveFit does when it found a mode: an empty fit would
+    // only hide the one kept before. Returns whether it was kept.
+    bool KeepFit(const TModalFit& fit, const TFitSettings& settings);
     // The kept fit, or null; good until the next save.
     const TTestFit* Fit() const { return FManifest.Fit ? &*FManifest.Fit : nullptr; }
     // A point was measured, or measured again, since the kept fit: its
@@ -136,6 +148,10 @@ public:
     // The kept fit's modes with their shapes at the points, read from its
     // files. Raises when no fit is kept or a file is damaged.
     std::vector<TKeptMode> KeptModes() const;
+
+    // What the test's fit is drawn on: the plan's points and lines, its
+    // intact measured points filled, the others hollow.
+    TShapeGeometry Geometry() const;
 
     // One universal file: 151, 164, 15 (the plan's points), 82 (its lines,
     // if any), the FRF and coherence of every intact measured point, in

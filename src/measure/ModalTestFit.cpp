@@ -4,6 +4,7 @@
 
 #include "files/AtomicWrite.h"
 #include "files/DurableFile.h"
+#include "measure/TestFitInput.h"
 #include "modal/ModalFiles.h"
 #include "modal/ModalFit.h"
 
@@ -74,6 +75,19 @@ void TModalTest::SaveFit(const TModalFit& fit, const TFitSettings& settings) {
     };
     Save(ModesFolder, "fit", before ? before->Number + 1 : 1,
          "the fit was not kept; the test is as it was", replaced, write);
+}
+
+bool TModalTest::KeepFit(const TModalFit& fit, const TFitSettings& settings) {
+    if (fit.Modes().empty()) return false;
+    SaveFit(fit, settings);
+    return true;
+}
+
+TShapeGeometry TModalTest::Geometry() const {
+    std::vector<int> measured;
+    for (const TTestPoint& p : Plan().Points())
+        if (Measured(p.Node) && !Damage(p.Node)) measured.push_back(p.Node);
+    return GeometryOfPlan(Plan(), measured);
 }
 
 bool TModalTest::FitOutOfDate() const {

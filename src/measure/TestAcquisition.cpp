@@ -13,7 +13,7 @@ void TTestAcquisition::Begin() {
     // The hits of a point follow one another without a key press; the
     // operator may still choose manual re-arming afterwards.
     FSession.SetResetMode(rsAuto);
-    const int next = FTest.NextUnmeasured();
+    const int next = FTest.NextToMeasure();
     if (next != 0) {
         SetCurrent(next);
         return;
@@ -45,7 +45,7 @@ std::string TTestAcquisition::AllMeasuredMessage() const {
 
 void TTestAcquisition::PrepareToRecord() {
     if (FCurrent != 0) return;
-    const int next = FTest.NextUnmeasured();
+    const int next = FTest.NextToMeasure();
     if (next == 0) throw std::runtime_error(AllMeasuredMessage());
     SetCurrent(next);
 }
@@ -54,7 +54,7 @@ int TTestAcquisition::Update() {
     if (FCurrent == 0 || int(FSession.AverageCount()) < FTest.Setup().HitsPerPoint) return 0;
     const int saved = FCurrent;
     FTest.SavePoint(saved, FSession, "");
-    const int next = FAutoAdvance ? FTest.NextUnmeasured(saved) : 0;
+    const int next = FAutoAdvance ? FTest.NextToMeasure(saved) : 0;
     if (next != 0) {
         SetCurrent(next);
     } else {

@@ -50,15 +50,15 @@ TEST(AudioFrmBehaviour, WindowMenuSetsTheCaptionAndTheAnalysersWindow) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.caption);
-        f.PopupMenuWindow->actions()[c.item]->trigger();
-        EXPECT_EQ(f.BtnWindow->text(), c.caption);
+        f.W.PopupMenuWindow->actions()[c.item]->trigger();
+        EXPECT_EQ(f.W.BtnWindow->text(), c.caption);
         EXPECT_EQ(f.SpectrumAnalyzerForce.Window(), c.type);
     }
     // The next capture is analysed through the chosen window, which a
     // Hanning window shows by its zero at the first sample and its one in
     // the middle.
-    f.PopupMenuWindow->actions()[1]->trigger();
-    f.BtnMonitor->click();
+    f.W.PopupMenuWindow->actions()[1]->trigger();
+    f.W.BtnMonitor->click();
     ASSERT_TRUE(rig.NextCapture());
     EXPECT_EQ(f.SpectrumAnalyzerForce.Window(), wtHanning);
     const TVec& w = f.SpectrumAnalyzerForce.WindowData();
@@ -85,9 +85,9 @@ TEST(AudioFrmBehaviour, SavedTriggerFileIsAppliedAtStart) {
     // The capture keeps 300 samples before the trigger: the half-sine of
     // half full scale passes 25 % a sixth of its 2 ms (15 samples) in, so the
     // strike begins about 286 samples into the block and peaks near 330.
-    f.BtnMonitor->click();
+    f.W.BtnMonitor->click();
     ASSERT_TRUE(rig.NextCapture());
-    const TVec& raw = f.RawSignal();
+    const TVec& raw = f.Session.RawSignal();
     for (int i = 0; i < 250; ++i) ASSERT_EQ(raw[i], 0.0) << i;
     EXPECT_GT(raw[320], 20.0);
 }
@@ -96,46 +96,46 @@ TEST(AudioFrmBehaviour, SettingsChangedInTheWindowSurviveARestart) {
     FrmRig rig;
     {
         TAudioFrm& f = rig.Create();
-        f.PopupMenuBits->actions()[1]->trigger(); // 24 bits
-        f.PopupMenuSampleRate->actions()[f.SampleRateList().IndexOf(22050)]->trigger();
-        f.PopupMenuSigLen->actions()[f.SigLenList().IndexOf(16384)]->trigger();
-        f.ZeroPadding1[2]->trigger();
+        f.W.PopupMenuBits->actions()[1]->trigger(); // 24 bits
+        f.W.PopupMenuSampleRate->actions()[f.SampleRateList().IndexOf(22050)]->trigger();
+        f.W.PopupMenuSigLen->actions()[f.SigLenList().IndexOf(16384)]->trigger();
+        f.W.ZeroPadding1[2]->trigger();
         ConfigureAveraging(f, akLinearInfinite, rsAuto, 25);
-        f.AudioAlerts1->trigger();
-        f.AutoRejectBadCapture1->trigger();
-        f.AutoRejectDoubleHits1->trigger();
-        f.ShowHitList1->trigger();
-        f.LinearScale1->trigger();
-        f.SignalMarkerForce->SetValue(0.1);
+        f.W.AudioAlerts1->trigger();
+        f.W.AutoRejectBadCapture1->trigger();
+        f.W.AutoRejectDoubleHits1->trigger();
+        f.W.ShowHitList1->trigger();
+        f.W.LinearScale1->trigger();
+        f.W.SignalMarkerForce->SetValue(0.1);
         f.MarkerEndDrag();
         ASSERT_TRUE(f.close());
     }
     rig.frm.reset();
     TAudioFrm& f = rig.Create();
-    EXPECT_EQ(f.BitsPerSample(), 24);
-    EXPECT_EQ(f.BtnNumBits->text(), "24 bits");
+    EXPECT_EQ(f.Session.BitsPerSample(), 24);
+    EXPECT_EQ(f.W.BtnNumBits->text(), "24 bits");
     EXPECT_EQ(f.SignalIn.Quantization(), 24);
-    EXPECT_EQ(f.SamplesPerSec(), 22050);
-    EXPECT_EQ(f.BtnSampleRate->text(), "22050 samps/sec");
-    EXPECT_EQ(f.SigLenSamples(), 16384);
-    EXPECT_EQ(f.BtnSigLen->text(), "16384 samps");
-    EXPECT_EQ(f.ZeroPadding(), 3);
-    EXPECT_TRUE(f.ZeroPadding1[2]->isChecked());
-    EXPECT_EQ(f.AveragingKind(), akLinearInfinite);
-    EXPECT_EQ(f.ResetMode(), rsAuto);
-    EXPECT_EQ(f.MaxAverages(), 25);
-    EXPECT_TRUE(f.AudioAlerts());
-    EXPECT_TRUE(f.AudioAlerts1->isChecked());
-    EXPECT_TRUE(f.AutoReject());
-    EXPECT_TRUE(f.AutoRejectBadCapture1->isChecked());
+    EXPECT_EQ(f.Session.SamplesPerSec(), 22050);
+    EXPECT_EQ(f.W.BtnSampleRate->text(), "22050 samps/sec");
+    EXPECT_EQ(f.Session.SigLenSamples(), 16384);
+    EXPECT_EQ(f.W.BtnSigLen->text(), "16384 samps");
+    EXPECT_EQ(f.Session.ZeroPadding(), 3);
+    EXPECT_TRUE(f.W.ZeroPadding1[2]->isChecked());
+    EXPECT_EQ(f.Session.AveragingKind(), akLinearInfinite);
+    EXPECT_EQ(f.Session.ResetMode(), rsAuto);
+    EXPECT_EQ(f.Session.MaxAverages(), 25);
+    EXPECT_TRUE(f.Session.AudioAlerts());
+    EXPECT_TRUE(f.W.AudioAlerts1->isChecked());
+    EXPECT_TRUE(f.Session.AutoReject());
+    EXPECT_TRUE(f.W.AutoRejectBadCapture1->isChecked());
     EXPECT_TRUE(f.Session.RejectDoubleHits());
-    EXPECT_TRUE(f.AutoRejectDoubleHits1->isChecked());
-    EXPECT_FALSE(f.HitList->isHidden());
-    EXPECT_FALSE(f.Logarithmic());
-    EXPECT_TRUE(f.LinearScale1->isChecked());
-    EXPECT_DOUBLE_EQ(f.ForcePos(), 0.1);
+    EXPECT_TRUE(f.W.AutoRejectDoubleHits1->isChecked());
+    EXPECT_FALSE(f.W.HitList->isHidden());
+    EXPECT_FALSE(f.Session.Logarithmic());
+    EXPECT_TRUE(f.W.LinearScale1->isChecked());
+    EXPECT_DOUBLE_EQ(f.Session.ForcePos(), 0.1);
     // 0.1 s at 22050/s is sample 2205 (2204.87 on the marker scale).
-    EXPECT_EQ(f.ForceIndex(), 2205);
+    EXPECT_EQ(f.Session.ForceIndex(), 2205);
 }
 
 // A real capture exported as ".csv" and ".avC": every line checked holds the
@@ -144,16 +144,16 @@ TEST(AudioFrmBehaviour, SettingsChangedInTheWindowSurviveARestart) {
 TEST(AudioFrmBehaviour, ExportedComplexSpectrumIsTheTransformOfTheCutCapture) {
     FrmRig rig;
     TAudioFrm& f = rig.Create();
-    f.SignalMarkerForce->SetValue(50.0 / 44100); // inside the strike
+    f.W.SignalMarkerForce->SetValue(50.0 / 44100); // inside the strike
     f.MarkerEndDrag();
-    ASSERT_EQ(f.ForceIndex(), 50);
-    f.BtnMonitor->click();
+    ASSERT_EQ(f.Session.ForceIndex(), 50);
+    f.W.BtnMonitor->click();
     ASSERT_TRUE(rig.NextCapture());
-    f.BtnMonitor->click();
+    f.W.BtnMonitor->click();
     rig.poster.Drain();
-    ASSERT_EQ(f.AverageCount(), 1u);
+    ASSERT_EQ(f.Session.AverageCount(), 1u);
 
-    const TVec& raw = f.RawSignal();
+    const TVec& raw = f.Session.RawSignal();
     ASSERT_EQ(raw.Length(), 32768);
     std::vector<double> x(32768, 0.0);
     double sumAbs = 0;
@@ -201,17 +201,17 @@ TEST(AudioFrmBehaviour, F6AndSpaceSaveThenReArm) {
         EXPECT_EQ(rig.spectrumDialogs, 0);
         EXPECT_FALSE(f.SignalTimer.Enabled());
 
-        f.BtnMonitor->click();
+        f.W.BtnMonitor->click();
         ASSERT_TRUE(rig.NextCapture());
-        ASSERT_EQ(f.AverageCount(), 1u);
+        ASSERT_EQ(f.Session.AverageCount(), 1u);
         ASSERT_FALSE(f.SignalTimer.Enabled());
-        ASSERT_EQ(f.BtnReset->text(), "RESET");
+        ASSERT_EQ(f.W.BtnReset->text(), "RESET");
         QTest::keyClick(&f, key);
         EXPECT_EQ(rig.spectrumDialogs, 1);
-        EXPECT_EQ(f.BtnReset->text(), "Searching");
+        EXPECT_EQ(f.W.BtnReset->text(), "Searching");
         EXPECT_TRUE(f.SignalTimer.Enabled());
         ASSERT_TRUE(rig.NextCapture());
-        EXPECT_EQ(f.AverageCount(), 2u);
+        EXPECT_EQ(f.Session.AverageCount(), 2u);
     }
 }
 
@@ -221,7 +221,7 @@ TEST(AudioFrmBehaviour, ContinuousModeAnalysesTenTimesASecond) {
     ConfigureAveraging(f, akLinearInfinite, rsManual, 10, rmContinuous);
     int analyses = 0;
     f.SpectrumAnalyzerForce.OnAfterUpdate = [&](TObject*) { ++analyses; };
-    f.BtnMonitor->click();
+    f.W.BtnMonitor->click();
     rig.Advance(1000);
     for (int second = 0; second < 3; ++second) {
         SCOPED_TRACE(second);
@@ -229,7 +229,7 @@ TEST(AudioFrmBehaviour, ContinuousModeAnalysesTenTimesASecond) {
         rig.Advance(1000);
         EXPECT_EQ(analyses, 10);
     }
-    f.BtnMonitor->click();
+    f.W.BtnMonitor->click();
     analyses = 0;
     rig.Advance(1000);
     EXPECT_EQ(analyses, 0) << "no analysis after STOP";
@@ -247,26 +247,26 @@ TEST(AudioFrmBehaviour, HitListTakesAHitBackAndTheNextStrikeTakesItsPlace) {
         TAudioFrm& f = rig.Create();
         ConfigureAveraging(f, akLinearFinite, rsAuto, 3);
         if (!review) f.Session.SetExcludedCaptures({2});
-        f.BtnMonitor->click();
-        EXPECT_TRUE(rig.AdvanceUntil([&] { return f.AverageCount() == 3; }, 10000));
+        f.W.BtnMonitor->click();
+        EXPECT_TRUE(rig.AdvanceUntil([&] { return f.Session.AverageCount() == 3; }, 10000));
         if (review) {
-            f.ShowHitList1->trigger();
-            EXPECT_FALSE(f.HitList->isHidden());
-            THitListModel& list = *f.HitList->Model();
+            f.W.ShowHitList1->trigger();
+            EXPECT_FALSE(f.W.HitList->isHidden());
+            THitListModel& list = *f.W.HitList->Model();
             EXPECT_EQ(list.rowCount(), 3);
             EXPECT_EQ(f.Session.State(), ssFinished);
-            EXPECT_FALSE(f.BtnReset->isEnabled());
+            EXPECT_FALSE(f.W.BtnReset->isEnabled());
             const QModelIndex use = list.index(1, THitListModel::colUse);
             EXPECT_TRUE(list.flags(use) & Qt::ItemIsUserCheckable);
             EXPECT_TRUE(list.setData(use, Qt::Unchecked, Qt::CheckStateRole));
-            EXPECT_EQ(f.AverageCount(), 2u);
+            EXPECT_EQ(f.Session.AverageCount(), 2u);
             EXPECT_EQ(list.data(list.index(1, THitListModel::colCounted), Qt::DisplayRole), "no");
             EXPECT_EQ(list.data(use, Qt::CheckStateRole), Qt::Unchecked);
-            EXPECT_EQ(f.BtnReset->text(), "RESET");
-            EXPECT_TRUE(f.BtnReset->isEnabled());
-            EXPECT_TRUE(f.HitList->Summary()->text().startsWith("3 hits, 2 counted, 1 rejected"));
-            f.BtnReset->click();
-            EXPECT_TRUE(rig.AdvanceUntil([&] { return f.AverageCount() == 3; }, 10000));
+            EXPECT_EQ(f.W.BtnReset->text(), "RESET");
+            EXPECT_TRUE(f.W.BtnReset->isEnabled());
+            EXPECT_TRUE(f.W.HitList->Summary()->text().startsWith("3 hits, 2 counted, 1 rejected"));
+            f.W.BtnReset->click();
+            EXPECT_TRUE(rig.AdvanceUntil([&] { return f.Session.AverageCount() == 3; }, 10000));
             EXPECT_EQ(list.rowCount(), 4);
         }
         EXPECT_EQ(f.Session.Hits().size(), 4u);

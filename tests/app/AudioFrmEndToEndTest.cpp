@@ -166,29 +166,29 @@ TEST(EndToEnd, StrikeThroughPulseAudioBecomesOneCapture) {
     f.SetRecordingDevice(device);
     const TVec before = f.SpectrumAnalyzerForce.Amplt();
 
-    f.BtnMonitor->click();
+    f.W.BtnMonitor->click();
     ASSERT_TRUE(f.SignalTimer.Enabled()) << rig.messages.Texts.join("|").toStdString();
     rig.Run(1500); // silence: nothing triggers
-    EXPECT_EQ(f.AverageCount(), 0u);
-    EXPECT_EQ(f.BtnReset->text(), "Searching");
+    EXPECT_EQ(f.Session.AverageCount(), 0u);
+    EXPECT_EQ(f.W.BtnReset->text(), "Searching");
 
     EXPECT_TRUE(rig.Play(wav)) << "paplay failed";
-    rig.RunUntil([&] { return f.AverageCount() > 0; }, 15000);
+    rig.RunUntil([&] { return f.Session.AverageCount() > 0; }, 15000);
     rig.Run(1000); // manual reset: nothing more arrives
 
-    EXPECT_EQ(f.AverageCount(), 1u);
-    EXPECT_EQ(f.PanelAverages->text(), " Averages: 1 ");
-    EXPECT_EQ(f.BtnReset->text(), "RESET");
+    EXPECT_EQ(f.Session.AverageCount(), 1u);
+    EXPECT_EQ(f.W.PanelAverages->text(), " Averages: 1 ");
+    EXPECT_EQ(f.W.BtnReset->text(), "RESET");
     EXPECT_FALSE(f.SignalTimer.Enabled());
-    EXPECT_TRUE(f.BtnSaveFRF->isEnabled());
-    EXPECT_NEAR(f.RawSignal().Max(), 50.0, 2.5) << "the strike in percent of full scale";
+    EXPECT_TRUE(f.W.BtnSaveFRF->isEnabled());
+    EXPECT_NEAR(f.Session.RawSignal().Max(), 50.0, 2.5) << "the strike in percent of full scale";
     const TVec& after = f.SpectrumAnalyzerForce.Amplt();
     ASSERT_EQ(after.Length(), before.Length());
     int changed = 0;
     for (int i = 0; i < after.Length(); ++i) changed += after[i] != before[i];
     EXPECT_GT(changed, after.Length() / 2) << "the spectrum did not move on";
 
-    f.BtnMonitor->click();
+    f.W.BtnMonitor->click();
     rig.Run(300);
     EXPECT_FALSE(f.SignalIn.DeviceOpen());
 }
@@ -206,13 +206,13 @@ TEST(EndToEnd, SoundServerStoppedWhileRecordingStopsTheWindow) {
     watchdog.Stage("recording a strike", 40);
     TAudioFrm& f = rig.Create();
     f.SetRecordingDevice(device);
-    f.SetResetMode(rsAuto); // searching again after the capture: the ticks go on
-    f.BtnMonitor->click();
+    f.Session.SetResetMode(rsAuto); // searching again after the capture: the ticks go on
+    f.W.BtnMonitor->click();
     ASSERT_TRUE(f.SignalTimer.Enabled()) << rig.messages.Texts.join("|").toStdString();
     EXPECT_TRUE(rig.Play(wav)) << "paplay failed";
-    ASSERT_TRUE(rig.RunUntil([&] { return f.AverageCount() > 0; }, 15000));
-    const uint32_t count = f.AverageCount();
-    const TVec capture = f.RawSignal();
+    ASSERT_TRUE(rig.RunUntil([&] { return f.Session.AverageCount() > 0; }, 15000));
+    const uint32_t count = f.Session.AverageCount();
+    const TVec capture = f.Session.RawSignal();
     const TVec average = f.SpectrumAnalyzerForce.Amplt();
     ASSERT_TRUE(f.SignalTimer.Enabled());
     ASSERT_TRUE(rig.messages.Texts.isEmpty()) << rig.messages.Texts.join("|").toStdString();
@@ -221,21 +221,21 @@ TEST(EndToEnd, SoundServerStoppedWhileRecordingStopsTheWindow) {
     pulse.Stop();
     watchdog.Stage("noticing the device stopped", 20);
     // The stall limit and a few ticks; the wait is generous for a busy machine.
-    EXPECT_TRUE(rig.RunUntil([&] { return !f.BtnMonitor->isChecked(); }, 10000))
+    EXPECT_TRUE(rig.RunUntil([&] { return !f.W.BtnMonitor->isChecked(); }, 10000))
         << "still recording 10 s after the server went away";
     ASSERT_EQ(rig.messages.Texts.size(), 1) << rig.messages.Texts.join("|").toStdString();
     EXPECT_TRUE(rig.messages.Texts[0].startsWith(TMeasureSession::DeviceStoppedMessage))
         << rig.messages.Texts[0].toStdString();
-    EXPECT_EQ(f.BtnMonitor->text(), "START");
+    EXPECT_EQ(f.W.BtnMonitor->text(), "START");
     EXPECT_FALSE(f.SignalTimer.Enabled());
-    EXPECT_EQ(f.AverageCount(), count);
-    EXPECT_TRUE(f.BtnSaveFRF->isEnabled());
-    EXPECT_TRUE(Same(f.RawSignal(), capture)) << "the last capture is kept";
+    EXPECT_EQ(f.Session.AverageCount(), count);
+    EXPECT_TRUE(f.W.BtnSaveFRF->isEnabled());
+    EXPECT_TRUE(Same(f.Session.RawSignal(), capture)) << "the last capture is kept";
     EXPECT_TRUE(Same(f.SpectrumAnalyzerForce.Amplt(), average)) << "the average is kept";
 
     // START with the server gone: an error, not a hang; the window stays usable.
     watchdog.Stage("starting without a server", 20);
-    f.BtnMonitor->click();
+    f.W.BtnMonitor->click();
     rig.Run(500);
     ASSERT_GE(rig.messages.Texts.size(), 2);
     EXPECT_TRUE(rig.messages.Texts[1].endsWith("is not connected, and there is no other input."))
@@ -243,19 +243,19 @@ TEST(EndToEnd, SoundServerStoppedWhileRecordingStopsTheWindow) {
     f.StopRecording();
     rig.Run(200);
     EXPECT_FALSE(f.SignalIn.DeviceOpen());
-    EXPECT_EQ(f.AverageCount(), count);
+    EXPECT_EQ(f.Session.AverageCount(), count);
 
     // The server is back: START reads the device list again and records.
     watchdog.Stage("recording after the server came back", 40);
     ASSERT_TRUE(pulse.Start()) << pulse.error;
     const int shown = rig.messages.Texts.size();
-    f.BtnMonitor->click();
+    f.W.BtnMonitor->click();
     EXPECT_TRUE(f.SignalTimer.Enabled());
     rig.Run(1000);
     EXPECT_TRUE(rig.Play(wav)) << "paplay failed";
-    EXPECT_TRUE(rig.RunUntil([&] { return f.AverageCount() > count; }, 15000));
+    EXPECT_TRUE(rig.RunUntil([&] { return f.Session.AverageCount() > count; }, 15000));
     EXPECT_EQ(rig.messages.Texts.size(), shown) << rig.messages.Texts.join("|").toStdString();
-    f.BtnMonitor->click();
+    f.W.BtnMonitor->click();
 
     watchdog.Stage("closing the window", 20);
     rig.frm.reset();

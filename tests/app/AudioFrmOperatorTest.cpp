@@ -29,7 +29,7 @@
 namespace {
 
 QString HitSummary(const TAudioFrm& f) {
-    return f.HitList->Summary()->text();
+    return f.W.HitList->Summary()->text();
 }
 
 } // namespace
@@ -43,7 +43,7 @@ TEST(AudioFrmOperator, AveragingDialogChangesTheAverageOnlyWhenASettingChanges) 
         TAudioFrm& f = rig.Create();
         if (m == mtFrf) f.SelectMeasurement(mtFrf);
         Strike(rig, f, 3);
-        ASSERT_EQ(f.AverageCount(), 3u);
+        ASSERT_EQ(f.Session.AverageCount(), 3u);
         TVec average;
         average.Copy(f.SpectrumAnalyzerForce.Amplt());
 
@@ -51,13 +51,13 @@ TEST(AudioFrmOperator, AveragingDialogChangesTheAverageOnlyWhenASettingChanges) 
             d->SetNumAverages(50); // typed, then thought better of
             d->Button2->click();
         });
-        f.Averaging1->trigger();
-        EXPECT_EQ(f.AverageCount(), 3u) << "Cancel";
-        EXPECT_EQ(f.MaxAverages(), 10);
+        f.W.Averaging1->trigger();
+        EXPECT_EQ(f.Session.AverageCount(), 3u) << "Cancel";
+        EXPECT_EQ(f.Session.MaxAverages(), 10);
         WhenModal<TFrmAveraging>([](TFrmAveraging* d) { d->Button1->click(); });
-        f.Averaging1->trigger();
-        EXPECT_EQ(f.AverageCount(), 3u) << "OK without a change";
-        EXPECT_EQ(f.PanelAverages->text(), " Averages: 3 ");
+        f.W.Averaging1->trigger();
+        EXPECT_EQ(f.Session.AverageCount(), 3u) << "OK without a change";
+        EXPECT_EQ(f.W.PanelAverages->text(), " Averages: 3 ");
         EXPECT_EQ(f.Session.Hits().size(), 3u);
         EXPECT_TRUE(HitSummary(f).startsWith("3 hits, 3 counted"));
         EXPECT_EQ(f.Session.Frf.Averaged(), m == mtFrf ? 3 : 0);
@@ -67,8 +67,8 @@ TEST(AudioFrmOperator, AveragingDialogChangesTheAverageOnlyWhenASettingChanges) 
         EXPECT_TRUE(rig.messages.Texts.isEmpty());
 
         ConfigureAveraging(f, akLinearFinite, rsManual, 5);
-        EXPECT_EQ(f.MaxAverages(), 5);
-        EXPECT_EQ(f.AverageCount(), 0u) << "OK with a new maximum";
+        EXPECT_EQ(f.Session.MaxAverages(), 5);
+        EXPECT_EQ(f.Session.AverageCount(), 0u) << "OK with a new maximum";
         EXPECT_TRUE(f.Session.Hits().empty());
         EXPECT_EQ(HitSummary(f), "No hits yet");
         EXPECT_EQ(f.Session.Frf.Averaged(), 0);
@@ -81,7 +81,7 @@ TEST(AudioFrmOperator, DeviceDialogOpensOnTheInputInUse) {
     FrmRig rig(Strikes());
     rig.devices.AddDevice(QuietStructure());
     TAudioFrm& f = rig.Create();
-    ASSERT_EQ(f.RecordingDevice(), -1);
+    ASSERT_EQ(f.Session.RecordingDevice(), -1);
     bool simulated = false;
     ASSERT_EQ(f.InputName(simulated), "Simulated hammer");
     const struct {
@@ -95,9 +95,9 @@ TEST(AudioFrmOperator, DeviceDialogOpensOnTheInputInUse) {
             row = d->ListBoxDevices->currentRow();
             d->Button1->click();
         });
-        f.SelectRecordingDevice1->trigger();
+        f.W.SelectRecordingDevice1->trigger();
         EXPECT_EQ(row, c.Row) << c.Device;
-        EXPECT_EQ(f.RecordingDevice(), c.Device) << "OK without a choice";
+        EXPECT_EQ(f.Session.RecordingDevice(), c.Device) << "OK without a choice";
     }
     // Choosing the default item itself still means the default.
     f.SetRecordingDevice(1);
@@ -105,8 +105,8 @@ TEST(AudioFrmOperator, DeviceDialogOpensOnTheInputInUse) {
         d->ListBoxDevices->setCurrentRow(0);
         d->Button1->click();
     });
-    f.SelectRecordingDevice1->trigger();
-    EXPECT_EQ(f.RecordingDevice(), -1);
+    f.W.SelectRecordingDevice1->trigger();
+    EXPECT_EQ(f.Session.RecordingDevice(), -1);
 }
 
 // A mark kept on the dB scale reads the linear level once "Linear scale" is
@@ -125,37 +125,37 @@ TEST(AudioFrmOperator, LinearScaleReexpressesTheKeptMarks) {
         ++k;
     ASSERT_LT(a[k], -30);
     const double freq = k * s.HzRes();
-    f.AveragedSpectrumMark->Marker().SetCurrentFreq(freq);
-    f.AveragedSpectrumMark->CommitMark(s, true);
+    f.W.AveragedSpectrumMark->Marker().SetCurrentFreq(freq);
+    f.W.AveragedSpectrumMark->CommitMark(s, true);
     ASSERT_EQ(s.Marks().Count(), 1);
-    f.SpectrumChartAve->Draw();
+    f.W.SpectrumChartAve->Draw();
 
     QString text;
-    f.AveragedSpectrumMark->GetMarkText(0, text);
+    f.W.AveragedSpectrumMark->GetMarkText(0, text);
     EXPECT_TRUE(QRegularExpression("^-\\d+\\.\\d{3}$").match(text).hasMatch())
         << text.toStdString();
-    ASSERT_EQ(f.AveragedPointSeries->Count(), 1);
-    const QString label = f.AveragedPointSeries->Labels()[0];
+    ASSERT_EQ(f.W.AveragedPointSeries->Count(), 1);
+    const QString label = f.W.AveragedPointSeries->Labels()[0];
     EXPECT_TRUE(QRegularExpression("^\\d+\\.\\d{2}$").match(label).hasMatch())
         << label.toStdString();
 
-    f.LinearScale1->trigger();
-    f.SpectrumChartAve->Draw();
+    f.W.LinearScale1->trigger();
+    f.W.SpectrumChartAve->Draw();
     EXPECT_EQ(s.Marks()[0]->Amplt, a[k]);
-    ASSERT_EQ(f.AveragedPointSeries->Count(), 1);
-    EXPECT_EQ(f.AveragedPointSeries->YValues()[0], a[k]);
+    ASSERT_EQ(f.W.AveragedPointSeries->Count(), 1);
+    EXPECT_EQ(f.W.AveragedPointSeries->YValues()[0], a[k]);
     double top = 0;
     for (int i = 0; i < a.Length(); ++i)
         top = std::max(top, a[i]);
     ASSERT_GT(top, 0);
-    const TChartAxis& axis = f.SpectrumChartAve->LeftAxis();
+    const TChartAxis& axis = f.W.SpectrumChartAve->LeftAxis();
     EXPECT_GE(axis.Maximum(), top);
     EXPECT_GT(axis.Minimum(), -0.5 * top) << "the axis still reaches down to the dB value";
-    f.AveragedSpectrumMark->GetMarkText(0, text);
+    f.W.AveragedSpectrumMark->GetMarkText(0, text);
     EXPECT_TRUE(QRegularExpression("^\\d+\\.\\d{3}$").match(text).hasMatch()) << text.toStdString();
 
     // And back: the dB level again.
-    f.LinearScale1->trigger();
+    f.W.LinearScale1->trigger();
     EXPECT_EQ(s.Marks()[0]->Amplt, a[k]);
     EXPECT_LT(s.Marks()[0]->Amplt, -30);
 }
@@ -163,13 +163,13 @@ TEST(AudioFrmOperator, LinearScaleReexpressesTheKeptMarks) {
 namespace {
 
 QAction* MeasurementItem(TAudioFrm& f, const char* caption) {
-    for (QAction* a : f.PopupMenuMeasurement->actions())
+    for (QAction* a : f.W.PopupMenuMeasurement->actions())
         if (a->text() == caption) return a;
     return nullptr;
 }
 
 QAction* WindowItem(TAudioFrm& f, const char* caption) {
-    for (QAction* a : f.PopupMenuWindow->actions())
+    for (QAction* a : f.W.PopupMenuWindow->actions())
         if (a->text() == caption) return a;
     return nullptr;
 }
@@ -215,30 +215,30 @@ TEST(AudioFrmOperator, AWindowChangeStartsANewHitListWithTheNewAverage) {
     FrmRig rig(sim);
     TAudioFrm& f = rig.Create();
     Strike(rig, f, 3);
-    ASSERT_EQ(f.AverageCount(), 3u);
+    ASSERT_EQ(f.Session.AverageCount(), 3u);
     const TVec before = Copy(f.SpectrumAnalyzerForce.Amplt());
 
     WindowItem(f, "Hanning")->trigger();
-    EXPECT_EQ(f.BtnWindow->text(), "Hanning");
+    EXPECT_EQ(f.W.BtnWindow->text(), "Hanning");
     // Until the next capture the average and its hits stay as they were.
-    EXPECT_EQ(f.AverageCount(), 3u);
+    EXPECT_EQ(f.Session.AverageCount(), 3u);
     EXPECT_TRUE(Same(f.SpectrumAnalyzerForce.Amplt(), before));
     EXPECT_TRUE(HitSummary(f).startsWith("3 hits, 3 counted"));
 
     Strike(rig, f, 2);
     EXPECT_EQ(f.SpectrumAnalyzerForce.Window(), wtHanning);
-    EXPECT_EQ(f.AverageCount(), 2u);
-    EXPECT_EQ(f.PanelAverages->text(), " Averages: 2 ");
+    EXPECT_EQ(f.Session.AverageCount(), 2u);
+    EXPECT_EQ(f.W.PanelAverages->text(), " Averages: 2 ");
     ASSERT_EQ(f.Session.Hits().size(), 2u);
     EXPECT_TRUE(HitSummary(f).startsWith("2 hits, 2 counted, 0 rejected"));
     EXPECT_EQ(f.Session.Hits()[0].Capture.Index, 4);
 
     // A hit taken back is rebuilt from this average's hits only.
-    THitListModel& list = *f.HitList->Model();
+    THitListModel& list = *f.W.HitList->Model();
     ASSERT_EQ(list.rowCount(), 2);
     EXPECT_TRUE(
         list.setData(list.index(0, THitListModel::colUse), Qt::Unchecked, Qt::CheckStateRole));
-    EXPECT_EQ(f.AverageCount(), 1u);
+    EXPECT_EQ(f.Session.AverageCount(), 1u);
     EXPECT_TRUE(HitSummary(f).startsWith("2 hits, 1 counted, 1 rejected"));
 }
 
@@ -249,7 +249,7 @@ TEST(AudioFrmOperator, SwitchingTheMeasurementKeepsBothAverages) {
     FrmRig rig(QuietStructure());
     TAudioFrm& f = rig.Create();
     MeasurementItem(f, "FRF")->trigger();
-    ASSERT_EQ(f.Measurement(), mtFrf);
+    ASSERT_EQ(f.Session.Measurement(), mtFrf);
     Strike(rig, f, 3);
     ASSERT_EQ(f.Session.Frf.Averaged(), 3);
     const TVec h = Copy(f.Session.Frf.H());
@@ -258,27 +258,27 @@ TEST(AudioFrmOperator, SwitchingTheMeasurementKeepsBothAverages) {
     ASSERT_GT(modes, 0u);
 
     MeasurementItem(f, "Spectrum")->trigger();
-    ASSERT_EQ(f.Measurement(), mtSpectrum);
-    EXPECT_EQ(f.AverageCount(), 0u);
+    ASSERT_EQ(f.Session.Measurement(), mtSpectrum);
+    EXPECT_EQ(f.Session.AverageCount(), 0u);
     EXPECT_EQ(HitSummary(f), "No hits yet");
     Strike(rig, f, 2);
-    ASSERT_EQ(f.AverageCount(), 2u);
+    ASSERT_EQ(f.Session.AverageCount(), 2u);
     const TVec spectrum = Copy(f.SpectrumAnalyzerForce.Amplt());
 
     MeasurementItem(f, "FRF")->trigger();
-    ASSERT_EQ(f.Measurement(), mtFrf);
-    EXPECT_EQ(f.AverageCount(), 3u);
-    EXPECT_EQ(f.PanelAverages->text(), " Averages: 3 ");
+    ASSERT_EQ(f.Session.Measurement(), mtFrf);
+    EXPECT_EQ(f.Session.AverageCount(), 3u);
+    EXPECT_EQ(f.W.PanelAverages->text(), " Averages: 3 ");
     EXPECT_EQ(f.Session.Frf.Averaged(), 3);
     EXPECT_TRUE(Same(f.Session.Frf.H(), h));
     EXPECT_TRUE(Same(f.Session.RawSignal(), force));
     EXPECT_EQ(f.Modes().size(), modes);
     EXPECT_TRUE(HitSummary(f).startsWith("3 hits, 3 counted"));
-    EXPECT_TRUE(f.BtnSaveFRF->isEnabled());
+    EXPECT_TRUE(f.W.BtnSaveFRF->isEnabled());
     EXPECT_TRUE(rig.messages.Texts.isEmpty()) << rig.messages.Texts.join("; ").toStdString();
 
     // The kept hits can still be reviewed, and a strike joins the average.
-    THitListModel& list = *f.HitList->Model();
+    THitListModel& list = *f.W.HitList->Model();
     EXPECT_TRUE(
         list.setData(list.index(1, THitListModel::colUse), Qt::Unchecked, Qt::CheckStateRole));
     EXPECT_EQ(f.Session.Frf.Averaged(), 2);
@@ -287,18 +287,18 @@ TEST(AudioFrmOperator, SwitchingTheMeasurementKeepsBothAverages) {
     EXPECT_TRUE(Near(f.Session.Frf.H(), h, 1e-12));
     Strike(rig, f, 1);
     EXPECT_EQ(f.Session.Frf.Averaged(), 4);
-    EXPECT_EQ(f.AverageCount(), 4u);
+    EXPECT_EQ(f.Session.AverageCount(), 4u);
 
     // And the spectrum's, the other way.
     MeasurementItem(f, "Spectrum")->trigger();
-    EXPECT_EQ(f.AverageCount(), 2u);
+    EXPECT_EQ(f.Session.AverageCount(), 2u);
     EXPECT_TRUE(Near(f.SpectrumAnalyzerForce.Amplt(), spectrum, 1e-12));
     EXPECT_TRUE(HitSummary(f).startsWith("2 hits, 2 counted"));
 
     // A new zero padding restarts the spectrum and leaves no FRF to go back to.
-    f.ZeroPadding1[1]->trigger();
+    f.W.ZeroPadding1[1]->trigger();
     MeasurementItem(f, "FRF")->trigger();
-    EXPECT_EQ(f.AverageCount(), 0u);
+    EXPECT_EQ(f.Session.AverageCount(), 0u);
     EXPECT_EQ(f.Session.Frf.Averaged(), 0);
     EXPECT_EQ(HitSummary(f), "No hits yet");
 }
@@ -311,18 +311,18 @@ TEST(AudioFrmOperator, FrfUsesTheRectangularWindowAndTheSpectrumKeepsItsOwn) {
     WindowItem(f, "Flat Top")->trigger();
     MeasurementItem(f, "FRF")->trigger();
     EXPECT_TRUE(rig.messages.Texts.isEmpty()) << rig.messages.Texts.join("; ").toStdString();
-    ASSERT_EQ(f.Measurement(), mtFrf);
+    ASSERT_EQ(f.Session.Measurement(), mtFrf);
     EXPECT_EQ(f.SpectrumAnalyzerForce.Window(), wtRectangular);
-    EXPECT_EQ(f.BtnWindow->text(), "Rectangular (no windowing)");
-    EXPECT_FALSE(f.BtnWindow->isEnabled());
+    EXPECT_EQ(f.W.BtnWindow->text(), "Rectangular (no windowing)");
+    EXPECT_FALSE(f.W.BtnWindow->isEnabled());
     Strike(rig, f, 1);
     EXPECT_EQ(f.Session.Frf.Averaged(), 1);
     EXPECT_EQ(f.SpectrumAnalyzerForce.Window(), wtRectangular);
 
     MeasurementItem(f, "Spectrum")->trigger();
     EXPECT_EQ(f.SpectrumAnalyzerForce.Window(), wtFlatTop);
-    EXPECT_EQ(f.BtnWindow->text(), "Flat Top");
-    EXPECT_TRUE(f.BtnWindow->isEnabled());
+    EXPECT_EQ(f.W.BtnWindow->text(), "Flat Top");
+    EXPECT_TRUE(f.W.BtnWindow->isEnabled());
 }
 
 // The response sensitivity reads in the unit chosen beside it.

@@ -41,30 +41,30 @@ QByteArray DoubleBytes(double v) {
 TEST(AudioFrmStart, FirstStartShowsTheDefaults) {
     FrmRig rig;
     TAudioFrm& f = rig.Create();
-    EXPECT_TRUE(f.Created());
+    EXPECT_TRUE(f.Session.Created());
     EXPECT_EQ(f.windowTitle(), "Spectrum analyser");
-    EXPECT_EQ(f.StatusPanel0->text(), "Hz res: 1.346");
-    EXPECT_EQ(f.StatusPanel1->text(), "Freq range (Hz): 0.00 to 22048.65");
-    EXPECT_EQ(f.PanelAverages->text(), " Averages: 0");
-    EXPECT_EQ(f.BtnMonitor->text(), "START");
-    EXPECT_EQ(TAudioFrm::ButtonImage(f.BtnMonitor), 0);
-    EXPECT_EQ(f.BtnReset->text(), "Inactive");
-    EXPECT_FALSE(f.BtnReset->isEnabled());
-    EXPECT_FALSE(f.BtnSaveFRF->isEnabled());
-    EXPECT_FALSE(f.BtnResetAve->isEnabled());
-    EXPECT_EQ(f.BtnNumBits->text(), "16 bits");
-    EXPECT_EQ(f.BtnSampleRate->text(), "44100 samps/sec");
-    EXPECT_EQ(f.BtnSigLen->text(), "32768 samps");
-    EXPECT_EQ(f.BtnWindow->text(), "Rectangular (no windowing)");
-    EXPECT_TRUE(f.ZeroPadding1[0]->isChecked());
-    EXPECT_EQ(f.AveragingKind(), akLinearFinite);
-    EXPECT_EQ(f.MaxAverages(), 10);
-    EXPECT_EQ(f.ResetMode(), rsManual);
+    EXPECT_EQ(f.W.StatusPanel0->text(), "Hz res: 1.346");
+    EXPECT_EQ(f.W.StatusPanel1->text(), "Freq range (Hz): 0.00 to 22048.65");
+    EXPECT_EQ(f.W.PanelAverages->text(), " Averages: 0");
+    EXPECT_EQ(f.W.BtnMonitor->text(), "START");
+    EXPECT_EQ(TAudioFrm::ButtonImage(f.W.BtnMonitor), 0);
+    EXPECT_EQ(f.W.BtnReset->text(), "Inactive");
+    EXPECT_FALSE(f.W.BtnReset->isEnabled());
+    EXPECT_FALSE(f.W.BtnSaveFRF->isEnabled());
+    EXPECT_FALSE(f.W.BtnResetAve->isEnabled());
+    EXPECT_EQ(f.W.BtnNumBits->text(), "16 bits");
+    EXPECT_EQ(f.W.BtnSampleRate->text(), "44100 samps/sec");
+    EXPECT_EQ(f.W.BtnSigLen->text(), "32768 samps");
+    EXPECT_EQ(f.W.BtnWindow->text(), "Rectangular (no windowing)");
+    EXPECT_TRUE(f.W.ZeroPadding1[0]->isChecked());
+    EXPECT_EQ(f.Session.AveragingKind(), akLinearFinite);
+    EXPECT_EQ(f.Session.MaxAverages(), 10);
+    EXPECT_EQ(f.Session.ResetMode(), rsManual);
     EXPECT_EQ(f.SpectrumAnalyzerForce.Stats().Averaging(), avLinear);
     EXPECT_EQ(f.SpectrumAnalyzerForce.Stats().Averages(), 10u);
     // The marker stands at the end: only the last sample is cut.
-    EXPECT_DOUBLE_EQ(f.ForcePos(), 32768.0 / 44100.0);
-    EXPECT_EQ(f.ForceIndex(), 32767);
+    EXPECT_DOUBLE_EQ(f.Session.ForcePos(), 32768.0 / 44100.0);
+    EXPECT_EQ(f.Session.ForceIndex(), 32767);
     // Trigger: 20 samples before, +10 % and -100 % of 16-bit full scale.
     EXPECT_EQ(f.SignalIn.TriggerDelay(), 20);
     EXPECT_EQ(f.SignalIn.TriggerAbove(), 3277.0);
@@ -106,16 +106,17 @@ TEST(AudioFrmStart, MenusCarryTheirCaptions) {
             if (at < 0) break;
         }
     }
-    EXPECT_EQ(MenuTexts(f.PopupMenuBits), QStringList({"16 bits", "24 bits", "32 bits"}));
+    EXPECT_EQ(MenuTexts(f.W.PopupMenuBits), QStringList({"16 bits", "24 bits", "32 bits"}));
     // The zero-padding factors say what they are.
     const char* padding[] = {"× 1 (none)", "× 2", "× 3", "× 4"};
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(f.ZeroPadding1[i]->text(), padding[i]);
-    EXPECT_EQ(MenuTexts(f.PopupMenuWindow),
+        EXPECT_EQ(f.W.ZeroPadding1[i]->text(), padding[i]);
+    EXPECT_EQ(MenuTexts(f.W.PopupMenuWindow),
               QStringList({"Rectangular (no windowing)", "Hanning", "Hamming", "Flat Top"}));
-    EXPECT_EQ(MenuTexts(f.PopupMenuSampleRate),
-              QStringList({"11025 samps/sec", "22050 samps/sec", "44100 samps/sec", "48000 samps/sec"}));
-    EXPECT_EQ(MenuTexts(f.PopupMenuSigLen),
+    EXPECT_EQ(
+        MenuTexts(f.W.PopupMenuSampleRate),
+        QStringList({"11025 samps/sec", "22050 samps/sec", "44100 samps/sec", "48000 samps/sec"}));
+    EXPECT_EQ(MenuTexts(f.W.PopupMenuSigLen),
               QStringList({"8192 samps", "16384 samps", "32768 samps", "65536 samps"}));
 }
 
@@ -124,15 +125,15 @@ TEST(AudioFrmStart, ListFileIsSortedIntoTheMenuAndTheCurrentLengthAdded) {
     WriteFileBytes(rig.File("HKSignalLength.dat"),
                    DataHeader("FILE VERSION 1.0") + Int32Bytes({3, 4096, 65536, 1024}));
     TAudioFrm& f = rig.Create();
-    EXPECT_EQ(MenuTexts(f.PopupMenuSigLen),
+    EXPECT_EQ(MenuTexts(f.W.PopupMenuSigLen),
               QStringList({"1024 samps", "4096 samps", "32768 samps", "65536 samps"}));
-    EXPECT_EQ(f.BtnSigLen->text(), "32768 samps");
+    EXPECT_EQ(f.W.BtnSigLen->text(), "32768 samps");
     // A menu item stands for the list entry at its position.
-    f.PopupMenuSigLen->actions()[1]->trigger();
-    EXPECT_EQ(f.SigLenSamples(), 4096);
-    EXPECT_EQ(f.BtnSigLen->text(), "4096 samps");
+    f.W.PopupMenuSigLen->actions()[1]->trigger();
+    EXPECT_EQ(f.Session.SigLenSamples(), 4096);
+    EXPECT_EQ(f.W.BtnSigLen->text(), "4096 samps");
     EXPECT_EQ(f.SignalForce.Length(), 4096);
-    EXPECT_EQ(f.StatusPanel0->text(), "Hz res: 10.767");
+    EXPECT_EQ(f.W.StatusPanel0->text(), "Hz res: 10.767");
 }
 
 // The list editor takes any positive number; choosing a rate or length the
@@ -149,10 +150,10 @@ TEST(AudioFrmStart, MenuEntriesTheRecorderCannotHoldAreRefused) {
         int Item;
         const char* Reason;
     } cases[] = {
-        {f.PopupMenuSigLen, 0, "at least 2 samples"},
-        {f.PopupMenuSigLen, 2, "524288 samps at 44100 samps/sec last 11.9 s"},
-        {f.PopupMenuSampleRate, 0, "32768 samps at 4000 samps/sec last 8.2 s"},
-        {f.PopupMenuSampleRate, 2, "1000000 samps/sec is more than"},
+        {f.W.PopupMenuSigLen, 0, "at least 2 samples"},
+        {f.W.PopupMenuSigLen, 2, "524288 samps at 44100 samps/sec last 11.9 s"},
+        {f.W.PopupMenuSampleRate, 0, "32768 samps at 4000 samps/sec last 8.2 s"},
+        {f.W.PopupMenuSampleRate, 2, "1000000 samps/sec is more than"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Reason);
@@ -160,10 +161,10 @@ TEST(AudioFrmStart, MenuEntriesTheRecorderCannotHoldAreRefused) {
         c.Menu->actions()[c.Item]->trigger();
         ASSERT_EQ(rig.messages.Texts.size(), 1);
         EXPECT_TRUE(rig.messages.Texts[0].contains(c.Reason)) << rig.messages.Texts[0].toStdString();
-        EXPECT_EQ(f.SigLenSamples(), 32768);
+        EXPECT_EQ(f.Session.SigLenSamples(), 32768);
         EXPECT_EQ(f.SignalIn.SamplingFrequency(), 44100);
-        EXPECT_EQ(f.BtnSigLen->text(), "32768 samps");
-        EXPECT_EQ(f.BtnSampleRate->text(), "44100 samps/sec");
+        EXPECT_EQ(f.W.BtnSigLen->text(), "32768 samps");
+        EXPECT_EQ(f.W.BtnSampleRate->text(), "44100 samps/sec");
     }
 }
 
@@ -213,12 +214,12 @@ TEST(AudioFrmStart, DamagedFilesAndOddSettingsFallBackToDefaults) {
         FrmRig rig;
         c.spoil(rig);
         TAudioFrm& f = rig.Create();
-        EXPECT_TRUE(f.Created());
-        EXPECT_EQ(f.SamplesPerSec(), 44100);
-        EXPECT_EQ(f.SigLenSamples(), 32768);
-        EXPECT_EQ(f.ZeroPadding(), 1);
-        EXPECT_EQ(f.BitsPerSample(), 16);
-        EXPECT_EQ(f.StatusPanel1->text(), "Freq range (Hz): 0.00 to 22048.65");
+        EXPECT_TRUE(f.Session.Created());
+        EXPECT_EQ(f.Session.SamplesPerSec(), 44100);
+        EXPECT_EQ(f.Session.SigLenSamples(), 32768);
+        EXPECT_EQ(f.Session.ZeroPadding(), 1);
+        EXPECT_EQ(f.Session.BitsPerSample(), 16);
+        EXPECT_EQ(f.W.StatusPanel1->text(), "Freq range (Hz): 0.00 to 22048.65");
         EXPECT_EQ(f.SignalIn.TriggerDelay(), 20);
         EXPECT_EQ(f.SignalIn.TriggerAbove(), 3277.0);
         EXPECT_EQ(f.SampleRateList().Count(), 4);
@@ -243,26 +244,26 @@ TEST(AudioFrmStart, StoredSettingsAreApplied) {
         s->setValue("Recording Device", 0);
     }
     TAudioFrm& f = rig.Create();
-    EXPECT_EQ(f.BtnNumBits->text(), "24 bits");
+    EXPECT_EQ(f.W.BtnNumBits->text(), "24 bits");
     EXPECT_EQ(f.SignalIn.Quantization(), 24);
     EXPECT_EQ(f.SignalIn.BufferSize(), 3 * 48000);
     EXPECT_EQ(f.SignalIn.TriggerAbove(), 838835.0); // 10 % of 24-bit full scale
-    EXPECT_EQ(f.BtnSampleRate->text(), "48000 samps/sec");
-    EXPECT_EQ(f.BtnSigLen->text(), "16384 samps");
-    EXPECT_TRUE(f.ZeroPadding1[1]->isChecked());
+    EXPECT_EQ(f.W.BtnSampleRate->text(), "48000 samps/sec");
+    EXPECT_EQ(f.W.BtnSigLen->text(), "16384 samps");
+    EXPECT_TRUE(f.W.ZeroPadding1[1]->isChecked());
     EXPECT_EQ(f.SpectrumAnalyzerForce.ZeroPadding(), 2);
     EXPECT_EQ(f.SpectrumAnalyzerForce.Length(), 16384);
     EXPECT_FALSE(f.SpectrumAnalyzerForce.Logarithmic());
-    EXPECT_TRUE(f.LinearScale1->isChecked());
-    EXPECT_DOUBLE_EQ(f.ForcePos(), 0.25);
+    EXPECT_TRUE(f.W.LinearScale1->isChecked());
+    EXPECT_DOUBLE_EQ(f.Session.ForcePos(), 0.25);
     // 0.25 s of a 16384-sample capture at 48000/s: 12000 samples in, less the
     // 1/16384 the marker scale gives up to reach the last sample at the end.
-    EXPECT_EQ(f.ForceIndex(), 11999);
-    EXPECT_EQ(f.AveragingKind(), akNone);
-    EXPECT_EQ(f.PanelAverages->text(), " Averaging off");
-    EXPECT_EQ(f.ResetMode(), rsAuto);
-    EXPECT_TRUE(f.AudioAlerts1->isChecked());
-    EXPECT_TRUE(f.AutoRejectBadCapture1->isChecked());
+    EXPECT_EQ(f.Session.ForceIndex(), 11999);
+    EXPECT_EQ(f.Session.AveragingKind(), akNone);
+    EXPECT_EQ(f.W.PanelAverages->text(), " Averaging off");
+    EXPECT_EQ(f.Session.ResetMode(), rsAuto);
+    EXPECT_TRUE(f.W.AudioAlerts1->isChecked());
+    EXPECT_TRUE(f.W.AutoRejectBadCapture1->isChecked());
     EXPECT_EQ(f.SignalIn.WaveDevice(), 0);
 }
 
@@ -275,25 +276,25 @@ TEST(AudioFrmStart, MarkerBeyondTheCaptureSnapsToItsEnd) {
         s->setValue("ForcePosMs", DoubleBytes(0.25));
     }
     TAudioFrm& f = rig.Create();
-    EXPECT_DOUBLE_EQ(f.ForcePos(), 0.2);
-    EXPECT_EQ(f.ForceIndex(), 2204);
+    EXPECT_DOUBLE_EQ(f.Session.ForcePos(), 0.2);
+    EXPECT_EQ(f.Session.ForceIndex(), 2204);
     // 2205 is no power of two: the analyser rounds up, and says so once.
     EXPECT_EQ(rig.messages.Texts.count(TAudioFrm::LineCountMessage), 1);
-    EXPECT_EQ(f.AnalLen(), f.SpectrumAnalyzerForce.Length());
+    EXPECT_EQ(f.Session.AnalLen(), f.SpectrumAnalyzerForce.Length());
 }
 
 TEST(AudioFrmStart, RateChangeClampsTheRangeWhichNeverWidensAgain) {
     FrmRig rig;
     TAudioFrm& f = rig.Create();
     const int i11025 = f.SampleRateList().IndexOf(11025), i44100 = f.SampleRateList().IndexOf(44100);
-    f.PopupMenuSampleRate->actions()[i11025]->trigger();
-    EXPECT_EQ(f.StatusPanel1->text(), "Freq range (Hz): 0.00 to 5512.16");
-    EXPECT_EQ(f.StatusPanel0->text(), "Hz res: 0.336");
-    EXPECT_EQ(f.BtnSampleRate->text(), "11025 samps/sec");
+    f.W.PopupMenuSampleRate->actions()[i11025]->trigger();
+    EXPECT_EQ(f.W.StatusPanel1->text(), "Freq range (Hz): 0.00 to 5512.16");
+    EXPECT_EQ(f.W.StatusPanel0->text(), "Hz res: 0.336");
+    EXPECT_EQ(f.W.BtnSampleRate->text(), "11025 samps/sec");
     EXPECT_EQ(f.SignalIn.SamplingFrequency(), 11025);
     EXPECT_EQ(f.SignalIn.BufferSize(), 2 * 11025);
-    f.PopupMenuSampleRate->actions()[i44100]->trigger();
-    EXPECT_EQ(f.StatusPanel1->text(), "Freq range (Hz): 0.00 to 5512.50");
+    f.W.PopupMenuSampleRate->actions()[i44100]->trigger();
+    EXPECT_EQ(f.W.StatusPanel1->text(), "Freq range (Hz): 0.00 to 5512.50");
 }
 
 TEST(AudioFrmStart, CloseAsksAndWritesEveryKey) {
@@ -332,9 +333,9 @@ TEST(AudioFrmStart, PeakHoldLeavesTheStoredAveragingAsItWas) {
             d->SetAveragingKind(akPeakHold);
             d->Button1->click();
         });
-        f.Averaging1->trigger();
-        EXPECT_EQ(f.AveragingKind(), akPeakHold);
-        EXPECT_EQ(f.PanelAverages->text(), " Peakhold inf");
+        f.W.Averaging1->trigger();
+        EXPECT_EQ(f.Session.AveragingKind(), akPeakHold);
+        EXPECT_EQ(f.W.PanelAverages->text(), " Peakhold inf");
         EXPECT_EQ(f.SpectrumAnalyzerForce.PhaseMode(), pm360);
         f.close();
         auto s = rig.Store();
@@ -349,31 +350,31 @@ TEST(AudioFrmStart, PeakHoldLeavesTheStoredAveragingAsItWas) {
 TEST(AudioFrmStart, ChartViewOptions) {
     FrmRig rig;
     TAudioFrm& f = rig.Create();
-    TSpectrumMarkTool& mark = *f.AveragedSpectrumMark;
+    TSpectrumMarkTool& mark = *f.W.AveragedSpectrumMark;
     EXPECT_FALSE(mark.CursorActive());
     EXPECT_TRUE(mark.Active());
     // Cursor on, then cursor and tool off, then both on together.
     const bool expected[] = {true, false, true};
     for (bool on : expected) {
-        f.Showspectrummarker1->trigger();
+        f.W.Showspectrummarker1->trigger();
         EXPECT_EQ(mark.CursorActive(), on);
         EXPECT_EQ(mark.Active(), on);
     }
 
-    TChartAxis& axis = f.SpectrumChartAve->BottomAxis();
+    TChartAxis& axis = f.W.SpectrumChartAve->BottomAxis();
     axis.SetMinimum(123);
-    f.Logfrequency1->trigger();
+    f.W.Logfrequency1->trigger();
     EXPECT_TRUE(axis.Logarithmic());
-    EXPECT_EQ(axis.Minimum(), f.StartFrequency());
+    EXPECT_EQ(axis.Minimum(), f.Session.StartFrequency());
     EXPECT_EQ(axis.LabelsSeparation(), 5);
     axis.SetMinimum(50);
-    f.Logfrequency1->trigger();
+    f.W.Logfrequency1->trigger();
     EXPECT_FALSE(axis.Logarithmic());
     EXPECT_EQ(axis.LabelsSeparation(), 10);
     EXPECT_EQ(axis.Minimum(), 50); // kept
 
-    f.LinearScale1->trigger();
-    EXPECT_FALSE(f.Logarithmic());
+    f.W.LinearScale1->trigger();
+    EXPECT_FALSE(f.Session.Logarithmic());
     EXPECT_FALSE(f.SpectrumAnalyzerForce.Logarithmic());
 }
 
@@ -391,14 +392,14 @@ TEST(AudioFrmStart, BitDepthSetsTheClipLevels) {
         {32, 2147483646.0, false}, {32, -2147483648.0, true},
     };
     for (const auto& c : cases) {
-        f.PopupMenuBits->actions()[(c.bits - 16) / 8]->trigger();
+        f.W.PopupMenuBits->actions()[(c.bits - 16) / 8]->trigger();
         TVec v(8);
         v.SetZero();
         v[3] = c.value;
-        EXPECT_EQ(f.IsClipped(v), c.clipped) << c.bits << " bits, " << c.value;
-        EXPECT_EQ(f.BtnNumBits->text(), QString("%1 bits").arg(c.bits));
+        EXPECT_EQ(f.Session.IsClipped(v), c.clipped) << c.bits << " bits, " << c.value;
+        EXPECT_EQ(f.W.BtnNumBits->text(), QString("%1 bits").arg(c.bits));
     }
-    EXPECT_DOUBLE_EQ(f.ScaleFactor(), 100 / 2147483647.0);
+    EXPECT_DOUBLE_EQ(f.Session.ScaleFactor(), 100 / 2147483647.0);
     EXPECT_EQ(f.SignalIn.BufferSize(), 4 * 44100);
 }
 
@@ -417,11 +418,12 @@ TEST(AudioFrmStart, DialogsOpenFromTheirCommandsAndApply) {
         d->BtnAdd->click();
         d->ButtonOK->click();
     });
-    f.BtnSigLen->click();
-    EXPECT_EQ(MenuTexts(f.PopupMenuSigLen),
-              QStringList({"4096 samps", "8192 samps", "16384 samps", "32768 samps", "65536 samps"}));
-    EXPECT_EQ(f.BtnSigLen->text(), "32768 samps");
-    EXPECT_EQ(f.SigLenSamples(), 32768);
+    f.W.BtnSigLen->click();
+    EXPECT_EQ(
+        MenuTexts(f.W.PopupMenuSigLen),
+        QStringList({"4096 samps", "8192 samps", "16384 samps", "32768 samps", "65536 samps"}));
+    EXPECT_EQ(f.W.BtnSigLen->text(), "32768 samps");
+    EXPECT_EQ(f.Session.SigLenSamples(), 32768);
 
     // Cancel leaves the list as it was.
     WhenModal<TFrmAddMenuItem>([](TFrmAddMenuItem* d) {
@@ -430,7 +432,7 @@ TEST(AudioFrmStart, DialogsOpenFromTheirCommandsAndApply) {
         d->BtnAdd->click();
         d->ButtonCancel->click();
     });
-    f.BtnSampleRate->click();
+    f.W.BtnSampleRate->click();
     EXPECT_EQ(f.SampleRateList().Count(), 4);
 
     WhenModal<TFrmTriggerSettings>([](TFrmTriggerSettings* d) {
@@ -442,7 +444,7 @@ TEST(AudioFrmStart, DialogsOpenFromTheirCommandsAndApply) {
         d->SetSettings(s);
         d->Button1->click();
     });
-    f.TriggerSettings1->trigger();
+    f.W.TriggerSettings1->trigger();
     EXPECT_EQ(f.SignalIn.TriggerDelay(), 441);
     EXPECT_EQ(f.SignalIn.TriggerAbove(), 32767.0);
     EXPECT_EQ(f.SignalIn.TriggerBelow(), std::nearbyint(0.3 * -32768));
@@ -458,7 +460,7 @@ TEST(AudioFrmStart, DialogsOpenFromTheirCommandsAndApply) {
         d->Button1->click();
     });
     f.SetRecordingDevice(0);
-    f.SelectRecordingDevice1->trigger();
-    EXPECT_EQ(f.RecordingDevice(), -1);
+    f.W.SelectRecordingDevice1->trigger();
+    EXPECT_EQ(f.Session.RecordingDevice(), -1);
     EXPECT_EQ(f.SignalIn.WaveDevice(), -1);
 }

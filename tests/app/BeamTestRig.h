@@ -60,11 +60,11 @@ inline void Prepare(FrmRig& rig) {
     TAudioFrm& f = rig.Create();
     ConfigureAveraging(f, akLinearFinite, rsAuto, 4);
     f.SelectMeasurement(mtFrf);
-    if (!f.AudioAlerts1->isChecked()) f.AudioAlerts1->trigger();
+    if (!f.W.AudioAlerts1->isChecked()) f.W.AudioAlerts1->trigger();
 }
 
 inline QString Cell(const TAudioFrm& f, int node, int column) {
-    const int row = f.Points->RowOf(node);
-    return row < 0 ? QString() : f.Points->Table->item(row, column)->text();
+    const int row = f.W.Points->RowOf(node);
+    return row < 0 ? QString() : f.W.Points->Table->item(row, column)->text();
 }
 

@@ -51,7 +51,7 @@ TSimulation Mono() {
 }
 
 QAction* MeasurementItem(TAudioFrm& f, const char* caption) {
-    for (QAction* a : f.PopupMenuMeasurement->actions())
+    for (QAction* a : f.W.PopupMenuMeasurement->actions())
         if (a->text() == caption) return a;
     return nullptr;
 }
@@ -67,11 +67,11 @@ double Cell(const QTableWidget* t, int row, int col) {
 TEST(FrfWindow, SpectrumIsTheFirstStartMeasurement) {
     FrmRig rig(QuietStructure());
     TAudioFrm& f = rig.Create();
-    EXPECT_EQ(f.Measurement(), mtSpectrum);
-    EXPECT_EQ(f.BtnMeasurement->text(), "Spectrum");
+    EXPECT_EQ(f.Session.Measurement(), mtSpectrum);
+    EXPECT_EQ(f.W.BtnMeasurement->text(), "Spectrum");
     EXPECT_TRUE(MeasurementItem(f, "Spectrum")->isChecked());
-    EXPECT_FALSE(f.PanelFrf->isVisibleTo(&f));
-    EXPECT_TRUE(f.SpectrumChartAve->isVisibleTo(&f));
+    EXPECT_FALSE(f.W.PanelFrf->isVisibleTo(&f));
+    EXPECT_TRUE(f.W.SpectrumChartAve->isVisibleTo(&f));
 }
 
 // Each refusal names its reason, and the window stays in the spectrum
@@ -92,12 +92,12 @@ TEST(FrfWindow, RefusedWithTheReason) {
         SCOPED_TRACE(c.Name);
         FrmRig rig(c.Device);
         TAudioFrm& f = rig.Create();
-        if (c.Continuous) f.SetRecordingMode(rmContinuous);
+        if (c.Continuous) f.Session.SetRecordingMode(rmContinuous);
         MeasurementItem(f, "FRF")->trigger();
         ASSERT_EQ(rig.messages.Texts.size(), 1);
         EXPECT_EQ(rig.messages.Texts[0], c.Reason);
-        EXPECT_EQ(f.Measurement(), mtSpectrum);
-        EXPECT_EQ(f.BtnMeasurement->text(), "Spectrum");
+        EXPECT_EQ(f.Session.Measurement(), mtSpectrum);
+        EXPECT_EQ(f.W.BtnMeasurement->text(), "Spectrum");
         EXPECT_TRUE(MeasurementItem(f, "Spectrum")->isChecked());
         EXPECT_FALSE(MeasurementItem(f, "FRF")->isChecked());
     }
@@ -111,11 +111,11 @@ TEST(FrfWindow, StartRefusedOnAOneChannelDevice) {
     TAudioFrm& f = rig.Create();
     f.SelectMeasurement(mtFrf);
     f.SetRecordingDevice(1);
-    f.BtnMonitor->click();
+    f.W.BtnMonitor->click();
     ASSERT_EQ(rig.messages.Texts.size(), 1);
     EXPECT_TRUE(rig.messages.Texts[0].startsWith(TAudioFrm::FrfChannelsMessage));
     EXPECT_FALSE(f.Session.Recording());
-    EXPECT_EQ(f.BtnMonitor->text(), "START");
+    EXPECT_EQ(f.W.BtnMonitor->text(), "START");
 }
 
 TEST(FrfWindow, FiveStrikesShowTheStructuresModes) {
@@ -123,89 +123,90 @@ TEST(FrfWindow, FiveStrikesShowTheStructuresModes) {
     TAudioFrm& f = rig.Create();
     MeasurementItem(f, "FRF")->trigger();
     ASSERT_TRUE(rig.messages.Texts.isEmpty()) << rig.messages.Texts.join("\n").toStdString();
-    EXPECT_EQ(f.BtnMeasurement->text(), "FRF");
-    EXPECT_TRUE(f.PanelFrf->isVisibleTo(&f));
-    EXPECT_FALSE(f.SpectrumChartAve->isVisibleTo(&f));
-    EXPECT_TRUE(f.BtnMeasurement->isEnabled()) << "the measurement can change before START";
+    EXPECT_EQ(f.W.BtnMeasurement->text(), "FRF");
+    EXPECT_TRUE(f.W.PanelFrf->isVisibleTo(&f));
+    EXPECT_FALSE(f.W.SpectrumChartAve->isVisibleTo(&f));
+    EXPECT_TRUE(f.W.BtnMeasurement->isEnabled()) << "the measurement can change before START";
     EXPECT_FALSE(f.Session.Recording());
 
     // One strike: the coherence is 1 by construction and is not drawn.
-    f.BtnMonitor->click();
-    EXPECT_FALSE(f.BtnMeasurement->isEnabled()) << "no change of measurement while recording";
+    f.W.BtnMonitor->click();
+    EXPECT_FALSE(f.W.BtnMeasurement->isEnabled()) << "no change of measurement while recording";
     ASSERT_TRUE(rig.NextCapture());
-    EXPECT_EQ(f.FrfCharts->CoherenceSeries()->Count(), 0);
-    EXPECT_TRUE(f.FrfCharts->CoherenceNotApplicable());
+    EXPECT_EQ(f.W.FrfCharts->CoherenceSeries()->Count(), 0);
+    EXPECT_TRUE(f.W.FrfCharts->CoherenceNotApplicable());
     for (int n = 2; n <= 5; ++n) {
-        f.BtnReset->click();
+        f.W.BtnReset->click();
         ASSERT_TRUE(rig.NextCapture()) << "strike " << n;
     }
-    f.BtnMonitor->click();
+    f.W.BtnMonitor->click();
     ASSERT_EQ(f.Session.Frf.Averaged(), 5);
 
     // |H|, phase and coherence share their frequencies, line 1 on (the
     // phase has a gap more at each wrap).
     const int lines = f.Session.Frf.Lines();
     const double hz = f.Session.Frf.HzRes();
-    for (TFastLineSeries* s : {f.FrfCharts->MagnitudeSeries(), f.FrfCharts->PhaseSeries(),
-                               f.FrfCharts->CoherenceSeries()}) {
+    for (TFastLineSeries* s : {f.W.FrfCharts->MagnitudeSeries(), f.W.FrfCharts->PhaseSeries(),
+                               f.W.FrfCharts->CoherenceSeries()}) {
         const auto& y = s->YValues();
-        const int gaps = s == f.FrfCharts->PhaseSeries()
-                             ? int(std::count_if(y.begin(), y.end(),
-                                                 [](double v) { return std::isnan(v); }))
-                             : 0;
+        const int gaps =
+            s == f.W.FrfCharts->PhaseSeries()
+                ? int(std::count_if(y.begin(), y.end(), [](double v) { return std::isnan(v); }))
+                : 0;
         ASSERT_EQ(s->Count() - gaps, lines - 1) << s->Name().toStdString();
         EXPECT_DOUBLE_EQ(s->XValues().front(), hz);
         EXPECT_DOUBLE_EQ(s->XValues().back(), (lines - 1) * hz);
     }
-    EXPECT_EQ(f.FrfCharts->MagnitudeChart()->LeftAxis().TitleCaption(), "|H| (dB re 1 FS/FS)");
+    EXPECT_EQ(f.W.FrfCharts->MagnitudeChart()->LeftAxis().TitleCaption(), "|H| (dB re 1 FS/FS)");
 
     // Exactly the three modes of the structure, in the table and on |H|.
-    ASSERT_EQ(f.TableModes->rowCount(), 3);
-    ASSERT_EQ(f.FrfCharts->ModeSeries()->Count(), 3);
+    ASSERT_EQ(f.W.TableModes->rowCount(), 3);
+    ASSERT_EQ(f.W.FrfCharts->ModeSeries()->Count(), 3);
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         const TExpectedMode& m = Structure[i];
-        EXPECT_NEAR(Cell(f.TableModes, i, 1), m.Frequency, 0.005 * m.Frequency);
-        EXPECT_NEAR(Cell(f.TableModes, i, 2), m.Zeta * 100, 0.1 * m.Zeta * 100);
+        EXPECT_NEAR(Cell(f.W.TableModes, i, 1), m.Frequency, 0.005 * m.Frequency);
+        EXPECT_NEAR(Cell(f.W.TableModes, i, 2), m.Zeta * 100, 0.1 * m.Zeta * 100);
         // One mode alone peaks at 1 / (2 zeta m) (in FS/FS); its neighbours
         // add a few percent.
-        EXPECT_NEAR(Cell(f.TableModes, i, 3), 1 / (2 * m.Zeta * m.Mass),
+        EXPECT_NEAR(Cell(f.W.TableModes, i, 3), 1 / (2 * m.Zeta * m.Mass),
                     0.1 / (2 * m.Zeta * m.Mass));
-        EXPECT_NEAR(f.FrfCharts->ModeSeries()->XValues()[i], Cell(f.TableModes, i, 1), 0.01);
+        EXPECT_NEAR(f.W.FrfCharts->ModeSeries()->XValues()[i], Cell(f.W.TableModes, i, 1), 0.01);
         // Coherence near 1 at the resonance, where the response is strong.
         const int line = int(std::lround(m.Frequency / hz));
-        EXPECT_GT(f.FrfCharts->CoherenceSeries()->YValues()[line - 1], 0.99);
+        EXPECT_GT(f.W.FrfCharts->CoherenceSeries()->YValues()[line - 1], 0.99);
         // The phase of an accelerance passes through +90 degrees at a mode.
-        const auto& px = f.FrfCharts->PhaseSeries()->XValues();
+        const auto& px = f.W.FrfCharts->PhaseSeries()->XValues();
         const auto at = std::lower_bound(px.begin(), px.end(), line * hz) - px.begin();
-        EXPECT_NEAR(f.FrfCharts->PhaseSeries()->YValues()[at], 90, 20);
+        EXPECT_NEAR(f.W.FrfCharts->PhaseSeries()->YValues()[at], 90, 20);
     }
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(f.FrfCharts->ModeSeries()->MarkText(i), TFrfChartStack::ModeText(f.Modes()[i]));
+        EXPECT_EQ(f.W.FrfCharts->ModeSeries()->MarkText(i), TFrfChartStack::ModeText(f.Modes()[i]));
 
     // The time area: force and response of the last capture, each on its own
     // axis; no exponential window drawn while it is off.
-    EXPECT_TRUE(f.SignalChartForce->RightAxis().Visible());
-    EXPECT_TRUE(f.SeriesResponse->Visible());
-    EXPECT_EQ(f.SeriesResponse->Count(), f.SigLenSamples());
-    EXPECT_EQ(f.SeriesForce->Count(), f.SigLenSamples());
-    EXPECT_NEAR(*std::max_element(f.SeriesForce->YValues().begin(), f.SeriesForce->YValues().end()),
-                50.0, 1.0);
-    EXPECT_FALSE(f.SeriesExpWindowUpper->Visible());
-    EXPECT_EQ(f.SignalChartForce->RightAxis().TitleCaption(), "Response (% full scale)");
+    EXPECT_TRUE(f.W.SignalChartForce->RightAxis().Visible());
+    EXPECT_TRUE(f.W.SeriesResponse->Visible());
+    EXPECT_EQ(f.W.SeriesResponse->Count(), f.Session.SigLenSamples());
+    EXPECT_EQ(f.W.SeriesForce->Count(), f.Session.SigLenSamples());
+    EXPECT_NEAR(
+        *std::max_element(f.W.SeriesForce->YValues().begin(), f.W.SeriesForce->YValues().end()),
+        50.0, 1.0);
+    EXPECT_FALSE(f.W.SeriesExpWindowUpper->Visible());
+    EXPECT_EQ(f.W.SignalChartForce->RightAxis().TitleCaption(), "Response (% full scale)");
 
     // dB and linear: the same |H|.
-    const double db = f.FrfCharts->MagnitudeSeries()->YValues()[99];
-    f.LinearScale1->trigger();
-    EXPECT_NEAR(20 * std::log10(f.FrfCharts->MagnitudeSeries()->YValues()[99]), db, 1e-9);
-    EXPECT_EQ(f.FrfCharts->MagnitudeChart()->LeftAxis().TitleCaption(), "|H| (FS/FS)");
+    const double db = f.W.FrfCharts->MagnitudeSeries()->YValues()[99];
+    f.W.LinearScale1->trigger();
+    EXPECT_NEAR(20 * std::log10(f.W.FrfCharts->MagnitudeSeries()->YValues()[99]), db, 1e-9);
+    EXPECT_EQ(f.W.FrfCharts->MagnitudeChart()->LeftAxis().TitleCaption(), "|H| (FS/FS)");
 
     // Back to the spectrum: its chart again, the time area as before.
     MeasurementItem(f, "Spectrum")->trigger();
-    EXPECT_EQ(f.Measurement(), mtSpectrum);
-    EXPECT_TRUE(f.SpectrumChartAve->isVisibleTo(&f));
-    EXPECT_FALSE(f.SignalChartForce->RightAxis().Visible());
-    EXPECT_FALSE(f.SeriesResponse->Visible());
+    EXPECT_EQ(f.Session.Measurement(), mtSpectrum);
+    EXPECT_TRUE(f.W.SpectrumChartAve->isVisibleTo(&f));
+    EXPECT_FALSE(f.W.SignalChartForce->RightAxis().Visible());
+    EXPECT_FALSE(f.W.SeriesResponse->Visible());
 }
 
 // The charts follow one another: a zoom rectangle in the phase chart, a pan
@@ -217,7 +218,7 @@ TEST(FrfWindow, ZoomAndPanMoveAllThreeCharts) {
     f.resize(1200, 800);
     f.show();
     Strike(rig, f, 2);
-    TFrfChartStack& s = *f.FrfCharts;
+    TFrfChartStack& s = *f.W.FrfCharts;
     s.Draw();
     auto range = [](TChart* c) {
         const QCPRange r = c->BottomAxis().PlotAxis()->range();
@@ -282,7 +283,7 @@ TEST(FrfWindow, ChannelsDialogCalibratesTheFrf) {
         EXPECT_FALSE(d->LabelProblem->text().isEmpty());
         d->ButtonCancel->click();
     });
-    f.ChannelsAndCalibration1->trigger();
+    f.W.ChannelsAndCalibration1->trigger();
     EXPECT_EQ(f.Session.FrfOptions(), TFrfOptions{});
 
     WhenModal<TFrmChannels>([](TFrmChannels* d) {
@@ -295,7 +296,7 @@ TEST(FrfWindow, ChannelsDialogCalibratesTheFrf) {
         d->EditExpWindowEnd->setValue(20);
         d->ButtonOk->click();
     });
-    f.ChannelsAndCalibration1->trigger();
+    f.W.ChannelsAndCalibration1->trigger();
     ASSERT_TRUE(rig.messages.Texts.isEmpty()) << rig.messages.Texts.join("\n").toStdString();
     const TFrfOptions& o = f.Session.FrfOptions();
     EXPECT_EQ(o.Calibration.ForceSensitivity, 2.25);
@@ -307,12 +308,12 @@ TEST(FrfWindow, ChannelsDialogCalibratesTheFrf) {
     EXPECT_EQ(*o.ExpWindowEnd, 20);
     // New options: the average starts over.
     EXPECT_EQ(f.Session.Frf.Averaged(), 0);
-    EXPECT_EQ(f.TableModes->rowCount(), 0);
+    EXPECT_EQ(f.W.TableModes->rowCount(), 0);
 
     Strike(rig, f, 2);
-    EXPECT_EQ(f.SignalChartForce->LeftAxis().TitleCaption(), "Force (N)");
-    EXPECT_EQ(f.SignalChartForce->RightAxis().TitleCaption(), "Response (m/s^2)");
-    EXPECT_EQ(f.TableModes->horizontalHeaderItem(3)->text(), "|H| ((m/s^2)/N)");
+    EXPECT_EQ(f.W.SignalChartForce->LeftAxis().TitleCaption(), "Force (N)");
+    EXPECT_EQ(f.W.SignalChartForce->RightAxis().TitleCaption(), "Response (m/s^2)");
+    EXPECT_EQ(f.W.TableModes->horizontalHeaderItem(3)->text(), "|H| ((m/s^2)/N)");
     // 1 V full scale on both: a percent of full scale is 10 mV, i.e. 10/2.25 N
     // of force and 10/10.2 g of response; H scales by their ratio. The
     // exponential window widens the peak, so the first mode's height is
@@ -320,14 +321,15 @@ TEST(FrfWindow, ChannelsDialogCalibratesTheFrf) {
     const double scale = (10 / 10.2 * 9.80665) / (10 / 2.25);
     EXPECT_NEAR(f.Modes().at(0).Magnitude / uncalibrated, scale, 0.25 * scale);
     // Force in newtons: the 50 % FS strike is 50 * 10/2.25 N.
-    EXPECT_NEAR(*std::max_element(f.SeriesForce->YValues().begin(), f.SeriesForce->YValues().end()),
-                50 * 10 / 2.25, 1.0);
+    EXPECT_NEAR(
+        *std::max_element(f.W.SeriesForce->YValues().begin(), f.W.SeriesForce->YValues().end()),
+        50 * 10 / 2.25, 1.0);
     // The window drawn: an envelope falling to 20 % of its start at the end.
-    ASSERT_TRUE(f.SeriesExpWindowUpper->Visible());
-    const std::vector<double>& w = f.SeriesExpWindowUpper->YValues();
-    ASSERT_EQ(int(w.size()), f.SigLenSamples());
+    ASSERT_TRUE(f.W.SeriesExpWindowUpper->Visible());
+    const std::vector<double>& w = f.W.SeriesExpWindowUpper->YValues();
+    ASSERT_EQ(int(w.size()), f.Session.SigLenSamples());
     EXPECT_NEAR(w.back() / w.front(), 0.2, 1e-12);
-    EXPECT_NEAR(f.SeriesExpWindowLower->YValues().back(), -w.back(), 1e-12);
+    EXPECT_NEAR(f.W.SeriesExpWindowLower->YValues().back(), -w.back(), 1e-12);
 }
 
 // Both saves write the averaged FRF, in the format chosen in the dialog.
@@ -337,7 +339,7 @@ TEST(FrfWindow, SavesWriteTheAveragedFrf) {
     g.SelectMeasurement(mtFrf);
 
     // Nothing measured yet: nothing to save, said so.
-    g.SaveAveragedSpectrum1->trigger();
+    g.W.SaveAveragedSpectrum1->trigger();
     ASSERT_EQ(rig.messages.Texts.size(), 1);
     EXPECT_TRUE(rig.messages.Texts[0].startsWith("There is no FRF to save yet"));
     EXPECT_EQ(rig.frfDialogs, 0);
@@ -345,10 +347,10 @@ TEST(FrfWindow, SavesWriteTheAveragedFrf) {
     Strike(rig, g, 3);
     rig.frfSavePath = rig.File("frf.csv");
     rig.frfSaveFilter = TSaveDialogs::FrfFilterCsv;
-    g.BtnSaveFRF->click();
+    g.W.BtnSaveFRF->click();
     rig.frfSavePath = rig.File("frf.uff");
     rig.frfSaveFilter = TSaveDialogs::FrfFilterUff;
-    g.SaveAveragedSpectrum1->trigger();
+    g.W.SaveAveragedSpectrum1->trigger();
     EXPECT_EQ(rig.frfDialogs, 2);
     EXPECT_EQ(rig.spectrumDialogs, 0) << "no spectrum save in FRF mode";
 
@@ -427,8 +429,8 @@ TEST(FrfWindow, SettingsKeptAcrossARestart) {
     }
     rig.messages.Texts.clear(); // the close questions
     TAudioFrm& again = rig.Create();
-    EXPECT_EQ(again.Measurement(), mtFrf);
-    EXPECT_EQ(again.BtnMeasurement->text(), "FRF");
+    EXPECT_EQ(again.Session.Measurement(), mtFrf);
+    EXPECT_EQ(again.W.BtnMeasurement->text(), "FRF");
     EXPECT_EQ(again.Session.FrfOptions(), o);
     EXPECT_TRUE(rig.messages.Texts.isEmpty()) << rig.messages.Texts.join("\n").toStdString();
 
@@ -438,7 +440,7 @@ TEST(FrfWindow, SettingsKeptAcrossARestart) {
     rig.messages.Texts.clear();
     rig.devices.Simulation(0).Channels = 1;
     TAudioFrm& mono = rig.Create();
-    EXPECT_EQ(mono.Measurement(), mtSpectrum);
+    EXPECT_EQ(mono.Session.Measurement(), mtSpectrum);
     ASSERT_EQ(rig.messages.Texts.size(), 1);
     EXPECT_TRUE(rig.messages.Texts[0].startsWith(TAudioFrm::FrfChannelsMessage));
     EXPECT_EQ(mono.Session.FrfOptions(), o);
@@ -455,13 +457,13 @@ TEST(FrfWindow, HitListTakesAHitOutOfTheFrf) {
         Strike(rig, f, 4);
         if (review) {
             EXPECT_EQ(f.Session.Frf.Averaged(), 4);
-            THitListModel& list = *f.HitList->Model();
+            THitListModel& list = *f.W.HitList->Model();
             EXPECT_EQ(list.rowCount(), 4);
             EXPECT_TRUE(
                 list.setData(list.index(1, THitListModel::colUse), Qt::Unchecked, Qt::CheckStateRole));
         }
         EXPECT_EQ(f.Session.Frf.Averaged(), 3);
-        EXPECT_EQ(f.AverageCount(), 3u);
+        EXPECT_EQ(f.Session.AverageCount(), 3u);
         TVec h;
         h.Copy(f.Session.Frf.H());
         return h;
@@ -492,10 +494,9 @@ TEST(FrfWindow, LayoutKeepsTheChartsReadable) {
     f.resize(1600, 1000);
     QCoreApplication::processEvents();
     auto heights = [&] {
-        return std::array<int, 4>{f.FrfCharts->MagnitudeChart()->height(),
-                                  f.FrfCharts->PhaseChart()->height(),
-                                  f.FrfCharts->CoherenceChart()->height(),
-                                  f.SignalChartForce->height()};
+        return std::array<int, 4>{
+            f.W.FrfCharts->MagnitudeChart()->height(), f.W.FrfCharts->PhaseChart()->height(),
+            f.W.FrfCharts->CoherenceChart()->height(), f.W.SignalChartForce->height()};
     };
     const std::array<int, 4> first = heights();
     EXPECT_GT(first[0], first[1]);
@@ -510,18 +511,18 @@ TEST(FrfWindow, LayoutKeepsTheChartsReadable) {
     for (int i = 0; i < 4; ++i)
         EXPECT_NEAR(again[i], first[i], 2) << "chart " << i;
 
-    f.ShowHitList1->trigger();
+    f.W.ShowHitList1->trigger();
     QCoreApplication::processEvents();
-    EXPECT_EQ(f.dockWidgetArea(f.HitList), Qt::BottomDockWidgetArea);
-    EXPECT_LE(f.HitList->height(), f.height() * 35 / 100);
-    EXPECT_GT(f.FrfCharts->MagnitudeChart()->width(), 1000);
-    EXPECT_GE(f.FrfCharts->CoherenceChart()->height(), 80);
+    EXPECT_EQ(f.dockWidgetArea(f.W.HitList), Qt::BottomDockWidgetArea);
+    EXPECT_LE(f.W.HitList->height(), f.height() * 35 / 100);
+    EXPECT_GT(f.W.FrfCharts->MagnitudeChart()->width(), 1000);
+    EXPECT_GE(f.W.FrfCharts->CoherenceChart()->height(), 80);
     // Beside the charts it takes at most 30 % of the width, and keeps that
     // place across a restart.
-    f.addDockWidget(Qt::RightDockWidgetArea, f.HitList);
+    f.addDockWidget(Qt::RightDockWidgetArea, f.W.HitList);
     QCoreApplication::processEvents();
-    EXPECT_LE(f.HitList->width(), f.width() * 30 / 100 + 1);
-    EXPECT_GT(f.FrfCharts->MagnitudeChart()->width(), 600);
+    EXPECT_LE(f.W.HitList->width(), f.width() * 30 / 100 + 1);
+    EXPECT_GT(f.W.FrfCharts->MagnitudeChart()->width(), 600);
     f.close();
     rig.messages.Texts.clear();
     TAudioFrm& g = rig.Create();
@@ -529,9 +530,9 @@ TEST(FrfWindow, LayoutKeepsTheChartsReadable) {
     g.resize(1600, 1000);
     g.show();
     QCoreApplication::processEvents();
-    EXPECT_FALSE(g.HitList->isHidden());
-    EXPECT_EQ(g.dockWidgetArea(g.HitList), Qt::RightDockWidgetArea);
-    EXPECT_LE(g.HitList->width(), g.width() * 30 / 100 + 1);
+    EXPECT_FALSE(g.W.HitList->isHidden());
+    EXPECT_EQ(g.dockWidgetArea(g.W.HitList), Qt::RightDockWidgetArea);
+    EXPECT_LE(g.W.HitList->width(), g.width() * 30 / 100 + 1);
 }
 
 // The shared frequency axis from the first capture on: the excited band on
@@ -545,18 +546,18 @@ TEST(FrfWindow, FrequencyAxisShowsTheExcitedBand) {
     o.Calibration.ForceSensitivity = 2.25;
     o.Calibration.ResponseSensitivity = 10.2;
     f.SetFrfOptions(o);
-    EXPECT_EQ(f.FrfCharts->MagnitudeChart()->LeftAxis().TitleCaption(),
+    EXPECT_EQ(f.W.FrfCharts->MagnitudeChart()->LeftAxis().TitleCaption(),
               "|H| (dB re 1 (m/s^2)/N)");
     f.resize(1600, 1000);
     f.show();
     Strike(rig, f, 1);
-    f.FrfCharts->Draw();
+    f.W.FrfCharts->Draw();
     auto range = [](TChart* c) {
         const QCPRange r = c->BottomAxis().PlotAxis()->range();
         return std::pair(r.lower, r.upper);
     };
-    const auto shown = range(f.FrfCharts->MagnitudeChart());
-    for (TChart* c : {f.FrfCharts->PhaseChart(), f.FrfCharts->CoherenceChart()})
+    const auto shown = range(f.W.FrfCharts->MagnitudeChart());
+    for (TChart* c : {f.W.FrfCharts->PhaseChart(), f.W.FrfCharts->CoherenceChart()})
         EXPECT_EQ(range(c), shown);
     const double top = TFrfChartStack::ReadableCeiling(
         f.Session.Frf.ExcitedBandLimit(TFrfChartStack::BandDropDb));
@@ -564,15 +565,15 @@ TEST(FrfWindow, FrequencyAxisShowsTheExcitedBand) {
     EXPECT_DOUBLE_EQ(shown.second, top);
     // The structure's modes lie in the band; the band is far below Nyquist.
     EXPECT_GT(top, 1450);
-    EXPECT_LT(top, f.SamplesPerSec() / 4.0);
+    EXPECT_LT(top, f.Session.SamplesPerSec() / 4.0);
 
-    f.FullRange1->trigger();
-    f.FrfCharts->Draw();
-    EXPECT_DOUBLE_EQ(range(f.FrfCharts->CoherenceChart()).second,
+    f.W.FullRange1->trigger();
+    f.W.FrfCharts->Draw();
+    EXPECT_DOUBLE_EQ(range(f.W.FrfCharts->CoherenceChart()).second,
                      (f.Session.Frf.Lines() - 1) * f.Session.Frf.HzRes());
-    f.FullRange1->trigger();
-    f.FrfCharts->Draw();
-    EXPECT_EQ(range(f.FrfCharts->CoherenceChart()), shown);
+    f.W.FullRange1->trigger();
+    f.W.FrfCharts->Draw();
+    EXPECT_EQ(range(f.W.FrfCharts->CoherenceChart()), shown);
 }
 
 // The modal fit of each new average runs on a worker. A strike that comes
@@ -606,14 +607,14 @@ TEST(FrfWindow, ANewerAverageSupersedesTheRunningFit) {
     rig.waitForFits = false;
     TAudioFrm& f = rig.Create();
     MeasurementItem(f, "FRF")->trigger();
-    f.BtnMonitor->click();
+    f.W.BtnMonitor->click();
     ASSERT_TRUE(rig.NextCapture());
     {
         std::unique_lock<std::mutex> lock(m);
         cv.wait(lock, [&] { return firstRunning; });
     }
     EXPECT_TRUE(f.LiveFitBusy());
-    f.BtnReset->click();
+    f.W.BtnReset->click();
     ASSERT_TRUE(rig.NextCapture());
     ASSERT_EQ(f.Session.Frf.Averaged(), 2);
     // The first fit still runs: nothing of it is on show.
@@ -630,11 +631,11 @@ TEST(FrfWindow, ANewerAverageSupersedesTheRunningFit) {
     EXPECT_EQ(mostAtOnce, 1) << "two fits at once";
     ASSERT_EQ(f.Modes().size(), 1u);
     EXPECT_EQ(f.Modes()[0].Frequency, 200.0);
-    ASSERT_EQ(f.TableModes->rowCount(), 1);
-    EXPECT_NEAR(Cell(f.TableModes, 0, 1), 200.0, 1e-9);
-    ASSERT_EQ(f.FrfCharts->ModeSeries()->Count(), 1);
-    EXPECT_EQ(f.FrfCharts->ModeSeries()->XValues()[0], 200.0);
-    f.BtnMonitor->click();
+    ASSERT_EQ(f.W.TableModes->rowCount(), 1);
+    EXPECT_NEAR(Cell(f.W.TableModes, 0, 1), 200.0, 1e-9);
+    ASSERT_EQ(f.W.FrfCharts->ModeSeries()->Count(), 1);
+    EXPECT_EQ(f.W.FrfCharts->ModeSeries()->XValues()[0], 200.0);
+    f.W.BtnMonitor->click();
 }
 
 // Closing the window while its fit runs waits for the fit and drops its
@@ -656,7 +657,7 @@ TEST(FrfWindow, ClosingWhileAFitRunsDropsItsResult) {
     rig.waitForFits = false;
     TAudioFrm& f = rig.Create();
     MeasurementItem(f, "FRF")->trigger();
-    f.BtnMonitor->click();
+    f.W.BtnMonitor->click();
     ASSERT_TRUE(rig.NextCapture());
     {
         std::unique_lock<std::mutex> lock(m);

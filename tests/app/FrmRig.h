@@ -161,9 +161,10 @@ struct FrmRig {
     // Waits for the next processed capture: the count moves on, or the
     // window stops its timer to wait for the operator.
     bool NextCapture(double maxMs = 6000) {
-        const uint32_t count = frm->AverageCount();
+        const uint32_t count = frm->Session.AverageCount();
         return AdvanceUntil(
-            [&] { return frm->AverageCount() != count || !frm->SignalTimer.Enabled(); }, maxMs);
+            [&] { return frm->Session.AverageCount() != count || !frm->SignalTimer.Enabled(); },
+            maxMs);
     }
 };
 
@@ -178,16 +179,16 @@ inline void ConfigureAveraging(TAudioFrm& f, TAveragingKind kind, TResetMode res
         d->SetRecordingMode(mode);
         d->Button1->click();
     });
-    f.Averaging1->trigger();
+    f.W.Averaging1->trigger();
 }
 
 // START, then the given number of strikes, re-armed by the operator after
 // each; STOP.
 inline void Strike(FrmRig& rig, TAudioFrm& f, int strikes) {
-    f.BtnMonitor->click();
+    f.W.BtnMonitor->click();
     for (int n = 0; n < strikes; ++n) {
         ASSERT_TRUE(rig.NextCapture()) << "strike " << n + 1;
-        if (n + 1 < strikes) f.BtnReset->click();
+        if (n + 1 < strikes) f.W.BtnReset->click();
     }
-    f.BtnMonitor->click();
+    f.W.BtnMonitor->click();
 }

@@ -56,16 +56,16 @@ TEST(InputBadge, SimulatedInputIsMarkedARealOneIsNamed) {
     r.rig.Devices.AddDevice(TSimulation{});
     {
         TAudioFrm frm(r.Services(&r.rig.Devices));
-        EXPECT_TRUE(frm.StatusInput->text().startsWith("SIMULATED INPUT: Simulated hammer"))
-            << frm.StatusInput->text().toStdString();
-        EXPECT_FALSE(frm.StatusInput->styleSheet().isEmpty());
+        EXPECT_TRUE(frm.W.StatusInput->text().startsWith("SIMULATED INPUT: Simulated hammer"))
+            << frm.W.StatusInput->text().toStdString();
+        EXPECT_FALSE(frm.W.StatusInput->styleSheet().isEmpty());
     }
     TSimulation card;
     card.Name = "Card A";
     r.real.AddDevice(card);
     TAudioFrm frm(r.Services(&r.real));
-    EXPECT_EQ(frm.StatusInput->text(), "Input: Card A (default)");
-    EXPECT_TRUE(frm.StatusInput->styleSheet().isEmpty());
+    EXPECT_EQ(frm.W.StatusInput->text(), "Input: Card A (default)");
+    EXPECT_TRUE(frm.W.StatusInput->styleSheet().isEmpty());
     EXPECT_TRUE(r.messages.isEmpty());
 }
 
@@ -80,8 +80,8 @@ TEST(InputBadge, StoredDeviceIsFoundByNameOrGivesWayToTheDefault) {
     r.StoreDevice(0, "USB B");
     {
         TAudioFrm frm(r.Services(&r.real));
-        EXPECT_EQ(frm.RecordingDevice(), 1);
-        EXPECT_EQ(frm.StatusInput->text(), "Input: USB B");
+        EXPECT_EQ(frm.Session.RecordingDevice(), 1);
+        EXPECT_EQ(frm.W.StatusInput->text(), "Input: USB B");
         EXPECT_TRUE(r.messages.isEmpty());
         ASSERT_TRUE(frm.close());
     }
@@ -92,11 +92,11 @@ TEST(InputBadge, StoredDeviceIsFoundByNameOrGivesWayToTheDefault) {
     // Unplugged: the default input, and the operator is told.
     r.StoreDevice(1, "USB gone");
     TAudioFrm frm(r.Services(&r.real));
-    EXPECT_EQ(frm.RecordingDevice(), -1);
+    EXPECT_EQ(frm.Session.RecordingDevice(), -1);
     ASSERT_EQ(r.messages.size(), 1);
     EXPECT_TRUE(r.messages[0].contains("\"USB gone\" is not connected")) << r.messages[0].toStdString();
     EXPECT_TRUE(r.messages[0].contains("Card A"));
-    EXPECT_EQ(frm.StatusInput->text(), "Input: Card A (default)");
+    EXPECT_EQ(frm.W.StatusInput->text(), "Input: Card A (default)");
 }
 
 // START reads the device list again. An interface unplugged and plugged in
@@ -129,7 +129,7 @@ TEST(InputBadge, StartFindsTheChosenDeviceInTheListReadAgain) {
         r.real.Refresh();
         TAudioFrm frm(r.Services(&r.real));
         frm.Session.SetMeasurement(c.Measurement);
-        frm.SetRecordingMode(c.Mode);
+        frm.Session.SetRecordingMode(c.Mode);
         frm.SetRecordingDevice(1);
         // The peak of what the device in use records, in percent of full scale.
         auto recorded = [&] {
@@ -142,8 +142,8 @@ TEST(InputBadge, StartFindsTheChosenDeviceInTheListReadAgain) {
         r.real.SetPlugged(other, true);
         r.real.SetPlugged(usb, true); // list now: Card A, USB C, USB B
         frm.Start();
-        EXPECT_EQ(frm.RecordingDevice(), 2);
-        EXPECT_EQ(frm.StatusInput->text(), "Input: USB B");
+        EXPECT_EQ(frm.Session.RecordingDevice(), 2);
+        EXPECT_EQ(frm.W.StatusInput->text(), "Input: USB B");
         EXPECT_NEAR(recorded(), 70, 1);
         EXPECT_TRUE(r.messages.isEmpty()) << r.messages.join("|").toStdString();
         frm.StopRecording();
@@ -152,12 +152,12 @@ TEST(InputBadge, StartFindsTheChosenDeviceInTheListReadAgain) {
 
         r.real.SetPlugged(usb, false);
         frm.Start();
-        EXPECT_EQ(frm.RecordingDevice(), -1);
+        EXPECT_EQ(frm.Session.RecordingDevice(), -1);
         ASSERT_EQ(r.messages.size(), 1);
         EXPECT_TRUE(r.messages[0].contains("\"USB B\" is not connected"))
             << r.messages[0].toStdString();
         EXPECT_TRUE(r.messages[0].contains("\"Card A\""));
-        EXPECT_EQ(frm.StatusInput->text(), "Input: Card A (default)");
+        EXPECT_EQ(frm.W.StatusInput->text(), "Input: Card A (default)");
         frm.SignalForce.Data().SetZero(); // the last recording's strike
         EXPECT_NEAR(recorded(), 30, 1);
         frm.StopRecording();
@@ -184,8 +184,8 @@ TEST(ToolBar, EveryControlStaysInViewAtTheRestoredSize) {
     frm.resize(955, 550); // the restored size of a first start
     frm.show();
     QCoreApplication::processEvents();
-    for (QWidget* w : std::initializer_list<QWidget*>{frm.BtnWindow, frm.PanelAverages,
-                                                      frm.BtnResetAve, frm.BtnSaveFRF})
+    for (QWidget* w : std::initializer_list<QWidget*>{frm.W.BtnWindow, frm.W.PanelAverages,
+                                                      frm.W.BtnResetAve, frm.W.BtnSaveFRF})
         EXPECT_TRUE(w->isVisible()) << w->objectName().toStdString();
 }
 

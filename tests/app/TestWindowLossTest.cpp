@@ -32,14 +32,14 @@ TEST(TestWindowLoss, AFinishedTestRecordsNothingUntilAPointIsChosenAgain) {
     Prepare(rig);
     const TNewTestRequest request = ShortTest(rig);
     rig.frm->CreateTest(request);
-    rig.frm->BtnMonitor->click();
+    rig.frm->W.BtnMonitor->click();
     ASSERT_TRUE(Measure(rig, 3));
     // The last point done: none is current, the recording stops, the panel says so.
     rig.Advance(100);
     EXPECT_EQ(rig.frm->CurrentPoint(), 0);
     EXPECT_FALSE(rig.frm->Session.Recording());
-    EXPECT_TRUE(rig.frm->Points->LabelSummary->text().contains("All 3 points measured"))
-        << rig.frm->Points->LabelSummary->text().toStdString();
+    EXPECT_TRUE(rig.frm->W.Points->LabelSummary->text().contains("All 3 points measured"))
+        << rig.frm->W.Points->LabelSummary->text().toStdString();
 
     // Opened again: no point current, and START refused with the reason.
     rig.frm.reset();
@@ -49,7 +49,7 @@ TEST(TestWindowLoss, AFinishedTestRecordsNothingUntilAPointIsChosenAgain) {
     ASSERT_TRUE(f.Test());
     EXPECT_EQ(f.CurrentPoint(), 0);
     EXPECT_EQ(Cell(f, 1, TPointsPanel::ColHits), "1 of 1");
-    f.BtnMonitor->click();
+    f.W.BtnMonitor->click();
     EXPECT_FALSE(f.Session.Recording());
     ASSERT_FALSE(rig.messages.Texts.isEmpty());
     EXPECT_TRUE(rig.messages.Texts.last().startsWith("All 3 points measured"))
@@ -58,13 +58,13 @@ TEST(TestWindowLoss, AFinishedTestRecordsNothingUntilAPointIsChosenAgain) {
     EXPECT_EQ(f.Test()->Measured(1)->Take, 1);
 
     // Point 1 chosen in the list: said, measured, and none current after.
-    f.Points->Table->setCurrentCell(f.Points->RowOf(1), 0);
-    f.Points->ButtonMeasure->click();
+    f.W.Points->Table->setCurrentCell(f.W.Points->RowOf(1), 0);
+    f.W.Points->ButtonMeasure->click();
     EXPECT_EQ(f.CurrentPoint(), 1) << rig.messages.Texts.join("\n").toStdString();
-    EXPECT_TRUE(f.Points->LabelSummary->text().contains(
+    EXPECT_TRUE(f.W.Points->LabelSummary->text().contains(
         "Measuring point 1 again: its saved FRF stays until the new one has all its hits"))
-        << f.Points->LabelSummary->text().toStdString();
-    f.BtnMonitor->click();
+        << f.W.Points->LabelSummary->text().toStdString();
+    f.W.BtnMonitor->click();
     ASSERT_TRUE(rig.AdvanceUntil([&] { return f.Test()->Measured(1)->Take == 2; }, 6000));
     rig.Advance(4000);
     EXPECT_EQ(f.CurrentPoint(), 0);
@@ -79,9 +79,9 @@ namespace {
 
 // START, until the window has counted hits; STOP.
 void TakeHits(FrmRig& rig, uint32_t hits) {
-    rig.frm->BtnMonitor->click();
-    ASSERT_TRUE(rig.AdvanceUntil([&] { return rig.frm->AverageCount() >= hits; }, 20000));
-    rig.frm->BtnMonitor->click();
+    rig.frm->W.BtnMonitor->click();
+    ASSERT_TRUE(rig.AdvanceUntil([&] { return rig.frm->Session.AverageCount() >= hits; }, 20000));
+    rig.frm->W.BtnMonitor->click();
 }
 
 TEST(TestWindowLoss, AsksBeforeAnUnsavedAverageOrPointIsDiscarded) {
@@ -97,22 +97,22 @@ TEST(TestWindowLoss, AsksBeforeAnUnsavedAverageOrPointIsDiscarded) {
 
     // Cancel: no test, the average and the folder as they were.
     rig.saveAnswer = saCancel;
-    f.NewTest1->trigger();
+    f.W.NewTest1->trigger();
     EXPECT_FALSE(f.Test());
-    EXPECT_EQ(f.AverageCount(), 3u);
+    EXPECT_EQ(f.Session.AverageCount(), 3u);
     EXPECT_FALSE(QFileInfo::exists(request.Folder));
     ASSERT_EQ(rig.saveQuestions.size(), 1);
     EXPECT_TRUE(rig.saveQuestions.last().startsWith("The FRF average of 3 hits is not saved"))
         << rig.saveQuestions.last().toStdString();
     // Save, and the file dialog cancelled: the same.
     rig.saveAnswer = saSave;
-    f.NewTest1->trigger();
+    f.W.NewTest1->trigger();
     EXPECT_FALSE(f.Test());
-    EXPECT_EQ(f.AverageCount(), 3u);
+    EXPECT_EQ(f.Session.AverageCount(), 3u);
     // Save into a file: then the test.
     rig.frfSavePath = rig.File("average.uff");
     rig.frfSaveFilter = TSaveDialogs::FrfFilterUff;
-    f.NewTest1->trigger();
+    f.W.NewTest1->trigger();
     ASSERT_TRUE(f.Test()) << rig.messages.Texts.join("\n").toStdString();
     EXPECT_TRUE(QFileInfo::exists(rig.frfSavePath));
     EXPECT_EQ(rig.saveQuestions.size(), 3);
@@ -122,14 +122,14 @@ TEST(TestWindowLoss, AsksBeforeAnUnsavedAverageOrPointIsDiscarded) {
     ASSERT_EQ(f.CurrentPoint(), 1);
     ASSERT_FALSE(f.Test()->Measured(1));
     rig.saveAnswer = saCancel;
-    f.CloseTest1->trigger();
+    f.W.CloseTest1->trigger();
     ASSERT_TRUE(f.Test());
-    EXPECT_EQ(f.AverageCount(), 2u);
+    EXPECT_EQ(f.Session.AverageCount(), 2u);
     EXPECT_TRUE(rig.saveQuestions.last().startsWith("Point 1 has 2 of 3 hits"))
         << rig.saveQuestions.last().toStdString();
     // Save: the point keeps the hits it has, then the test closes.
     rig.saveAnswer = saSave;
-    f.CloseTest1->trigger();
+    f.W.CloseTest1->trigger();
     EXPECT_FALSE(f.Test());
     const TModalTest test = TModalTest::Open(QFile::encodeName(request.Folder).toStdString());
     ASSERT_TRUE(test.Measured(1));
@@ -137,7 +137,7 @@ TEST(TestWindowLoss, AsksBeforeAnUnsavedAverageOrPointIsDiscarded) {
     // Nothing unsaved: no question.
     const int asked = int(rig.saveQuestions.size());
     f.OpenTestAt(request.Folder);
-    f.CloseTest1->trigger();
+    f.W.CloseTest1->trigger();
     EXPECT_FALSE(f.Test());
     EXPECT_EQ(int(rig.saveQuestions.size()), asked);
 }
@@ -152,33 +152,33 @@ TEST(TestWindowLoss, TheModalViewFollowsWhatWasOpenedLastAndSaysWhat) {
     TAudioFrm& f = *rig.frm;
     const TNewTestRequest request = ShortTest(rig);
     f.CreateTest(request);
-    f.BtnMonitor->click();
+    f.W.BtnMonitor->click();
     ASSERT_TRUE(Measure(rig, 3));
-    f.PopupMenuMeasurement->actions()[2]->trigger();
+    f.W.PopupMenuMeasurement->actions()[2]->trigger();
     ASSERT_TRUE(f.ModalShown()) << rig.messages.Texts.join("\n").toStdString();
-    EXPECT_TRUE(f.ModalView->Source().startsWith("Test beam-test: 3 of 3 points"))
-        << f.ModalView->Source().toStdString();
+    EXPECT_TRUE(f.W.ModalView->Source().startsWith("Test beam-test: 3 of 3 points"))
+        << f.W.ModalView->Source().toStdString();
 
     // Two of its points' files opened: the view fits those.
     for (int n : {1, 2})
         rig.openFrfs << QString::fromStdString(f.Test()->PathOf(f.Test()->Measured(n)->Frf));
-    f.OpenFrfs1->trigger();
+    f.W.OpenFrfs1->trigger();
     ASSERT_TRUE(f.ModalShown());
-    EXPECT_EQ(f.ModalView->Source().toStdString(), "2 FRF files: frf.uff, frf.uff");
-    EXPECT_EQ(f.ModalView->Session().FrfSet().Frfs().size(), 2u);
+    EXPECT_EQ(f.W.ModalView->Source().toStdString(), "2 FRF files: frf.uff, frf.uff");
+    EXPECT_EQ(f.W.ModalView->Session().FrfSet().Frfs().size(), 2u);
 
     // The test opened again after them: the view follows the test.
     f.OpenTestAt(request.Folder);
     ASSERT_TRUE(f.ModalShown()) << rig.messages.Texts.join("\n").toStdString();
-    EXPECT_TRUE(f.ModalView->Source().startsWith("Test beam-test: 3 of 3 points"))
-        << f.ModalView->Source().toStdString();
-    EXPECT_EQ(f.ModalView->Session().FrfSet().Frfs().size(), 3u);
+    EXPECT_TRUE(f.W.ModalView->Source().startsWith("Test beam-test: 3 of 3 points"))
+        << f.W.ModalView->Source().toStdString();
+    EXPECT_EQ(f.W.ModalView->Session().FrfSet().Frfs().size(), 3u);
 
     // Closed: its fit is neither shown nor exported.
-    f.CloseTest1->trigger();
+    f.W.CloseTest1->trigger();
     EXPECT_FALSE(f.ModalShown());
-    EXPECT_FALSE(f.ExportModes1->isEnabled());
-    EXPECT_FALSE(f.ModalView->isVisibleTo(&f));
+    EXPECT_FALSE(f.W.ExportModes1->isEnabled());
+    EXPECT_FALSE(f.W.ModalView->isVisibleTo(&f));
 }
 
 } // namespace
@@ -187,7 +187,7 @@ namespace {
 
 // The modal view of the open test, shown.
 void ShowModal(FrmRig& rig) {
-    rig.frm->PopupMenuMeasurement->actions()[2]->trigger();
+    rig.frm->W.PopupMenuMeasurement->actions()[2]->trigger();
     ASSERT_TRUE(rig.frm->ModalShown()) << rig.messages.Texts.join("\n").toStdString();
 }
 
@@ -196,10 +196,10 @@ TEST(TestWindowLoss, TheWindowsFitIsKeptInTheTestAndComesBackWithItsPicks) {
     Prepare(rig);
     const TNewTestRequest request = ShortTest(rig);
     rig.frm->CreateTest(request);
-    rig.frm->BtnMonitor->click();
+    rig.frm->W.BtnMonitor->click();
     ASSERT_TRUE(Measure(rig, 3));
     ShowModal(rig);
-    TModalView& view = *rig.frm->ModalView;
+    TModalView& view = *rig.frm->W.ModalView;
     EXPECT_TRUE(view.Source().contains("not kept")) << view.Source().toStdString();
     // By hand: a band, an order, and the highest mode dropped from the picks.
     ASSERT_TRUE(view.SetMaxOrder(40));
@@ -213,14 +213,14 @@ TEST(TestWindowLoss, TheWindowsFitIsKeptInTheTestAndComesBackWithItsPicks) {
     ASSERT_EQ(picks.size(), before - 1);
     // Closing asks; Cancel keeps the test open with nothing written.
     rig.saveAnswer = saCancel;
-    rig.frm->CloseTest1->trigger();
+    rig.frm->W.CloseTest1->trigger();
     ASSERT_TRUE(rig.frm->Test());
     EXPECT_FALSE(rig.frm->Test()->Fit());
     EXPECT_TRUE(rig.saveQuestions.last().startsWith("The modal view's fit of the test"))
         << rig.saveQuestions.last().toStdString();
     // Kept, as the command line keeps one.
-    ASSERT_TRUE(rig.frm->KeepFit1->isEnabled());
-    rig.frm->KeepFit1->trigger();
+    ASSERT_TRUE(rig.frm->W.KeepFit1->isEnabled());
+    rig.frm->W.KeepFit1->trigger();
     ASSERT_TRUE(rig.frm->Test()->Fit()) << rig.messages.Texts.join("\n").toStdString();
     const TTestFit kept = *rig.frm->Test()->Fit();
     EXPECT_EQ(kept.MaxOrder, 40);
@@ -230,7 +230,7 @@ TEST(TestWindowLoss, TheWindowsFitIsKeptInTheTestAndComesBackWithItsPicks) {
         QString::fromStdString(rig.frm->Test()->PathOf(kept.ModesUff))));
     EXPECT_TRUE(view.Source().contains("kept in the test as fit 1")) << view.Source().toStdString();
     const int asked = int(rig.saveQuestions.size());
-    rig.frm->CloseTest1->trigger();
+    rig.frm->W.CloseTest1->trigger();
     EXPECT_FALSE(rig.frm->Test());
     EXPECT_EQ(int(rig.saveQuestions.size()), asked) << "nothing left to keep";
 
@@ -239,7 +239,7 @@ TEST(TestWindowLoss, TheWindowsFitIsKeptInTheTestAndComesBackWithItsPicks) {
     Prepare(rig);
     rig.frm->OpenTestAt(request.Folder);
     ShowModal(rig);
-    TModalView& again = *rig.frm->ModalView;
+    TModalView& again = *rig.frm->W.ModalView;
     EXPECT_EQ(again.Session().Settings().MaxOrder, 40);
     EXPECT_EQ(again.Session().Settings().BandLow, 20);
     ASSERT_EQ(again.Session().Fit()->Modes().size(), picks.size());
@@ -247,13 +247,13 @@ TEST(TestWindowLoss, TheWindowsFitIsKeptInTheTestAndComesBackWithItsPicks) {
     EXPECT_TRUE(again.Source().contains("kept in the test as fit 1")) << again.Source().toStdString();
 
     // A point measured again: the kept fit is out of date, and said so.
-    rig.frm->PopupMenuMeasurement->actions()[1]->trigger();
+    rig.frm->W.PopupMenuMeasurement->actions()[1]->trigger();
     rig.frm->MeasurePoint(2);
-    rig.frm->BtnMonitor->click();
+    rig.frm->W.BtnMonitor->click();
     ASSERT_TRUE(rig.AdvanceUntil([&] { return rig.frm->Test()->Measured(2)->Take == 2; }, 6000));
     EXPECT_TRUE(rig.frm->Test()->FitOutOfDate());
-    EXPECT_TRUE(rig.frm->Points->LabelSummary->text().contains("out of date"))
-        << rig.frm->Points->LabelSummary->text().toStdString();
+    EXPECT_TRUE(rig.frm->W.Points->LabelSummary->text().contains("out of date"))
+        << rig.frm->W.Points->LabelSummary->text().toStdString();
     rig.Advance(100);
     ShowModal(rig);
     EXPECT_TRUE(again.Source().contains("out of date")) << again.Source().toStdString();
@@ -268,35 +268,35 @@ TEST(TestWindowLoss, ATestLocksItsBitDepthAndAveragingButNotHowHitsAreRearmed) {
     Prepare(rig);
     TAudioFrm& f = *rig.frm;
     ConfigureAveraging(f, akLinearFinite, rsManual, 4);
-    const int bits = f.BitsPerSample();
+    const int bits = f.Session.BitsPerSample();
     f.CreateTest(BeamTest(rig, 3));
     ASSERT_TRUE(f.Test());
     // Points follow one another without a key press.
-    EXPECT_EQ(f.ResetMode(), rsAuto);
+    EXPECT_EQ(f.Session.ResetMode(), rsAuto);
     // The bit depth: the button locked, the menu refused with the reason.
-    EXPECT_FALSE(f.BtnNumBits->isEnabled());
-    for (QAction* a : f.PopupMenuBits->actions())
+    EXPECT_FALSE(f.W.BtnNumBits->isEnabled());
+    for (QAction* a : f.W.PopupMenuBits->actions())
         if (!a->text().startsWith(QString::number(bits))) {
             a->trigger();
             break;
         }
-    EXPECT_EQ(f.BitsPerSample(), bits);
+    EXPECT_EQ(f.Session.BitsPerSample(), bits);
     EXPECT_TRUE(rig.messages.Texts.last().startsWith("The bit depth is the test's"))
         << rig.messages.Texts.last().toStdString();
     // Averaging: the number of hits is the test's, the reset mode is not.
     ConfigureAveraging(f, akLinearFinite, rsManual, 5);
-    EXPECT_EQ(f.MaxAverages(), 3);
-    EXPECT_EQ(f.ResetMode(), rsAuto);
+    EXPECT_EQ(f.Session.MaxAverages(), 3);
+    EXPECT_EQ(f.Session.ResetMode(), rsAuto);
     EXPECT_TRUE(rig.messages.Texts.last().contains("its 3 hits per point"))
         << rig.messages.Texts.last().toStdString();
     const int before = int(rig.messages.Texts.size());
     ConfigureAveraging(f, akLinearFinite, rsManual, 3);
     EXPECT_EQ(int(rig.messages.Texts.size()), before);
-    EXPECT_EQ(f.ResetMode(), rsManual);
-    EXPECT_EQ(f.MaxAverages(), 3);
-    f.CloseTest1->trigger();
-    EXPECT_TRUE(f.BtnNumBits->isEnabled());
-    EXPECT_EQ(f.MaxAverages(), 4);
+    EXPECT_EQ(f.Session.ResetMode(), rsManual);
+    EXPECT_EQ(f.Session.MaxAverages(), 3);
+    f.W.CloseTest1->trigger();
+    EXPECT_TRUE(f.W.BtnNumBits->isEnabled());
+    EXPECT_EQ(f.Session.MaxAverages(), 4);
 }
 
 } // namespace

@@ -38,10 +38,10 @@ void MeasuredAndShown(FrmRig& rig) {
     TNewTestRequest r = BeamTest(rig, 3);
     r.HitsPerPoint = 1;
     rig.frm->CreateTest(r);
-    rig.frm->BtnMonitor->click();
+    rig.frm->W.BtnMonitor->click();
     ASSERT_TRUE(rig.AdvanceUntil([&] { return rig.frm->Test()->MeasuredCount() == 3; }, 20000));
     rig.Advance(100);
-    rig.frm->PopupMenuMeasurement->actions()[2]->trigger();
+    rig.frm->W.PopupMenuMeasurement->actions()[2]->trigger();
     ASSERT_TRUE(rig.frm->ModalShown()) << rig.messages.Texts.join("\n").toStdString();
 }
 
@@ -51,7 +51,7 @@ TEST(TestWindowModal, ExportModesWritesTheGeometryStatesItsUnitsAndAsksBeforeRep
     FrmRig rig(QuietBeam());
     MeasuredAndShown(rig);
     TAudioFrm& f = *rig.frm;
-    auto* button = f.ModalView->findChild<QPushButton*>("ExportModesButton");
+    auto* button = f.W.ModalView->findChild<QPushButton*>("ExportModesButton");
     ASSERT_TRUE(button);
     const QString uff = rig.File("modes.uff"), csv = rig.File("modes-shapes.csv");
     rig.exportModesPath = uff;
@@ -61,10 +61,10 @@ TEST(TestWindowModal, ExportModesWritesTheGeometryStatesItsUnitsAndAsksBeforeRep
     // Said where it went, on the status bar and the view's line.
     EXPECT_TRUE(f.statusBar()->currentMessage().contains("modes.uff"))
         << f.statusBar()->currentMessage().toStdString();
-    const size_t modes = f.ModalView->Session().Fit()->Modes().size();
+    const size_t modes = f.W.ModalView->Session().Fit()->Modes().size();
     ASSERT_GT(modes, 1u);
-    EXPECT_TRUE(f.ModalView->Message().startsWith(QString("Exported %1 modes to").arg(modes)))
-        << f.ModalView->Message().toStdString();
+    EXPECT_TRUE(f.W.ModalView->Message().startsWith(QString("Exported %1 modes to").arg(modes)))
+        << f.W.ModalView->Message().toStdString();
 
     // Another program draws the shapes: the points and lines, and a 55 per mode.
     const TTestPlan plan = TTestPlan::Read(LocalPath(uff));
@@ -83,18 +83,18 @@ TEST(TestWindowModal, ExportModesWritesTheGeometryStatesItsUnitsAndAsksBeforeRep
     WriteFileBytes(csv, "kept\n");
     rig.messages.Answer = false;
     const int asked = rig.messages.Texts.size();
-    f.ExportModes1->trigger();
+    f.W.ExportModes1->trigger();
     ASSERT_EQ(rig.messages.Texts.size(), asked + 1);
     EXPECT_TRUE(rig.messages.Texts.last().startsWith("modes.uff and modes-shapes.csv already exist"))
         << rig.messages.Texts.last().toStdString();
     EXPECT_EQ(ReadFileBytes(csv), "kept\n");
     rig.messages.Answer = true;
-    f.ExportModes1->trigger();
+    f.W.ExportModes1->trigger();
     EXPECT_NE(ReadFileBytes(csv), "kept\n");
 
     // A folder that is not there: said why, nothing written.
     rig.exportModesPath = rig.File("gone/modes.uff");
-    f.ExportModes1->trigger();
+    f.W.ExportModes1->trigger();
     EXPECT_TRUE(rig.messages.Texts.last().contains("no folder")) << rig.messages.Texts.last().toStdString();
     EXPECT_FALSE(QFile::exists(rig.File("gone")));
 }
@@ -158,7 +158,7 @@ TEST(TestWindowNewTest, RefusedFolderKeepsTheDialogTabVisitsEveryFieldAndTheFile
         d->ButtonOk->click();
         EXPECT_FALSE(d->isVisible());
     });
-    f.NewTest1->trigger();
+    f.W.NewTest1->trigger();
     ASSERT_TRUE(drove);
     ASSERT_TRUE(f.Test()) << rig.messages.Texts.join("\n").toStdString();
     EXPECT_EQ(f.Test()->Setup().HitsPerPoint, 2);
@@ -170,7 +170,7 @@ TEST(TestWindowNewTest, RefusedFolderKeepsTheDialogTabVisitsEveryFieldAndTheFile
         EXPECT_EQ(d->EditFolder->text(), rig.File("first-2"));
         d->reject();
     });
-    f.NewTest1->trigger();
+    f.W.NewTest1->trigger();
 }
 
 } // namespace
@@ -195,32 +195,33 @@ TEST(TestWindowModal, TheModalViewFitsAThousandPixelScreenWithItsTextsWhole) {
     TNewTestRequest r = BeamTest(rig, 3);
     r.HitsPerPoint = 1;
     f.CreateTest(r);
-    f.BtnMonitor->click();
+    f.W.BtnMonitor->click();
     ASSERT_TRUE(rig.AdvanceUntil([&] { return f.Test()->MeasuredCount() == 3; }, 20000));
     rig.Advance(100);
     for (bool hitList : {false, true}) {
         SCOPED_TRACE(hitList ? "with the hit list" : "without the hit list");
-        if (hitList) f.HitList->show();
-        f.PopupMenuMeasurement->actions()[2]->trigger();
+        if (hitList) f.W.HitList->show();
+        f.W.PopupMenuMeasurement->actions()[2]->trigger();
         ASSERT_TRUE(f.ModalShown());
         QCoreApplication::processEvents();
         // The window may be as narrow as a 1000-pixel screen, the Points
         // panel beside the view.
         EXPECT_LE(f.layout()->minimumSize().width(), 1000)
-            << "view " << f.ModalView->minimumSizeHint().width() << ", Points "
-            << f.Points->minimumSizeHint().width() << ", hit list "
-            << f.HitList->minimumSizeHint().width();
+            << "view " << f.W.ModalView->minimumSizeHint().width() << ", Points "
+            << f.W.Points->minimumSizeHint().width() << ", hit list "
+            << f.W.HitList->minimumSizeHint().width();
         f.resize(1000, 740);
         QCoreApplication::processEvents();
         ASSERT_EQ(f.width(), 1000);
-        EXPECT_TRUE(Inside(f.ModalView->findChild<QPushButton*>("ExportModesButton"), &f));
+        EXPECT_TRUE(Inside(f.W.ModalView->findChild<QPushButton*>("ExportModesButton"), &f));
         EXPECT_TRUE(Inside(f.statusBar(), &f));
         // No label of the settings cut short, nor a column of the modes.
-        for (const QLabel* l : f.ModalView->findChild<QWidget*>("ModalSettings")->findChildren<QLabel*>())
+        for (const QLabel* l :
+             f.W.ModalView->findChild<QWidget*>("ModalSettings")->findChildren<QLabel*>())
             EXPECT_GE(l->width(), l->sizeHint().width()) << l->text().toStdString();
-        const QTableWidget* table = f.ModalView->ModeTable();
+        const QTableWidget* table = f.W.ModalView->ModeTable();
         EXPECT_LE(table->horizontalHeader()->length(), table->viewport()->width());
-        f.PopupMenuMeasurement->actions()[1]->trigger();
+        f.W.PopupMenuMeasurement->actions()[1]->trigger();
     }
 }
 
@@ -231,7 +232,7 @@ TEST(TestWindowModal, TheDiagramZoomsToADraggedBandAndKeepsItsRingsInside) {
     f.resize(1000, 740);
     f.show();
     QCoreApplication::processEvents();
-    TStabilisationChart& chart = *f.ModalView->StabilityChart();
+    TStabilisationChart& chart = *f.W.ModalView->StabilityChart();
     chart.Draw();
     // A picked pole's ring (16 px across) stays below the top of the plot.
     ASSERT_FALSE(chart.Selected().empty());
@@ -240,9 +241,10 @@ TEST(TestWindowModal, TheDiagramZoomsToADraggedBandAndKeepsItsRingsInside) {
     // A band dragged: fitted and shown, a twentieth of it either side.
     chart.OnBandDragged(30, 450);
     chart.Draw();
-    ASSERT_NEAR(f.ModalView->Session().Diagram()->BandHigh(), 450, 2) << f.ModalView->Message().toStdString();
-    const double lo = f.ModalView->Session().Diagram()->BandLow(),
-                 hi = f.ModalView->Session().Diagram()->BandHigh();
+    ASSERT_NEAR(f.W.ModalView->Session().Diagram()->BandHigh(), 450, 2)
+        << f.W.ModalView->Message().toStdString();
+    const double lo = f.W.ModalView->Session().Diagram()->BandLow(),
+                 hi = f.W.ModalView->Session().Diagram()->BandHigh();
     EXPECT_NEAR(chart.xAxis->range().lower, lo - (hi - lo) / 20, 1e-6);
     EXPECT_NEAR(chart.xAxis->range().upper, hi + (hi - lo) / 20, 1e-6);
 }
@@ -265,21 +267,21 @@ TEST(TestWindowAlerts, HitsAreJudgedAgainstTheRangeShownAndTheirWarningsStayOnTh
     FrmRig rig(QuietBeam());
     Prepare(rig);
     TAudioFrm& f = *rig.frm;
-    f.AudioAlerts1->trigger(); // sounds off
-    ASSERT_FALSE(f.AudioAlerts1->isChecked());
+    f.W.AudioAlerts1->trigger(); // sounds off
+    ASSERT_FALSE(f.W.AudioAlerts1->isChecked());
     f.CreateTest(BeamTest(rig, 2));
-    f.BtnMonitor->click();
+    f.W.BtnMonitor->click();
     ASSERT_TRUE(rig.AdvanceUntil([&] { return f.Test()->MeasuredCount() == 1; }, 20000));
     // The FRF shows the band the hammer excited, rounded up, not the whole
     // range set: no hit falls short of a range that follows it.
-    const double shown = f.FrfCharts->HomeRange().second;
+    const double shown = f.W.FrfCharts->HomeRange().second;
     ASSERT_LT(shown, f.Session.EndFrequency() / 2);
     EXPECT_TRUE(SoftTipWarnings(*f.Test(), 1).isEmpty())
         << SoftTipWarnings(*f.Test(), 1).join("\n").toStdString();
 
     // Every line chosen: the tip too soft for its top, on every hit of the
     // next point.
-    f.FullRange1->trigger();
+    f.W.FullRange1->trigger();
     ASSERT_TRUE(rig.AdvanceUntil([&] { return f.Test()->MeasuredCount() == 2; }, 20000));
     rig.Advance(100);
     const QStringList soft = SoftTipWarnings(*f.Test(), 2);
@@ -287,7 +289,8 @@ TEST(TestWindowAlerts, HitsAreJudgedAgainstTheRangeShownAndTheirWarningsStayOnTh
     EXPECT_TRUE(soft[0].contains(QString("(%1 Hz)").arg(f.Session.EndFrequency(), 0, 'f', 0)))
         << soft[0].toStdString();
     // On the point's row: marked, and the warnings on hovering it.
-    const QTableWidgetItem* done = f.Points->Table->item(f.Points->RowOf(2), TPointsPanel::ColDone);
+    const QTableWidgetItem* done =
+        f.W.Points->Table->item(f.W.Points->RowOf(2), TPointsPanel::ColDone);
     EXPECT_FALSE(done->icon().isNull());
     EXPECT_TRUE(done->toolTip().contains("Hit 3: force spectrum 20 dB down")) << done->toolTip().toStdString();
     EXPECT_EQ(done->text(), QString::fromUtf8("✔"));
@@ -296,9 +299,9 @@ TEST(TestWindowAlerts, HitsAreJudgedAgainstTheRangeShownAndTheirWarningsStayOnTh
     f.show();
     QCoreApplication::processEvents();
     EXPECT_TRUE(rig.played.isEmpty()) << rig.played.join(",").toStdString();
-    EXPECT_TRUE(f.Points->LabelSummary->text().contains("All 2 points measured"))
-        << f.Points->LabelSummary->text().toStdString();
-    EXPECT_TRUE(f.Points->LabelSummary->isVisible());
+    EXPECT_TRUE(f.W.Points->LabelSummary->text().contains("All 2 points measured"))
+        << f.W.Points->LabelSummary->text().toStdString();
+    EXPECT_TRUE(f.W.Points->LabelSummary->isVisible());
 }
 
 } // namespace
@@ -310,13 +313,13 @@ TEST(TestWindowAlerts, MeasuringAnotherPointAsksBeforeTheHitsOfThisOneGo) {
     Prepare(rig);
     TAudioFrm& f = *rig.frm;
     f.CreateTest(BeamTest(rig, 3));
-    f.BtnMonitor->click();
-    ASSERT_TRUE(rig.AdvanceUntil([&] { return f.AverageCount() >= 2; }, 20000));
-    f.BtnMonitor->click();
+    f.W.BtnMonitor->click();
+    ASSERT_TRUE(rig.AdvanceUntil([&] { return f.Session.AverageCount() >= 2; }, 20000));
+    f.W.BtnMonitor->click();
     ASSERT_EQ(f.CurrentPoint(), 1);
     auto measure = [&](int node) {
-        f.Points->Table->setCurrentCell(f.Points->RowOf(node), 0);
-        f.Points->ButtonMeasure->click();
+        f.W.Points->Table->setCurrentCell(f.W.Points->RowOf(node), 0);
+        f.W.Points->ButtonMeasure->click();
     };
     // Cancel: point 1 stays, with its two hits.
     rig.saveAnswer = saCancel;
@@ -325,7 +328,7 @@ TEST(TestWindowAlerts, MeasuringAnotherPointAsksBeforeTheHitsOfThisOneGo) {
     EXPECT_TRUE(rig.saveQuestions.last().startsWith("Point 1 has 2 of 3 hits"))
         << rig.saveQuestions.last().toStdString();
     EXPECT_EQ(f.CurrentPoint(), 1);
-    EXPECT_EQ(f.AverageCount(), 2u);
+    EXPECT_EQ(f.Session.AverageCount(), 2u);
     // The same point again: nothing to ask.
     measure(1);
     EXPECT_EQ(rig.saveQuestions.size(), 1);
@@ -360,7 +363,7 @@ TEST(TestWindowAlerts, ChannelsAndCalibrationOpenToBeReadDuringATest) {
         EXPECT_EQ(d->ComboFrfType->currentIndex(), int(before.Type));
         d->ButtonCancel->click();
     });
-    f.ChannelsAndCalibration1->trigger();
+    f.W.ChannelsAndCalibration1->trigger();
     EXPECT_TRUE(shown);
     EXPECT_EQ(f.Session.FrfOptions(), before);
 }

@@ -34,18 +34,18 @@ TEST(TestWindow, NinePointsMeasuredInTurnSavedReopenedAndFittedToTheBeam) {
         r = request;
         return true;
     };
-    f.NewTest1->trigger();
+    f.W.NewTest1->trigger();
     ASSERT_TRUE(f.Test()) << rig.messages.Texts.join("\n").toStdString();
-    EXPECT_TRUE(f.Points->isVisibleTo(&f));
+    EXPECT_TRUE(f.W.Points->isVisibleTo(&f));
     EXPECT_EQ(f.CurrentPoint(), 1);
-    EXPECT_EQ(f.Points->Table->rowCount(), Points);
+    EXPECT_EQ(f.W.Points->Table->rowCount(), Points);
     EXPECT_EQ(Cell(f, 1, TPointsPanel::ColLabel), "end");
     EXPECT_EQ(Cell(f, 1, TPointsPanel::ColHits), "0 of 3");
 
     // While the test is open its axis cannot change.
-    const int padding = f.ZeroPadding();
-    f.ZeroPadding1[padding == 1 ? 1 : 0]->trigger();
-    EXPECT_EQ(f.ZeroPadding(), padding);
+    const int padding = f.Session.ZeroPadding();
+    f.W.ZeroPadding1[padding == 1 ? 1 : 0]->trigger();
+    EXPECT_EQ(f.Session.ZeroPadding(), padding);
     ASSERT_FALSE(rig.messages.Texts.isEmpty());
     EXPECT_TRUE(rig.messages.Texts.last().contains(TModalTest::AxisMessage))
         << rig.messages.Texts.last().toStdString();
@@ -60,13 +60,13 @@ TEST(TestWindow, NinePointsMeasuredInTurnSavedReopenedAndFittedToTheBeam) {
             [&] {
                 if (f.CurrentPoint() != 0 && (order.empty() || order.back() != f.CurrentPoint()))
                     order.push_back(f.CurrentPoint());
-                return f.Test()->MeasuredCount() == points && f.AverageCount() >= hits;
+                return f.Test()->MeasuredCount() == points && f.Session.AverageCount() >= hits;
             },
             Points * 3 * 2000 + 10000);
     };
     ASSERT_TRUE(measured(5, 2));
     if (!pictures.isEmpty()) {
-        f.Points->CheckOverlay->setChecked(true);
+        f.W.Points->CheckOverlay->setChecked(true);
         // Larger than the offscreen screen, which a window on it keeps to.
         f.hide();
         f.setAttribute(Qt::WA_DontShowOnScreen);
@@ -75,7 +75,7 @@ TEST(TestWindow, NinePointsMeasuredInTurnSavedReopenedAndFittedToTheBeam) {
         QCoreApplication::processEvents();
         rig.Advance(20);
         EXPECT_TRUE(f.grab().save(pictures + "/test-window.png"));
-        f.Points->CheckOverlay->setChecked(false);
+        f.W.Points->CheckOverlay->setChecked(false);
     }
     ASSERT_TRUE(measured(Points, 0)) << "measured " << f.Test()->MeasuredCount();
     // In plan order, one after the other, each with its three hits.
@@ -89,50 +89,50 @@ TEST(TestWindow, NinePointsMeasuredInTurnSavedReopenedAndFittedToTheBeam) {
     EXPECT_EQ(rig.played.count("Averages done.wav"), Points - 1) << rig.played.join(",").toStdString();
     EXPECT_EQ(rig.played.count("Last point.wav"), 1);
     // The measured points' FRFs under the one on show.
-    f.Points->CheckOverlay->setChecked(true);
-    EXPECT_EQ(f.FrfCharts->OverlayCount(), Points);
+    f.W.Points->CheckOverlay->setChecked(true);
+    EXPECT_EQ(f.W.FrfCharts->OverlayCount(), Points);
 
     // The modal view of the test: the four modes, drawn on its points, and
     // exported; the measurements come back as they were.
     f.StopRecording();
-    f.PopupMenuMeasurement->actions()[2]->trigger();
+    f.W.PopupMenuMeasurement->actions()[2]->trigger();
     ASSERT_TRUE(f.ModalShown()) << rig.messages.Texts.join("\n").toStdString();
-    EXPECT_TRUE(f.ModalView->isVisibleTo(&f));
-    EXPECT_FALSE(f.FrfCharts->isVisibleTo(&f));
-    ASSERT_TRUE(f.ModalView->Session().Fit());
-    EXPECT_EQ(f.ModalView->Session().Fit()->Modes().size(), size_t(TSimulatedBeam::ModeCount));
+    EXPECT_TRUE(f.W.ModalView->isVisibleTo(&f));
+    EXPECT_FALSE(f.W.FrfCharts->isVisibleTo(&f));
+    ASSERT_TRUE(f.W.ModalView->Session().Fit());
+    EXPECT_EQ(f.W.ModalView->Session().Fit()->Modes().size(), size_t(TSimulatedBeam::ModeCount));
     if (!pictures.isEmpty()) {
-        f.ModalView->SelectMode(1);
+        f.W.ModalView->SelectMode(1);
         f.setFixedSize(1600, 1000);
         QCoreApplication::processEvents();
         EXPECT_TRUE(f.grab().save(pictures + "/window-modal.png"));
     }
-    ASSERT_TRUE(f.ExportModes1->isEnabled());
+    ASSERT_TRUE(f.W.ExportModes1->isEnabled());
     rig.exportModesPath = rig.File("beam-modes.uff");
-    f.ExportModes1->trigger();
+    f.W.ExportModes1->trigger();
     EXPECT_TRUE(QFile::exists(rig.File("beam-modes.uff")));
     EXPECT_TRUE(QFile::exists(rig.File("beam-modes-shapes.csv")));
     // The same points' files opened as FRFs, with no geometry.
     for (int n = 1; n <= Points; ++n)
         rig.openFrfs << QString::fromStdString(f.Test()->PathOf(f.Test()->Measured(n)->Frf));
-    f.OpenFrfs1->trigger();
+    f.W.OpenFrfs1->trigger();
     ASSERT_TRUE(f.ModalShown());
-    EXPECT_EQ(f.ModalView->Session().FrfSet().Frfs().size(), size_t(Points));
-    EXPECT_FALSE(f.ModalView->ShapeView()->Painter().Geometry().Placed());
+    EXPECT_EQ(f.W.ModalView->Session().FrfSet().Frfs().size(), size_t(Points));
+    EXPECT_FALSE(f.W.ModalView->ShapeView()->Painter().Geometry().Placed());
     // The test exported as one universal file carries its geometry too.
     QFile exported(rig.File("beam-test.uff"));
     ASSERT_TRUE(exported.open(QIODevice::WriteOnly));
     exported.write(QByteArray::fromStdString(f.Test()->UffText()));
     exported.close();
     rig.openFrfs = {exported.fileName()};
-    f.OpenFrfs1->trigger();
+    f.W.OpenFrfs1->trigger();
     ASSERT_TRUE(f.ModalShown());
-    EXPECT_EQ(f.ModalView->Session().FrfSet().Frfs().size(), size_t(Points));
-    EXPECT_TRUE(f.ModalView->ShapeView()->Painter().Geometry().Placed());
-    EXPECT_EQ(f.ModalView->ShapeView()->Painter().Geometry().Lines().size(), size_t(Points - 1));
-    f.PopupMenuMeasurement->actions()[1]->trigger();
+    EXPECT_EQ(f.W.ModalView->Session().FrfSet().Frfs().size(), size_t(Points));
+    EXPECT_TRUE(f.W.ModalView->ShapeView()->Painter().Geometry().Placed());
+    EXPECT_EQ(f.W.ModalView->ShapeView()->Painter().Geometry().Lines().size(), size_t(Points - 1));
+    f.W.PopupMenuMeasurement->actions()[1]->trigger();
     EXPECT_FALSE(f.ModalShown());
-    EXPECT_TRUE(f.FrfCharts->isVisibleTo(&f));
+    EXPECT_TRUE(f.W.FrfCharts->isVisibleTo(&f));
 
     // Another window opens the test where it stands, starting in its folder.
     const QString folder = request.Folder;
@@ -140,7 +140,7 @@ TEST(TestWindow, NinePointsMeasuredInTurnSavedReopenedAndFittedToTheBeam) {
     rig.frm.reset();
     Prepare(rig);
     rig.openTestFolder = folder;
-    rig.frm->OpenTest1->trigger();
+    rig.frm->W.OpenTest1->trigger();
     EXPECT_EQ(rig.offeredTestFolder, folder);
     // A new test is proposed beside it, under the next free number.
     QDir().mkpath(folder + "-2");
@@ -150,10 +150,10 @@ TEST(TestWindow, NinePointsMeasuredInTurnSavedReopenedAndFittedToTheBeam) {
     EXPECT_EQ(TAudioFrm::NextTestFolder(""), "");
     ASSERT_TRUE(rig.frm->Test()) << rig.messages.Texts.join("\n").toStdString();
     EXPECT_EQ(rig.frm->Test()->MeasuredCount(), Points);
-    EXPECT_EQ(rig.frm->MaxAverages(), 3) << "a point takes the test's hits";
-    rig.frm->CloseTest1->trigger();
+    EXPECT_EQ(rig.frm->Session.MaxAverages(), 3) << "a point takes the test's hits";
+    rig.frm->W.CloseTest1->trigger();
     EXPECT_FALSE(rig.frm->Test());
-    EXPECT_EQ(rig.frm->MaxAverages(), 4) << "the operator's own settings come back";
+    EXPECT_EQ(rig.frm->Session.MaxAverages(), 4) << "the operator's own settings come back";
 
     // The saved FRFs are the beam's: four modes, shapes as the theory has them.
     const TModalTest test = TModalTest::Open(QFile::encodeName(folder).toStdString());
@@ -198,19 +198,19 @@ TEST(TestWindow, ContinuesWhereItStoppedAndMeasuresAPointAgain) {
     ASSERT_TRUE(f.Test()) << rig.messages.Texts.join("\n").toStdString();
     EXPECT_EQ(f.Test()->MeasuredCount(), 2);
     EXPECT_EQ(f.CurrentPoint(), 3);
-    EXPECT_EQ(f.Points->Table->currentRow(), f.Points->RowOf(3));
+    EXPECT_EQ(f.W.Points->Table->currentRow(), f.W.Points->RowOf(3));
     EXPECT_EQ(Cell(f, 1, TPointsPanel::ColDone), "damaged");
     EXPECT_EQ(Cell(f, 2, TPointsPanel::ColDone), QString::fromUtf8("✔"));
 
     // Point 1 again, chosen in the list, with auto-advance off: its first
     // take stays until the second is complete; then no point is current and
     // the recording stops, so that more hits cannot replace the new take.
-    f.Points->CheckAutoAdvance->setChecked(false);
-    f.Points->Table->setCurrentCell(f.Points->RowOf(1), 0);
-    f.Points->ButtonMeasure->click();
+    f.W.Points->CheckAutoAdvance->setChecked(false);
+    f.W.Points->Table->setCurrentCell(f.W.Points->RowOf(1), 0);
+    f.W.Points->ButtonMeasure->click();
     EXPECT_EQ(f.CurrentPoint(), 1);
     f.Start();
-    ASSERT_TRUE(rig.AdvanceUntil([&] { return f.AverageCount() == 2; }, 10000));
+    ASSERT_TRUE(rig.AdvanceUntil([&] { return f.Session.AverageCount() == 2; }, 10000));
     EXPECT_EQ(f.Test()->Measured(1)->Take, 1);
     EXPECT_EQ(Cell(f, 1, TPointsPanel::ColHits), "2 of 3");
     ASSERT_TRUE(rig.AdvanceUntil([&] { return f.Test()->Measured(1)->Take == 2; }, 10000));
@@ -221,7 +221,7 @@ TEST(TestWindow, ContinuesWhereItStoppedAndMeasuresAPointAgain) {
     EXPECT_EQ(f.Test()->Damage(1), nullptr);
     EXPECT_EQ(Cell(f, 1, TPointsPanel::ColDone), QString::fromUtf8("✔"));
     // START goes on with the first point not yet measured.
-    f.BtnMonitor->click();
+    f.W.BtnMonitor->click();
     EXPECT_TRUE(f.Session.Recording());
     EXPECT_EQ(f.CurrentPoint(), 3);
 }
@@ -269,27 +269,27 @@ TEST(TestWindow, RefusesWhatWouldSpoilATestWithOneMessageAndChangesNothing) {
             return true;
         };
         const int before = int(rig.messages.Texts.size());
-        f.NewTest1->trigger();
+        f.W.NewTest1->trigger();
         EXPECT_FALSE(f.Test()) << c.What;
         ASSERT_EQ(int(rig.messages.Texts.size()), before + 1) << c.What;
         EXPECT_TRUE(rig.messages.Texts.last().contains(c.Said))
             << c.What << ": " << rig.messages.Texts.last().toStdString();
-        EXPECT_EQ(f.MaxAverages(), 4) << c.What;
+        EXPECT_EQ(f.Session.MaxAverages(), 4) << c.What;
     }
     // The modal view with nothing to fit yet.
-    f.PopupMenuMeasurement->actions()[2]->trigger();
+    f.W.PopupMenuMeasurement->actions()[2]->trigger();
     EXPECT_FALSE(f.ModalShown());
     EXPECT_EQ(rig.messages.Texts.last(), TAudioFrm::NothingToFitMessage);
     // FRF files that are not FRFs.
     rig.openFrfs = {dup.fileName()};
-    f.OpenFrfs1->trigger();
+    f.W.OpenFrfs1->trigger();
     EXPECT_FALSE(f.ModalShown());
     EXPECT_TRUE(rig.messages.Texts.last().contains("dup.csv"))
         << rig.messages.Texts.last().toStdString();
     // A folder with no test in it.
     rig.openTestFolder = rig.File("nothing-here");
     QDir().mkpath(rig.openTestFolder);
-    f.OpenTest1->trigger();
+    f.W.OpenTest1->trigger();
     EXPECT_FALSE(f.Test());
     EXPECT_TRUE(rig.messages.Texts.last().contains("test.json"))
         << rig.messages.Texts.last().toStdString();
@@ -299,18 +299,18 @@ TEST(TestWindow, RefusesWhatWouldSpoilATestWithOneMessageAndChangesNothing) {
     ASSERT_TRUE(f.Test());
     rig.wavOpenPath = StereoWav(rig, "other-rate.wav", 48000);
     const int before = int(rig.messages.Texts.size());
-    f.OpenWavFile1->trigger();
+    f.W.OpenWavFile1->trigger();
     ASSERT_EQ(int(rig.messages.Texts.size()), before + 1);
     EXPECT_TRUE(rig.messages.Texts.last().contains(TModalTest::AxisMessage))
         << rig.messages.Texts.last().toStdString();
-    EXPECT_EQ(f.AverageCount(), 0u);
-    EXPECT_EQ(f.SamplesPerSec(), 44100);
+    EXPECT_EQ(f.Session.AverageCount(), 0u);
+    EXPECT_EQ(f.Session.SamplesPerSec(), 44100);
     for (int i = 0; i < f.SampleRateList().Count(); ++i)
         if (f.SampleRateList()[i].Value != 44100) {
-            f.PopupMenuSampleRate->actions()[i]->trigger();
+            f.W.PopupMenuSampleRate->actions()[i]->trigger();
             break;
         }
-    EXPECT_EQ(f.SamplesPerSec(), 44100);
+    EXPECT_EQ(f.Session.SamplesPerSec(), 44100);
     EXPECT_TRUE(rig.messages.Texts.last().startsWith("The sample rate is the test's"))
         << rig.messages.Texts.last().toStdString();
 }

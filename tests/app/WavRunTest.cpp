@@ -232,14 +232,14 @@ TEST_F(WavRun, FiveStrikesGiveFiveCapturesAndTheLiveSpectrum) {
     {
         TWindowRig rig(Hammer());
         TAudioFrm& f = *rig.Frm;
-        f.BtnMonitor->click();
-        for (int step = 0; step < 1200 && f.AverageCount() < 5; ++step) {
+        f.W.BtnMonitor->click();
+        for (int step = 0; step < 1200 && f.Session.AverageCount() < 5; ++step) {
             rig.Clock.Advance(10'000'000);
             rig.Poster.Drain();
-            if (f.BtnReset->isEnabled() && f.BtnReset->text() == "RESET") f.BtnReset->click();
+            if (f.W.BtnReset->isEnabled() && f.W.BtnReset->text() == "RESET") f.W.BtnReset->click();
         }
-        ASSERT_EQ(f.AverageCount(), 5u);
-        f.BtnMonitor->click();
+        ASSERT_EQ(f.Session.AverageCount(), 5u);
+        f.W.BtnMonitor->click();
         rig.Poster.Drain();
         f.SaveSpectrumTo(Path("live.csv"), 2);
         live = ReadFileBytes(Path("live.csv"));
@@ -268,20 +268,20 @@ TEST_F(WavRun, FiveStrikesGiveFiveCapturesAndTheLiveSpectrum) {
     TWindowRig rig;
     TAudioFrm& f = *rig.Frm;
     rig.OpenPath = FiveStrikes();
-    f.OpenWavFile1->trigger();
+    f.W.OpenWavFile1->trigger();
     EXPECT_TRUE(rig.Messages.Texts.isEmpty()) << rig.Messages.Texts.join("; ").toStdString();
-    EXPECT_EQ(f.AverageCount(), 5u);
-    EXPECT_EQ(f.PanelAverages->text(), " Averages: 5 ");
-    EXPECT_TRUE(f.BtnSaveFRF->isEnabled());
+    EXPECT_EQ(f.Session.AverageCount(), 5u);
+    EXPECT_EQ(f.W.PanelAverages->text(), " Averages: 5 ");
+    EXPECT_TRUE(f.W.BtnSaveFRF->isEnabled());
     f.SaveSpectrumTo(Path("window.csv"), 2);
     EXPECT_EQ(ReadFileBytes(Path("window.csv")), live);
     rig.SavePath = Path("window-avg"); // the dialog adds no extension
-    f.SaveAveragedSpectrum1->trigger();
+    f.W.SaveAveragedSpectrum1->trigger();
     EXPECT_EQ(ReadFileBytes(Path("window-avg.csv")), ReadFileBytes(Path("avg.csv")));
     // Idle again, on its own device and reset mode.
-    EXPECT_FALSE(f.BtnMonitor->isChecked());
+    EXPECT_FALSE(f.W.BtnMonitor->isChecked());
     EXPECT_EQ(f.SignalIn.WaveInService(), &rig.Devices);
-    EXPECT_EQ(f.ResetMode(), rsManual);
+    EXPECT_EQ(f.Session.ResetMode(), rsManual);
     EXPECT_FALSE(f.SignalTimer.Enabled());
 }
 
@@ -488,10 +488,10 @@ QString FrfStereoFile(const QString& path, bool forceRight = false) {
 
 // The window measuring an FRF, every strike counted, with a recording opened.
 void OpenInFrf(TWindowRig& rig, const QString& path) {
-    rig.Frm->SetAveragingKind(akLinearInfinite);
+    rig.Frm->Session.SetAveragingKind(akLinearInfinite);
     rig.Frm->SelectMeasurement(mtFrf);
     rig.OpenPath = path;
-    rig.Frm->OpenWavFile1->trigger();
+    rig.Frm->W.OpenWavFile1->trigger();
 }
 
 TEST_F(WavRun, FrfPrintsTheModesAndWritesBothChannels) {
@@ -556,19 +556,21 @@ TEST_F(WavRun, WindowShowsTheFrfOfAnOpenedStereoFile) {
     OpenInFrf(rig, in);
     ASSERT_TRUE(rig.Messages.Texts.isEmpty()) << rig.Messages.Texts.join("; ").toStdString();
     EXPECT_EQ(f.Session.Frf.Averaged(), 4);
-    ASSERT_EQ(f.TableModes->rowCount(), 2);
+    ASSERT_EQ(f.W.TableModes->rowCount(), 2);
     const double natural[] = {150.0, 400.0}, zeta[] = {0.01, 0.02};
     for (int i = 0; i < 2; ++i) {
-        EXPECT_NEAR(f.TableModes->item(i, 1)->text().toDouble(), natural[i], 0.005 * natural[i]);
-        EXPECT_NEAR(f.TableModes->item(i, 2)->text().toDouble(), zeta[i] * 100, 0.1 * zeta[i] * 100);
+        EXPECT_NEAR(f.W.TableModes->item(i, 1)->text().toDouble(), natural[i], 0.005 * natural[i]);
+        EXPECT_NEAR(f.W.TableModes->item(i, 2)->text().toDouble(), zeta[i] * 100,
+                    0.1 * zeta[i] * 100);
     }
-    EXPECT_EQ(f.FrfCharts->ModeSeries()->Count(), 2);
-    EXPECT_EQ(f.FrfCharts->MagnitudeSeries()->Count(), f.Session.Frf.Lines() - 1);
-    EXPECT_GT(f.FrfCharts->CoherenceSeries()->Count(), 0);
-    EXPECT_EQ(f.SeriesResponse->Count(), f.SigLenSamples());
+    EXPECT_EQ(f.W.FrfCharts->ModeSeries()->Count(), 2);
+    EXPECT_EQ(f.W.FrfCharts->MagnitudeSeries()->Count(), f.Session.Frf.Lines() - 1);
+    EXPECT_GT(f.W.FrfCharts->CoherenceSeries()->Count(), 0);
+    EXPECT_EQ(f.W.SeriesResponse->Count(), f.Session.SigLenSamples());
     // The file's response peaks at half full scale in the strike it follows.
     double peak = 0;
-    for (double v : f.SeriesResponse->YValues()) peak = std::max(peak, std::fabs(v));
+    for (double v : f.W.SeriesResponse->YValues())
+        peak = std::max(peak, std::fabs(v));
     EXPECT_GT(peak, 5.0);
     EXPECT_LE(peak, 50.0 + 0.01);
 }
@@ -583,9 +585,9 @@ TEST_F(WavRun, WindowFitsTheModesOfRealStrikes) {
     TWindowRig rig;
     TAudioFrm& f = *rig.Frm;
     // 0.64 s a capture: the strikes are 1 s apart.
-    for (QAction* a : f.PopupMenuSigLen->actions())
+    for (QAction* a : f.W.PopupMenuSigLen->actions())
         if (a->text().startsWith("16384")) a->trigger();
-    ASSERT_EQ(f.SigLenSamples(), 16384);
+    ASSERT_EQ(f.Session.SigLenSamples(), 16384);
     TFrfOptions o;
     o.Calibration.ForceSensitivity = 10;
     o.Calibration.ResponseSensitivity = 1;
@@ -598,9 +600,9 @@ TEST_F(WavRun, WindowFitsTheModesOfRealStrikes) {
     f.WaitForLiveFit();
     rig.Poster.Drain();
     const double natural[] = {810.3, 900.0, 1518.2, 2067.1, 2640.3, 3007.3, 3035.2};
-    ASSERT_EQ(f.TableModes->rowCount(), 7);
+    ASSERT_EQ(f.W.TableModes->rowCount(), 7);
     for (int i = 0; i < 7; ++i)
-        EXPECT_NEAR(f.TableModes->item(i, 1)->text().toDouble(), natural[i], 0.3) << i;
+        EXPECT_NEAR(f.W.TableModes->item(i, 1)->text().toDouble(), natural[i], 0.3) << i;
 
     const QString pictures = qEnvironmentVariable("HARKON_PICTURES");
     auto picture = [&](const char* name) {
@@ -614,10 +616,10 @@ TEST_F(WavRun, WindowFitsTheModesOfRealStrikes) {
         EXPECT_TRUE(f.grab().save(pictures + "/" + name));
     };
     picture("frf-real.png");
-    f.PopupMenuMeasurement->actions()[2]->trigger();
+    f.W.PopupMenuMeasurement->actions()[2]->trigger();
     ASSERT_TRUE(f.ModalShown()) << rig.Messages.Texts.join("; ").toStdString();
-    ASSERT_TRUE(f.ModalView->Session().Fit());
-    EXPECT_EQ(f.ModalView->Session().Fit()->Modes().size(), 7u);
+    ASSERT_TRUE(f.W.ModalView->Session().Fit());
+    EXPECT_EQ(f.W.ModalView->Session().Fit()->Modes().size(), 7u);
     picture("window-modal-real.png");
 }
 
@@ -633,31 +635,31 @@ TEST_F(WavRun, WindowRefusesAMonoFrfFileAndSavesBothChannels) {
     ASSERT_EQ(f.Session.Frf.Averaged(), 4);
     TVec h;
     h.Copy(f.Session.Frf.H());
-    const int rate = f.SamplesPerSec(), rows = f.HitList->Model()->rowCount();
+    const int rate = f.Session.SamplesPerSec(), rows = f.W.HitList->Model()->rowCount();
 
     rig.OpenPath = FiveStrikes();
-    f.OpenWavFile1->trigger();
+    f.W.OpenWavFile1->trigger();
     const TBatch batch = Analyse({FiveStrikes(), "--frf"});
     ASSERT_EQ(rig.Messages.Texts.size(), 1);
     EXPECT_EQ("harkon3: " + rig.Messages.Texts[0].toStdString() + "\n", batch.Err);
     EXPECT_EQ(f.Session.Frf.Averaged(), 4);
-    EXPECT_EQ(f.AverageCount(), 4u);
-    EXPECT_EQ(f.SamplesPerSec(), rate);
-    EXPECT_EQ(f.HitList->Model()->rowCount(), rows);
+    EXPECT_EQ(f.Session.AverageCount(), 4u);
+    EXPECT_EQ(f.Session.SamplesPerSec(), rate);
+    EXPECT_EQ(f.W.HitList->Model()->rowCount(), rows);
     ASSERT_EQ(f.Session.Frf.H().Length(), h.Length());
     for (int k = 0; k < h.Length(); ++k)
         ASSERT_EQ(f.Session.Frf.H().C(k), h.C(k)) << "line " << k;
-    EXPECT_EQ(f.FrfCharts->MagnitudeSeries()->Count(), h.Length() - 1);
+    EXPECT_EQ(f.W.FrfCharts->MagnitudeSeries()->Count(), h.Length() - 1);
 
     rig.Messages.Texts.clear();
     rig.WavPath = Path("capture.wav");
-    f.SaveAudioToWav1->trigger();
+    f.W.SaveAudioToWav1->trigger();
     ASSERT_TRUE(rig.Messages.Texts.isEmpty()) << rig.Messages.Texts.join("; ").toStdString();
     SF_INFO inInfo, outInfo;
     const std::vector<short> original = ReadShorts(in, inInfo);
     const std::vector<short> saved = ReadShorts(Path("capture.wav"), outInfo);
     ASSERT_EQ(outInfo.channels, 2);
-    ASSERT_EQ(outInfo.frames, f.SigLenSamples());
+    ASSERT_EQ(outInfo.frames, f.Session.SigLenSamples());
     // The last strike, at 3.5 s: force left, response right, as recorded.
     const size_t start = size_t(std::lround(BlockStart(3.5) * Fs)) * 2;
     ASSERT_LE(start + saved.size(), original.size());
@@ -805,7 +807,7 @@ TEST_F(WavRun, WindowReportsABadFileAndACancelledRunKeepsWhatItHas) {
     TWindowRig rig;
     TAudioFrm& f = *rig.Frm;
     rig.OpenPath = Path("missing.wav");
-    f.OpenWavFile1->trigger();
+    f.W.OpenWavFile1->trigger();
     ASSERT_EQ(rig.Messages.Texts.size(), 1);
     EXPECT_EQ(rig.Messages.Kinds[0], mkError);
     EXPECT_TRUE(rig.Messages.Texts[0].contains("no such file"));
@@ -821,20 +823,20 @@ TEST_F(WavRun, WindowReportsABadFileAndACancelledRunKeepsWhatItHas) {
         run.Run({QFile::encodeName(info.Path).toStdString(), info.SampleRate, info.Frames}, 16);
     EXPECT_TRUE(r.Cancelled);
     EXPECT_EQ(r.Captures.size(), 2u);
-    EXPECT_EQ(f.AverageCount(), 2u);
-    EXPECT_FALSE(f.BtnMonitor->isChecked());
+    EXPECT_EQ(f.Session.AverageCount(), 2u);
+    EXPECT_FALSE(f.W.BtnMonitor->isChecked());
     EXPECT_EQ(f.SignalIn.WaveInService(), &rig.Devices);
 
     // The window records live again afterwards.
     TSimulation& sim = rig.Devices.Simulation(0);
     sim = Hammer();
-    f.BtnMonitor->click();
-    for (int step = 0; step < 300 && !f.BtnReset->text().startsWith("RESET"); ++step) {
+    f.W.BtnMonitor->click();
+    for (int step = 0; step < 300 && !f.W.BtnReset->text().startsWith("RESET"); ++step) {
         rig.Clock.Advance(10'000'000);
         rig.Poster.Drain();
     }
-    EXPECT_EQ(f.AverageCount(), 3u);
-    f.BtnMonitor->click();
+    EXPECT_EQ(f.Session.AverageCount(), 3u);
+    f.W.BtnMonitor->click();
     rig.Poster.Drain();
 }
 
@@ -855,11 +857,11 @@ TEST_F(WavRun, OpenedCaptureIsSavedSampleForSample) {
     TWindowRig rig;
     TAudioFrm& f = *rig.Frm;
     rig.OpenPath = in;
-    f.OpenWavFile1->trigger();
+    f.W.OpenWavFile1->trigger();
     ASSERT_TRUE(rig.Messages.Texts.isEmpty()) << rig.Messages.Texts.join("; ").toStdString();
-    ASSERT_EQ(f.AverageCount(), 1u);
+    ASSERT_EQ(f.Session.AverageCount(), 1u);
     rig.WavPath = Path("out.wav");
-    f.SaveAudioToWav1->trigger();
+    f.W.SaveAudioToWav1->trigger();
     ASSERT_TRUE(rig.Messages.Texts.isEmpty()) << rig.Messages.Texts.join("; ").toStdString();
 
     SF_INFO inInfo, outInfo;

@@ -180,6 +180,21 @@ TEST_F(ModalTestFit, AFitReplacesTheOneBeforeOnlyOnceItIsSaved) {
                   Folder() + "/test.json keeps; nothing was changed");
 }
 
+TEST_F(ModalTestFit, AFitWithNoModeIsNotKept) {
+    TModalTest t = Measured();
+    const TFrfSet set = t.FrfSet();
+    TFitSettings s = FitSettingsFor({}, set);
+    ASSERT_TRUE(t.KeepFit(TModalFit(set, s), s));
+    const std::string before = Snapshot();
+    // Every pick dropped by hand: an empty fit would only hide the one kept.
+    s.PolesOnly = true;
+    const TModalFit empty(set, s);
+    ASSERT_TRUE(empty.Modes().empty());
+    EXPECT_FALSE(t.KeepFit(empty, s));
+    EXPECT_EQ(Snapshot(), before);
+    EXPECT_EQ(t.Fit()->Number, 1);
+}
+
 TEST_F(ModalTestFit, ATestWithNoMeasuredPointHasNothingToFit) {
     TTestPlan plan;
     plan.AddPoint({1, 0, 0, 0, 3, ""});

@@ -162,7 +162,7 @@ protected:
 
 TEST_F(ModalTestFolder, APointSavedIsThereWhenTheTestOpensAgain) {
     TModalTest t = NewTest();
-    EXPECT_EQ(t.NextUnmeasured(), 1);
+    EXPECT_EQ(t.NextToMeasure(), 1);
     const auto captures = Add(t, 3, Recordings::Get().Point(3));
     ASSERT_EQ(captures.size(), 3u);
     EXPECT_EQ(CaptureText(captures[0]).substr(0, 10), "capture 1 ");
@@ -175,8 +175,8 @@ TEST_F(ModalTestFolder, APointSavedIsThereWhenTheTestOpensAgain) {
     EXPECT_EQ(p->Averages, 3);
     EXPECT_EQ(p->Recording, "point3.wav");
     ASSERT_EQ(p->Hits.size(), 3u);
-    EXPECT_EQ(back.NextUnmeasured(3), 4);
-    EXPECT_EQ(back.NextUnmeasured(), 1);
+    EXPECT_EQ(back.NextToMeasure(3), 4);
+    EXPECT_EQ(back.NextToMeasure(), 1);
 
     // The FRF names the point as the reference (the hammer roves) and the
     // fixed node as the response, in record 6 of each function.
@@ -251,6 +251,45 @@ TEST_F(ModalTestFolder, TheFirstHitsCountAndAPointMeasuredAgainIsReplacedWhole) 
               "The FRF averages 5 hits where point 3 takes at most 3 and 5 are held: measure it "
               "with the test's settings");
     EXPECT_EQ(t.Measured(3), nullptr);
+}
+
+// Done is a take with all its hits, intact; measuring goes on where no take
+// is, since a new take replaces a short or damaged one only when chosen.
+TEST_F(ModalTestFolder, APointIsDoneWithAllItsHitsIntact) {
+    {
+        TModalTest t = NewTest();
+        TPointRun::TOptions short2;
+        short2.ExcludeCaptures = {1};
+        Add(t, 1, Recordings::Get().Point(1));
+        Add(t, 2, Recordings::Get().Point(2), short2);
+        Add(t, 3, Recordings::Get().Point(3));
+        std::fstream f(t.PathOf(t.Measured(3)->Frf),
+                       std::ios::in | std::ios::out | std::ios::binary);
+        f.seekp(2000);
+        f.put('\x55');
+    }
+    const TModalTest t = TModalTest::Open(Folder());
+    const struct {
+        int Node;
+        bool Measured, Done, DrawnMeasured;
+    } points[] = {{1, true, true, true},
+                  {2, true, false, true},
+                  {3, true, false, false},
+                  {4, false, false, false},
+                  {5, false, false, false}};
+    const TShapeGeometry g = t.Geometry();
+    ASSERT_EQ(g.Points().size(), size_t(Points));
+    for (const auto& p : points) {
+        EXPECT_EQ(t.Measured(p.Node) != nullptr, p.Measured) << "point " << p.Node;
+        EXPECT_EQ(t.Done(p.Node), p.Done) << "point " << p.Node;
+        EXPECT_EQ(g.Points()[size_t(g.IndexOf(p.Node))].Measured, p.DrawnMeasured)
+            << "point " << p.Node;
+    }
+    EXPECT_EQ(t.Measured(2)->Hits.size(), 2u);
+    EXPECT_EQ(t.DoneCount(), 1);
+    EXPECT_EQ(t.NextToMeasure(), 4);
+    EXPECT_EQ(t.NextToMeasure(4), 5);
+    EXPECT_EQ(t.NextToMeasure(5), 4);
 }
 
 TEST_F(ModalTestFolder, ARecordingThatCannotJoinTheTestChangesNothing) {

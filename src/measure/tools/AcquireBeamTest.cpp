@@ -37,7 +37,7 @@ int main(int argc, char** argv) {
         TModalTest test = TModalTest::Open(argv[1]);
         auto x = [&](int node) { return test.Plan().Find(node)->X; };
         const auto& points = test.Plan().Points();
-        const int first = test.NextUnmeasured() ? test.NextUnmeasured() : points.front().Node;
+        const int first = test.NextToMeasure() ? test.NextToMeasure() : points.front().Node;
 
         TSimulatedRig rig;
         rig.Devices.AddDevice(HammerAndBeam(x(first)));

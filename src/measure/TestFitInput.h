@@ -1,9 +1,9 @@
 #pragma once
-// What the shapes of a modal test's fit are drawn on: its plan as a
-// geometry, its measured points filled. (The FRFs come from
-// TModalTest::FrfSet.)
+// What the shapes of a fit are drawn on. A test's fit: its plan
+// (TModalTest::Geometry). A fit of FRF files: the geometry a universal file
+// among them carries, else their points along a line (GeometryOfFiles).
 
-#include "measure/ModalTest.h"
+#include "measure/TestPlan.h"
 #include "modal/ShapeGeometry.h"
 
 #include <optional>
@@ -14,9 +14,6 @@
 // hollow.
 TShapeGeometry GeometryOfPlan(const TTestPlan& plan, const std::vector<int>& measuredNodes);
 
-// The nodes of the test that have an FRF.
-std::vector<int> MeasuredNodes(const TModalTest& test);
-
 // The geometry FRF files carry: the nodes (dataset 15 or 2411) and lines
 // (82) of the first universal file among paths that holds nodes, as a plan
 // (every point +Z), or none. Raises, naming the file, on a geometry that is
@@ -25,3 +22,8 @@ std::optional<TTestPlan> PlanOfFiles(const std::vector<std::string>& paths);
 
 // The nodes of a fit's shapes.
 std::vector<int> FittedNodes(const std::vector<TShapePoint>& points);
+
+// What a fit of FRF files is drawn on: the plan of its files (PlanOfFiles),
+// its fitted nodes filled; without one, the fitted points along a line.
+TShapeGeometry GeometryOfFiles(const std::optional<TTestPlan>& plan,
+                               const std::vector<TShapePoint>& fitted);

@@ -1,17 +1,10 @@
-#include "app/TestFitInput.h"
+#include "measure/TestFitInput.h"
 
 #include "modal/UffGeometry.h"
 
 #include <algorithm>
 #include <fstream>
 #include <stdexcept>
-
-std::vector<int> MeasuredNodes(const TModalTest& test) {
-    std::vector<int> nodes;
-    for (const TTestPoint& p : test.Plan().Points())
-        if (test.Measured(p.Node) && !test.Damage(p.Node)) nodes.push_back(p.Node);
-    return nodes;
-}
 
 TShapeGeometry GeometryOfPlan(const TTestPlan& plan, const std::vector<int>& measuredNodes) {
     TShapeGeometry g;
@@ -45,4 +38,9 @@ std::vector<int> FittedNodes(const std::vector<TShapePoint>& points) {
     for (const TShapePoint& p : points)
         nodes.push_back(p.Node);
     return nodes;
+}
+
+TShapeGeometry GeometryOfFiles(const std::optional<TTestPlan>& plan,
+                               const std::vector<TShapePoint>& fitted) {
+    return plan ? GeometryOfPlan(*plan, FittedNodes(fitted)) : TShapeGeometry::AlongLine(fitted);
 }
