@@ -1,6 +1,6 @@
 #include "modal/UffGeometry.h"
 
-#include "modal/UffScan.h"
+#include "files/UffScan.h"
 
 #include <array>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include "modal/UffModeShapes.h"
 
-#include "modal/UffScan.h"
+#include "files/UffScan.h"
 
 #include <cmath>
 #include <limits>

@@ -1,6 +1,6 @@
 #include "modal/UffReader.h"
 
-#include "modal/UffScan.h"
+#include "files/UffScan.h"
 
 #include <algorithm>
 #include <bit>

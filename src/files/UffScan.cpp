@@ -1,4 +1,4 @@
-#include "modal/UffScan.h"
+#include "files/UffScan.h"
 
 #include <algorithm>
 #include <cctype>
