@@ -94,6 +94,13 @@ std::string Column(const std::string& line, std::size_t from, std::size_t width)
     return from < line.size() ? line.substr(from, width) : std::string();
 }
 
+std::string Next(std::istream& in, const std::string& what, const std::string& due) {
+    std::string line;
+    if (!GetLine(in, line)) Fail(what + ": the file ends inside " + due);
+    if (IsDelimiter(line)) Fail(what + ": the dataset ends inside " + due);
+    return line;
+}
+
 std::size_t Remaining(std::istream& in) {
     // At the end (a last line without its line feed) nothing is left; and
     // tellg could not say so: it fails there, which reads as "cannot tell".

@@ -37,6 +37,9 @@ bool ParseInt(std::string_view text, long long& v);
 std::vector<std::string> Words(const std::string& line);
 // Characters [from, from + width) of line, or what of them it has.
 std::string Column(const std::string& line, std::size_t from, std::size_t width);
+// The next line of a dataset; the file's or the dataset's end there raises
+// "<what>: the file ends inside <due>" or "... the dataset ends inside ...".
+std::string Next(std::istream& in, const std::string& what, const std::string& due);
 // Bytes left in the stream (0 at its end), or the largest size_t when it
 // cannot tell.
 std::size_t Remaining(std::istream& in);

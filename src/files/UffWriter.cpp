@@ -2,89 +2,16 @@
 
 #include "files/AtomicWrite.h"
 #include "files/FileTime.h"
+#include "files/UffFields.h"
+#include "files/UffHeader.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
-#include <cstdio>
 #include <stdexcept>
 
 namespace {
 
-const char* const kDelimiter = "    -1\n";
-
-// Fortran-style fields, built without the C library's locale-dependent
-// printf: right-justified integers, left-justified text.
-void Int(std::string& out, long long v, int width) {
-    char buf[32];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
-    const int n = static_cast<int>(r.ptr - buf);
-    if (n < width) out.append(width - n, ' ');
-    out.append(buf, static_cast<std::size_t>(n));
-}
-
-void Text(std::string& out, const std::string& s, int width) {
-    std::string t = s.substr(0, width);
-    out += t;
-    out.append(width - t.size(), ' ');
-}
-
-// Ew.d: mantissa with d decimals and a capital E, right-justified.
-void Real(std::string& out, double v, int width, int decimals, char exponent = 'E') {
-    char buf[48];
-    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, decimals);
-    std::string s(buf, r.ptr);
-    std::replace(s.begin(), s.end(), 'e', exponent);
-    if (static_cast<int>(s.size()) < width) out.append(width - s.size(), ' ');
-    out += s;
-}
-
-// Dw.d for a value known to few digits (a unit factor): its shortest
-// digits, the decimals filled with zeros, so 273.15 is not written as the
-// binary neighbour 2.73149999999999977D+02.
-void ExactReal(std::string& out, double v, int width, int decimals) {
-    char buf[48];
-    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific);
-    std::string s(buf, r.ptr);
-    const std::size_t e = s.find('e');
-    std::string mantissa = s.substr(0, e), exponent = s.substr(e + 1);
-    if (mantissa.find('.') == std::string::npos) mantissa += '.';
-    const int have = static_cast<int>(mantissa.size() - mantissa.find('.') - 1);
-    if (have > decimals) {
-        Real(out, v, width, decimals, 'D');
-        return;
-    }
-    mantissa.append(decimals - have, '0');
-    s = mantissa + "D" + exponent;
-    if (static_cast<int>(s.size()) < width) out.append(width - s.size(), ' ');
-    out += s;
-}
-
-// An ID or header line: at most 80 characters.
-void Line(std::string& out, const std::string& s) {
-    out += s.substr(0, 80);
-    out += '\n';
-}
-
-struct TDateTime {
-    std::string Date; // DD-MMM-YY
-    std::string Time; // HH:MM:SS
-};
-
-TDateTime DateTimeOf(std::time_t t) {
-    static const char* const months[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
-                                         "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
-    std::tm tm{};
-    localtime_r(&t, &tm);
-    char date[16], time[16];
-    // Digits only through snprintf; the month name comes from our own table,
-    // so no locale enters.
-    std::snprintf(date, sizeof date, "%02d-%s-%02d", tm.tm_mday % 100, months[tm.tm_mon % 12],
-                  tm.tm_year % 100);
-    std::snprintf(time, sizeof time, "%02d:%02d:%02d", tm.tm_hour % 100, tm.tm_min % 100,
-                  tm.tm_sec % 100);
-    return {date, time};
-}
+using namespace uff;
 
 // Record 8, 9, 10 or 11: data characteristics of one axis.
 struct TAxis {
@@ -114,44 +41,6 @@ struct TFunction {
     int Count; // values: points, or 2 * points when complex
     bool Complex;
 };
-
-// Datasets 151 (header) and 164 (units).
-void Header(std::string& out, const TUffOptions& o, const TDateTime& when) {
-    // Dataset 151: header.
-    out += kDelimiter;
-    out += "   151\n";
-    Line(out, "Harkon3 impact test");
-    Line(out, o.Description.empty() ? "NONE" : o.Description);
-    Line(out, "Harkon3");
-    Text(out, when.Date, 10);
-    Text(out, when.Time, 10);
-    Int(out, 0, 10);
-    Int(out, 0, 10);
-    Int(out, 0, 10);
-    out += '\n';
-    Text(out, when.Date, 10);
-    Text(out, when.Time, 10);
-    out += '\n';
-    Line(out, "Harkon3");
-    Text(out, when.Date, 10);
-    Text(out, when.Time, 10);
-    out += '\n';
-    out += kDelimiter;
-    // Dataset 164: SI units (metre, newton, kelvin), factors 1.
-    if (!o.SiUnits) return;
-    out += kDelimiter;
-    out += "   164\n";
-    Int(out, 1, 10);
-    Text(out, "SI: Meter (newton)", 20);
-    Int(out, 2, 10);
-    out += '\n';
-    for (int i = 0; i < 3; ++i)
-        ExactReal(out, 1.0, 25, 17);
-    out += '\n';
-    ExactReal(out, 273.15, 25, 17);
-    out += '\n';
-    out += kDelimiter;
-}
 
 void Dataset58(std::string& out, const TFunction& f, const TFrfEstimator& frf, const TUffOptions& o,
                const TDateTime& when, const std::string& about) {
@@ -214,22 +103,6 @@ void CheckPoint(int node, int direction, const char* what) {
 
 } // namespace
 
-int UffDirection(const std::string& text) {
-    std::string t = text;
-    int sign = 1;
-    if (!t.empty() && (t[0] == '+' || t[0] == '-')) {
-        sign = t[0] == '-' ? -1 : 1;
-        t = t.substr(1);
-    }
-    if (t.size() == 1) {
-        const char c = static_cast<char>(std::toupper(static_cast<unsigned char>(t[0])));
-        if (c == 'X') return sign * 1;
-        if (c == 'Y') return sign * 2;
-        if (c == 'Z') return sign * 3;
-    }
-    throw std::runtime_error("Unknown direction '" + text + "': use +X, -X, +Y, -Y, +Z or -Z");
-}
-
 std::string UffText(const TFrfEstimator& frf, const TUffOptions& o) {
     CheckPoint(o.ResponseNode, o.ResponseDirection, "response");
     CheckPoint(o.ReferenceNode, o.ReferenceDirection, "reference");
@@ -238,7 +111,9 @@ std::string UffText(const TFrfEstimator& frf, const TUffOptions& o) {
     const TFrfSettings& s = frf.Settings();
     const TFrfCalibration& cal = s.Calibration;
     const bool calibrated = cal.Calibrated();
-    const TDateTime when = DateTimeOf(o.Created ? o.Created : FileTime());
+    // One time for the header and every function.
+    const std::time_t created = o.Created ? o.Created : FileTime();
+    const TDateTime when = DateTimeOf(created);
 
     // Data characteristics by quantity; all 0 when uncalibrated.
     const bool pressure = cal.ResponseUnit == ruPascal;
@@ -297,7 +172,11 @@ std::string UffText(const TFrfEstimator& frf, const TUffOptions& o) {
 
     std::string out;
     out.reserve(static_cast<std::size_t>(lines) * 6 * 21 + 4096);
-    Header(out, o, when);
+    TUffHeader header;
+    header.Description = o.Description;
+    header.Created = created;
+    header.SiUnits = o.SiUnits;
+    out += UffHeaderText(header);
     for (const TFunction& f : functions)
         Dataset58(out, f, frf, o, when, about);
     return out;
@@ -431,12 +310,6 @@ int UffFunctionType(const TUffDataset& d) {
     if (a != std::string::npos)
         std::from_chars(d.Text.data() + a, d.Text.data() + d.Text.size(), type);
     return type;
-}
-
-std::string UffHeaderText(const TUffOptions& o) {
-    std::string out;
-    Header(out, o, DateTimeOf(o.Created ? o.Created : FileTime()));
-    return out;
 }
 
 void WriteUff(const std::string& path, const TFrfEstimator& frf, const TUffOptions& options) {

@@ -12,6 +12,8 @@
 // (8) or pressure (15) over force (13); 0 for both when uncalibrated.
 // Datasets are framed by "    -1" lines, data written 4E20.12.
 
+#include "files/UffFields.h"
+#include "files/UffHeader.h"
 #include "spectrum/FrfEstimator.h"
 
 #include <ctime>
@@ -31,16 +33,9 @@ struct TUffOptions {
     bool SiUnits = true;
 };
 
-// "+X", "X", "-Y", "+z" ... as the direction code of a universal file.
-// Raises "Unknown direction '<text>': use +X, -X, +Y, -Y, +Z or -Z".
-int UffDirection(const std::string& text);
-
 // The whole file as text. Raises on a node below 1 or a direction outside
 // -3..3 (0 excluded), and before the first capture.
 std::string UffText(const TFrfEstimator& frf, const TUffOptions& options);
-// Datasets 151 (header, with options.Description) and 164 (SI units, unless
-// options.SiUnits is false) alone: the start of a file that gathers datasets of several measurements.
-std::string UffHeaderText(const TUffOptions& options);
 // Writes UffText atomically; raises with the path in the message.
 void WriteUff(const std::string& path, const TFrfEstimator& frf, const TUffOptions& options);
 

@@ -463,7 +463,7 @@ void TModalTest::SavePoint(int node, const TMeasureSession& session, const std::
 // --- export ------------------------------------------------------------------------------
 
 std::string TModalTest::UffText() const {
-    TUffOptions header;
+    TUffHeader header;
     header.Description =
         "Modal test, roving " + std::string(Setup().Roving == rkHammer ? "hammer" : "response");
     std::string out = UffHeaderText(header);

@@ -1,6 +1,8 @@
 #include "modal/ModalFiles.h"
 
 #include "files/FileTime.h"
+#include "files/UffFields.h"
+#include "files/UffHeader.h"
 
 #include <algorithm>
 #include <array>
@@ -115,41 +117,12 @@ std::string SynthCsvText(const TModalFit& fit, const TFrfSet& set, int o) {
 
 std::string ModesUffText(const TModalFit& fit, std::time_t created, const std::string& scaling) {
     const std::time_t when = created ? created : FileTime();
-    std::tm tm{};
-    localtime_r(&when, &tm);
-    static const char* const months[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
-                                         "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
-    char date[16], time[16];
-    std::snprintf(date, sizeof date, "%02d-%s-%02d", tm.tm_mday % 100, months[tm.tm_mon % 12],
-                  tm.tm_year % 100);
-    std::snprintf(time, sizeof time, "%02d:%02d:%02d", tm.tm_hour % 100, tm.tm_min % 100,
-                  tm.tm_sec % 100);
-    const std::string stamp = std::string(date) + " " + time;
-    std::string out = "    -1\n   151\n";
-    Line(out, "Harkon3 modal fit");
-    Line(out, "NONE");
-    Line(out, "Harkon3");
-    // Records 4 to 7 as our FRF files have them: date and time in ten-
-    // character fields.
-    auto field = [](const char* s) {
-        std::string t = s;
-        t.resize(10, ' ');
-        return t;
-    };
-    out += field(date) + field(time);
-    for (int i = 0; i < 3; ++i)
-        Int(out, 0, 10);
-    out += '\n' + field(date) + field(time) + '\n';
-    Line(out, "Harkon3");
-    out += field(date) + field(time) + '\n';
-    out += "    -1\n    -1\n   164\n";
-    Int(out, 1, 10);
-    out += "SI: Meter (newton)  ";
-    Int(out, 2, 10);
-    out += "\n";
-    for (int i = 0; i < 3; ++i)
-        out += "  1.00000000000000000D+00";
-    out += "\n  2.73150000000000000D+02\n    -1\n";
+    const uff::TDateTime at = uff::DateTimeOf(when);
+    const std::string stamp = at.Date + " " + at.Time;
+    TUffHeader header;
+    header.Title = "Harkon3 modal fit";
+    header.Created = when;
+    std::string out = UffHeaderText(header);
 
     // Nodes in the order the FRFs first name them; three translations each.
     std::vector<int> nodes;

@@ -1,5 +1,6 @@
 #include "modal/UffGeometry.h"
 
+#include "files/UffHeader.h"
 #include "files/UffScan.h"
 
 #include <array>
@@ -51,14 +52,6 @@ TVec3 ToGlobal(const TSystem& s, const TVec3& local) {
         for (int k = 0; k < 3; ++k)
             g[k] += local[a] * s.Axes[a][k];
     return g;
-}
-
-// The next line of a dataset; its end there raises, naming what was due.
-std::string Next(std::istream& in, const std::string& what, const std::string& due) {
-    std::string line;
-    if (!GetLine(in, line)) Fail(what + ": the file ends inside " + due);
-    if (IsDelimiter(line)) Fail(what + ": the dataset ends inside " + due);
-    return line;
 }
 
 long long NodeLabel(const std::string& line, const std::string& what) {
@@ -276,24 +269,6 @@ void Read82(std::istream& in, TUffGeometry& g) {
             g.Lines.emplace_back(path[i - 1], path[i]);
 }
 
-// Dataset 164: the units. Record 2's first factor is the length unit per
-// metre.
-double Read164(std::istream& in) {
-    const std::string what = "dataset 164";
-    Next(in, what, "its header");
-    std::vector<double> factors;
-    while (factors.empty()) {
-        const std::string line = Next(in, what, "its unit factors");
-        LineNumbers(line, {25}, factors, 3, what, "more than three unit factors on a line");
-    }
-    if (!(factors[0] > 0) || !std::isfinite(factors[0]))
-        Fail(what + ": the length factor must be a positive number");
-    std::string line;
-    while (GetLine(in, line))
-        if (IsDelimiter(line)) return factors[0];
-    Fail(what + ": the file ends inside the dataset");
-}
-
 } // namespace
 
 TUffGeometry ReadUffGeometry(std::istream& in) {
@@ -317,7 +292,7 @@ TUffGeometry ReadUffGeometry(std::istream& in) {
             Read82(data, g);
             return true;
         case 164:
-            scale = Read164(data);
+            scale = uff::ReadLengthUnit(data);
             return true;
         default:
             return false;
