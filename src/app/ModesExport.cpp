@@ -1,6 +1,9 @@
 #include "app/ModesExport.h"
 
-#include "files/UffWriter.h"
+#include "files/UffHeader.h"
+#include "files/UffNodes.h"
+#include "files/UffScan.h"
+#include "files/UffTraceLines.h"
 #include "modal/ModalFiles.h"
 
 #include <stdexcept>

@@ -6,7 +6,7 @@
 #include "app/TestFitInput.h"
 #include "files/AtomicWrite.h"
 #include "files/DurableFile.h"
-#include "files/UffWriter.h"
+#include "files/UffFields.h"
 #include "measure/CaptureText.h"
 #include "measure/ModalTest.h"
 #include "measure/PointRun.h"

@@ -5,6 +5,7 @@
 // datasets, so each reader handles its own datasets and the walk passes
 // over the rest (ASCII up to the closing "    -1", binary by its byte
 // count). Failures raise std::runtime_error("Universal file: ...").
+// Below them, the split of a file's text into its datasets.
 
 #include <cstddef>
 #include <functional>
@@ -81,3 +82,13 @@ void ScanDatasets(std::istream& in,
                   const std::function<bool(const TDatasetHead&, std::istream&)>& read);
 
 } // namespace uff
+
+// One dataset of a universal file: its number and its text from the
+// leading to the closing "    -1" line.
+struct TUffDataset {
+    int Number = 0;
+    std::string Text;
+};
+// The datasets of a universal file's text, for gathering datasets of
+// several files into one; raises when it ends inside one.
+std::vector<TUffDataset> SplitUff(const std::string& text);

@@ -1,7 +1,7 @@
 #include "measure/ChannelTable.h"
 
 #include "files/AtomicWrite.h"
-#include "files/UffWriter.h"
+#include "files/UffFields.h"
 #include "measure/CsvText.h"
 #include "measure/FrfOptions.h"
 #include "measure/TestPlan.h"

@@ -2,6 +2,9 @@
 
 #include "files/AtomicWrite.h"
 #include "files/CaptureWav.h"
+#include "files/UffHeader.h"
+#include "files/UffNodes.h"
+#include "files/UffTraceLines.h"
 #include "measure/MeasureSession.h"
 
 #include <algorithm>

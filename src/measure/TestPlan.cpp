@@ -1,6 +1,6 @@
 #include "measure/TestPlan.h"
 
-#include "files/UffWriter.h"
+#include "files/UffFields.h"
 #include "measure/CsvText.h"
 #include "modal/UffGeometry.h"
 

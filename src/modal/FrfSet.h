@@ -4,7 +4,7 @@
 // FRF records (function type 4) of universal files.
 
 #include "modal/FrfType.h"
-#include "modal/UffReader.h"
+#include "files/UffFunctions.h"
 
 #include <complex>
 #include <optional>

@@ -3,7 +3,7 @@
 // by point, listed, fitted and exported, and each mistake answered with its
 // exit status and one line, the test left as it was.
 #include "app/TestCommand.h"
-#include "files/UffWriter.h"
+#include "files/UffScan.h"
 #include "measure/SimulatedRecording.h"
 #include "modal/UffModeShapes.h"
 #include "platform/SimulatedBeam.h"

@@ -6,7 +6,7 @@
 #include "modal/FrfSet.h"
 #include "modal/UffGeometry.h"
 #include "modal/UffModeShapes.h"
-#include "modal/UffReader.h"
+#include "files/UffFunctions.h"
 
 #include <cmath>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // The FRF readers: universal files as real programs write them (each
 // tolerated deviation as a small fixture), their bounds and errors, and a
 // binary file giving the same modes as its ASCII twin.
-#include "modal/UffReader.h"
+#include "files/UffFunctions.h"
 #include "modal/FrfSet.h"
 #include "modal/UffModeShapes.h"
 #include "modal/ModalFit.h"
