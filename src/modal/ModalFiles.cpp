@@ -1,13 +1,12 @@
 #include "modal/ModalFiles.h"
 
 #include "files/FileTime.h"
-#include "files/UffFields.h"
 #include "files/UffHeader.h"
+#include "files/UffModeShapes.h"
 
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <cstdio>
 #include <map>
 
 namespace {
@@ -22,29 +21,6 @@ std::string Fixed(double v, int decimals) {
     char buf[64];
     auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
     return std::string(buf, r.ptr);
-}
-
-void Int(std::string& out, long long v, int width) {
-    char buf[32];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
-    const int n = static_cast<int>(r.ptr - buf);
-    if (n < width) out.append(width - n, ' ');
-    out.append(buf, r.ptr);
-}
-
-// Ew.d with a capital E, right-justified, without printf's locale.
-void Real(std::string& out, double v, int width, int decimals) {
-    char buf[48];
-    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, decimals);
-    std::string s(buf, r.ptr);
-    std::replace(s.begin(), s.end(), 'e', 'E');
-    if (static_cast<int>(s.size()) < width) out.append(width - s.size(), ' ');
-    out += s;
-}
-
-void Line(std::string& out, const std::string& s) {
-    out += s.substr(0, 80);
-    out += '\n';
 }
 
 } // namespace
@@ -117,8 +93,6 @@ std::string SynthCsvText(const TModalFit& fit, const TFrfSet& set, int o) {
 
 std::string ModesUffText(const TModalFit& fit, std::time_t created, const std::string& scaling) {
     const std::time_t when = created ? created : FileTime();
-    const uff::TDateTime at = uff::DateTimeOf(when);
-    const std::string stamp = at.Date + " " + at.Time;
     TUffHeader header;
     header.Title = "Harkon3 modal fit";
     header.Created = when;
@@ -128,6 +102,7 @@ std::string ModesUffText(const TModalFit& fit, std::time_t created, const std::s
     std::vector<int> nodes;
     for (const TShapePoint& p : fit.Points())
         if (std::find(nodes.begin(), nodes.end(), p.Node) == nodes.end()) nodes.push_back(p.Node);
+    std::vector<TUffModeShape> shapes;
     int n = 0;
     for (const TFittedMode& m : fit.Modes()) {
         ++n;
@@ -140,38 +115,27 @@ std::string ModesUffText(const TModalFit& fit, std::time_t created, const std::s
             if (axis < 1 || axis > 3) continue;
             values[p.Node][axis - 1] = p.Direction < 0 ? -m.Shape[o] : m.Shape[o];
         }
-        out += "    -1\n    55\n";
-        Line(out, "Mode " + std::to_string(n) + "  f " + Fixed(m.Frequency, 3) + " Hz  damping " +
-                      Fixed(100 * m.DampingRatio, 4) + " %");
-        Line(out, !scaling.empty()        ? scaling
-                  : fit.UnitModalMass() ? "Scaled to unit modal mass"
-                                        : "Scaled to unit maximum");
-        Line(out, stamp);
-        Line(out, "NONE");
-        Line(out, "NONE");
-        // Record 6: structural model, normal mode, 3 DOF translation,
-        // displacement, real data, 3 values per node.
-        for (int v : {1, 2, 2, 8, 2, 3})
-            Int(out, v, 10);
-        out += '\n';
-        // Record 7: 2 integers, 4 reals, load case, mode number.
-        for (int v : {2, 4, 1, n})
-            Int(out, v, 10);
-        out += '\n';
-        // Record 8: frequency, modal mass, viscous and hysteretic damping.
-        Real(out, m.Frequency, 13, 5);
-        Real(out, fit.UnitModalMass() ? 1.0 : 0.0, 13, 5);
-        Real(out, m.DampingRatio, 13, 5);
-        Real(out, 0.0, 13, 5);
-        out += '\n';
+        TUffModeShape s;
+        s.Name = "Mode " + std::to_string(n) + "  f " + Fixed(m.Frequency, 3) + " Hz  damping " +
+                 Fixed(100 * m.DampingRatio, 4) + " %";
+        s.Description = !scaling.empty()        ? scaling
+                        : fit.UnitModalMass() ? "Scaled to unit modal mass"
+                                              : "Scaled to unit maximum";
+        s.AnalysisType = 2;
+        s.DataCharacteristic = 2; // three translations
+        s.SpecificDataType = 8;   // displacement
+        s.ModeNumber = n;
+        s.Frequency = m.Frequency;
+        s.ModalMass = fit.UnitModalMass() ? 1.0 : 0.0;
+        s.DampingRatio = m.DampingRatio;
+        s.ValuesPerNode = 3;
         for (int node : nodes) {
-            Int(out, node, 10);
-            out += '\n';
+            s.Nodes.push_back(node);
             for (double v : values[node])
-                Real(out, v, 13, 5);
-            out += '\n';
+                s.Values.emplace_back(v, 0.0);
         }
-        out += "    -1\n";
+        shapes.push_back(std::move(s));
     }
+    out += UffModeShapesText(shapes, when);
     return out;
 }

@@ -5,7 +5,7 @@
 #include "app/TestCommand.h"
 #include "files/UffScan.h"
 #include "measure/SimulatedRecording.h"
-#include "modal/UffModeShapes.h"
+#include "files/UffModeShapes.h"
 #include "platform/SimulatedBeam.h"
 
 #include "common/TempFolder.h"

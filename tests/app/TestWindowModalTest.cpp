@@ -11,7 +11,7 @@
 #include "charts/StabilisationChart.h"
 #include "charts/SynthesisChart.h"
 #include "measure/ModalTest.h"
-#include "modal/UffModeShapes.h"
+#include "files/UffModeShapes.h"
 
 #include <QAction>
 #include <QApplication>

@@ -5,7 +5,7 @@
 #include "FuzzCheck.h"
 #include "modal/FrfSet.h"
 #include "modal/UffGeometry.h"
-#include "modal/UffModeShapes.h"
+#include "files/UffModeShapes.h"
 #include "files/UffFunctions.h"
 
 #include <cmath>

@@ -9,7 +9,7 @@
 #include "measure/SimulatedRecording.h"
 #include "modal/FitCommand.h"
 #include "modal/ModalFit.h"
-#include "modal/UffModeShapes.h"
+#include "files/UffModeShapes.h"
 #include "platform/SimulatedBeam.h"
 
 #include "common/ErrorOf.h"

@@ -5,7 +5,7 @@
 #include "modal/KeptModes.h"
 #include "modal/ModalFiles.h"
 #include "modal/ModalFit.h"
-#include "modal/UffModeShapes.h"
+#include "files/UffModeShapes.h"
 
 #include "common/ErrorOf.h"
 #include "modal/Beam.h"

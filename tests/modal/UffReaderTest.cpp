@@ -3,7 +3,7 @@
 // binary file giving the same modes as its ASCII twin.
 #include "files/UffFunctions.h"
 #include "modal/FrfSet.h"
-#include "modal/UffModeShapes.h"
+#include "files/UffModeShapes.h"
 #include "modal/ModalFit.h"
 
 #include "common/ErrorOf.h"
