@@ -1,6 +1,7 @@
 #include "files/UffTraceLines.h"
 
 #include "files/UffFields.h"
+#include "files/UffScan.h"
 
 #include <algorithm>
 
@@ -52,3 +53,45 @@ std::string UffTraceLinesText(const std::vector<std::pair<int, int>>& lines,
     }
     return out;
 }
+
+namespace uff {
+
+void ReadTraceLines(std::istream& in, std::vector<std::pair<long long, long long>>& lines) {
+    const std::string what = "dataset 82";
+    Next(in, what, "its header");
+    Next(in, what, "its header");
+    std::vector<long long> path;
+    std::string line;
+    while (true) {
+        if (!GetLine(in, line)) Fail(what + ": the file ends inside the dataset");
+        if (IsDelimiter(line)) break;
+        const std::vector<std::string> words = Words(line);
+        bool ok = true;
+        std::vector<long long> nodes;
+        for (const std::string& w : words) {
+            long long v;
+            ok = ok && ParseInt(w, v);
+            if (ok) nodes.push_back(v);
+        }
+        if (!ok) {
+            // Labels of ten digits run together: by the columns 8I10.
+            nodes.clear();
+            for (std::size_t at = 0; at < line.size(); at += 10) {
+                const std::string field = line.substr(at, 10);
+                long long v;
+                if (Trim(field).empty()) continue;
+                if (!ParseInt(field, v))
+                    Fail(what + ": not a node: \"" + Trim(field).substr(0, 20) + "\"");
+                nodes.push_back(v);
+            }
+        }
+        path.insert(path.end(), nodes.begin(), nodes.end());
+    }
+    // A line from each node to the next; 0 lifts the pen, and a node
+    // repeated draws nothing.
+    for (std::size_t i = 1; i < path.size(); ++i)
+        if (path[i - 1] != 0 && path[i] != 0 && path[i - 1] != path[i])
+            lines.emplace_back(path[i - 1], path[i]);
+}
+
+} // namespace uff

@@ -2,7 +2,7 @@
 
 #include "files/UffFields.h"
 #include "measure/CsvText.h"
-#include "modal/UffGeometry.h"
+#include "files/UffGeometry.h"
 
 #include <cmath>
 #include <map>
@@ -142,7 +142,7 @@ TTestPlan TTestPlan::ParseUff(const std::string& text, const std::string& name, 
     if (g.Nodes.empty())
         Fail(name, "no nodes: a universal file's geometry holds them in dataset 15 or 2411");
     TTestPlan plan;
-    for (const TUffGeometry::TNode& n : g.Nodes) {
+    for (const TUffNode& n : g.Nodes) {
         if (n.Node < 1 || n.Node > MaxNode)
             Fail(name,
                  "node " + std::to_string(n.Node) + " is outside 1.." + std::to_string(MaxNode));

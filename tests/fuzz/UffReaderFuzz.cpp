@@ -4,7 +4,7 @@
 
 #include "FuzzCheck.h"
 #include "modal/FrfSet.h"
-#include "modal/UffGeometry.h"
+#include "files/UffGeometry.h"
 #include "files/UffModeShapes.h"
 #include "files/UffFunctions.h"
 
