@@ -4,7 +4,7 @@
 
 #include "common/TempFolder.h"
 #include "modal/Beam.h"
-#include "modal/UffText.h"
+#include "files/UffText.h"
 #include "files/UffFunctions.h"
 #include "modal/FrfSet.h"
 #include "spectrum/FrfRig.h"
