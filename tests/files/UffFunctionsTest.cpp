@@ -1,6 +1,8 @@
 // The FRF reader: universal files as real programs write them (each
-// tolerated deviation as a small fixture), its bounds and errors.
+// tolerated deviation as a small fixture), its bounds and errors, and the
+// walk past what it counts wrongly.
 #include "files/UffFunctions.h"
+#include "files/UffModeShapes.h"
 
 #include "common/ErrorOf.h"
 #include "files/UffText.h"
