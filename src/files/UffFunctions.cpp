@@ -4,6 +4,7 @@
 #include "files/FileTime.h"
 #include "files/UffFields.h"
 #include "files/UffHeader.h"
+#include "spectrum/FrfEstimator.h"
 
 #include <algorithm>
 #include <bit>

@@ -32,7 +32,6 @@
 // Failures raise std::runtime_error naming the dataset.
 
 #include "files/UffScan.h"
-#include "spectrum/FrfEstimator.h"
 
 #include <complex>
 #include <cstdint>
@@ -40,6 +39,8 @@
 #include <istream>
 #include <string>
 #include <vector>
+
+class TFrfEstimator;
 
 struct TUffOptions {
     int ResponseNode = 1;
