@@ -25,20 +25,12 @@ std::string TReferenceGroups::Name(const TDof& dof) {
     return "node " + std::to_string(dof.Node) + " " + direction;
 }
 
-TReferenceGroups::TReferenceGroups(const TFrfSet& set, TRovingKind kind) {
+TReferenceGroups::TReferenceGroups(const TFrfSet& set) {
     const std::vector<TFrf>& frfs = set.Frfs();
     if (frfs.empty()) throw std::runtime_error("No FRF to fit");
     auto response = [](const TFrf& f) { return TDof{f.ResponseNode, f.ResponseDirection}; };
     auto reference = [](const TFrf& f) { return TDof{f.ReferenceNode, f.ReferenceDirection}; };
-    if (kind == TRovingKind::Guess) {
-        std::vector<TDof> responses, references;
-        for (const TFrf& f : frfs) {
-            IndexOf(responses, response(f), true);
-            IndexOf(references, reference(f), true);
-        }
-        kind = responses.size() < references.size() ? TRovingKind::Hammer : TRovingKind::Response;
-    }
-    FRovingHammer = kind == TRovingKind::Hammer;
+    FRovingHammer = set.Roving() == rkHammer;
     std::vector<std::pair<int, int>> at; // point, reference of each FRF
     for (const TFrf& f : frfs) {
         const TDof point = FRovingHammer ? reference(f) : response(f);

@@ -128,6 +128,19 @@ TEST_F(ModalTestFit, TheFitOfEveryPointIsTheBeamsAndIsKeptInTheTest) {
     }
 }
 
+TEST_F(ModalTestFit, AOnePointRovingHammerTestDrawsItsShapeAtTheStruckPoint) {
+    // One FRF cannot show which end roved: the test says the hammer did.
+    TModalTest t = TModalTest::Create(
+        Tmp / "one", TTestPlan::ReadCsv(*Files / "rec/points.csv", *Files / "rec/lines.csv"),
+        TTestSetup{});
+    TPointRun(t).Run(5, *Files / "rec/point5.wav", {});
+    const TFrfSet set = t.FrfSet();
+    EXPECT_EQ(set.Roving(), rkHammer);
+    const TModalFit fit(set, FitSettingsFor({}, set));
+    ASSERT_EQ(fit.Points().size(), 1u);
+    EXPECT_EQ(fit.Points()[0].Node, 5);
+}
+
 TEST_F(ModalTestFit, AFitReplacesTheOneBeforeOnlyOnceItIsSaved) {
     TModalTest t = Measured();
     EXPECT_EQ(t.Fit(), nullptr);
