@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <charconv>
 #include <cstdio>
 #include <stdexcept>
@@ -22,6 +23,12 @@ int UffDirection(const std::string& text) {
         if (c == 'Z') return sign * 3;
     }
     throw std::runtime_error("Unknown direction '" + text + "': use +X, -X, +Y, -Y, +Z or -Z");
+}
+
+std::string DirectionText(int direction) {
+    static const char* const axes[] = {"X", "Y", "Z"};
+    if (direction == 0 || direction < -3 || direction > 3) return "?";
+    return std::string(direction < 0 ? "-" : "+") + axes[std::abs(direction) - 1];
 }
 
 namespace uff {

@@ -12,6 +12,8 @@
 // "+X", "X", "-Y", "+z" ... as the direction code of a universal file.
 // Raises "Unknown direction '<text>': use +X, -X, +Y, -Y, +Z or -Z".
 int UffDirection(const std::string& text);
+// The other way: "+X" for 1 ... "-Z" for -3; "?" for a code that is none.
+std::string DirectionText(int direction);
 
 namespace uff {
 

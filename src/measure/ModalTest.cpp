@@ -2,6 +2,7 @@
 
 #include "files/AtomicWrite.h"
 #include "files/CaptureWav.h"
+#include "files/UffFields.h"
 #include "files/UffHeader.h"
 #include "files/UffNodes.h"
 #include "files/UffTraceLines.h"

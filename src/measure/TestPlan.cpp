@@ -17,12 +17,6 @@ namespace {
 
 } // namespace
 
-std::string DirectionText(int direction) {
-    static const char* const axes[] = {"X", "Y", "Z"};
-    if (direction == 0 || direction < -3 || direction > 3) return "?";
-    return std::string(direction < 0 ? "-" : "+") + axes[std::abs(direction) - 1];
-}
-
 void TTestPlan::AddPoint(const TTestPoint& p, const std::string& where) {
     if (p.Node < 1 || p.Node > MaxNode)
         Fail(where, "node " + std::to_string(p.Node) + " is outside 1.." + std::to_string(MaxNode));

@@ -81,5 +81,3 @@ private:
     std::vector<TTestLine> FLines;
 };
 
-// "+X" for 1 ... "-Z" for -3.
-std::string DirectionText(int direction);

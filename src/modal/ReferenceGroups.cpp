@@ -1,5 +1,7 @@
 #include "modal/ReferenceGroups.h"
 
+#include "files/UffFields.h"
+
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -18,11 +20,7 @@ int IndexOf(std::vector<TDof>& list, const TDof& dof, bool known) {
 } // namespace
 
 std::string TReferenceGroups::Name(const TDof& dof) {
-    static const char* const axes[] = {"X", "Y", "Z"};
-    const int d = dof.Direction;
-    const std::string direction =
-        d == 0 || d < -3 || d > 3 ? "?" : std::string(d < 0 ? "-" : "+") + axes[std::abs(d) - 1];
-    return "node " + std::to_string(dof.Node) + " " + direction;
+    return "node " + std::to_string(dof.Node) + " " + DirectionText(dof.Direction);
 }
 
 TReferenceGroups::TReferenceGroups(const TFrfSet& set) {
