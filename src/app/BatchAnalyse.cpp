@@ -9,9 +9,9 @@
 #include "files/UffFunctions.h"
 #include "measure/FileRun.h"
 #include "measure/MeasureSession.h"
+#include "modal/EstimatorFit.h"
 #include "spectrum/FrfText.h"
 #include "spectrum/ModeFinder.h"
-#include "modal/EstimatorFit.h"
 
 #include <QFile>
 #include <QFileInfo>

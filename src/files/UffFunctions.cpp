@@ -8,10 +8,10 @@
 
 #include <algorithm>
 #include <bit>
+#include <charconv>
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <charconv>
 #include <stdexcept>
 
 namespace {

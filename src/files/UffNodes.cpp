@@ -73,8 +73,7 @@ long long SystemLabel(const std::string& line) {
 }
 
 // Three coordinates from text whose fields may run together.
-void Coordinates(const std::string& text, int width, TUffNode& n,
-                 const std::string& what) {
+void Coordinates(const std::string& text, int width, TUffNode& n, const std::string& what) {
     std::vector<double> xyz;
     const std::string where = what + ", node " + std::to_string(n.Node);
     LineNumbers(text, {width}, xyz, 3, where, "more than three coordinates", true);
@@ -214,8 +213,7 @@ std::vector<TUffNode> GlobalNodes(TNodeRecords& records) {
                 break;
             }
             case 2:
-                Fail(node + " is given in spherical coordinate system " +
-                     std::to_string(r.System) +
+                Fail(node + " is given in spherical coordinate system " + std::to_string(r.System) +
                      ", which is not read: give the geometry in Cartesian coordinates");
             default:
                 Fail(node + " is given in coordinate system " + std::to_string(r.System) +

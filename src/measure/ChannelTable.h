@@ -46,7 +46,6 @@ enum TChannelRole : int { crUnused, crForce, crResponse };
 // g (reported in m/s²), m/s² or pascals.
 enum TChannelUnit : int { cuNewton, cuG, cuMetrePerSecond2, cuPascal };
 
-
 struct TChannelRow {
     int Channel = 1; // from 1, as on the interface's front panel
     TChannelRole Role = crUnused;

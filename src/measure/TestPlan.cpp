@@ -1,8 +1,8 @@
 #include "measure/TestPlan.h"
 
 #include "files/UffFields.h"
-#include "measure/CsvText.h"
 #include "files/UffGeometry.h"
+#include "measure/CsvText.h"
 
 #include <cmath>
 #include <map>

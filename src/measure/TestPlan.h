@@ -80,4 +80,3 @@ private:
     std::vector<TTestPoint> FPoints;
     std::vector<TTestLine> FLines;
 };
-

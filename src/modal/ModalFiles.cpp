@@ -118,7 +118,7 @@ std::string ModesUffText(const TModalFit& fit, std::time_t created, const std::s
         TUffModeShape s;
         s.Name = "Mode " + std::to_string(n) + "  f " + Fixed(m.Frequency, 3) + " Hz  damping " +
                  Fixed(100 * m.DampingRatio, 4) + " %";
-        s.Description = !scaling.empty()        ? scaling
+        s.Description = !scaling.empty()      ? scaling
                         : fit.UnitModalMass() ? "Scaled to unit modal mass"
                                               : "Scaled to unit maximum";
         s.AnalysisType = 2;

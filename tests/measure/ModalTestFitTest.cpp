@@ -4,12 +4,12 @@
 // the test opens again and exported as mode shapes our reader reads; and a
 // fit that fails to save, or a crash that left half a fit, costs nothing
 // that was kept.
+#include "files/UffModeShapes.h"
 #include "measure/ModalTest.h"
 #include "measure/PointRun.h"
 #include "measure/SimulatedRecording.h"
 #include "modal/FitCommand.h"
 #include "modal/ModalFit.h"
-#include "files/UffModeShapes.h"
 #include "platform/SimulatedBeam.h"
 
 #include "common/ErrorOf.h"

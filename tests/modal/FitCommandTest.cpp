@@ -3,9 +3,9 @@
 #include "modal/FitCommand.h"
 
 #include "common/TempFolder.h"
-#include "modal/Beam.h"
-#include "files/UffText.h"
 #include "files/UffFunctions.h"
+#include "files/UffText.h"
+#include "modal/Beam.h"
 #include "modal/FrfSet.h"
 #include "spectrum/FrfRig.h"
 

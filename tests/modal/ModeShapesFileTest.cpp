@@ -1,10 +1,10 @@
 // The modes of a fit as files keep them: the universal file's datasets 55
 // read back by our reader, the modes and shapes CSVs read back to the last
 // bit, and each malformed file refused naming the file and the line.
+#include "files/UffModeShapes.h"
 #include "modal/KeptModes.h"
 #include "modal/ModalFiles.h"
 #include "modal/ModalFit.h"
-#include "files/UffModeShapes.h"
 
 #include "common/ErrorOf.h"
 #include "modal/Beam.h"
