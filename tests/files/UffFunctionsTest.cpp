@@ -38,7 +38,7 @@ std::string CrLf(const std::string& s) {
     return out;
 }
 
-TEST(UffReaderTest, ReadsTheDeviationsOfRealFiles) {
+TEST(UffFunctions, ReadsTheDeviationsOfRealFiles) {
     const std::string plain = "  1.000000000000E+00 -2.000000000000E+00  3.000000000000E+00 "
                               "-4.000000000000E+00\n  5.000000000000E+00 -6.000000000000E+00\n";
     const std::string other =
@@ -133,7 +133,7 @@ TEST(UffReaderTest, ReadsTheDeviationsOfRealFiles) {
     EXPECT_EQ(ReadUffModeShapes(shapes).size(), 1u);
 }
 
-TEST(UffReaderTest, RealOrdinatesAndTheTypeFilter) {
+TEST(UffFunctions, RealOrdinatesAndTheTypeFilter) {
     // Single-precision real values, 6E13.5, and a coherence (type 6) that
     // the FRF filter drops.
     const std::string text =
@@ -152,7 +152,7 @@ TEST(UffReaderTest, RealOrdinatesAndTheTypeFilter) {
     EXPECT_EQ(frfs[0].Values[2], kValues[2]);
 }
 
-TEST(UffReaderTest, RefusesMalformedRecordsBeforeAllocating) {
+TEST(UffFunctions, RefusesMalformedRecordsBeforeAllocating) {
     const std::string values = "  1.0E+00 -2.0E+00  3.0E+00 -4.0E+00  5.0E+00 -6.0E+00\n";
     const struct {
         const char* Name;

@@ -16,7 +16,7 @@ std::vector<TUffModeShape> Read(const std::string& text) {
     return ReadUffModeShapes(in);
 }
 
-TEST(ModeShapesFile, ReadsAComplexModeAndRefusesAMalformedOne) {
+TEST(UffModeShapes, ReadsAComplexModeAndRefusesAMalformedOne) {
     // A complex eigenvalue (analysis type 3): lambda = -10 + 628j rad/s,
     // three complex translations per node, "D" exponents and CR LF.
     const std::string head = "    -1\r\n    55\r\nmode\r\nNONE\r\nNONE\r\nNONE\r\nNONE\r\n"

@@ -22,7 +22,7 @@ std::string Write(const TTempFolder& dir, const std::string& name, const std::st
     return dir / name;
 }
 
-TEST(UffReaderTest, BinaryFilesGiveTheModesOfTheirAsciiTwin) {
+TEST(FrfSetFiles, BinaryFilesGiveTheModesOfTheirAsciiTwin) {
     const TBeam beam;
     const TFrfSet exact = beam.Frfs();
     std::string ascii, little, big;
@@ -56,7 +56,7 @@ TEST(UffReaderTest, BinaryFilesGiveTheModesOfTheirAsciiTwin) {
     }
 }
 
-TEST(UffReaderTest, SetsRefuseFilesThatDoNotFit) {
+TEST(FrfSetFiles, SetsRefuseFilesThatDoNotFit) {
     TTempFolder dir;
     const std::vector<cd> h(20, cd(1, 1));
     const std::string a = Write(dir, "a.uff", Ascii58(h, 1.0));
