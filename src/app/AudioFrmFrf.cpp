@@ -11,7 +11,7 @@
 #include "charts/SignalChart.h"
 #include "charts/SpectrumChart.h"
 #include "files/FrfCsv.h"
-#include "files/UffWriter.h"
+#include "files/UffFunctions.h"
 #include "measure/ModalTest.h"
 #include "modal/EstimatorFit.h"
 #include "modal/LiveFit.h"

@@ -5,12 +5,13 @@
 #include "app/SpectrumExport.h"
 #include "app/WavFileInfo.h"
 #include "files/FrfCsv.h"
-#include "files/UffWriter.h"
+#include "files/UffFields.h"
+#include "files/UffFunctions.h"
 #include "measure/FileRun.h"
 #include "measure/MeasureSession.h"
+#include "modal/EstimatorFit.h"
 #include "spectrum/FrfText.h"
 #include "spectrum/ModeFinder.h"
-#include "modal/EstimatorFit.h"
 
 #include <QFile>
 #include <QFileInfo>

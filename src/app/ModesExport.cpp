@@ -1,6 +1,9 @@
 #include "app/ModesExport.h"
 
-#include "files/UffWriter.h"
+#include "files/UffHeader.h"
+#include "files/UffNodes.h"
+#include "files/UffScan.h"
+#include "files/UffTraceLines.h"
 #include "modal/ModalFiles.h"
 
 #include <stdexcept>
@@ -23,7 +26,7 @@ TModesExport ModesExportText(const TModalFit& fit, const TShapeGeometry& geometr
                              const std::string& frfUnit, const std::string& source) {
     if (fit.Modes().empty())
         throw std::runtime_error("There are no modes to export: pick poles on the diagram");
-    TUffOptions header;
+    TUffHeader header;
     header.Description = "Modes of " + source;
     header.SiUnits = Calibrated(frfUnit);
     TModesExport out;

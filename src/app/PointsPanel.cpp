@@ -1,5 +1,6 @@
 #include "app/PointsPanel.h"
 
+#include "files/UffFields.h"
 #include "measure/ModalTest.h"
 
 #include <QCheckBox>

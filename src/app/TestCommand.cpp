@@ -5,7 +5,7 @@
 #include "app/OffscreenPictures.h"
 #include "files/AtomicWrite.h"
 #include "files/DurableFile.h"
-#include "files/UffWriter.h"
+#include "files/UffFields.h"
 #include "measure/CaptureText.h"
 #include "measure/ModalTest.h"
 #include "measure/PointRun.h"
@@ -254,6 +254,7 @@ int Fit(QStringList args, std::ostream& out, std::ostream& err) {
     } catch (const TFitUsageError& e) {
         UsageError(e.what());
     }
+    if (r.Roving != rkNone) UsageError("--roving is for FRF files: the test knows which end roves");
     if (r.Inputs.size() != 1)
         UsageError(r.Inputs.empty() ? "Missing DIR"
                                     : QString::fromStdString("Only one folder, not also \"" +

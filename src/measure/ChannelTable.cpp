@@ -1,7 +1,7 @@
 #include "measure/ChannelTable.h"
 
 #include "files/AtomicWrite.h"
-#include "files/UffWriter.h"
+#include "files/UffFields.h"
 #include "measure/CsvText.h"
 #include "measure/FrfOptions.h"
 #include "measure/TestPlan.h"
@@ -102,7 +102,7 @@ double TChannelRow::UnitsPerPercent() const {
     return Unit == cuG ? units * kStandardGravity : units;
 }
 
-void TChannelTable::Validate(int deviceChannels, TRovingEnd roving) const {
+void TChannelTable::Validate(int deviceChannels, TRovingKind roving) const {
     std::map<int, size_t> channelRow;
     // (node or 0 for the roving point, axis) -> the response row measuring it
     std::map<std::pair<int, int>, size_t> axisRow;
@@ -130,11 +130,11 @@ void TChannelTable::Validate(int deviceChannels, TRovingEnd roving) const {
                         "): one hammer, one force channel");
         if (!KnownDirection(r.Direction))
             FailRow(i, r, "the direction must be +X, -X, +Y, -Y, +Z or -Z");
-        const bool mayRove = roving == (isForce ? reForce : reResponse);
+        const bool mayRove = roving == (isForce ? rkHammer : rkResponse);
         if (!r.Node && !mayRove)
             FailRow(i, r,
                     std::string(isForce ? "the force" : "the response") + " needs a node" +
-                        (roving == reNone ? "" : ": only the roving end's node is left empty"));
+                        (roving == rkNone ? "" : ": only the roving end's node is left empty"));
         if (r.Node && (*r.Node < 1 || *r.Node > TTestPlan::MaxNode))
             FailRow(i, r,
                     "node " + std::to_string(*r.Node) + " is outside 1.." +

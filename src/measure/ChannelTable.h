@@ -29,6 +29,7 @@
 // given. An unused row needs only its channel and role. Spaces around a
 // field are dropped; a bad line is refused with its line number.
 
+#include "modal/RovingKind.h"
 #include "spectrum/FrfSettings.h"
 
 #include <array>
@@ -44,12 +45,6 @@ enum TChannelRole : int { crUnused, crForce, crResponse };
 // What the sensor's sensitivity is per: a force in newtons, a response in
 // g (reported in m/s²), m/s² or pascals.
 enum TChannelUnit : int { cuNewton, cuG, cuMetrePerSecond2, cuPascal };
-
-// Which rows may leave their node empty: none in a single measurement (the
-// place of every channel is known), or in a test the rows of the roving end,
-// whose node is the point being measured. Every empty node is that one
-// point.
-enum TRovingEnd : int { reNone, reForce, reResponse };
 
 struct TChannelRow {
     int Channel = 1; // from 1, as on the interface's front panel
@@ -79,8 +74,11 @@ public:
     // node, a missing node where roving does not allow it, a sensitivity or
     // volts at or below 0, an unknown role, unit or direction, a unit that
     // does not fit the role, calibration on some rows only), or a message
-    // naming what the whole table lacks (no force, no response).
-    void Validate(int deviceChannels, TRovingEnd roving = reNone) const;
+    // naming what the whole table lacks (no force, no response). Rows may
+    // leave their node empty only at the roving end of a test (their node is
+    // the point being measured; every empty node is that one point), none in
+    // a single measurement (rkNone), whose every channel has its place.
+    void Validate(int deviceChannels, TRovingKind roving = rkNone) const;
 
     // The force row, or null when there is none.
     const TChannelRow* Force() const;

@@ -1,6 +1,6 @@
 #include "measure/FrfOptions.h"
 
-#include "files/UffWriter.h"
+#include "files/UffFunctions.h"
 
 #include <stdexcept>
 #include <string>

@@ -2,6 +2,10 @@
 
 #include "files/AtomicWrite.h"
 #include "files/CaptureWav.h"
+#include "files/UffFields.h"
+#include "files/UffHeader.h"
+#include "files/UffNodes.h"
+#include "files/UffTraceLines.h"
 #include "measure/MeasureSession.h"
 
 #include <algorithm>
@@ -475,7 +479,7 @@ void TModalTest::SavePoint(int node, const TMeasureSession& session, const std::
 // --- export ------------------------------------------------------------------------------
 
 std::string TModalTest::UffText() const {
-    TUffOptions header;
+    TUffHeader header;
     header.Description =
         "Modal test, roving " + std::string(Setup().Roving == rkHammer ? "hammer" : "response");
     std::string out = UffHeaderText(header);

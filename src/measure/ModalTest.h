@@ -38,7 +38,7 @@
 // a session measuring for the test gets them from Configure, and a recording
 // at another rate is refused with AxisMessage.
 
-#include "files/UffWriter.h"
+#include "files/UffFunctions.h"
 #include "measure/TestManifest.h"
 #include "modal/FrfSet.h"
 #include "modal/KeptModes.h"

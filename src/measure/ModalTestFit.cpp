@@ -34,7 +34,9 @@ TFrfSet TModalTest::FrfSet(std::vector<int>* leftOut) const {
                                  (damaged.empty() ? " has no measured point: nothing to fit"
                                                   : " has no intact measured point: nothing to "
                                                     "fit (measure the damaged points again)"));
-    return TFrfSet::Load(paths);
+    TFrfSet set = TFrfSet::Load(paths);
+    set.SetRoving(Setup().Roving);
+    return set;
 }
 
 void TModalTest::SaveFit(const TModalFit& fit, const TFitSettings& settings) {

@@ -1,6 +1,6 @@
 #include "measure/TestFitInput.h"
 
-#include "modal/UffGeometry.h"
+#include "files/UffGeometry.h"
 
 #include <algorithm>
 #include <fstream>

@@ -1,5 +1,7 @@
 #include "measure/TestManifest.h"
 
+#include "files/UffFields.h"
+
 #include <nlohmann/json.hpp>
 
 #include <cmath>

@@ -1,8 +1,8 @@
 #include "measure/TestPlan.h"
 
-#include "files/UffWriter.h"
+#include "files/UffFields.h"
+#include "files/UffGeometry.h"
 #include "measure/CsvText.h"
-#include "modal/UffGeometry.h"
 
 #include <cmath>
 #include <map>
@@ -16,12 +16,6 @@ namespace {
 }
 
 } // namespace
-
-std::string DirectionText(int direction) {
-    static const char* const axes[] = {"X", "Y", "Z"};
-    if (direction == 0 || direction < -3 || direction > 3) return "?";
-    return std::string(direction < 0 ? "-" : "+") + axes[std::abs(direction) - 1];
-}
 
 void TTestPlan::AddPoint(const TTestPoint& p, const std::string& where) {
     if (p.Node < 1 || p.Node > MaxNode)
@@ -142,7 +136,7 @@ TTestPlan TTestPlan::ParseUff(const std::string& text, const std::string& name, 
     if (g.Nodes.empty())
         Fail(name, "no nodes: a universal file's geometry holds them in dataset 15 or 2411");
     TTestPlan plan;
-    for (const TUffGeometry::TNode& n : g.Nodes) {
+    for (const TUffNode& n : g.Nodes) {
         if (n.Node < 1 || n.Node > MaxNode)
             Fail(name,
                  "node " + std::to_string(n.Node) + " is outside 1.." + std::to_string(MaxNode));

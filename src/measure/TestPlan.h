@@ -80,6 +80,3 @@ private:
     std::vector<TTestPoint> FPoints;
     std::vector<TTestLine> FLines;
 };
-
-// "+X" for 1 ... "-Z" for -3.
-std::string DirectionText(int direction);

@@ -8,13 +8,9 @@
 
 #include "measure/AcquisitionSettings.h"
 #include "measure/FrfOptions.h"
+#include "modal/RovingKind.h"
 
 #include <optional>
-
-// Roving hammer: the points are where the hammer strikes, the accelerometer
-// stays at the fixed node. Roving response: the accelerometer moves from
-// point to point, the hammer strikes the fixed node.
-enum TRovingKind { rkHammer = 0, rkResponse = 1 };
 
 struct TTestSetup {
     static constexpr int DefaultHitsPerPoint = 3;

@@ -90,6 +90,14 @@ TFitRequest ParseFitOptions(const std::vector<std::string>& args) {
             } catch (const std::exception& e) {
                 throw TFitUsageError(e.what());
             }
+        } else if (a == "--roving") {
+            const std::string t = value(i);
+            if (t == "hammer")
+                r.Roving = rkHammer;
+            else if (t == "response")
+                r.Roving = rkResponse;
+            else
+                throw TFitUsageError("--roving takes hammer or response, not " + t);
         } else if (a == "--modes-csv") {
             r.ModesCsv = value(i);
         } else if (a == "--shapes-csv") {
@@ -153,6 +161,12 @@ std::string FitUsage() {
            "                          pole stable in shape (default 98)\n"
            "  --frf-type TYPE         accelerance, mobility or receptance (default: from the\n"
            "                          universal file's data types, else accelerance)\n"
+           "  --roving hammer|response\n"
+           "                          which end of the FRFs roved, so where the shapes are\n"
+           "                          drawn: at the struck points (hammer) or at the\n"
+           "                          responses (response). Default: the end whose nodes\n"
+           "                          and directions vary more; the response when both\n"
+           "                          vary as much (one FRF, or CSV files)\n"
            "  --modes-csv OUT         mode,frequency_Hz,damping_ratio,mpc\n"
            "  --shapes-csv OUT        mode,node,direction,real,imag (complex shapes, scaled\n"
            "                          to unit modal mass when a driving point is among the\n"

@@ -18,6 +18,7 @@ struct TFitRequest {
     bool Help = false;
     std::vector<std::string> Inputs;
     TFitSettings Settings;
+    TRovingKind Roving = rkNone; // --roving; rkNone: the set guesses
     std::string ModesCsv, ShapesCsv, StabilityCsv, SynthCsv, ModesUff; // empty: not written
     std::string Pictures; // folder of the pictures; empty: none
 };

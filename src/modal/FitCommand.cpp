@@ -127,7 +127,8 @@ int RunFitCommand(const std::vector<std::string>& args, std::ostream& out, std::
         }
         if (!r.Pictures.empty() && !pictures)
             throw std::runtime_error("This build of harkon3 cannot draw pictures");
-        const TFrfSet set = TFrfSet::Load(r.Inputs);
+        TFrfSet set = TFrfSet::Load(r.Inputs);
+        set.SetRoving(r.Roving);
         const TModalFit fit(set, FitSettingsFor(r.Settings, set));
         WriteFitFiles(r, fit, set, r.Pictures.empty() ? decltype(pictures(set, fit)){} : pictures(set, fit));
         PrintFitModes(fit, out, err, "harkon3 fit");

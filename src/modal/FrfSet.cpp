@@ -38,6 +38,21 @@ std::optional<TFrfType> TypeOf(const TUffFunction& f) {
 
 } // namespace
 
+TRovingKind TFrfSet::Roving() const {
+    if (FRoving != rkNone) return FRoving;
+    using TEnd = std::pair<int, int>; // node, direction
+    std::vector<TEnd> responses, references;
+    for (const TFrf& f : FFrfs) {
+        const TEnd response{f.ResponseNode, f.ResponseDirection};
+        const TEnd reference{f.ReferenceNode, f.ReferenceDirection};
+        if (std::find(responses.begin(), responses.end(), response) == responses.end())
+            responses.push_back(response);
+        if (std::find(references.begin(), references.end(), reference) == references.end())
+            references.push_back(reference);
+    }
+    return responses.size() < references.size() ? rkHammer : rkResponse;
+}
+
 TFrf ReadFrfCsv(std::istream& in, std::vector<double>& frequency) {
     TFrf frf;
     frequency.clear();

@@ -3,8 +3,9 @@
 // the point it was measured at. Built from our FRF CSV files and from the
 // FRF records (function type 4) of universal files.
 
+#include "files/UffFunctions.h"
 #include "modal/FrfType.h"
-#include "modal/UffReader.h"
+#include "modal/RovingKind.h"
 
 #include <complex>
 #include <optional>
@@ -45,6 +46,15 @@ public:
     // Raises on a value that is not finite.
     void Add(TFrf frf, const std::vector<double>& frequency);
 
+    // Which end of the FRFs roves, so where the shapes are drawn: the end
+    // set (a test's, or the one the command line names), else a guess from
+    // the node pattern: the end with fewer distinct node-direction pairs is
+    // fixed, and the response roves when both have as many (one FRF, or
+    // files that name no nodes). Never rkNone.
+    TRovingKind Roving() const;
+    // rkNone leaves it to the guess.
+    void SetRoving(TRovingKind roving) { FRoving = roving; }
+
     // The FRF type: the override, else the one the files agree on, else
     // accelerance. Raises when the files give different types.
     TFrfType Type(std::optional<TFrfType> override) const;
@@ -71,6 +81,7 @@ private:
     std::vector<double> FFrequency;
     std::vector<TFrf> FFrfs;
     std::vector<double> FForcePower; // summed force autospectra, empty when none
+    TRovingKind FRoving = rkNone;
 };
 
 // The FRF of our CSV text (header "frequency_Hz,real,imag,coherence"),

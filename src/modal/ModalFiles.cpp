@@ -1,11 +1,12 @@
 #include "modal/ModalFiles.h"
 
 #include "files/FileTime.h"
+#include "files/UffHeader.h"
+#include "files/UffModeShapes.h"
 
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <cstdio>
 #include <map>
 
 namespace {
@@ -20,29 +21,6 @@ std::string Fixed(double v, int decimals) {
     char buf[64];
     auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::fixed, decimals);
     return std::string(buf, r.ptr);
-}
-
-void Int(std::string& out, long long v, int width) {
-    char buf[32];
-    auto r = std::to_chars(buf, buf + sizeof buf, v);
-    const int n = static_cast<int>(r.ptr - buf);
-    if (n < width) out.append(width - n, ' ');
-    out.append(buf, r.ptr);
-}
-
-// Ew.d with a capital E, right-justified, without printf's locale.
-void Real(std::string& out, double v, int width, int decimals) {
-    char buf[48];
-    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, decimals);
-    std::string s(buf, r.ptr);
-    std::replace(s.begin(), s.end(), 'e', 'E');
-    if (static_cast<int>(s.size()) < width) out.append(width - s.size(), ' ');
-    out += s;
-}
-
-void Line(std::string& out, const std::string& s) {
-    out += s.substr(0, 80);
-    out += '\n';
 }
 
 } // namespace
@@ -115,46 +93,16 @@ std::string SynthCsvText(const TModalFit& fit, const TFrfSet& set, int o) {
 
 std::string ModesUffText(const TModalFit& fit, std::time_t created, const std::string& scaling) {
     const std::time_t when = created ? created : FileTime();
-    std::tm tm{};
-    localtime_r(&when, &tm);
-    static const char* const months[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
-                                         "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
-    char date[16], time[16];
-    std::snprintf(date, sizeof date, "%02d-%s-%02d", tm.tm_mday % 100, months[tm.tm_mon % 12],
-                  tm.tm_year % 100);
-    std::snprintf(time, sizeof time, "%02d:%02d:%02d", tm.tm_hour % 100, tm.tm_min % 100,
-                  tm.tm_sec % 100);
-    const std::string stamp = std::string(date) + " " + time;
-    std::string out = "    -1\n   151\n";
-    Line(out, "Harkon3 modal fit");
-    Line(out, "NONE");
-    Line(out, "Harkon3");
-    // Records 4 to 7 as our FRF files have them: date and time in ten-
-    // character fields.
-    auto field = [](const char* s) {
-        std::string t = s;
-        t.resize(10, ' ');
-        return t;
-    };
-    out += field(date) + field(time);
-    for (int i = 0; i < 3; ++i)
-        Int(out, 0, 10);
-    out += '\n' + field(date) + field(time) + '\n';
-    Line(out, "Harkon3");
-    out += field(date) + field(time) + '\n';
-    out += "    -1\n    -1\n   164\n";
-    Int(out, 1, 10);
-    out += "SI: Meter (newton)  ";
-    Int(out, 2, 10);
-    out += "\n";
-    for (int i = 0; i < 3; ++i)
-        out += "  1.00000000000000000D+00";
-    out += "\n  2.73150000000000000D+02\n    -1\n";
+    TUffHeader header;
+    header.Title = "Harkon3 modal fit";
+    header.Created = when;
+    std::string out = UffHeaderText(header);
 
     // Nodes in the order the FRFs first name them; three translations each.
     std::vector<int> nodes;
     for (const TShapePoint& p : fit.Points())
         if (std::find(nodes.begin(), nodes.end(), p.Node) == nodes.end()) nodes.push_back(p.Node);
+    std::vector<TUffModeShape> shapes;
     int n = 0;
     for (const TFittedMode& m : fit.Modes()) {
         ++n;
@@ -167,38 +115,27 @@ std::string ModesUffText(const TModalFit& fit, std::time_t created, const std::s
             if (axis < 1 || axis > 3) continue;
             values[p.Node][axis - 1] = p.Direction < 0 ? -m.Shape[o] : m.Shape[o];
         }
-        out += "    -1\n    55\n";
-        Line(out, "Mode " + std::to_string(n) + "  f " + Fixed(m.Frequency, 3) + " Hz  damping " +
-                      Fixed(100 * m.DampingRatio, 4) + " %");
-        Line(out, !scaling.empty()        ? scaling
-                  : fit.UnitModalMass() ? "Scaled to unit modal mass"
-                                        : "Scaled to unit maximum");
-        Line(out, stamp);
-        Line(out, "NONE");
-        Line(out, "NONE");
-        // Record 6: structural model, normal mode, 3 DOF translation,
-        // displacement, real data, 3 values per node.
-        for (int v : {1, 2, 2, 8, 2, 3})
-            Int(out, v, 10);
-        out += '\n';
-        // Record 7: 2 integers, 4 reals, load case, mode number.
-        for (int v : {2, 4, 1, n})
-            Int(out, v, 10);
-        out += '\n';
-        // Record 8: frequency, modal mass, viscous and hysteretic damping.
-        Real(out, m.Frequency, 13, 5);
-        Real(out, fit.UnitModalMass() ? 1.0 : 0.0, 13, 5);
-        Real(out, m.DampingRatio, 13, 5);
-        Real(out, 0.0, 13, 5);
-        out += '\n';
+        TUffModeShape s;
+        s.Name = "Mode " + std::to_string(n) + "  f " + Fixed(m.Frequency, 3) + " Hz  damping " +
+                 Fixed(100 * m.DampingRatio, 4) + " %";
+        s.Description = !scaling.empty()      ? scaling
+                        : fit.UnitModalMass() ? "Scaled to unit modal mass"
+                                              : "Scaled to unit maximum";
+        s.AnalysisType = 2;
+        s.DataCharacteristic = 2; // three translations
+        s.SpecificDataType = 8;   // displacement
+        s.ModeNumber = n;
+        s.Frequency = m.Frequency;
+        s.ModalMass = fit.UnitModalMass() ? 1.0 : 0.0;
+        s.DampingRatio = m.DampingRatio;
+        s.ValuesPerNode = 3;
         for (int node : nodes) {
-            Int(out, node, 10);
-            out += '\n';
+            s.Nodes.push_back(node);
             for (double v : values[node])
-                Real(out, v, 13, 5);
-            out += '\n';
+                s.Values.emplace_back(v, 0.0);
         }
-        out += "    -1\n";
+        shapes.push_back(std::move(s));
     }
+    out += UffModeShapesText(shapes, when);
     return out;
 }

@@ -79,16 +79,8 @@ void TModalFit::Fit(const TFrfSet& set, const TFitSettings& s, const TFrfBand& b
 
     const std::vector<TFrf>& frfs = set.Frfs();
     const int n = static_cast<int>(frfs.size());
-    // The roving point: the reference when the response point is common to
-    // all FRFs and the reference is not, else the response.
-    bool sameResponse = true, sameReference = true;
-    for (const TFrf& f : frfs) {
-        sameResponse &= f.ResponseNode == frfs[0].ResponseNode &&
-                        f.ResponseDirection == frfs[0].ResponseDirection;
-        sameReference &= f.ReferenceNode == frfs[0].ReferenceNode &&
-                         f.ReferenceDirection == frfs[0].ReferenceDirection;
-    }
-    const bool rovingHammer = n > 1 && sameResponse && !sameReference;
+    // The shapes are drawn at the roving end.
+    const bool rovingHammer = set.Roving() == rkHammer;
     int driving = -1;
     for (int o = 0; o < n; ++o) {
         const TFrf& f = frfs[o];

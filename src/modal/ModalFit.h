@@ -19,8 +19,9 @@
 // add and remove poles keeps the diagram of its first fit and fits again
 // with it (the constructor that takes one): only the residues are redone.
 //
-// Shapes: one component per FRF, at its roving point (the response point
-// when the reference is the same for all, else the reference point). Scaled
+// Shapes: one component per FRF, at its roving point (the end the set says
+// roves, TFrfSet::Roving: the reference point for a roving hammer, else the
+// response point). Scaled
 // to unit modal mass when one FRF is a driving point (its response and
 // reference the same node and direction), else to a largest magnitude of 1.
 

@@ -1,5 +1,7 @@
 #include "modal/ReferenceGroups.h"
 
+#include "files/UffFields.h"
+
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -18,27 +20,15 @@ int IndexOf(std::vector<TDof>& list, const TDof& dof, bool known) {
 } // namespace
 
 std::string TReferenceGroups::Name(const TDof& dof) {
-    static const char* const axes[] = {"X", "Y", "Z"};
-    const int d = dof.Direction;
-    const std::string direction =
-        d == 0 || d < -3 || d > 3 ? "?" : std::string(d < 0 ? "-" : "+") + axes[std::abs(d) - 1];
-    return "node " + std::to_string(dof.Node) + " " + direction;
+    return "node " + std::to_string(dof.Node) + " " + DirectionText(dof.Direction);
 }
 
-TReferenceGroups::TReferenceGroups(const TFrfSet& set, TRovingKind kind) {
+TReferenceGroups::TReferenceGroups(const TFrfSet& set) {
     const std::vector<TFrf>& frfs = set.Frfs();
     if (frfs.empty()) throw std::runtime_error("No FRF to fit");
     auto response = [](const TFrf& f) { return TDof{f.ResponseNode, f.ResponseDirection}; };
     auto reference = [](const TFrf& f) { return TDof{f.ReferenceNode, f.ReferenceDirection}; };
-    if (kind == TRovingKind::Guess) {
-        std::vector<TDof> responses, references;
-        for (const TFrf& f : frfs) {
-            IndexOf(responses, response(f), true);
-            IndexOf(references, reference(f), true);
-        }
-        kind = responses.size() < references.size() ? TRovingKind::Hammer : TRovingKind::Response;
-    }
-    FRovingHammer = kind == TRovingKind::Hammer;
+    FRovingHammer = set.Roving() == rkHammer;
     std::vector<std::pair<int, int>> at; // point, reference of each FRF
     for (const TFrf& f : frfs) {
         const TDof point = FRovingHammer ? reference(f) : response(f);

@@ -5,20 +5,15 @@
 // roving-hammer test, which by reciprocity serve as references, or the
 // fixed hammer points of a roving-response test).
 //
-// Which end roves is given (a test knows it) or guessed from the node
-// pattern: the end with fewer distinct node-direction pairs is fixed, the
-// response end when both have as many. FRFs whose nodes are not known (our
-// CSV files) are each a point of their own to one reference.
+// Which end roves is the set's to say (TFrfSet::Roving). FRFs whose nodes
+// are not known (our CSV files) are each a point of their own to one
+// reference.
 
 #include "modal/FrfSet.h"
 #include "modal/PolyLscf.h"
 
 #include <string>
 #include <vector>
-
-// Which end of the FRFs roves: the hammer (the fixed sensors are then the
-// references), the response, or a guess from the node pattern.
-enum class TRovingKind { Guess, Hammer, Response };
 
 struct TDof {
     int Node = 0, Direction = 0;
@@ -30,7 +25,7 @@ public:
     // Raises, naming the node and direction, when a point lacks an FRF to
     // one of the references (a reference measured at only some points) or
     // holds two to one reference.
-    TReferenceGroups(const TFrfSet& set, TRovingKind kind);
+    explicit TReferenceGroups(const TFrfSet& set);
 
     bool RovingHammer() const { return FRovingHammer; }
     const std::vector<TDof>& Points() const { return FPoints; }

@@ -3,9 +3,9 @@
 // by point, listed, fitted and exported, and each mistake answered with its
 // exit status and one line, the test left as it was.
 #include "app/TestCommand.h"
-#include "files/UffWriter.h"
+#include "files/UffModeShapes.h"
+#include "files/UffScan.h"
 #include "measure/SimulatedRecording.h"
-#include "modal/UffModeShapes.h"
 #include "platform/SimulatedBeam.h"
 
 #include "common/TempFolder.h"

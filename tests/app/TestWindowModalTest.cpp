@@ -3,15 +3,15 @@
 // way, and the settings a test shows but keeps.
 #include "BeamTestRig.h"
 
-#include "app/LocalPath.h"
 #include "app/FrmChannels.h"
 #include "app/HitListPanel.h"
+#include "app/LocalPath.h"
 #include "app/ModalView.h"
 #include "charts/FrfChartStack.h"
 #include "charts/StabilisationChart.h"
 #include "charts/SynthesisChart.h"
+#include "files/UffModeShapes.h"
 #include "measure/ModalTest.h"
-#include "modal/UffModeShapes.h"
 
 #include <QAction>
 #include <QApplication>

@@ -5,7 +5,8 @@
 #include "common/ErrorOf.h"
 #include "files/FrfCsv.h"
 #include "files/TempDir.h"
-#include "files/UffWriter.h"
+#include "files/UffFields.h"
+#include "files/UffFunctions.h"
 #include "spectrum/FrfRig.h"
 
 #include <gtest/gtest.h>

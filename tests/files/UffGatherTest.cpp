@@ -2,7 +2,9 @@
 // and trace lines (82) in their fixed columns, a file split back into its
 // datasets, and the CRC-32 a test's manifest keeps per file.
 #include "files/DurableFile.h"
-#include "files/UffWriter.h"
+#include "files/UffNodes.h"
+#include "files/UffScan.h"
+#include "files/UffTraceLines.h"
 
 #include "common/TempFolder.h"
 

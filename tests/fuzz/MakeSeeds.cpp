@@ -7,7 +7,7 @@
 #include "audio/SignalIn.h"
 #include "audio/SignalTimer.h"
 #include "files/SignalWrite.h"
-#include "modal/UffText.h"
+#include "files/UffText.h"
 #include "spectrum/SpectrumAnalyzer.h"
 
 #include <cmath>

@@ -3,10 +3,10 @@
 // readers of the same files' mode shapes (55) and geometry (15, 2411, 82).
 
 #include "FuzzCheck.h"
+#include "files/UffFunctions.h"
+#include "files/UffGeometry.h"
+#include "files/UffModeShapes.h"
 #include "modal/FrfSet.h"
-#include "modal/UffGeometry.h"
-#include "modal/UffModeShapes.h"
-#include "modal/UffReader.h"
 
 #include <cmath>
 #include <cstdint>

@@ -73,58 +73,58 @@ TEST(ChannelTable, RefusesWhatCannotMeasureNamingTheRow) {
         const char* what;
         TEdit edit;
         int deviceChannels;
-        TRovingEnd roving;
+        TRovingKind roving;
         const char* message;
     } cases[] = {
         {"two forces",
-         [](TChannelTable& t) { t.Rows[2].Role = crForce, t.Rows[2].Unit = cuNewton; }, 4, reNone,
+         [](TChannelTable& t) { t.Rows[2].Role = crForce, t.Rows[2].Unit = cuNewton; }, 4, rkNone,
          "Row 3 (channel 3): a second force channel (the first is row 1): one hammer, one force "
          "channel"},
-        {"no force", [](TChannelTable& t) { t.Rows[0].Role = crUnused; }, 4, reNone,
+        {"no force", [](TChannelTable& t) { t.Rows[0].Role = crUnused; }, 4, rkNone,
          "No channel measures the force: give one row the role force"},
         {"no response", [](TChannelTable& t) { t.Rows[1].Role = t.Rows[2].Role = crUnused; }, 4,
-         reNone, "No channel measures a response: give at least one row the role response"},
-        {"device lacks it", [](TChannelTable&) {}, 2, reNone,
+         rkNone, "No channel measures a response: give at least one row the role response"},
+        {"device lacks it", [](TChannelTable&) {}, 2, rkNone,
          "Row 3 (channel 3): the device has 2 input channels"},
-        {"channel 0", [](TChannelTable& t) { t.Rows[1].Channel = 0; }, 4, reNone,
+        {"channel 0", [](TChannelTable& t) { t.Rows[1].Channel = 0; }, 4, rkNone,
          "Row 2 (channel 0): the channel must be from 1 to 32"},
-        {"channel 33", [](TChannelTable& t) { t.Rows[3].Channel = 33; }, 40, reNone,
+        {"channel 33", [](TChannelTable& t) { t.Rows[3].Channel = 33; }, 40, rkNone,
          "Row 4 (channel 33): the channel must be from 1 to 32"},
-        {"channel twice", [](TChannelTable& t) { t.Rows[3].Channel = 2; }, 4, reNone,
+        {"channel twice", [](TChannelTable& t) { t.Rows[3].Channel = 2; }, 4, rkNone,
          "Row 4 (channel 2): the channel is already on row 2"},
         {"axis twice at a node",
-         [](TChannelTable& t) { t.Rows[2].Node = 2, t.Rows[2].Direction = -3; }, 4, reNone,
+         [](TChannelTable& t) { t.Rows[2].Node = 2, t.Rows[2].Direction = -3; }, 4, rkNone,
          "Row 3 (channel 3): node 2 already has a response along Z (row 2)"},
         {"axis twice at the roving point",
          [](TChannelTable& t) {
              t.Rows[1].Node = t.Rows[2].Node = std::nullopt, t.Rows[2].Direction = 3;
          },
-         4, reResponse,
+         4, rkResponse,
          "Row 3 (channel 3): the roving point already has a response along Z (row 2)"},
-        {"sensitivity 0", [](TChannelTable& t) { t.Rows[1].Sensitivity = 0.0; }, 4, reNone,
+        {"sensitivity 0", [](TChannelTable& t) { t.Rows[1].Sensitivity = 0.0; }, 4, rkNone,
          "Row 2 (channel 2): the sensitivity must be above 0 mV/g, not 0"},
-        {"sensitivity below 0", [](TChannelTable& t) { t.Rows[0].Sensitivity = -2.5; }, 4, reNone,
+        {"sensitivity below 0", [](TChannelTable& t) { t.Rows[0].Sensitivity = -2.5; }, 4, rkNone,
          "Row 1 (channel 1): the sensitivity must be above 0 mV/N, not -2.5"},
-        {"volts 0", [](TChannelTable& t) { t.Rows[2].VoltsFullScale = 0; }, 4, reNone,
+        {"volts 0", [](TChannelTable& t) { t.Rows[2].VoltsFullScale = 0; }, 4, rkNone,
          "Row 3 (channel 3): the input's volts at full scale must be above 0, not 0"},
-        {"unknown role", [](TChannelTable& t) { t.Rows[3].Role = TChannelRole(7); }, 4, reNone,
+        {"unknown role", [](TChannelTable& t) { t.Rows[3].Role = TChannelRole(7); }, 4, rkNone,
          "Row 4 (channel 4): unknown role: use force, response or unused"},
-        {"unknown unit", [](TChannelTable& t) { t.Rows[1].Unit = TChannelUnit(9); }, 4, reNone,
+        {"unknown unit", [](TChannelTable& t) { t.Rows[1].Unit = TChannelUnit(9); }, 4, rkNone,
          "Row 2 (channel 2): unknown unit: use N, g, m/s2 or Pa"},
-        {"unknown direction", [](TChannelTable& t) { t.Rows[1].Direction = 4; }, 4, reNone,
+        {"unknown direction", [](TChannelTable& t) { t.Rows[1].Direction = 4; }, 4, rkNone,
          "Row 2 (channel 2): the direction must be +X, -X, +Y, -Y, +Z or -Z"},
-        {"force in g", [](TChannelTable& t) { t.Rows[0].Unit = cuG; }, 4, reNone,
+        {"force in g", [](TChannelTable& t) { t.Rows[0].Unit = cuG; }, 4, rkNone,
          "Row 1 (channel 1): a force is measured in N, not g"},
-        {"response in N", [](TChannelTable& t) { t.Rows[2].Unit = cuNewton; }, 4, reNone,
+        {"response in N", [](TChannelTable& t) { t.Rows[2].Unit = cuNewton; }, 4, rkNone,
          "Row 3 (channel 3): a response is measured in g, m/s2 or Pa, not N"},
-        {"node missing", [](TChannelTable& t) { t.Rows[1].Node.reset(); }, 4, reNone,
+        {"node missing", [](TChannelTable& t) { t.Rows[1].Node.reset(); }, 4, rkNone,
          "Row 2 (channel 2): the response needs a node"},
         {"fixed end's node missing in a test", [](TChannelTable& t) { t.Rows[0].Node.reset(); }, 4,
-         reResponse,
+         rkResponse,
          "Row 1 (channel 1): the force needs a node: only the roving end's node is left empty"},
-        {"node 0", [](TChannelTable& t) { t.Rows[0].Node = 0; }, 4, reNone,
+        {"node 0", [](TChannelTable& t) { t.Rows[0].Node = 0; }, 4, rkNone,
          "Row 1 (channel 1): node 0 is outside 1..999999999"},
-        {"calibrated in part", [](TChannelTable& t) { t.Rows[2].Sensitivity.reset(); }, 4, reNone,
+        {"calibrated in part", [](TChannelTable& t) { t.Rows[2].Sensitivity.reset(); }, 4, rkNone,
          "Row 3 (channel 3): calibrate every channel or none: row 2 has a sensitivity, row 3 has "
          "none"},
     };
@@ -138,13 +138,13 @@ TEST(ChannelTable, RefusesWhatCannotMeasureNamingTheRow) {
 TEST(ChannelTable, OnlyTheRovingEndMayLeaveItsNodeEmpty) {
     TChannelTable hammer = Rig();
     hammer.Rows[0].Node.reset();
-    EXPECT_NO_THROW(hammer.Validate(4, reForce));
-    EXPECT_NE(ErrorOf([&] { hammer.Validate(4, reNone); }), "(no error)");
-    EXPECT_NE(ErrorOf([&] { hammer.Validate(4, reResponse); }), "(no error)");
+    EXPECT_NO_THROW(hammer.Validate(4, rkHammer));
+    EXPECT_NE(ErrorOf([&] { hammer.Validate(4, rkNone); }), "(no error)");
+    EXPECT_NE(ErrorOf([&] { hammer.Validate(4, rkResponse); }), "(no error)");
     // A roving triaxial accelerometer beside a fixed reference sensor.
     TChannelTable accelerometer = Rig();
     accelerometer.Rows[1].Node.reset();
-    EXPECT_NO_THROW(accelerometer.Validate(4, reResponse));
+    EXPECT_NO_THROW(accelerometer.Validate(4, rkResponse));
     // An unused input may be anything, and lie beyond a smaller device.
     TChannelTable spare = Rig();
     spare.Rows[3] = {30, crUnused, -5, 0, -1.0, TChannelUnit(9), 0};
@@ -198,7 +198,7 @@ TEST(ChannelTable, ReadsCsvAsASpreadsheetWritesIt) {
     EXPECT_EQ(t.Rows[0], (TChannelRow{1, crForce, std::nullopt, 3, std::nullopt, cuNewton, 1}));
     EXPECT_EQ(t.Rows[1], (TChannelRow{2, crResponse, 7, -1, std::nullopt, cuMetrePerSecond2, 1}));
     EXPECT_EQ(t.Rows[2], (TChannelRow{3, crUnused, std::nullopt, 3, std::nullopt, cuG, 1}));
-    EXPECT_NO_THROW(t.Validate(2, reForce));
+    EXPECT_NO_THROW(t.Validate(2, rkHammer));
 
     // What it writes it reads back equal, through a file too.
     TTempFolder dir;

@@ -4,12 +4,12 @@
 // the test opens again and exported as mode shapes our reader reads; and a
 // fit that fails to save, or a crash that left half a fit, costs nothing
 // that was kept.
+#include "files/UffModeShapes.h"
 #include "measure/ModalTest.h"
 #include "measure/PointRun.h"
 #include "measure/SimulatedRecording.h"
 #include "modal/FitCommand.h"
 #include "modal/ModalFit.h"
-#include "modal/UffModeShapes.h"
 #include "platform/SimulatedBeam.h"
 
 #include "common/ErrorOf.h"
@@ -126,6 +126,19 @@ TEST_F(ModalTestFit, TheFitOfEveryPointIsTheBeamsAndIsKeptInTheTest) {
             z.push_back(shapes[r].Values[3 * k + 2].real());
         EXPECT_GE(Mac(z, fit.Modes()[r].Shape), 0.99999) << "mode " << r + 1;
     }
+}
+
+TEST_F(ModalTestFit, AOnePointRovingHammerTestDrawsItsShapeAtTheStruckPoint) {
+    // One FRF cannot show which end roved: the test says the hammer did.
+    TModalTest t = TModalTest::Create(
+        Tmp / "one", TTestPlan::ReadCsv(*Files / "rec/points.csv", *Files / "rec/lines.csv"),
+        TTestSetup{});
+    TPointRun(t).Run(5, *Files / "rec/point5.wav", {});
+    const TFrfSet set = t.FrfSet();
+    EXPECT_EQ(set.Roving(), rkHammer);
+    const TModalFit fit(set, FitSettingsFor({}, set));
+    ASSERT_EQ(fit.Points().size(), 1u);
+    EXPECT_EQ(fit.Points()[0].Node, 5);
 }
 
 TEST_F(ModalTestFit, AFitReplacesTheOneBeforeOnlyOnceItIsSaved) {

@@ -2,6 +2,7 @@
 // geometry: what a spreadsheet or another modal program writes is taken,
 // and every mistake is refused with one message naming the file.
 #include "measure/TestPlan.h"
+#include "files/UffFields.h"
 
 #include "common/ErrorOf.h"
 

@@ -3,9 +3,9 @@
 #include "modal/FitCommand.h"
 
 #include "common/TempFolder.h"
+#include "files/UffFunctions.h"
+#include "files/UffText.h"
 #include "modal/Beam.h"
-#include "modal/UffText.h"
-#include "files/UffWriter.h"
 #include "modal/FrfSet.h"
 #include "spectrum/FrfRig.h"
 

@@ -157,6 +157,30 @@ TEST(ModalFitTest, FreeFreeBeamShapesAndUnitModalMass) {
 // the fit's results would move: over operands of every size (the fit's own,
 // near the ends of the range, signed zeros, infinities, NaNs), real and
 // imaginary parts compared as bit patterns.
+TEST(ModalFitTest, TheShapesAreDrawnAtTheEndTheSetSaysRoves) {
+    // One FRF of the beam: the accelerometer at node 1, the hammer at node 5.
+    // Its node pattern cannot tell which end roved; the set can.
+    const TFrfSet beam = TBeam().Frfs();
+    const TFrf& one = beam.Frfs()[4];
+    const struct {
+        TRovingKind Roving;
+        int Node;
+    } cases[] = {{rkHammer, 5}, {rkResponse, 1}, {rkNone, 1}};
+    TFitSettings s;
+    s.BandLow = 20;
+    s.BandHigh = 550;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Roving);
+        TFrfSet set;
+        set.Add(one, beam.Frequency());
+        set.SetRoving(c.Roving);
+        const TModalFit fit(set, s);
+        ASSERT_EQ(fit.Points().size(), 1u);
+        EXPECT_EQ(fit.Points()[0].Node, c.Node);
+        EXPECT_EQ(fit.Points()[0].Direction, 3);
+    }
+}
+
 TEST(ModalFitTest, QuotientIsTheLibrarysDivisionBitForBit) {
     std::mt19937 rng(5);
     std::uniform_real_distribution<double> mantissa(-1, 1);

@@ -253,9 +253,10 @@ TEST(PolyLscfTest, ReferencesComeFromTheFixedEndOfTheSet) {
     std::vector<double> axis;
     for (int k = 1; k <= 3000; ++k)
         axis.push_back(0.1 * k);
-    const TFrfSet set = RovingHammerSet(plate, {1, 7}, axis);
-    for (TRovingKind kind : {TRovingKind::Guess, TRovingKind::Hammer}) {
-        const TReferenceGroups groups(set, kind);
+    TFrfSet set = RovingHammerSet(plate, {1, 7}, axis);
+    for (TRovingKind kind : {rkNone, rkHammer}) {
+        set.SetRoving(kind);
+        const TReferenceGroups groups(set);
         EXPECT_TRUE(groups.RovingHammer());
         ASSERT_EQ(groups.Points().size(), 25u);
         ASSERT_EQ(groups.References().size(), 2u);
@@ -264,7 +265,8 @@ TEST(PolyLscfTest, ReferencesComeFromTheFixedEndOfTheSet) {
         EXPECT_EQ(set.Frfs()[groups.Frf(4, 1)].Source, "p5-a2");
     }
     // Told that the response roves, the two accelerometers are the points.
-    const TReferenceGroups told(set, TRovingKind::Response);
+    set.SetRoving(rkResponse);
+    const TReferenceGroups told(set);
     EXPECT_EQ(told.Points().size(), 2u);
     EXPECT_EQ(told.References().size(), 25u);
 }
@@ -313,7 +315,7 @@ TEST(PolyLscfTest, BadReferenceSetsAreRefusedWithTheReason) {
         TFrfSet set = RovingHammerSet(plate, {1, 7}, axis);
         try {
             c.Spoil(set);
-            const TReferenceGroups groups(set, TRovingKind::Guess);
+            const TReferenceGroups groups(set);
             groups.Band(set.Band(50, 250));
             ADD_FAILURE() << "accepted";
         } catch (const std::runtime_error& e) {

@@ -1,10 +1,13 @@
-#include "modal/UffReader.h"
+#include "files/UffFunctions.h"
 
-#include "modal/UffScan.h"
+#include "files/AtomicWrite.h"
+#include "files/FileTime.h"
+#include "files/UffFields.h"
+#include "files/UffHeader.h"
+#include "spectrum/FrfEstimator.h"
 
 #include <algorithm>
 #include <bit>
-#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -14,6 +17,199 @@
 namespace {
 
 using namespace uff;
+
+// Record 8, 9, 10 or 11: data characteristics of one axis.
+struct TAxis {
+    int Type = 0; // specific data type
+    int Length = 0, Force = 0, Temperature = 0;
+    std::string Label = "NONE", Units = "NONE";
+};
+
+void Axis(std::string& out, const TAxis& a) {
+    Int(out, a.Type, 10);
+    Int(out, a.Length, 5);
+    Int(out, a.Force, 5);
+    Int(out, a.Temperature, 5);
+    out += ' ';
+    Text(out, a.Label, 20);
+    out += ' ';
+    Text(out, a.Units, 20);
+    out += '\n';
+}
+
+struct TFunction {
+    int Type; // 2 autospectrum, 4 FRF, 6 coherence
+    int Id;
+    std::string Name;
+    TAxis Numerator, Denominator;
+    const double* Values;
+    int Count; // values: points, or 2 * points when complex
+    bool Complex;
+};
+
+void Dataset58(std::string& out, const TFunction& f, const TFrfEstimator& frf, const TUffOptions& o,
+               const TDateTime& when, const std::string& about) {
+    out += kDelimiter;
+    out += "    58\n";
+    Line(out, f.Name);
+    Line(out, o.Description.empty() ? "NONE" : o.Description);
+    Line(out, when.Date + " " + when.Time);
+    Line(out, about);
+    Line(out, "NONE");
+    // Record 6: 2(I5,I10),2(1X,10A1,I10,I4)
+    Int(out, f.Type, 5);
+    Int(out, f.Id, 10);
+    Int(out, 0, 5);  // version
+    Int(out, 0, 10); // load case
+    out += ' ';
+    Text(out, "NONE", 10);
+    Int(out, o.ResponseNode, 10);
+    Int(out, o.ResponseDirection, 4);
+    out += ' ';
+    Text(out, "NONE", 10);
+    Int(out, o.ReferenceNode, 10);
+    Int(out, o.ReferenceDirection, 4);
+    out += '\n';
+    // Record 7: 3I10,3E13.5 -- ordinate type, points, even spacing, minimum,
+    // increment, z value.
+    const int points = f.Complex ? f.Count / 2 : f.Count;
+    Int(out, f.Complex ? 6 : 4, 10);
+    Int(out, points, 10);
+    Int(out, 1, 10);
+    Real(out, 0.0, 13, 5);
+    Real(out, frf.HzRes(), 13, 5);
+    Real(out, 0.0, 13, 5);
+    out += '\n';
+    // Records 8-11: abscissa, numerator, denominator, z axis.
+    TAxis abscissa;
+    abscissa.Type = 18;
+    abscissa.Label = "Frequency";
+    abscissa.Units = "Hz";
+    Axis(out, abscissa);
+    Axis(out, f.Numerator);
+    Axis(out, f.Denominator);
+    Axis(out, TAxis{});
+    // Record 12: 4E20.12
+    for (int i = 0; i < f.Count; ++i) {
+        Real(out, f.Values[i], 20, 12);
+        if (i % 4 == 3 || i == f.Count - 1) out += '\n';
+    }
+    out += kDelimiter;
+}
+
+void CheckPoint(int node, int direction, const char* what) {
+    if (node < 1 || node > 999999999)
+        throw std::runtime_error(std::string("The ") + what +
+                                 " node must be from 1 to 999999999, not " + std::to_string(node));
+    if (direction == 0 || direction < -3 || direction > 3)
+        throw std::runtime_error(std::string("The ") + what +
+                                 " direction must be +X, -X, +Y, -Y, +Z or -Z");
+}
+
+} // namespace
+
+std::string UffText(const TFrfEstimator& frf, const TUffOptions& o) {
+    CheckPoint(o.ResponseNode, o.ResponseDirection, "response");
+    CheckPoint(o.ReferenceNode, o.ReferenceDirection, "reference");
+    if (frf.Averaged() == 0)
+        throw std::runtime_error("There is no FRF to write: no capture was counted");
+    const TFrfSettings& s = frf.Settings();
+    const TFrfCalibration& cal = s.Calibration;
+    const bool calibrated = cal.Calibrated();
+    // One time for the header and every function.
+    const std::time_t created = o.Created ? o.Created : FileTime();
+    const TDateTime when = DateTimeOf(created);
+
+    // Data characteristics by quantity; all 0 when uncalibrated.
+    const bool pressure = cal.ResponseUnit == ruPascal;
+    TAxis force{13, 0, 1, 0, "Force", "N"};
+    TAxis response; // of the FRF's numerator
+    if (pressure) {
+        response = {15, -2, 1, 0, "Pressure", "Pa"};
+    } else if (s.Type == ftMobility) {
+        response = {11, 1, 0, 0, "Velocity", "m/s"};
+    } else if (s.Type == ftReceptance) {
+        response = {8, 1, 0, 0, "Displacement", "m"};
+    } else {
+        response = {12, 1, 0, 0, "Acceleration", "m/s^2"};
+    }
+    TAxis measured = pressure ? TAxis{15, -2, 1, 0, "Pressure", "Pa"}
+                              : TAxis{12, 1, 0, 0, "Acceleration", "m/s^2"};
+    auto squared = [](TAxis a) {
+        a.Length *= 2;
+        a.Force *= 2;
+        a.Units = a.Units.find('/') != std::string::npos ? "(" + a.Units + ")^2" : a.Units + "^2";
+        return a;
+    };
+    TAxis uncal{0, 0, 0, 0, "Response", "FS"};
+    TAxis none;
+
+    TVec gf, gx;
+    frf.ForceAutoSpectrum(gf);
+    frf.ResponseAutoSpectrum(gx);
+    const int lines = frf.Lines();
+    const char* estimate = s.Estimate == feH2 ? "H2" : "H1";
+    const char* type = pressure || s.Type == ftAccelerance ? "accelerance"
+                       : s.Type == ftMobility              ? "mobility"
+                                                           : "receptance";
+    TFunction functions[] = {
+        {4, 1,
+         std::string(estimate) + " " + (pressure ? "pressure/force" : type) + " " + frf.Unit(),
+         calibrated ? response : uncal, calibrated ? force : TAxis{0, 0, 0, 0, "Force", "FS"},
+         frf.H().Values(), 2 * lines, true},
+        {6, 2, "Coherence", TAxis{0, 0, 0, 0, "Coherence", "NONE"}, none, frf.Coherence().Values(),
+         lines, false},
+        {2, 3, "Force autospectrum " + ForceUnitText(cal) + "^2",
+         calibrated ? squared(force) : TAxis{0, 0, 0, 0, "Force", "FS^2"}, none, gf.Values(), lines,
+         false},
+        {2, 4, "Response autospectrum " + ResponseUnitText(cal) + "^2",
+         calibrated ? squared(measured) : TAxis{0, 0, 0, 0, "Response", "FS^2"}, none, gx.Values(),
+         lines, false},
+    };
+    std::string about = std::string("Estimator ") + estimate + ", " +
+                        std::to_string(frf.Averaged()) +
+                        (frf.Averaged() == 1 ? " average" : " averages");
+    if (s.ExpWindowEnd) {
+        char buf[32];
+        auto r = std::to_chars(buf, buf + sizeof buf, *s.ExpWindowEnd);
+        about += ", exponential window " + std::string(buf, r.ptr) + " %";
+    }
+
+    std::string out;
+    out.reserve(static_cast<std::size_t>(lines) * 6 * 21 + 4096);
+    TUffHeader header;
+    header.Description = o.Description;
+    header.Created = created;
+    header.SiUnits = o.SiUnits;
+    out += UffHeaderText(header);
+    for (const TFunction& f : functions)
+        Dataset58(out, f, frf, o, when, about);
+    return out;
+}
+
+int UffFunctionType(const TUffDataset& d) {
+    if (d.Number != 58) return -1;
+    // Record 6 is the seventh line after the leading delimiter.
+    size_t pos = 0;
+    for (int i = 0; i < 7; ++i) {
+        pos = d.Text.find('\n', pos);
+        if (pos == std::string::npos) return -1;
+        ++pos;
+    }
+    int type = -1;
+    const size_t a = d.Text.find_first_not_of(' ', pos);
+    if (a != std::string::npos)
+        std::from_chars(d.Text.data() + a, d.Text.data() + d.Text.size(), type);
+    return type;
+}
+
+void WriteUff(const std::string& path, const TFrfEstimator& frf, const TUffOptions& options) {
+    WriteFileAtomically(path, UffText(frf, options), "universal file");
+}
+
+// --- reading ----------------------------------------------------------------------------
+
+namespace {
 
 int ToInt(long long v, const char* what) {
     if (v < std::numeric_limits<int>::min() || v > std::numeric_limits<int>::max())

@@ -5,6 +5,7 @@
 // datasets, so each reader handles its own datasets and the walk passes
 // over the rest (ASCII up to the closing "    -1", binary by its byte
 // count). Failures raise std::runtime_error("Universal file: ...").
+// Below them, the split of a file's text into its datasets.
 
 #include <cstddef>
 #include <functional>
@@ -37,6 +38,9 @@ bool ParseInt(std::string_view text, long long& v);
 std::vector<std::string> Words(const std::string& line);
 // Characters [from, from + width) of line, or what of them it has.
 std::string Column(const std::string& line, std::size_t from, std::size_t width);
+// The next line of a dataset; the file's or the dataset's end there raises
+// "<what>: the file ends inside <due>" or "... the dataset ends inside ...".
+std::string Next(std::istream& in, const std::string& what, const std::string& due);
 // Bytes left in the stream (0 at its end), or the largest size_t when it
 // cannot tell.
 std::size_t Remaining(std::istream& in);
@@ -78,3 +82,13 @@ void ScanDatasets(std::istream& in,
                   const std::function<bool(const TDatasetHead&, std::istream&)>& read);
 
 } // namespace uff
+
+// One dataset of a universal file: its number and its text from the
+// leading to the closing "    -1" line.
+struct TUffDataset {
+    int Number = 0;
+    std::string Text;
+};
+// The datasets of a universal file's text, for gathering datasets of
+// several files into one; raises when it ends inside one.
+std::vector<TUffDataset> SplitUff(const std::string& text);

@@ -1,19 +1,14 @@
-// The FRF readers: universal files as real programs write them (each
-// tolerated deviation as a small fixture), their bounds and errors, and a
-// binary file giving the same modes as its ASCII twin.
-#include "modal/UffReader.h"
-#include "modal/FrfSet.h"
-#include "modal/UffModeShapes.h"
-#include "modal/ModalFit.h"
+// The FRF reader: universal files as real programs write them (each
+// tolerated deviation as a small fixture), its bounds and errors, and the
+// walk past what it counts wrongly.
+#include "files/UffFunctions.h"
+#include "files/UffModeShapes.h"
 
 #include "common/ErrorOf.h"
-#include "common/TempFolder.h"
-#include "modal/Beam.h"
-#include "modal/UffText.h"
+#include "files/UffText.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <sstream>
 
 namespace {
@@ -43,7 +38,7 @@ std::string CrLf(const std::string& s) {
     return out;
 }
 
-TEST(UffReaderTest, ReadsTheDeviationsOfRealFiles) {
+TEST(UffFunctions, ReadsTheDeviationsOfRealFiles) {
     const std::string plain = "  1.000000000000E+00 -2.000000000000E+00  3.000000000000E+00 "
                               "-4.000000000000E+00\n  5.000000000000E+00 -6.000000000000E+00\n";
     const std::string other =
@@ -138,7 +133,7 @@ TEST(UffReaderTest, ReadsTheDeviationsOfRealFiles) {
     EXPECT_EQ(ReadUffModeShapes(shapes).size(), 1u);
 }
 
-TEST(UffReaderTest, RealOrdinatesAndTheTypeFilter) {
+TEST(UffFunctions, RealOrdinatesAndTheTypeFilter) {
     // Single-precision real values, 6E13.5, and a coherence (type 6) that
     // the FRF filter drops.
     const std::string text =
@@ -157,7 +152,7 @@ TEST(UffReaderTest, RealOrdinatesAndTheTypeFilter) {
     EXPECT_EQ(frfs[0].Values[2], kValues[2]);
 }
 
-TEST(UffReaderTest, RefusesMalformedRecordsBeforeAllocating) {
+TEST(UffFunctions, RefusesMalformedRecordsBeforeAllocating) {
     const std::string values = "  1.0E+00 -2.0E+00  3.0E+00 -4.0E+00  5.0E+00 -6.0E+00\n";
     const struct {
         const char* Name;
@@ -208,64 +203,6 @@ TEST(UffReaderTest, RefusesMalformedRecordsBeforeAllocating) {
         const std::string e = ErrorOf([&] { Read(c.Text); });
         EXPECT_NE(e.find(c.Message), std::string::npos) << e;
     }
-}
-
-std::string Write(const TTempFolder& dir, const std::string& name, const std::string& text) {
-    std::ofstream(dir / name, std::ios::binary) << text;
-    return dir / name;
-}
-
-TEST(UffReaderTest, BinaryFilesGiveTheModesOfTheirAsciiTwin) {
-    const TBeam beam;
-    const TFrfSet exact = beam.Frfs();
-    std::string ascii, little, big;
-    for (int i = 0; i < TBeam::Points; ++i) {
-        const TPoint p{1, 3, i + 1, 3};
-        ascii += Ascii58(exact.Frfs()[i].H, 0.25, p);
-        little += Binary58(exact.Frfs()[i].H, 0.25, true, p);
-        big += Binary58(exact.Frfs()[i].H, 0.25, false, p);
-    }
-    TTempFolder dir;
-    TFitSettings s;
-    s.BandLow = 20;
-    s.BandHigh = 550;
-    const TModalFit reference(TFrfSet::Load({Write(dir, "ascii.uff", ascii)}), s);
-    ASSERT_EQ(reference.Modes().size(), 4u);
-    EXPECT_TRUE(reference.UnitModalMass());
-    for (const char* name : {"little.uff", "big.uff"}) {
-        SCOPED_TRACE(name);
-        const TFrfSet set = TFrfSet::Load({Write(dir, name, name[0] == 'l' ? little : big)});
-        // Binary keeps every bit; ASCII keeps 13 digits.
-        for (int i = 0; i < TBeam::Points; ++i)
-            EXPECT_EQ(set.Frfs()[i].H, exact.Frfs()[i].H);
-        const TModalFit fit(set, s);
-        ASSERT_EQ(fit.Modes().size(), 4u);
-        for (int n = 0; n < 4; ++n) {
-            EXPECT_NEAR(fit.Modes()[n].Frequency, reference.Modes()[n].Frequency,
-                        1e-9 * reference.Modes()[n].Frequency);
-            EXPECT_NEAR(fit.Modes()[n].DampingRatio, reference.Modes()[n].DampingRatio, 1e-7);
-            EXPECT_GT(Mac(fit.Modes()[n].Shape, reference.Modes()[n].Shape), 0.999999);
-        }
-    }
-}
-
-TEST(UffReaderTest, SetsRefuseFilesThatDoNotFit) {
-    TTempFolder dir;
-    const std::vector<cd> h(20, cd(1, 1));
-    const std::string a = Write(dir, "a.uff", Ascii58(h, 1.0));
-    const std::string b = Write(dir, "b.uff", Ascii58(h, 2.0));
-    const std::string csv =
-        Write(dir, "frf.csv", "frequency_Hz,real,imag,coherence\n0,1,2,1\n1,3,4,0.5\n");
-    const std::string none = Write(dir, "none.uff", "    -1\n   151\nx\n    -1\n");
-    EXPECT_NE(ErrorOf([&] { TFrfSet::Load({a, b}); }).find("differs from"), std::string::npos);
-    EXPECT_NE(ErrorOf([&] { TFrfSet::Load({none}); }).find("holds no FRF"), std::string::npos);
-    EXPECT_NE(ErrorOf([&] { TFrfSet::Load({dir / "missing.uff"}); }).find("cannot open"),
-              std::string::npos);
-    const TFrfSet set = TFrfSet::Load({csv});
-    ASSERT_EQ(set.Lines(), 2);
-    EXPECT_EQ(set.Frfs()[0].H[1], cd(3, 4));
-    // The data types give the FRF type; files that disagree need a choice.
-    EXPECT_EQ(TFrfSet::Load({a}).Type(std::nullopt), ftAccelerance);
 }
 
 } // namespace

@@ -1,7 +1,9 @@
-#include "modal/UffModeShapes.h"
+#include "files/UffModeShapes.h"
 
-#include "modal/UffScan.h"
+#include "files/UffFields.h"
+#include "files/UffScan.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -37,6 +39,7 @@ TUffModeShape Read55(std::istream& in) {
     for (std::string& r : records)
         if (!GetLine(in, r)) Fail(What + ": the file ends inside its header");
     m.Name = Trim(records[0]);
+    m.Description = Trim(records[1]);
     // Record 6: 6I10 -- model type, analysis type, data characteristic,
     // specific data type, data type (2 real, 5 complex), values per node.
     const auto r6 = IntFields(records[5], {10, 10, 10, 10, 10, 10}, {1, 2, 3, 4, 5},
@@ -115,5 +118,47 @@ std::vector<TUffModeShape> ReadUffModeShapes(std::istream& in) {
         out.push_back(Read55(data));
         return true;
     });
+    return out;
+}
+
+std::string UffModeShapesText(const std::vector<TUffModeShape>& modes, std::time_t created) {
+    using namespace uff;
+    const TDateTime when = DateTimeOf(created);
+    std::string out;
+    for (const TUffModeShape& m : modes) {
+        out += kDelimiter;
+        out += "    55\n";
+        Line(out, m.Name);
+        Line(out, m.Description);
+        Line(out, when.Date + " " + when.Time);
+        Line(out, "NONE");
+        Line(out, "NONE");
+        // Record 6: structural model, normal mode, the data characteristic
+        // and specific type, real data, values per node.
+        for (int v : {1, 2, m.DataCharacteristic, m.SpecificDataType, 2, m.ValuesPerNode})
+            Int(out, v, 10);
+        out += '\n';
+        // Record 7: 2 integers, 4 reals, load case, mode number.
+        for (int v : {2, 4, 1, m.ModeNumber})
+            Int(out, v, 10);
+        out += '\n';
+        // Record 8: frequency, modal mass, viscous and hysteretic damping.
+        Real(out, m.Frequency, 13, 5);
+        Real(out, m.ModalMass, 13, 5);
+        Real(out, m.DampingRatio, 13, 5);
+        Real(out, 0.0, 13, 5);
+        out += '\n';
+        const std::size_t per = static_cast<std::size_t>(std::max(m.ValuesPerNode, 0));
+        for (std::size_t i = 0; i < m.Nodes.size(); ++i) {
+            Int(out, m.Nodes[i], 10);
+            out += '\n';
+            for (std::size_t k = 0; k < per; ++k) {
+                const std::size_t at = i * per + k;
+                Real(out, at < m.Values.size() ? m.Values[at].real() : 0.0, 13, 5);
+                if (k % 6 == 5 || k + 1 == per) out += '\n';
+            }
+        }
+        out += kDelimiter;
+    }
     return out;
 }

@@ -1,4 +1,6 @@
-#include "modal/UffScan.h"
+#include "files/UffScan.h"
+
+#include "files/UffFields.h"
 
 #include <algorithm>
 #include <cctype>
@@ -92,6 +94,13 @@ std::vector<std::string> Words(const std::string& line) {
 
 std::string Column(const std::string& line, std::size_t from, std::size_t width) {
     return from < line.size() ? line.substr(from, width) : std::string();
+}
+
+std::string Next(std::istream& in, const std::string& what, const std::string& due) {
+    std::string line;
+    if (!GetLine(in, line)) Fail(what + ": the file ends inside " + due);
+    if (IsDelimiter(line)) Fail(what + ": the dataset ends inside " + due);
+    return line;
 }
 
 std::size_t Remaining(std::istream& in) {
@@ -264,3 +273,48 @@ void ScanDatasets(std::istream& in,
 }
 
 } // namespace uff
+
+std::vector<TUffDataset> SplitUff(const std::string& text) {
+    // Datasets sit between "    -1" lines; whatever lies outside them (a
+    // blank line a tool appended) belongs to none.
+    std::vector<TUffDataset> out;
+    auto isDelimiter = [](const std::string& line) {
+        size_t a = line.find_first_not_of(' ');
+        return a != std::string::npos && line.compare(a, std::string::npos, "-1") == 0 && a <= 6;
+    };
+    size_t pos = 0;
+    bool inside = false;
+    TUffDataset current;
+    while (pos < text.size()) {
+        size_t end = text.find('\n', pos);
+        if (end == std::string::npos) end = text.size();
+        std::string line = text.substr(pos, end - pos);
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        const size_t next = std::min(text.size(), end + 1);
+        if (isDelimiter(line)) {
+            if (inside) {
+                current.Text += uff::kDelimiter;
+                out.push_back(std::move(current));
+                current = {};
+                inside = false;
+            } else {
+                inside = true;
+                current.Text = uff::kDelimiter;
+                current.Number = -1;
+            }
+        } else if (inside) {
+            if (current.Number < 0) {
+                const size_t a = line.find_first_not_of(' ');
+                int n = 0;
+                if (a != std::string::npos)
+                    std::from_chars(line.data() + a, line.data() + line.size(), n);
+                current.Number = n;
+            }
+            current.Text += line;
+            current.Text += '\n';
+        }
+        pos = next;
+    }
+    if (inside) throw std::runtime_error("A universal file ends inside a dataset");
+    return out;
+}
