@@ -277,7 +277,7 @@ int Fit(QStringList args, std::ostream& out, std::ostream& err) {
     LeftOut(test, leftOut, strict, err, prefix);
     TFitSettings settings;
     try {
-        settings = FitSettingsFor(r.Settings, set);
+        settings = CommandFitSettings(r.Settings, set);
     } catch (const TFitUsageError& e) {
         UsageError(e.what());
     }
@@ -350,7 +350,7 @@ void Plot(QStringList args, std::ostream& out, std::ostream& err) {
     const TFrfSet set = test.FrfSet(&leftOut);
     LeftOut(test, leftOut, false, err, "harkon3 test plot");
     try {
-        settings = FitSettingsFor(settings, set);
+        settings = CommandFitSettings(settings, set);
     } catch (const TFitUsageError& e) {
         UsageError(e.what());
     }

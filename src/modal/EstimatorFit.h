@@ -17,11 +17,6 @@
 
 #include <vector>
 
-// How far the force has fallen at the top of the band a fit takes when none
-// is given: the batch command's fit and `harkon3 fit` of files that hold a
-// force autospectrum.
-constexpr double ExcitedBandDropDb = 10;
-
 // topOrdersAdd, when given, tells whether the fit's highest orders still add
 // modes (TModalFit::TopOrdersAddModes).
 std::vector<TMode> FitEstimatorModes(const TFrfEstimator& frf, bool* topOrdersAdd = nullptr);

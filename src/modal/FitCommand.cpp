@@ -1,11 +1,8 @@
 #include "modal/FitCommand.h"
 
 #include "files/AtomicWrite.h"
-#include "modal/EstimatorFit.h"
 #include "modal/ModalFiles.h"
 
-#include <cmath>
-#include <cstdio>
 #include <filesystem>
 #include <utility>
 
@@ -20,52 +17,20 @@ std::string Numbered(const std::string& path, int n, int count) {
         .string();
 }
 
-// The band must overlap the data: a band beside it is a usage mistake.
-// An automatic band too narrow for the order is named, with the way out:
-// the user gave neither it nor the order.
-void CheckBand(const TFitSettings& s, const TFrfSet& set, bool automatic) {
-    const double first = set.Frequency().front(), last = set.Frequency().back();
-    if (s.BandLow >= last || s.BandHigh <= std::max(first, 0.0))
-        throw TFitUsageError("The band " + std::to_string(s.BandLow) + " to " +
-                             std::to_string(s.BandHigh) + " Hz lies outside the data (" +
-                             std::to_string(first) + " to " + std::to_string(last) + " Hz)");
-    // An order chosen from the band starts at the lowest automatic one.
-    const int order = s.MaxOrder > 0 ? s.MaxOrder : LowestAutomaticOrder;
-    try {
-        const TFrfBand band = set.Band(s.BandLow, s.BandHigh);
-        if (band.Lines < order + 1 && automatic) {
-            char range[96];
-            std::snprintf(range, sizeof range, "%.0f to %.0f Hz", s.BandLow, s.BandHigh);
-            throw TFitUsageError(
-                std::string("The band the hammer excited, ") + range +
-                " (up to where its force has fallen " + std::to_string(int(ExcitedBandDropDb)) +
-                " dB), holds " + std::to_string(band.Lines) + " lines, too few for model order " +
-                std::to_string(order) + ": give a wider band with --band LO HI");
-        }
-        if (band.Lines < order + 1)
-            throw TFitUsageError("The band holds " + std::to_string(band.Lines) +
-                                 " lines, too few for --max-order " + std::to_string(order));
-    } catch (const TFitUsageError&) {
-        throw;
-    } catch (const std::exception& e) {
-        throw TFitUsageError(e.what());
-    }
-}
-
 } // namespace
 
-TFitSettings FitSettingsFor(const TFitSettings& asked, const TFrfSet& set) {
-    TFitSettings settings = asked;
-    // No band given: the band the hammer excited when the files say, as
-    // analyse fits.
-    bool automatic = false;
-    if (settings.BandLow == 0 && std::isinf(settings.BandHigh)) {
-        const double top = set.ExcitedBandTop(ExcitedBandDropDb);
-        if (top > 0) settings.BandHigh = top;
-        automatic = top > 0;
+TFitSettings CommandFitSettings(const TFitSettings& asked, const TFrfSet& set) {
+    try {
+        return FitSettingsFor(asked, set);
+    } catch (const TFitBandError& e) {
+        // Neither the band nor the order was given: the band is the way out.
+        if (e.Kind() == TFitBandError::fbExcitedNarrow)
+            throw TFitUsageError(std::string(e.what()) + ": give a wider band with --band LO HI");
+        if (e.Kind() == TFitBandError::fbBelowOrder)
+            throw TFitUsageError("The band holds " + std::to_string(e.Lines()) +
+                                 " lines, too few for --max-order " + std::to_string(e.Order()));
+        throw TFitUsageError(e.what());
     }
-    CheckBand(settings, set, automatic);
-    return settings;
 }
 
 void WriteFitFiles(const TFitRequest& r, const TModalFit& fit, const TFrfSet& set,
@@ -128,7 +93,7 @@ int RunFitCommand(const std::vector<std::string>& args, std::ostream& out, std::
         if (!r.Pictures.empty() && !pictures)
             throw std::runtime_error("This build of harkon3 cannot draw pictures");
         const TFrfSet set = TFrfSet::Load(r.Inputs);
-        const TModalFit fit(set, FitSettingsFor(r.Settings, set));
+        const TModalFit fit(set, CommandFitSettings(r.Settings, set));
         WriteFitFiles(r, fit, set, r.Pictures.empty() ? decltype(pictures(set, fit)){} : pictures(set, fit));
         PrintFitModes(fit, out, err, "harkon3 fit");
         return 0;

@@ -7,7 +7,6 @@
 #include "measure/ModalTest.h"
 #include "measure/PointRun.h"
 #include "measure/SimulatedRecording.h"
-#include "modal/FitCommand.h"
 #include "modal/ModalFit.h"
 #include "modal/UffModeShapes.h"
 #include "platform/SimulatedBeam.h"
