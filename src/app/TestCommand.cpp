@@ -1,6 +1,8 @@
 #include "app/TestCommand.h"
 
 #include "app/BatchAnalyse.h"
+#include "app/FitArguments.h"
+#include "app/FitCommand.h"
 #include "app/LocalPath.h"
 #include "app/OffscreenPictures.h"
 #include "app/TestFitInput.h"
@@ -10,8 +12,6 @@
 #include "measure/CaptureText.h"
 #include "measure/ModalTest.h"
 #include "measure/PointRun.h"
-#include "modal/FitArguments.h"
-#include "modal/FitCommand.h"
 #include "modal/ModalFiles.h"
 #include "modal/ModalFit.h"
 

@@ -1,4 +1,4 @@
-#include "modal/FitArguments.h"
+#include "app/FitArguments.h"
 
 #include "spectrum/FrfText.h"
 

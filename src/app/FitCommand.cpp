@@ -1,4 +1,4 @@
-#include "modal/FitCommand.h"
+#include "app/FitCommand.h"
 
 #include "files/AtomicWrite.h"
 #include "modal/ModalFiles.h"

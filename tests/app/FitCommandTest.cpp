@@ -1,6 +1,6 @@
 // "harkon3 fit" as a user runs it: the lines it prints, the files it
 // writes, its exit status, and that a mistake writes nothing.
-#include "modal/FitCommand.h"
+#include "app/FitCommand.h"
 
 #include "common/TempFolder.h"
 #include "modal/Beam.h"

@@ -1,9 +1,10 @@
 #pragma once
 // "harkon3 fit": reads the FRF files, fits, prints the modes and writes the
 // files asked for. Needs no window and no Qt. Its steps after the FRFs are
-// read are here too, for the other command that fits ("harkon3 test fit").
+// read are here too, for the other commands that fit ("harkon3 test fit",
+// "harkon3 test plot").
 
-#include "modal/FitArguments.h"
+#include "app/FitArguments.h"
 
 #include "modal/ModalFit.h"
 
