@@ -12,6 +12,7 @@
 // no capture found, a file that cannot be written).
 
 #include "app/AppTypes.h"
+#include "app/UsageError.h"
 #include "measure/FrfOptions.h"
 #include "spectrum/Windows.h"
 
@@ -20,12 +21,6 @@
 #include <iosfwd>
 #include <optional>
 #include <vector>
-#include <stdexcept>
-
-class TUsageError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 class TBatchAnalyse {
 public:

@@ -25,11 +25,11 @@ TFitSettings CommandFitSettings(const TFitSettings& asked, const TFrfSet& set) {
     } catch (const TFitBandError& e) {
         // Neither the band nor the order was given: the band is the way out.
         if (e.Kind() == TFitBandError::fbExcitedNarrow)
-            throw TFitUsageError(std::string(e.what()) + ": give a wider band with --band LO HI");
+            throw TUsageError(std::string(e.what()) + ": give a wider band with --band LO HI");
         if (e.Kind() == TFitBandError::fbBelowOrder)
-            throw TFitUsageError("The band holds " + std::to_string(e.Lines()) +
+            throw TUsageError("The band holds " + std::to_string(e.Lines()) +
                                  " lines, too few for --max-order " + std::to_string(e.Order()));
-        throw TFitUsageError(e.what());
+        throw TUsageError(e.what());
     }
 }
 
@@ -97,7 +97,7 @@ int RunFitCommand(const std::vector<std::string>& args, std::ostream& out, std::
         WriteFitFiles(r, fit, set, r.Pictures.empty() ? decltype(pictures(set, fit)){} : pictures(set, fit));
         PrintFitModes(fit, out, err, "harkon3 fit");
         return 0;
-    } catch (const TFitUsageError& e) {
+    } catch (const TUsageError& e) {
         err << "harkon3 fit: " << e.what() << '\n';
         return 2;
     } catch (const std::exception& e) {

@@ -25,7 +25,7 @@ using TFitPictures = std::function<std::vector<std::pair<std::string, std::strin
 int RunFitCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                   const TFitPictures& pictures = {});
 
-// FitSettingsFor, its refusal a TFitUsageError that names the option to
+// FitSettingsFor, its refusal a TUsageError that names the option to
 // change: --band for the band the hammer excited, else --max-order.
 TFitSettings CommandFitSettings(const TFitSettings& asked, const TFrfSet& set);
 

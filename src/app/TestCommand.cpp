@@ -259,12 +259,7 @@ int Fit(QStringList args, std::ostream& out, std::ostream& err) {
     for (const QString& a : args)
         words.push_back(a.toStdString());
     // The options and their checks are those of "harkon3 fit".
-    TFitRequest r;
-    try {
-        r = ParseFitOptions(words);
-    } catch (const TFitUsageError& e) {
-        UsageError(e.what());
-    }
+    const TFitRequest r = ParseFitOptions(words);
     if (r.Inputs.size() != 1)
         UsageError(r.Inputs.empty() ? "Missing DIR"
                                     : QString::fromStdString("Only one folder, not also \"" +
@@ -275,12 +270,7 @@ int Fit(QStringList args, std::ostream& out, std::ostream& err) {
     std::vector<int> leftOut;
     const TFrfSet set = test.FrfSet(&leftOut);
     LeftOut(test, leftOut, strict, err, prefix);
-    TFitSettings settings;
-    try {
-        settings = CommandFitSettings(r.Settings, set);
-    } catch (const TFitUsageError& e) {
-        UsageError(e.what());
-    }
+    const TFitSettings settings = CommandFitSettings(r.Settings, set);
     const TModalFit fit(set, settings);
     // An empty fit would only hide the one kept before.
     if (!fit.Modes().empty()) test.SaveFit(fit, settings);
@@ -321,27 +311,25 @@ void Export(const QStringList& args, std::ostream& out, std::ostream& err) {
 }
 
 // The fit options plot takes (--band LO HI, --max-order N), read and checked
-// by the fit command's own parser; the rest of args is left for Split.
-TFitSettings PlotFitSettings(QStringList& args) {
-    std::vector<std::string> fit = {"-"}; // an input, so the parser has one
-    for (int i = 0; i < args.size();) {
-        const int values = args[i] == "--band" ? 2 : args[i] == "--max-order" ? 1 : 0;
-        if (values == 0) {
-            ++i;
-            continue;
-        }
-        for (int v = 0; v <= values; ++v)
-            if (i < args.size()) fit.push_back(args.takeAt(i).toStdString());
+// as the fit command reads them, taken out of args; the rest is plot's own.
+TFitSettings TakePlotFitOptions(QStringList& args) {
+    std::vector<std::string> words;
+    for (const QString& a : args)
+        words.push_back(a.toStdString());
+    TFitRequest fit;
+    QStringList rest;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        if (words[i] == "--band" || words[i] == "--max-order")
+            ReadFitOption(words, i, fit);
+        else
+            rest << args[int(i)];
     }
-    try {
-        return ParseFitArguments(fit).Settings;
-    } catch (const TFitUsageError& e) {
-        UsageError(e.what());
-    }
+    args = rest;
+    return fit.Settings;
 }
 
 void Plot(QStringList args, std::ostream& out, std::ostream& err) {
-    TFitSettings settings = PlotFitSettings(args);
+    const TFitSettings asked = TakePlotFitOptions(args);
     const TArgs a = Split(args, {"--out"}, {}, {}, {});
     if (a.Words.size() != 1) UsageError(a.Words.isEmpty() ? "Missing DIR" : "Only one folder");
     const QString folder = Required(a, "--out");
@@ -349,12 +337,7 @@ void Plot(QStringList args, std::ostream& out, std::ostream& err) {
     std::vector<int> leftOut;
     const TFrfSet set = test.FrfSet(&leftOut);
     LeftOut(test, leftOut, false, err, "harkon3 test plot");
-    try {
-        settings = CommandFitSettings(settings, set);
-    } catch (const TFitUsageError& e) {
-        UsageError(e.what());
-    }
-    const TModalFit fit(set, settings);
+    const TModalFit fit(set, CommandFitSettings(asked, set));
     const auto pictures =
         TOffscreenPictures::Draw(set, fit, GeometryOfPlan(test.Plan(), MeasuredNodes(test)));
     // Drawn first, then written: a failure leaves no picture half made.

@@ -154,7 +154,7 @@ TEST(FitCommandTest, ARefusedBandNamesTheOptionToChange) {
     auto refusal = [&](const TFitSettings& asked) {
         try {
             CommandFitSettings(asked, set);
-        } catch (const TFitUsageError& e) {
+        } catch (const TUsageError& e) {
             return std::string(e.what());
         }
         return std::string("no refusal");
