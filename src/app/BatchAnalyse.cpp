@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <functional>
 #include <ostream>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -171,7 +172,16 @@ QString TBatchAnalyse::Usage() {
 }
 
 TBatchAnalyse::TOptions TBatchAnalyse::Parse(const QStringList& args) {
+    return Read(args, TOptions{}, true);
+}
+
+TBatchAnalyse::TOptions TBatchAnalyse::ParseOptions(const QStringList& args, bool frf) {
     TOptions o;
+    o.Frf = frf;
+    return Read(args, std::move(o), false);
+}
+
+TBatchAnalyse::TOptions TBatchAnalyse::Read(const QStringList& args, TOptions o, bool input) {
     TFrfOptions& f = o.FrfOptions;
     QStringList frfOnly; // FRF options given, which need --frf
     std::optional<double> bothVfs, forceVfs, responseVfs;
@@ -296,6 +306,8 @@ TBatchAnalyse::TOptions TBatchAnalyse::Parse(const QStringList& args) {
             o.Uff = value();
         } else if (a.startsWith('-') && a.size() > 1) {
             UsageError("Unknown option " + a);
+        } else if (!input) {
+            UsageError("No input file here, not \"" + a + "\"");
         } else if (o.Input.isEmpty()) {
             o.Input = a;
         } else {
@@ -303,7 +315,7 @@ TBatchAnalyse::TOptions TBatchAnalyse::Parse(const QStringList& args) {
         }
     }
     if (o.Help) return o;
-    if (o.Input.isEmpty()) UsageError("Missing INPUT.wav");
+    if (input && o.Input.isEmpty()) UsageError("Missing INPUT.wav");
     if (!o.Frf && !frfOnly.isEmpty()) UsageError(frfOnly.first() + " needs --frf");
     if (bothVfs)
         f.Calibration.ForceVoltsFullScale = f.Calibration.ResponseVoltsFullScale = *bothVfs;
@@ -321,7 +333,8 @@ TBatchAnalyse::TOptions TBatchAnalyse::Parse(const QStringList& args) {
         });
     }
     // Two outputs on one path, or an output over the recording, would lose data.
-    QStringList seen{QFileInfo(o.Input).absoluteFilePath()};
+    QStringList seen;
+    if (input) seen << QFileInfo(o.Input).absoluteFilePath();
     for (const QString* out :
          {&o.Csv, &o.AvC, &o.Wav, &o.SpectrumCsv, &o.FrfCsv, &o.ModesCsv, &o.Uff}) {
         if (out->isEmpty()) continue;

@@ -30,8 +30,8 @@ namespace {
     throw TUsageError(text.toStdString());
 }
 
-// The analyse options a test takes, each with one value; they are handed to
-// the batch command's parser, which checks them as it does for analyse.
+// The analyse options a test takes, each with one value; the batch command
+// reads and checks them as it does for analyse --frf.
 const QStringList FrfOptionNames = {"--length",
                                     "--zero-padding",
                                     "--exp-window",
@@ -168,7 +168,7 @@ void New(const QStringList& args, std::ostream& out) {
         s.SampleRate = TBatchAnalyse::IntValue("--rate", a.Own.at("--rate"), 1,
                                                TAcquisitionSettings::MaxSamplesPerSec);
     // The batch parser checks the FRF options on their own and together.
-    const TBatchAnalyse::TOptions o = TBatchAnalyse::Parse(a.Passed + QStringList{"--frf", "-"});
+    const TBatchAnalyse::TOptions o = TBatchAnalyse::ParseOptions(a.Passed, true);
     s.Frf = o.FrfOptions;
     if (o.Length) s.Length = *o.Length;
     if (o.ZeroPadding) s.ZeroPadding = *o.ZeroPadding;
@@ -209,7 +209,7 @@ int Add(const QStringList& args, std::ostream& out, std::ostream& err) {
     if (a.Words.size() > 2) UsageError("Only one recording, not also \"" + a.Words[2] + "\"");
     const int node =
         TBatchAnalyse::IntValue("--point", Required(a, "--point"), 1, TTestPlan::MaxNode);
-    const TBatchAnalyse::TOptions o = TBatchAnalyse::Parse(a.Passed + QStringList{a.Words[1]});
+    const TBatchAnalyse::TOptions o = TBatchAnalyse::ParseOptions(a.Passed, false);
     TModalTest test = TModalTest::Open(LocalPath(a.Words[0]));
     const TTestPoint* p = test.Plan().Find(node);
     if (!p) UsageError(QString("Point %1 is not in the test's plan").arg(node));
