@@ -28,7 +28,7 @@ TFitSettings CommandFitSettings(const TFitSettings& asked, const TFrfSet& set) {
             throw TUsageError(std::string(e.what()) + ": give a wider band with --band LO HI");
         if (e.Kind() == TFitBandError::fbBelowOrder)
             throw TUsageError("The band holds " + std::to_string(e.Lines()) +
-                                 " lines, too few for --max-order " + std::to_string(e.Order()));
+                              " lines, too few for --max-order " + std::to_string(e.Order()));
         throw TUsageError(e.what());
     }
 }
@@ -36,36 +36,30 @@ TFitSettings CommandFitSettings(const TFitSettings& asked, const TFrfSet& set) {
 void WriteFitFiles(const TFitRequest& r, const TModalFit& fit, const TFrfSet& set,
                    std::vector<std::pair<std::string, std::string>> pictures) {
     // Every file's text first: nothing is written unless all can be.
-    std::vector<std::pair<std::string, std::string>> files;
-    if (!r.ModesCsv.empty()) files.emplace_back(r.ModesCsv, ModesCsvText(fit));
-    if (!r.ShapesCsv.empty()) files.emplace_back(r.ShapesCsv, ShapesCsvText(fit));
-    if (!r.StabilityCsv.empty()) files.emplace_back(r.StabilityCsv, StabilityCsvText(fit));
+    std::vector<TFileText> files;
+    auto add = [&](const std::string& path, std::string text) {
+        files.push_back({path, std::move(text), path.ends_with(".png") ? "picture" : "fit result"});
+    };
+    if (!r.ModesCsv.empty()) add(r.ModesCsv, ModesCsvText(fit));
+    if (!r.ShapesCsv.empty()) add(r.ShapesCsv, ShapesCsvText(fit));
+    if (!r.StabilityCsv.empty()) add(r.StabilityCsv, StabilityCsvText(fit));
     const int frfs = static_cast<int>(set.Frfs().size());
     if (!r.SynthCsv.empty())
         for (int o = 0; o < frfs; ++o)
-            files.emplace_back(Numbered(r.SynthCsv, o + 1, frfs), SynthCsvText(fit, set, o));
-    if (!r.ModesUff.empty()) files.emplace_back(r.ModesUff, ModesUffText(fit));
+            add(Numbered(r.SynthCsv, o + 1, frfs), SynthCsvText(fit, set, o));
+    if (!r.ModesUff.empty()) add(r.ModesUff, ModesUffText(fit));
     if (!pictures.empty()) {
         // The folder is made when missing, once everything is drawn.
         const std::filesystem::path folder(r.Pictures);
         for (auto& [name, bytes] : pictures)
-            files.emplace_back((folder / name).string(), std::move(bytes));
+            add((folder / name).string(), std::move(bytes));
         std::error_code ec;
         std::filesystem::create_directories(folder, ec);
         if (ec && !std::filesystem::is_directory(folder))
             throw std::runtime_error("Cannot create the folder " + r.Pictures + ": " +
                                      ec.message());
     }
-    // A folder that is missing is found before any file is written.
-    for (const auto& [path, text] : files) {
-        const std::filesystem::path folder =
-            std::filesystem::absolute(std::filesystem::path(path)).parent_path();
-        std::error_code ec;
-        if (!std::filesystem::is_directory(folder, ec))
-            throw std::runtime_error("Cannot write " + path + ": no folder " + folder.string());
-    }
-    for (const auto& [path, text] : files)
-        WriteFileAtomically(path, text, path.ends_with(".png") ? "picture" : "fit result");
+    WriteFilesAtomically(files);
 }
 
 void PrintFitModes(const TModalFit& fit, std::ostream& out, std::ostream& err,

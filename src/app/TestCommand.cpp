@@ -344,8 +344,10 @@ void Plot(QStringList args, std::ostream& out, std::ostream& err) {
     if (!QDir().mkpath(folder))
         throw std::runtime_error("Cannot create the folder " + folder.toStdString());
     const QDir dir(folder);
+    std::vector<TFileText> files;
     for (const auto& [name, bytes] : pictures)
-        WriteFileAtomically(LocalPath(dir.filePath(QString::fromStdString(name))), bytes, "picture");
+        files.push_back({LocalPath(dir.filePath(QString::fromStdString(name))), bytes, "picture"});
+    WriteFilesAtomically(files);
     PrintFitModes(fit, out, err, "harkon3 test plot");
     out << "wrote";
     for (const auto& [name, bytes] : pictures)
