@@ -447,8 +447,7 @@ void TBatchAnalyse::Run(const TOptions& o, std::ostream& out, std::ostream& err)
     if (o.Frf) {
         // The modal fit's modes; the peak picks when it finds none.
         bool topOrdersAdd = false;
-        modes = FitEstimatorModes(frf, &topOrdersAdd);
-        if (modes.empty()) modes = TModeFinder().Find(frf);
+        modes = ModesOrPeaks(FitEstimatorModes(frf, &topOrdersAdd), frf);
         for (size_t k = 0; k < modes.size(); ++k)
             out << ModeLine(int(k) + 1, modes[k], frf.Unit()) << std::endl;
         if (topOrdersAdd && !modes.empty())

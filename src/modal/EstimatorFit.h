@@ -35,6 +35,11 @@ TEstimatorFitInput EstimatorFitInput(const TFrfEstimator& frf);
 std::vector<TMode> FitEstimatorModes(const TEstimatorFitInput& input,
                                      bool* topOrdersAdd = nullptr);
 
+// The modes reported for the estimator's FRF: fitted, the fit's modes (as
+// above); when there are none (the fit found none, could not run on the
+// band, or was not run) the peaks of |H| as TModeFinder picks them.
+std::vector<TMode> ModesOrPeaks(std::vector<TMode> fitted, const TFrfEstimator& frf);
+
 // The estimator's FRF as a set of one, with its FRF type and force
 // autospectrum (so a fit finds the band the hammer excited). ends gives the
 // FRF's source and its nodes and directions.
