@@ -29,6 +29,7 @@
 #include "modal/Lsfd.h"
 #include "modal/ModalShapes.h"
 #include "modal/Stabilisation.h"
+#include "spectrum/ExcitedBand.h"
 
 #include <limits>
 #include <memory>
@@ -39,10 +40,6 @@
 // The orders a fit chooses from when none is given; the highest is also the
 // highest the commands take.
 constexpr int LowestAutomaticOrder = 64, HighestFitOrder = 200;
-
-// How far the force has fallen at the top of the band a fit takes when none
-// is given.
-constexpr double ExcitedBandDropDb = 10;
 
 struct TFitSettings {
     double BandLow = 0; // Hz
