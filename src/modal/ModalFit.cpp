@@ -1,7 +1,5 @@
 #include "modal/ModalFit.h"
 
-#include "modal/ComplexQuotient.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -132,23 +130,11 @@ void TModalFit::Fit(const TFrfSet& set, const TFitSettings& s, const TFrfBand& b
     std::vector<double> reach(m);
     for (std::size_t r = 0; r < m; ++r)
         reach[r] = std::max(3 * FModes[r].DampingRatio * FModes[r].Frequency, 1.5 * lineStep);
-    std::vector<std::complex<double>> a(m), b(m);
+    TLsfd::TLineTerms terms;
     for (int k = 0; k < band.Lines; ++k) {
-        const double w = 2 * M_PI * band.Frequency[k];
-        const std::complex<double> jw(0, w);
-        const std::complex<double> g = power == 0 ? 1.0 : power == 1 ? jw : jw * jw;
-        for (std::size_t r = 0; r < m; ++r) {
-            a[r] = Quotient(1.0, jw - poles[r]);
-            b[r] = Quotient(1.0, jw - std::conj(poles[r]));
-        }
+        FLsfd->LineTerms(band.Frequency[k], terms);
         for (int o = 0; o < n; ++o) {
-            std::complex<double> syn =
-                FLsfd->LowerResidual(o) / (jw * jw) + FLsfd->UpperResidual(o);
-            for (std::size_t r = 0; r < m; ++r) {
-                const std::complex<double> R = FModes[r].Residues[o];
-                syn += R * a[r] + std::conj(R) * b[r];
-            }
-            syn *= g;
+            const std::complex<double> syn = FLsfd->Synthesis(o, terms);
             const std::complex<double> h = band.H[o][k];
             hs[o] += std::conj(h) * syn;
             hh[o] += std::norm(h);

@@ -17,9 +17,12 @@ std::vector<double> Significance(const TFrfBand& band, int typePower,
     const int lines = band.Lines, frfs = static_cast<int>(band.H.size());
     const double step = lines > 1 ? band.Frequency[1] - band.Frequency[0] : 0;
     std::vector<double> residual(lines, 0.0);
-    for (int k = 0; k < lines; ++k)
+    TLsfd::TLineTerms terms;
+    for (int k = 0; k < lines; ++k) {
+        lsfd.LineTerms(band.Frequency[k], terms);
         for (int o = 0; o < frfs; ++o)
-            residual[k] += std::abs(band.H[o][k] - lsfd.Synthesis(o, band.Frequency[k]));
+            residual[k] += std::abs(band.H[o][k] - lsfd.Synthesis(o, terms));
+    }
     std::vector<double> out;
     std::vector<double> near;
     for (std::size_t r = 0; r < poles.size(); ++r) {
