@@ -252,7 +252,7 @@ void BM_StabilisationVsSpectrum(benchmark::State& state) {
     const double hz = 1000.0 / Lines;
     std::mt19937 rng(5);
     std::uniform_real_distribution<double> where(0, 1000);
-    std::uniform_int_distribution<int> stable(0, 3);
+    std::uniform_int_distribution<int> stable(scNew, scShape);
     std::vector<TStabilityPole> poles;
     for (int o = 1; o <= Orders; ++o)
         for (int i = 0; i < PerOrder; ++i) {
@@ -260,7 +260,7 @@ void BM_StabilisationVsSpectrum(benchmark::State& state) {
             p.Order = o;
             p.Frequency = where(rng);
             p.DampingRatio = 0.01;
-            p.Stable = stable(rng);
+            p.Stable = TStabilityClass(stable(rng));
             poles.push_back(p);
         }
     auto diagram = std::make_shared<const TStabilisation>(std::move(poles), Orders, 0, 1000);

@@ -14,7 +14,7 @@
 // Memory: a binary universal file of 200 FRFs of 16384 lines (52 MB of
 // complex doubles) fitted by the fit command in a child process; its peak
 // resident size against the same command's idle footprint (--help).
-#include "modal/FitCommand.h"
+#include "app/FitCommand.h"
 #include "modal/ModalFit.h"
 
 #include "NumpyPeer.h"

@@ -5,11 +5,11 @@
 #include "app/BatchAnalyse.h"
 #include "app/CommandLine.h"
 #include "app/DesktopServices.h"
+#include "app/FitCommand.h"
 #include "app/HeadlessRun.h"
 #include "app/OffscreenPictures.h"
 #include "app/TestCommand.h"
 #include "measure/TestFitInput.h"
-#include "modal/FitCommand.h"
 #include "spectrum/FrfText.h"
 
 #include "vec/FFT.h"

@@ -162,8 +162,8 @@ void TAudioFrm::ShowFrf() {
         // last fit's modes until it is done.
         if (FFileRunning || !FLiveFit) {
             if (FLiveFit) FLiveFit->Cancel();
-            FModes = FFileRunning ? std::vector<TMode>() : FitEstimatorModes(frf);
-            if (FModes.empty()) FModes = TModeFinder().Find(frf);
+            FModes =
+                ModesOrPeaks(FFileRunning ? std::vector<TMode>() : FitEstimatorModes(frf), frf);
         } else {
             FLiveFit->Start(EstimatorFitInput(frf));
         }
@@ -182,8 +182,7 @@ void TAudioFrm::ShowFitModes(std::vector<TMode> modes) {
     // newer average or a reset would have dropped this result).
     const TFrfEstimator& frf = Session.Frf;
     if (!W.FrfCharts || Session.Measurement() != mtFrf || frf.Averaged() == 0) return;
-    FModes = std::move(modes);
-    if (FModes.empty()) FModes = TModeFinder().Find(frf);
+    FModes = ModesOrPeaks(std::move(modes), frf);
     W.FrfCharts->SetModes(FModes);
     ShowModesTable();
 }

@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <functional>
 #include <ostream>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -172,7 +173,16 @@ QString TBatchAnalyse::Usage() {
 }
 
 TBatchAnalyse::TOptions TBatchAnalyse::Parse(const QStringList& args) {
+    return Read(args, TOptions{}, true);
+}
+
+TBatchAnalyse::TOptions TBatchAnalyse::ParseOptions(const QStringList& args, bool frf) {
     TOptions o;
+    o.Frf = frf;
+    return Read(args, std::move(o), false);
+}
+
+TBatchAnalyse::TOptions TBatchAnalyse::Read(const QStringList& args, TOptions o, bool input) {
     TFrfOptions& f = o.FrfOptions;
     QStringList frfOnly; // FRF options given, which need --frf
     std::optional<double> bothVfs, forceVfs, responseVfs;
@@ -297,6 +307,8 @@ TBatchAnalyse::TOptions TBatchAnalyse::Parse(const QStringList& args) {
             o.Uff = value();
         } else if (a.startsWith('-') && a.size() > 1) {
             UsageError("Unknown option " + a);
+        } else if (!input) {
+            UsageError("No input file here, not \"" + a + "\"");
         } else if (o.Input.isEmpty()) {
             o.Input = a;
         } else {
@@ -304,7 +316,7 @@ TBatchAnalyse::TOptions TBatchAnalyse::Parse(const QStringList& args) {
         }
     }
     if (o.Help) return o;
-    if (o.Input.isEmpty()) UsageError("Missing INPUT.wav");
+    if (input && o.Input.isEmpty()) UsageError("Missing INPUT.wav");
     if (!o.Frf && !frfOnly.isEmpty()) UsageError(frfOnly.first() + " needs --frf");
     if (bothVfs)
         f.Calibration.ForceVoltsFullScale = f.Calibration.ResponseVoltsFullScale = *bothVfs;
@@ -322,7 +334,8 @@ TBatchAnalyse::TOptions TBatchAnalyse::Parse(const QStringList& args) {
         });
     }
     // Two outputs on one path, or an output over the recording, would lose data.
-    QStringList seen{QFileInfo(o.Input).absoluteFilePath()};
+    QStringList seen;
+    if (input) seen << QFileInfo(o.Input).absoluteFilePath();
     for (const QString* out :
          {&o.Csv, &o.AvC, &o.Wav, &o.SpectrumCsv, &o.FrfCsv, &o.ModesCsv, &o.Uff}) {
         if (out->isEmpty()) continue;
@@ -435,8 +448,7 @@ void TBatchAnalyse::Run(const TOptions& o, std::ostream& out, std::ostream& err)
     if (o.Frf) {
         // The modal fit's modes; the peak picks when it finds none.
         bool topOrdersAdd = false;
-        modes = FitEstimatorModes(frf, &topOrdersAdd);
-        if (modes.empty()) modes = TModeFinder().Find(frf);
+        modes = ModesOrPeaks(FitEstimatorModes(frf, &topOrdersAdd), frf);
         for (size_t k = 0; k < modes.size(); ++k)
             out << ModeLine(int(k) + 1, modes[k], frf.Unit()) << std::endl;
         if (topOrdersAdd && !modes.empty())

@@ -12,6 +12,7 @@
 // no capture found, a file that cannot be written).
 
 #include "app/AppTypes.h"
+#include "app/UsageError.h"
 #include "measure/FrfOptions.h"
 #include "spectrum/Windows.h"
 
@@ -20,12 +21,6 @@
 #include <iosfwd>
 #include <optional>
 #include <vector>
-#include <stdexcept>
-
-class TUsageError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 class TBatchAnalyse {
 public:
@@ -50,6 +45,10 @@ public:
 
     // args: what follows "analyse". Throws TUsageError.
     static TOptions Parse(const QStringList& args);
+    // The options alone, checked as Parse checks them (as those of an FRF
+    // run when frf), with no input asked for: for a command that names its
+    // recordings in its own way.
+    static TOptions ParseOptions(const QStringList& args, bool frf);
     static QString Usage();
     // The whole command; returns the exit status.
     static int Main(const QStringList& args, std::ostream& out, std::ostream& err);
@@ -58,4 +57,7 @@ public:
     static int IntValue(const QString& option, const QString& value, int lo, int hi);
     // Runs parsed options; throws TUsageError or std::runtime_error.
     static void Run(const TOptions& o, std::ostream& out, std::ostream& err);
+
+private:
+    static TOptions Read(const QStringList& args, TOptions o, bool input);
 };

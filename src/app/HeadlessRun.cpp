@@ -8,7 +8,7 @@
 #include "charts/ModalPictures.h"
 #include "files/FrfCsv.h"
 #include "measure/SimulatedRig.h"
-#include "modal/FitCommand.h"
+#include "modal/ModalFit.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -627,16 +627,9 @@ void TModalView::ExportModes(const QString& uffPath, const QString& shapesCsvPat
         throw std::runtime_error("There are no modes to export: pick poles on the diagram");
     const TModesExport text = ModesExportText(*fit, Geometry(), FFrfUnit.toStdString(),
                                               Source().section(" · ", 0, 0).toStdString());
-    const std::pair<QString, std::string> files[] = {{uffPath, text.Uff},
-                                                     {shapesCsvPath, text.ShapesCsv}};
-    for (const auto& [path, text] : files) {
-        const QString folder = QFileInfo(path).absolutePath();
-        if (!QFileInfo(folder).isDir())
-            throw std::runtime_error("Cannot write " + path.toStdString() + ": no folder " +
-                                     folder.toStdString());
-    }
-    for (const auto& [path, text] : files)
-        WriteFileAtomically(QFile::encodeName(path).toStdString(), text, "modes file");
+    WriteFilesAtomically(
+        {{QFile::encodeName(uffPath).toStdString(), text.Uff, "modes file"},
+         {QFile::encodeName(shapesCsvPath).toStdString(), text.ShapesCsv, "modes file"}});
 }
 
 void TModalView::AskPicture(TPart part) {

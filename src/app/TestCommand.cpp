@@ -1,6 +1,8 @@
 #include "app/TestCommand.h"
 
 #include "app/BatchAnalyse.h"
+#include "app/FitArguments.h"
+#include "app/FitCommand.h"
 #include "app/LocalPath.h"
 #include "app/OffscreenPictures.h"
 #include "files/AtomicWrite.h"
@@ -9,8 +11,6 @@
 #include "measure/CaptureText.h"
 #include "measure/ModalTest.h"
 #include "measure/PointRun.h"
-#include "modal/FitArguments.h"
-#include "modal/FitCommand.h"
 #include "modal/ModalFiles.h"
 #include "modal/ModalFit.h"
 
@@ -29,8 +29,8 @@ namespace {
     throw TUsageError(text.toStdString());
 }
 
-// The analyse options a test takes, each with one value; they are handed to
-// the batch command's parser, which checks them as it does for analyse.
+// The analyse options a test takes, each with one value; the batch command
+// reads and checks them as it does for analyse --frf.
 const QStringList FrfOptionNames = {"--length",
                                     "--zero-padding",
                                     "--exp-window",
@@ -157,7 +157,7 @@ void New(const QStringList& args, std::ostream& out) {
         s.SampleRate = TBatchAnalyse::IntValue("--rate", a.Own.at("--rate"), 1,
                                                TAcquisitionSettings::MaxSamplesPerSec);
     // The batch parser checks the FRF options on their own and together.
-    const TBatchAnalyse::TOptions o = TBatchAnalyse::Parse(a.Passed + QStringList{"--frf", "-"});
+    const TBatchAnalyse::TOptions o = TBatchAnalyse::ParseOptions(a.Passed, true);
     s.Frf = o.FrfOptions;
     if (o.Length) s.Length = *o.Length;
     if (o.ZeroPadding) s.ZeroPadding = *o.ZeroPadding;
@@ -198,7 +198,7 @@ int Add(const QStringList& args, std::ostream& out, std::ostream& err) {
     if (a.Words.size() > 2) UsageError("Only one recording, not also \"" + a.Words[2] + "\"");
     const int node =
         TBatchAnalyse::IntValue("--point", Required(a, "--point"), 1, TTestPlan::MaxNode);
-    const TBatchAnalyse::TOptions o = TBatchAnalyse::Parse(a.Passed + QStringList{a.Words[1]});
+    const TBatchAnalyse::TOptions o = TBatchAnalyse::ParseOptions(a.Passed, false);
     TModalTest test = TModalTest::Open(LocalPath(a.Words[0]));
     const TTestPoint* p = test.Plan().Find(node);
     if (!p) UsageError(QString("Point %1 is not in the test's plan").arg(node));
@@ -248,12 +248,7 @@ int Fit(QStringList args, std::ostream& out, std::ostream& err) {
     for (const QString& a : args)
         words.push_back(a.toStdString());
     // The options and their checks are those of "harkon3 fit".
-    TFitRequest r;
-    try {
-        r = ParseFitOptions(words);
-    } catch (const TFitUsageError& e) {
-        UsageError(e.what());
-    }
+    const TFitRequest r = ParseFitOptions(words);
     if (r.Roving != rkNone) UsageError("--roving is for FRF files: the test knows which end roves");
     if (r.Inputs.size() != 1)
         UsageError(r.Inputs.empty() ? "Missing DIR"
@@ -265,12 +260,7 @@ int Fit(QStringList args, std::ostream& out, std::ostream& err) {
     std::vector<int> leftOut;
     const TFrfSet set = test.FrfSet(&leftOut);
     LeftOut(test, leftOut, strict, err, prefix);
-    TFitSettings settings;
-    try {
-        settings = FitSettingsFor(r.Settings, set);
-    } catch (const TFitUsageError& e) {
-        UsageError(e.what());
-    }
+    const TFitSettings settings = CommandFitSettings(r.Settings, set);
     const TModalFit fit(set, settings);
     const bool kept = test.KeepFit(fit, settings);
     WriteFitFiles(r, fit, set);
@@ -310,27 +300,25 @@ void Export(const QStringList& args, std::ostream& out, std::ostream& err) {
 }
 
 // The fit options plot takes (--band LO HI, --max-order N), read and checked
-// by the fit command's own parser; the rest of args is left for Split.
-TFitSettings PlotFitSettings(QStringList& args) {
-    std::vector<std::string> fit = {"-"}; // an input, so the parser has one
-    for (int i = 0; i < args.size();) {
-        const int values = args[i] == "--band" ? 2 : args[i] == "--max-order" ? 1 : 0;
-        if (values == 0) {
-            ++i;
-            continue;
-        }
-        for (int v = 0; v <= values; ++v)
-            if (i < args.size()) fit.push_back(args.takeAt(i).toStdString());
+// as the fit command reads them, taken out of args; the rest is plot's own.
+TFitSettings TakePlotFitOptions(QStringList& args) {
+    std::vector<std::string> words;
+    for (const QString& a : args)
+        words.push_back(a.toStdString());
+    TFitRequest fit;
+    QStringList rest;
+    for (std::size_t i = 0; i < words.size(); ++i) {
+        if (words[i] == "--band" || words[i] == "--max-order")
+            ReadFitOption(words, i, fit);
+        else
+            rest << args[int(i)];
     }
-    try {
-        return ParseFitArguments(fit).Settings;
-    } catch (const TFitUsageError& e) {
-        UsageError(e.what());
-    }
+    args = rest;
+    return fit.Settings;
 }
 
 void Plot(QStringList args, std::ostream& out, std::ostream& err) {
-    TFitSettings settings = PlotFitSettings(args);
+    const TFitSettings asked = TakePlotFitOptions(args);
     const TArgs a = Split(args, {"--out"}, {}, {}, {});
     if (a.Words.size() != 1) UsageError(a.Words.isEmpty() ? "Missing DIR" : "Only one folder");
     const QString folder = Required(a, "--out");
@@ -338,19 +326,16 @@ void Plot(QStringList args, std::ostream& out, std::ostream& err) {
     std::vector<int> leftOut;
     const TFrfSet set = test.FrfSet(&leftOut);
     LeftOut(test, leftOut, false, err, "harkon3 test plot");
-    try {
-        settings = FitSettingsFor(settings, set);
-    } catch (const TFitUsageError& e) {
-        UsageError(e.what());
-    }
-    const TModalFit fit(set, settings);
+    const TModalFit fit(set, CommandFitSettings(asked, set));
     const auto pictures = TOffscreenPictures::Draw(set, fit, test.Geometry());
     // Drawn first, then written: a failure leaves no picture half made.
     if (!QDir().mkpath(folder))
         throw std::runtime_error("Cannot create the folder " + folder.toStdString());
     const QDir dir(folder);
+    std::vector<TFileText> files;
     for (const auto& [name, bytes] : pictures)
-        WriteFileAtomically(LocalPath(dir.filePath(QString::fromStdString(name))), bytes, "picture");
+        files.push_back({LocalPath(dir.filePath(QString::fromStdString(name))), bytes, "picture"});
+    WriteFilesAtomically(files);
     PrintFitModes(fit, out, err, "harkon3 test plot");
     out << "wrote";
     for (const auto& [name, bytes] : pictures)

@@ -152,7 +152,7 @@ void TStabilisationChart::FillPoles() {
         c->Clear();
     if (FDiagram)
         for (const TStabilityPole& p : FDiagram->Poles())
-            FClass[std::clamp(p.Stable, 0, 3)]->AddXY(p.Frequency, p.Order);
+            FClass[std::clamp<int>(p.Stable, scNew, scShape)]->AddXY(p.Frequency, p.Order);
     for (auto& c : FClass)
         c->Refresh();
 }

@@ -86,3 +86,15 @@ void WriteFileAtomically(const std::string& given, const std::string& text,
         fail(err);
     }
 }
+
+void WriteFilesAtomically(const std::vector<TFileText>& files) {
+    for (const TFileText& f : files) {
+        const std::filesystem::path folder =
+            std::filesystem::absolute(std::filesystem::path(f.Path)).parent_path();
+        std::error_code ec;
+        if (!std::filesystem::is_directory(folder, ec))
+            throw std::runtime_error("Cannot write " + f.Path + ": no folder " + folder.string());
+    }
+    for (const TFileText& f : files)
+        WriteFileAtomically(f.Path, f.Text, f.What);
+}

@@ -102,3 +102,8 @@ std::vector<TMode> FitEstimatorModes(const TEstimatorFitInput& in, bool* topOrde
 std::vector<TMode> FitEstimatorModes(const TFrfEstimator& frf, bool* topOrdersAdd) {
     return FitEstimatorModes(EstimatorFitInput(frf), topOrdersAdd);
 }
+
+std::vector<TMode> ModesOrPeaks(std::vector<TMode> fitted, const TFrfEstimator& frf) {
+    if (!fitted.empty()) return fitted;
+    return TModeFinder().Find(frf);
+}

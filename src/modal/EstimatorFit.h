@@ -17,11 +17,6 @@
 
 #include <vector>
 
-// How far the force has fallen at the top of the band a fit takes when none
-// is given: the batch command's fit and `harkon3 fit` of files that hold a
-// force autospectrum.
-constexpr double ExcitedBandDropDb = 10;
-
 // topOrdersAdd, when given, tells whether the fit's highest orders still add
 // modes (TModalFit::TopOrdersAddModes).
 std::vector<TMode> FitEstimatorModes(const TFrfEstimator& frf, bool* topOrdersAdd = nullptr);
@@ -39,6 +34,11 @@ TEstimatorFitInput EstimatorFitInput(const TFrfEstimator& frf);
 // Empty without an average, as above.
 std::vector<TMode> FitEstimatorModes(const TEstimatorFitInput& input,
                                      bool* topOrdersAdd = nullptr);
+
+// The modes reported for the estimator's FRF: fitted, the fit's modes (as
+// above); when there are none (the fit found none, could not run on the
+// band, or was not run) the peaks of |H| as TModeFinder picks them.
+std::vector<TMode> ModesOrPeaks(std::vector<TMode> fitted, const TFrfEstimator& frf);
 
 // The estimator's FRF as a set of one, with its FRF type and force
 // autospectrum (so a fit finds the band the hammer excited). ends gives the

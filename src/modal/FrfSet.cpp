@@ -1,5 +1,7 @@
 #include "modal/FrfSet.h"
 
+#include "spectrum/ExcitedBand.h"
+
 #include <algorithm>
 #include <charconv>
 #include <cmath>
@@ -149,11 +151,7 @@ TFrfBand TFrfSet::Band(double lo, double hi) const {
 
 double TFrfSet::ExcitedBandTop(double dropDb) const {
     if (FForcePower.empty() || FForcePower.size() != FFrequency.size()) return 0;
-    const auto top = std::max_element(FForcePower.begin(), FForcePower.end());
-    const double floor = *top * std::pow(10.0, -dropDb / 10);
-    for (auto k = top + 1; k != FForcePower.end(); ++k)
-        if (*k < floor) return FFrequency[std::size_t(k - FForcePower.begin())];
-    return FFrequency.back();
+    return FFrequency[std::size_t(ExcitedBandTopLine(FForcePower, dropDb))];
 }
 
 void TFrfSet::SetForcePower(std::vector<double> power) {

@@ -112,13 +112,29 @@ TLsfd::TLsfd(const TFrfBand& band, const std::vector<std::complex<double>>& pole
     }
 }
 
-std::complex<double> TLsfd::Synthesis(int o, double f) const {
+void TLsfd::LineTerms(double f, TLineTerms& t) const {
     const double w = 2 * M_PI * f;
-    const std::complex<double> jw(0, w);
-    std::complex<double> h = FLower(o) / (jw * jw) + FUpper(o);
+    t.Jw = {0, w};
+    t.Power = JwPower(w, FPower);
+    t.A.resize(FPoles.size());
+    t.B.resize(FPoles.size());
+    for (std::size_t r = 0; r < FPoles.size(); ++r) {
+        t.A[r] = Quotient(1.0, t.Jw - FPoles[r]);
+        t.B[r] = Quotient(1.0, t.Jw - std::conj(FPoles[r]));
+    }
+}
+
+std::complex<double> TLsfd::Synthesis(int o, const TLineTerms& t) const {
+    std::complex<double> h = FLower(o) / (t.Jw * t.Jw) + FUpper(o);
     for (std::size_t r = 0; r < FPoles.size(); ++r) {
         const std::complex<double> R = FResidues(static_cast<int>(r), o);
-        h += R / (jw - FPoles[r]) + std::conj(R) / (jw - std::conj(FPoles[r]));
+        h += R * t.A[r] + std::conj(R) * t.B[r];
     }
-    return h * JwPower(w, FPower);
+    return h * t.Power;
+}
+
+std::complex<double> TLsfd::Synthesis(int o, double f) const {
+    TLineTerms terms;
+    LineTerms(f, terms);
+    return Synthesis(o, terms);
 }

@@ -33,6 +33,16 @@ public:
     double LowerResidual(int o) const { return FLower(o); }
     double UpperResidual(int o) const { return FUpper(o); }
 
+    // What the model of every FRF shares at one line: jw, (jw)^q and each
+    // pole's 1 / (jw - l_r) and 1 / (jw - conj(l_r)). A pass over a band
+    // reuses one, so the divisions are made once a line, not once an FRF.
+    struct TLineTerms {
+        std::complex<double> Jw, Power;
+        std::vector<std::complex<double>> A, B;
+    };
+    void LineTerms(double f, TLineTerms& terms) const;
+    // The model of FRF o at the line of terms.
+    std::complex<double> Synthesis(int o, const TLineTerms& terms) const;
     // The model of FRF o at f Hz (f > 0).
     std::complex<double> Synthesis(int o, double f) const;
 

@@ -1,9 +1,8 @@
 #include "modal/ModalFit.h"
 
-#include "modal/ComplexQuotient.h"
-
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <stdexcept>
 
 namespace {
@@ -123,23 +122,11 @@ void TModalFit::Fit(const TFrfSet& set, const TFitSettings& s, const TFrfBand& b
     std::vector<double> reach(m);
     for (std::size_t r = 0; r < m; ++r)
         reach[r] = std::max(3 * FModes[r].DampingRatio * FModes[r].Frequency, 1.5 * lineStep);
-    std::vector<std::complex<double>> a(m), b(m);
+    TLsfd::TLineTerms terms;
     for (int k = 0; k < band.Lines; ++k) {
-        const double w = 2 * M_PI * band.Frequency[k];
-        const std::complex<double> jw(0, w);
-        const std::complex<double> g = power == 0 ? 1.0 : power == 1 ? jw : jw * jw;
-        for (std::size_t r = 0; r < m; ++r) {
-            a[r] = Quotient(1.0, jw - poles[r]);
-            b[r] = Quotient(1.0, jw - std::conj(poles[r]));
-        }
+        FLsfd->LineTerms(band.Frequency[k], terms);
         for (int o = 0; o < n; ++o) {
-            std::complex<double> syn =
-                FLsfd->LowerResidual(o) / (jw * jw) + FLsfd->UpperResidual(o);
-            for (std::size_t r = 0; r < m; ++r) {
-                const std::complex<double> R = FModes[r].Residues[o];
-                syn += R * a[r] + std::conj(R) * b[r];
-            }
-            syn *= g;
+            const std::complex<double> syn = FLsfd->Synthesis(o, terms);
             const std::complex<double> h = band.H[o][k];
             hs[o] += std::conj(h) * syn;
             hh[o] += std::norm(h);
@@ -161,4 +148,44 @@ void TModalFit::Fit(const TFrfSet& set, const TFitSettings& s, const TFrfBand& b
 
 std::complex<double> TModalFit::Synthesis(int o, double f) const {
     return FLsfd->Synthesis(o, f);
+}
+
+TFitSettings FitSettingsFor(const TFitSettings& asked, const TFrfSet& set) {
+    TFitSettings s = asked;
+    bool excited = false;
+    if (s.BandLow == 0 && std::isinf(s.BandHigh)) {
+        const double top = set.ExcitedBandTop(ExcitedBandDropDb);
+        if (top > 0) s.BandHigh = top;
+        excited = top > 0;
+    }
+    const double first = set.Frequency().front(), last = set.Frequency().back();
+    if (s.BandLow >= last || s.BandHigh <= std::max(first, 0.0))
+        throw TFitBandError(TFitBandError::fbOutside,
+                            "The band " + std::to_string(s.BandLow) + " to " +
+                                std::to_string(s.BandHigh) + " Hz lies outside the data (" +
+                                std::to_string(first) + " to " + std::to_string(last) + " Hz)");
+    // An order chosen from the band starts at the lowest automatic one.
+    const int order = s.MaxOrder > 0 ? s.MaxOrder : LowestAutomaticOrder;
+    int lines = 0;
+    try {
+        lines = set.Band(s.BandLow, s.BandHigh).Lines;
+    } catch (const std::exception& e) {
+        throw TFitBandError(TFitBandError::fbTooFewLines, e.what());
+    }
+    if (lines >= order + 1) return s;
+    if (excited) {
+        char range[96];
+        std::snprintf(range, sizeof range, "%.0f to %.0f Hz", s.BandLow, s.BandHigh);
+        throw TFitBandError(TFitBandError::fbExcitedNarrow,
+                            std::string("The band the hammer excited, ") + range +
+                                " (up to where its force has fallen " +
+                                std::to_string(int(ExcitedBandDropDb)) + " dB), holds " +
+                                std::to_string(lines) + " lines, too few for model order " +
+                                std::to_string(order),
+                            lines, order);
+    }
+    throw TFitBandError(TFitBandError::fbBelowOrder,
+                        "The band holds " + std::to_string(lines) +
+                            " lines, too few for model order " + std::to_string(order),
+                        lines, order);
 }

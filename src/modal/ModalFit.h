@@ -25,10 +25,12 @@
 // to unit modal mass when one FRF is a driving point (its response and
 // reference the same node and direction), else to a largest magnitude of 1.
 
+#include "modal/FitBandError.h"
 #include "modal/FrfSet.h"
 #include "modal/Lsfd.h"
 #include "modal/ModalShapes.h"
 #include "modal/Stabilisation.h"
+#include "spectrum/ExcitedBand.h"
 
 #include <limits>
 #include <memory>
@@ -54,6 +56,14 @@ struct TFitSettings {
     TStabilityCriteria Criteria;
     std::optional<TFrfType> Type; // else from the files, else accelerance
 };
+
+// The settings a fit of set runs with. Without a band (BandLow 0, BandHigh
+// infinite), the band the hammer excited when the set holds a force
+// autospectrum: up to where it has fallen ExcitedBandDropDb, for above it
+// the FRF is noise over too little force; else every line. The band must
+// overlap the data and hold more lines than the model order (the lowest
+// automatic one when none is given), else raises TFitBandError.
+TFitSettings FitSettingsFor(const TFitSettings& asked, const TFrfSet& set);
 
 struct TFittedMode {
     std::complex<double> Pole; // rad/s

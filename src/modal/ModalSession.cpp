@@ -10,7 +10,7 @@ namespace {
 // among those stable in frequency; -1 when there is none.
 int NearestPole(const TStabilisation& d, double f) {
     const TStabilityCriteria& c = d.Criteria();
-    for (int cls : {2, 1}) {
+    for (TStabilityClass cls : {scDamping, scFrequency}) {
         int best = -1;
         for (int i = 0; i < int(d.Poles().size()); ++i) {
             const TStabilityPole& p = d.Poles()[i];

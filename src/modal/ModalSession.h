@@ -16,7 +16,6 @@
 // Every change is checked before anything moves: a band outside the data
 // or too short for the order raises, and the session is as it was.
 
-#include "modal/FitCommand.h"
 #include "modal/ModalFit.h"
 #include "modal/PolePicker.h"
 

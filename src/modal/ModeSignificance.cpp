@@ -19,27 +19,14 @@ std::vector<double> Significance(const TFrfBand& band, int typePower,
     const TLsfd lsfd(band, poles, typePower, false);
     const int lines = band.Lines, frfs = static_cast<int>(band.H.size());
     const double step = lines > 1 ? band.Frequency[1] - band.Frequency[0] : 0;
-    // The synthesis at every line: each pole's two terms are shared by all
-    // FRFs, so they are divided out once per line, not once per FRF.
-    const int m = static_cast<int>(poles.size());
-    std::vector<std::complex<double>> a(m), b(m);
+    // The synthesis at every line: each pole's terms are shared by all FRFs,
+    // so they are made once per line, not once per FRF.
     std::vector<double> residual(lines, 0.0);
+    TLsfd::TLineTerms terms;
     for (int k = 0; k < lines; ++k) {
-        const std::complex<double> jw(0, 2 * M_PI * band.Frequency[k]);
-        const std::complex<double> g = typePower == 0 ? 1.0 : typePower == 1 ? jw : jw * jw;
-        const std::complex<double> lower = g / (jw * jw);
-        for (int r = 0; r < m; ++r) {
-            a[r] = Quotient(g, jw - poles[r]);
-            b[r] = Quotient(g, jw - std::conj(poles[r]));
-        }
-        for (int o = 0; o < frfs; ++o) {
-            std::complex<double> h = lsfd.LowerResidual(o) * lower + lsfd.UpperResidual(o) * g;
-            for (int r = 0; r < m; ++r) {
-                const std::complex<double> R = lsfd.Residue(r, o);
-                h += R * a[r] + std::conj(R) * b[r];
-            }
-            residual[k] += std::abs(band.H[o][k] - h);
-        }
+        lsfd.LineTerms(band.Frequency[k], terms);
+        for (int o = 0; o < frfs; ++o)
+            residual[k] += std::abs(band.H[o][k] - lsfd.Synthesis(o, terms));
     }
     std::vector<double> out;
     std::vector<double> near;

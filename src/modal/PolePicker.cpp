@@ -74,7 +74,7 @@ TPolePicker::TClick TPolePicker::Click(double frequency, double order, double un
         Remove(hit);
         return pcRemoved;
     }
-    const int pole = FDiagram->Snap(frequency, order, unitsPerHz, unitsPerOrder, reach, 1);
+    const int pole = FDiagram->Snap(frequency, order, unitsPerHz, unitsPerOrder, reach, scFrequency);
     if (pole < 0) return pcNothing;
     Add(pole);
     return pcAdded;

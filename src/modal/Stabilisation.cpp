@@ -87,9 +87,9 @@ TStabilisation::TStabilisation(const TFrfBand& band, int typePower, int maxOrder
                 }
             }
             if (s.Previous >= 0) {
-                s.Stable = 1;
+                s.Stable = scFrequency;
                 const double dz = std::abs(FPoles[s.Previous].DampingRatio - s.DampingRatio);
-                if (dz / s.DampingRatio < FCriteria.Damping) s.Stable = 2;
+                if (dz / s.DampingRatio < FCriteria.Damping) s.Stable = scDamping;
             }
             FPoles.push_back(s);
         }
@@ -103,7 +103,7 @@ TStabilisation::TStabilisation(const TFrfBand& band, int typePower, int maxOrder
     if (band.H.size() > 1) {
         std::vector<char> need(FPoles.size(), 0);
         for (std::size_t i = 0; i < FPoles.size(); ++i)
-            if (FPoles[i].Stable == 2) need[i] = need[FPoles[i].Previous] = 1;
+            if (FPoles[i].Stable == scDamping) need[i] = need[FPoles[i].Previous] = 1;
         std::vector<TComplexShape> shapes(FPoles.size());
         // The orders are independent and their fits are most of the
         // diagram's work, so they are shared out over the processor's cores;
@@ -125,22 +125,22 @@ TStabilisation::TStabilisation(const TFrfBand& band, int typePower, int maxOrder
         };
         ForEachShared(first.size() - 1, fitOrder);
         for (std::size_t i = 0; i < FPoles.size(); ++i)
-            if (FPoles[i].Stable == 2 &&
+            if (FPoles[i].Stable == scDamping &&
                 Mac(shapes[FPoles[i].Previous], shapes[i]) >= FCriteria.Mac)
-                FPoles[i].Stable = 3;
+                FPoles[i].Stable = scShape;
     }
     // With shapes to compare, a run needs them stable too. A run bridges one
     // order whose pole kept its frequency but not its damping: a mode whose
     // half-power band is about a line wide has a damping that jitters by
     // more than the tolerance now and then, while a wandering pole keeps
     // neither.
-    const int runClass = band.H.size() > 1 ? 3 : 2;
+    const TStabilityClass runClass = band.H.size() > 1 ? scShape : scDamping;
     for (TStabilityPole& s : FPoles) {
         if (s.Stable < runClass) continue;
         const TStabilityPole& p = FPoles[s.Previous];
         if (p.Stable >= runClass)
             s.Run = p.Run + 1;
-        else if (p.Stable >= 1 && FPoles[p.Previous].Stable >= runClass)
+        else if (p.Stable >= scFrequency && FPoles[p.Previous].Stable >= runClass)
             s.Run = FPoles[p.Previous].Run + 1;
         else
             s.Run = 1;
@@ -250,15 +250,17 @@ std::vector<int> TStabilisation::Candidates(int top) const {
 
 std::vector<int> TStabilisation::Nearest(const std::vector<double>& frequencies) const {
     if (FPoles.empty()) throw std::runtime_error("The fit found no poles in the band");
-    int bestClass = 0;
+    // Stable in frequency and damping is enough: the shape check is not asked.
+    auto upToDamping = [](TStabilityClass c) { return std::min(c, scDamping); };
+    TStabilityClass bestClass = scNew;
     for (const TStabilityPole& p : FPoles)
-        bestClass = std::max(bestClass, std::min(p.Stable, 2));
+        bestClass = std::max(bestClass, upToDamping(p.Stable));
     std::vector<int> out;
     for (double f : frequencies) {
         int best = -1;
         for (int i = 0; i < static_cast<int>(FPoles.size()); ++i) {
             const TStabilityPole& p = FPoles[i];
-            if (std::min(p.Stable, 2) < bestClass || p.DampingRatio >= FCriteria.MaxDamping)
+            if (upToDamping(p.Stable) < bestClass || p.DampingRatio >= FCriteria.MaxDamping)
                 continue;
             if (best < 0) {
                 best = i;

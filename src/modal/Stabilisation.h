@@ -5,10 +5,10 @@
 // For every even order 2..MaxOrder the common-denominator fit gives its
 // poles in the band. Each is compared with the nearest pole (in frequency)
 // of the order before and classed:
-//   0 new: none within the frequency tolerance;
-//   1 stable in frequency: |df| / f below Frequency (1 %);
-//   2 also in damping: |dzeta| / zeta below Damping (5 %);
-//   3 also in shape: with more than one FRF, the MAC of the two poles'
+//   0 new (scNew): none within the frequency tolerance;
+//   1 stable in frequency (scFrequency): |df| / f below Frequency (1 %);
+//   2 also in damping (scDamping): |dzeta| / zeta below Damping (5 %);
+//   3 also in shape (scShape): with more than one FRF, the MAC of the two poles'
 //     residue vectors at least Mac (98 %). The residues come from a least-
 //     squares fit, with lower and upper residuals, to every FRF of the
 //     order's poles that take part in a shape check (those stable in damping
@@ -64,14 +64,18 @@ struct TStabilityCriteria {
     double EdgeMargin = 3;
 };
 
+// A pole's class, from its match with the order before (above). Ordered:
+// each class also holds the ones below it, so "at least" compares.
+enum TStabilityClass { scNew, scFrequency, scDamping, scShape };
+
 struct TStabilityPole {
     int Order = 0;
     std::complex<double> Pole; // rad/s
     double Frequency = 0;      // Hz, |lambda| / 2 pi
     double DampingRatio = 0;   // -Re lambda / |lambda|
-    int Stable = 0;            // 0 new, 1 frequency, 2 + damping, 3 + shape
-    int Previous = -1;         // index of the nearest pole of the order before
-    int Run = 0;               // orders in a row, ending here, at class 2 or 3 (3 with shapes)
+    TStabilityClass Stable = scNew;
+    int Previous = -1; // index of the nearest pole of the order before
+    int Run = 0; // orders in a row, ending here, at scDamping or scShape (scShape with shapes)
 };
 
 class TStabilisation {
@@ -95,11 +99,11 @@ public:
     // a diagram read back, which has no data to judge by.
     bool TopOrdersAddModes() const { return FTopOrdersAdd; }
     // The pole whose marker is nearest a point of the diagram (a click),
-    // among those of at least class minStable, or -1 when none lies within
+    // among those of at least class minStable (a TStabilityClass), or -1 when none lies within
     // reach. Distances are measured in the units the caller gives a hertz
     // and an order (pixels of a chart, say).
     int Snap(double frequency, double order, double unitsPerHz, double unitsPerOrder, double reach,
-             int minStable = 1) const;
+             int minStable = scFrequency) const;
 
     // Per frequency, the index of the nearest pole stable in frequency and
     // damping (of any order; the higher order on a tie), or the nearest of

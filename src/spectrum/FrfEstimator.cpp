@@ -401,13 +401,8 @@ void TFrfEstimator::ResponseAutoSpectrum(TVec& dst, int r) const {
 
 double TFrfEstimator::ExcitedBandLimit(double dropDb) const {
     if (FAveraged == 0) return 0;
-    const int lines = Lines();
-    int top = 0;
-    FGff.MaxIdx(top);
-    const double floor = FGff[top] * std::pow(10.0, -dropDb / 10);
-    for (int k = top + 1; k < lines; ++k)
-        if (FGff[k] < floor) return Frequency(k);
-    return Frequency(lines - 1);
+    return Frequency(
+        ExcitedBandTopLine(std::span<const double>(FGff.Values(), size_t(Lines())), dropDb));
 }
 
 double TFrfEstimator::ExpWindowTau() const {

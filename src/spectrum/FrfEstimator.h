@@ -31,6 +31,7 @@
 // are sized by Configure and the transform plans are cached by the vector
 // layer.
 
+#include "spectrum/ExcitedBand.h"
 #include "spectrum/FrfCapture.h"
 #include "spectrum/FrfSettings.h"
 #include "vec/Vec.h"
@@ -115,7 +116,7 @@ public:
     // Gff has fallen dropDb below that maximum: the top of the band the
     // hammer excited. The top line's frequency when it never falls that far;
     // 0 before the first capture.
-    double ExcitedBandLimit(double dropDb = 10) const;
+    double ExcitedBandLimit(double dropDb = ExcitedBandDropDb) const;
     // Time constant (s) of the decay the exponential window adds; 0 without it.
     double ExpWindowTau() const;
     // Unit of response r's H: "(m/s^2)/N", "(m/s)/N", "m/N", "Pa/N" or

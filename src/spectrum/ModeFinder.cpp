@@ -131,7 +131,7 @@ std::vector<TMode> TModeFinder::Find(const TModeSpectrum& sp) const {
 std::vector<TMode> TModeFinder::Find(const TFrfEstimator& frf) const {
     if (frf.Averaged() == 0) return {};
     TModeFinder bounded = *this;
-    bounded.FSearch.MaxFrequency = std::min(FSearch.MaxFrequency, frf.ExcitedBandLimit(10));
+    bounded.FSearch.MaxFrequency = std::min(FSearch.MaxFrequency, frf.ExcitedBandLimit(ExcitedBandDropDb));
     TModeSpectrum sp;
     sp.H = &frf.H();
     sp.Coherence = frf.Averaged() >= 2 ? &frf.Coherence() : nullptr;

@@ -8,7 +8,6 @@
 #include "measure/ModalTest.h"
 #include "measure/PointRun.h"
 #include "measure/SimulatedRecording.h"
-#include "modal/FitCommand.h"
 #include "modal/ModalFit.h"
 #include "platform/SimulatedBeam.h"
 

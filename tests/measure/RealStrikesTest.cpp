@@ -7,13 +7,13 @@
 #include "measure/FileRun.h"
 #include "measure/MeasureSession.h"
 #include "modal/EstimatorFit.h"
-#include "modal/FitCommand.h"
 #include "modal/ModalFit.h"
 
 #include "common/SharedData.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -159,18 +159,21 @@ TEST(RealStrikes, ASecondStrikeInALongCaptureIsADoubleHit) {
         EXPECT_NEAR(c.Quality.SecondHitDelayS, 1.0, 0.05) << c.Index;
     }
     // The average of such captures is too narrow a band for the default
-    // order; the refusal names the band it found and the option to give,
-    // not an option the user never gave.
+    // order; the refusal names the band it found, as a band the hammer
+    // excited (the band is the way out, not an order the user never gave),
+    // and names no option: a command or a view words that.
     const TFrfSet set = EstimatorFrfSet(session.Frf, TFrf{});
     std::string message;
+    std::optional<TFitBandError::TKind> kind;
     try {
         FitSettingsFor(TFitSettings{}, set);
-    } catch (const TFitUsageError& e) {
+    } catch (const TFitBandError& e) {
         message = e.what();
+        kind = e.Kind();
     }
     EXPECT_NE(message.find("The band the hammer excited, 0 to "), std::string::npos) << message;
-    EXPECT_NE(message.find("give a wider band with --band LO HI"), std::string::npos) << message;
-    EXPECT_EQ(message.find("--max-order"), std::string::npos) << message;
+    EXPECT_EQ(kind, TFitBandError::fbExcitedNarrow) << message;
+    EXPECT_EQ(message.find("--"), std::string::npos) << message;
 }
 
 } // namespace

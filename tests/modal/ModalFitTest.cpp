@@ -14,6 +14,7 @@
 #include <complex>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <random>
 
 namespace {
@@ -110,6 +111,70 @@ TEST(ModalFitTest, ZoomBandsFarFromZeroFindTheirModes) {
             EXPECT_NEAR(fit.Modes()[i].Frequency, c.Inside[i], 1e-4 * c.Inside[i]) << c.Low;
             const double zeta = c.Inside[i] == 1450 ? 0.008 : 0.01;
             EXPECT_NEAR(fit.Modes()[i].DampingRatio, zeta, 0.02 * zeta) << c.Low;
+        }
+    }
+}
+
+// The band and order a fit runs with: without a band, up to where the force
+// has fallen 10 dB; a band beside the data, or with too few lines for the
+// order, refused by kind with its lines and order, and in words that name
+// no option (the command line and the view each add their own).
+TEST(ModalFitTest, SettingsForASetTakeTheExcitedBandOrSayWhyNot) {
+    // 1 Hz lines from 0 to 199 Hz; the force falls 20 dB at forceTop Hz.
+    auto set = [](int forceTop) {
+        TFrf frf;
+        frf.Source = "synthetic";
+        std::vector<double> axis, force;
+        for (int k = 0; k < 200; ++k) {
+            axis.push_back(k);
+            frf.H.push_back(Receptance({{60, 0.02, 1.0}}, k));
+            force.push_back(k < forceTop ? 1.0 : 0.01);
+        }
+        TFrfSet s;
+        s.Add(frf, axis);
+        if (forceTop > 0) s.SetForcePower(force);
+        return s;
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const struct TCase {
+        int ForceTop; // 0: no force autospectrum
+        double Low, High;
+        int Order;
+        std::optional<TFitBandError::TKind> Refused;
+        double FittedHigh;
+        int Lines; // of a refusal for the order
+    } cases[] = {
+        {0, 0, inf, 0, {}, inf, 0},
+        {100, 0, inf, 0, {}, 100, 0},
+        {100, 10, 50, 20, {}, 50, 0},
+        {40, 0, inf, 0, TFitBandError::fbExcitedNarrow, 0, 40},
+        {40, 10, 50, 0, TFitBandError::fbBelowOrder, 0, 41},
+        {0, 10, 50, 44, TFitBandError::fbBelowOrder, 0, 41},
+        {0, 300, 400, 0, TFitBandError::fbOutside, 0, 0},
+        {0, 10, 14, 2, TFitBandError::fbTooFewLines, 0, 0},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "force to " << c.ForceTop << ", band " << c.Low
+                                          << " to " << c.High << ", order " << c.Order);
+        TFitSettings asked;
+        asked.BandLow = c.Low;
+        asked.BandHigh = c.High;
+        asked.MaxOrder = c.Order;
+        try {
+            const TFitSettings s = FitSettingsFor(asked, set(c.ForceTop));
+            EXPECT_FALSE(c.Refused);
+            EXPECT_EQ(s.BandLow, c.Low);
+            EXPECT_EQ(s.BandHigh, c.FittedHigh);
+            EXPECT_EQ(s.MaxOrder, c.Order) << "an order to choose stays to choose";
+        } catch (const TFitBandError& e) {
+            ASSERT_TRUE(c.Refused) << e.what();
+            EXPECT_EQ(e.Kind(), *c.Refused) << e.what();
+            if (e.Kind() == TFitBandError::fbBelowOrder ||
+                e.Kind() == TFitBandError::fbExcitedNarrow) {
+                EXPECT_EQ(e.Lines(), c.Lines) << e.what();
+                EXPECT_EQ(e.Order(), c.Order > 0 ? c.Order : LowestAutomaticOrder) << e.what();
+            }
+            EXPECT_EQ(std::string(e.what()).find("--"), std::string::npos) << e.what();
         }
     }
 }

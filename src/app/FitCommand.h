@@ -1,9 +1,10 @@
 #pragma once
 // "harkon3 fit": reads the FRF files, fits, prints the modes and writes the
 // files asked for. Needs no window and no Qt. Its steps after the FRFs are
-// read are here too, for the other command that fits ("harkon3 test fit").
+// read are here too, for the other commands that fit ("harkon3 test fit",
+// "harkon3 test plot").
 
-#include "modal/FitArguments.h"
+#include "app/FitArguments.h"
 
 #include "modal/ModalFit.h"
 
@@ -24,11 +25,9 @@ using TFitPictures = std::function<std::vector<std::pair<std::string, std::strin
 int RunFitCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
                   const TFitPictures& pictures = {});
 
-// The settings a fit of set runs with: without a band, the band the hammer
-// excited when the files hold a force autospectrum (above it the FRF is
-// noise over too little force). Raises TFitUsageError when the band lies
-// outside the data or holds too few lines for the model order.
-TFitSettings FitSettingsFor(const TFitSettings& asked, const TFrfSet& set);
+// FitSettingsFor, its refusal a TUsageError that names the option to
+// change: --band for the band the hammer excited, else --max-order.
+TFitSettings CommandFitSettings(const TFitSettings& asked, const TFrfSet& set);
 
 // The result files the request names, and the pictures (name and bytes)
 // into its picture folder, made when missing. Every text is made and every

@@ -1,6 +1,6 @@
 // "harkon3 fit" as a user runs it: the lines it prints, the files it
 // writes, its exit status, and that a mistake writes nothing.
-#include "modal/FitCommand.h"
+#include "app/FitCommand.h"
 
 #include "common/TempFolder.h"
 #include "files/UffFunctions.h"
@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -140,6 +141,34 @@ TEST(FitCommandTest, MistakesExitWithTheirStatusAndWriteNothing) {
         EXPECT_NE(r.Err.find(c.Message), std::string::npos) << r.Err;
         EXPECT_TRUE(std::filesystem::is_empty(out));
     }
+}
+
+// A band the fit refuses becomes a usage error naming the option that
+// changes it: the band when the fit took the band the hammer excited (the
+// user gave neither it nor the order), else the order.
+TEST(FitCommandTest, ARefusedBandNamesTheOptionToChange) {
+    TFrfSet set = TBeam().Frfs();
+    std::vector<double> force(set.Frequency().size(), 0.01);
+    std::fill(force.begin(), force.begin() + 20, 1.0);
+    set.SetForcePower(force);
+    auto refusal = [&](const TFitSettings& asked) {
+        try {
+            CommandFitSettings(asked, set);
+        } catch (const TUsageError& e) {
+            return std::string(e.what());
+        }
+        return std::string("no refusal");
+    };
+    const std::string excited = refusal({});
+    EXPECT_TRUE(excited.starts_with("The band the hammer excited, 0 to ")) << excited;
+    EXPECT_TRUE(excited.ends_with(
+        " holds 20 lines, too few for model order 64: give a wider band with --band LO HI"))
+        << excited;
+    TFitSettings narrow;
+    narrow.BandLow = set.Frequency()[1];
+    narrow.BandHigh = set.Frequency()[10];
+    narrow.MaxOrder = 40;
+    EXPECT_EQ(refusal(narrow), "The band holds 10 lines, too few for --max-order 40");
 }
 
 // A diagram whose highest orders still add modes is named, with the way

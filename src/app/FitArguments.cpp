@@ -1,4 +1,4 @@
-#include "modal/FitArguments.h"
+#include "app/FitArguments.h"
 
 #include "spectrum/FrfText.h"
 
@@ -14,14 +14,14 @@ double Number(const std::string& option, const std::string& text) {
     if (b < e && *b == '+') ++b;
     auto r = std::from_chars(b, e, v);
     if (b == e || r.ec != std::errc() || r.ptr != e || !std::isfinite(v))
-        throw TFitUsageError("Not a number for " + option + ": '" + text + "'");
+        throw TUsageError("Not a number for " + option + ": '" + text + "'");
     return v;
 }
 
 double Percent(const std::string& option, const std::string& text) {
     const double v = Number(option, text);
     if (!(v > 0 && v <= 100))
-        throw TFitUsageError(option + " must be a percentage above 0 and at most 100, not " + text);
+        throw TUsageError(option + " must be a percentage above 0 and at most 100, not " + text);
     return v / 100;
 }
 
@@ -30,93 +30,97 @@ double Percent(const std::string& option, const std::string& text) {
 TFitRequest ParseFitArguments(const std::vector<std::string>& args) {
     TFitRequest r = ParseFitOptions(args);
     if (!r.Help && r.Inputs.empty())
-        throw TFitUsageError("No input: give one or more FRF files (see harkon3 fit --help)");
+        throw TUsageError("No input: give one or more FRF files (see harkon3 fit --help)");
     return r;
 }
 
 TFitRequest ParseFitOptions(const std::vector<std::string>& args) {
     TFitRequest r;
-    std::string option;
-    auto value = [&](std::size_t& i) -> const std::string& {
-        // An option where a value belongs means the value was left out.
-        if (i + 1 >= args.size() || args[i + 1].empty() || args[i + 1].rfind("--", 0) == 0)
-            throw TFitUsageError("Missing value for " + option);
-        return args[++i];
-    };
     for (std::size_t i = 0; i < args.size(); ++i) {
-        const std::string a = args[i];
-        option = a;
-        if (a == "--help" || a == "-h") {
-            r.Help = true;
-        } else if (a == "--band") {
-            const std::string lo = value(i);
-            const std::string hi = value(i);
-            r.Settings.BandLow = Number("--band", lo);
-            r.Settings.BandHigh = Number("--band", hi);
-            if (!(r.Settings.BandLow >= 0 && r.Settings.BandHigh > r.Settings.BandLow))
-                throw TFitUsageError("--band needs 0 <= LO < HI, not " + lo + " " + hi);
-        } else if (a == "--max-order") {
-            const std::string t = value(i);
-            const double v = Number(a, t);
-            if (v != std::floor(v) || v < 2 || v > HighestFitOrder || static_cast<int>(v) % 2 != 0)
-                throw TFitUsageError("--max-order must be an even number from 2 to " +
-                                     std::to_string(HighestFitOrder) + ", not " + t);
-            r.Settings.MaxOrder = static_cast<int>(v);
-        } else if (a == "--modes") {
-            const std::string t = value(i);
-            std::size_t at = 0;
-            while (at <= t.size()) {
-                const std::size_t comma = t.find(',', at);
-                const std::string f =
-                    t.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
-                const double v = Number(a, f);
-                if (!(v > 0))
-                    throw TFitUsageError("--modes takes frequencies above 0 Hz, not " + f);
-                r.Settings.Modes.push_back(v);
-                if (comma == std::string::npos) break;
-                at = comma + 1;
-            }
-        } else if (a == "--stable-frequency") {
-            r.Settings.Criteria.Frequency = Percent(a, value(i));
-        } else if (a == "--stable-damping") {
-            r.Settings.Criteria.Damping = Percent(a, value(i));
-        } else if (a == "--stable-mac") {
-            r.Settings.Criteria.Mac = Percent(a, value(i));
-        } else if (a == "--frf-type") {
-            try {
-                r.Settings.Type = FrfTypeFromText(value(i));
-            } catch (const TFitUsageError&) {
-                throw;
-            } catch (const std::exception& e) {
-                throw TFitUsageError(e.what());
-            }
-        } else if (a == "--roving") {
-            const std::string t = value(i);
-            if (t == "hammer")
-                r.Roving = rkHammer;
-            else if (t == "response")
-                r.Roving = rkResponse;
-            else
-                throw TFitUsageError("--roving takes hammer or response, not " + t);
-        } else if (a == "--modes-csv") {
-            r.ModesCsv = value(i);
-        } else if (a == "--shapes-csv") {
-            r.ShapesCsv = value(i);
-        } else if (a == "--stability-csv") {
-            r.StabilityCsv = value(i);
-        } else if (a == "--synth-csv") {
-            r.SynthCsv = value(i);
-        } else if (a == "--modes-uff") {
-            r.ModesUff = value(i);
-        } else if (a == "--pictures") {
-            r.Pictures = value(i);
-        } else if (a.size() > 1 && a[0] == '-') {
-            throw TFitUsageError("Unknown option " + a + " (see harkon3 fit --help)");
-        } else {
-            r.Inputs.push_back(a);
-        }
+        const std::string& a = args[i];
+        if (ReadFitOption(args, i, r)) continue;
+        if (a.size() > 1 && a[0] == '-')
+            throw TUsageError("Unknown option " + a + " (see harkon3 fit --help)");
+        r.Inputs.push_back(a);
     }
     return r;
+}
+
+bool ReadFitOption(const std::vector<std::string>& args, std::size_t& i, TFitRequest& r) {
+    const std::string a = args[i];
+    auto value = [&]() -> const std::string& {
+        // An option where a value belongs means the value was left out.
+        if (i + 1 >= args.size() || args[i + 1].empty() || args[i + 1].rfind("--", 0) == 0)
+            throw TUsageError("Missing value for " + a);
+        return args[++i];
+    };
+    if (a == "--help" || a == "-h") {
+        r.Help = true;
+    } else if (a == "--band") {
+        const std::string lo = value();
+        const std::string hi = value();
+        r.Settings.BandLow = Number("--band", lo);
+        r.Settings.BandHigh = Number("--band", hi);
+        if (!(r.Settings.BandLow >= 0 && r.Settings.BandHigh > r.Settings.BandLow))
+            throw TUsageError("--band needs 0 <= LO < HI, not " + lo + " " + hi);
+    } else if (a == "--max-order") {
+        const std::string t = value();
+        const double v = Number(a, t);
+        if (v != std::floor(v) || v < 2 || v > HighestFitOrder || static_cast<int>(v) % 2 != 0)
+            throw TUsageError("--max-order must be an even number from 2 to " +
+                              std::to_string(HighestFitOrder) + ", not " + t);
+        r.Settings.MaxOrder = static_cast<int>(v);
+    } else if (a == "--modes") {
+        const std::string t = value();
+        std::size_t at = 0;
+        while (at <= t.size()) {
+            const std::size_t comma = t.find(',', at);
+            const std::string f =
+                t.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+            const double v = Number(a, f);
+            if (!(v > 0)) throw TUsageError("--modes takes frequencies above 0 Hz, not " + f);
+            r.Settings.Modes.push_back(v);
+            if (comma == std::string::npos) break;
+            at = comma + 1;
+        }
+    } else if (a == "--stable-frequency") {
+        r.Settings.Criteria.Frequency = Percent(a, value());
+    } else if (a == "--stable-damping") {
+        r.Settings.Criteria.Damping = Percent(a, value());
+    } else if (a == "--stable-mac") {
+        r.Settings.Criteria.Mac = Percent(a, value());
+    } else if (a == "--frf-type") {
+        try {
+            r.Settings.Type = FrfTypeFromText(value());
+        } catch (const TUsageError&) {
+            throw;
+        } catch (const std::exception& e) {
+            throw TUsageError(e.what());
+        }
+    } else if (a == "--roving") {
+        const std::string t = value();
+        if (t == "hammer")
+            r.Roving = rkHammer;
+        else if (t == "response")
+            r.Roving = rkResponse;
+        else
+            throw TUsageError("--roving takes hammer or response, not " + t);
+    } else if (a == "--modes-csv") {
+        r.ModesCsv = value();
+    } else if (a == "--shapes-csv") {
+        r.ShapesCsv = value();
+    } else if (a == "--stability-csv") {
+        r.StabilityCsv = value();
+    } else if (a == "--synth-csv") {
+        r.SynthCsv = value();
+    } else if (a == "--modes-uff") {
+        r.ModesUff = value();
+    } else if (a == "--pictures") {
+        r.Pictures = value();
+    } else {
+        return false;
+    }
+    return true;
 }
 
 std::string FitUsage() {
