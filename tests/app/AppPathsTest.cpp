@@ -43,7 +43,9 @@ TEST(AppPathsTest, LayoutChoosesSoundsAndDataFolder) {
     const QString userData = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     ASSERT_FALSE(userData.isEmpty());
 
-    const QString installedBin = root.filePath("usr/bin");
+    // Installed, the window program lies in libexec/harkon3 (harkon3 in
+    // bin starts it).
+    const QString installedBin = root.filePath("usr/libexec/harkon3");
     const QString installedSounds =
         QDir(TAppPaths::SharedDataFolder(installedBin)).filePath("sounds");
     ASSERT_TRUE(QDir().mkpath(installedBin));
