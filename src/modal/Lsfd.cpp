@@ -30,6 +30,31 @@ void DesignRow(double w, const std::vector<std::complex<double>>& poles, int q,
     row[2 * m + 1] = g;
 }
 
+// The same row for the normal equations, each pole's pair of terms from
+// real reciprocals, 1 / (x + jy) = (x - jy) / (x^2 + y^2): no complex
+// division, which was most of the row's cost. It differs from the row
+// above in the last bits only; the accurate fit keeps that one, so the
+// residues it reports stay bit for bit what they were.
+void DesignRowFast(double w, const std::vector<std::complex<double>>& poles, int q,
+                   std::complex<double>* row) {
+    const std::complex<double> g = JwPower(w, q);
+    const std::size_t m = poles.size();
+    for (std::size_t r = 0; r < m; ++r) {
+        const double x = -poles[r].real(), y1 = w - poles[r].imag(), y2 = w + poles[r].imag();
+        const double d1 = 1 / (x * x + y1 * y1), d2 = 1 / (x * x + y2 * y2);
+        const std::complex<double> a = g * std::complex<double>(x * d1, -y1 * d1);
+        const std::complex<double> b = g * std::complex<double>(x * d2, -y2 * d2);
+        const std::complex<double> d = a - b;
+        row[2 * r] = a + b;
+        row[2 * r + 1] = {-d.imag(), d.real()};
+    }
+    // g / (jw)^2 for each power of jw.
+    row[2 * m] = q == 2 ? std::complex<double>(1, 0)
+                 : q == 1 ? std::complex<double>(0, -1 / w)
+                          : std::complex<double>(-1 / (w * w), 0);
+    row[2 * m + 1] = g;
+}
+
 } // namespace
 
 TLsfd::TLsfd(const TFrfBand& band, const std::vector<std::complex<double>>& poles, int typePower,
@@ -81,7 +106,7 @@ TLsfd::TLsfd(const TFrfBand& band, const std::vector<std::complex<double>>& pole
             Ar.resize(2 * n, cols);
             Hr.resize(2 * n, frfs);
             for (int k = 0; k < n; ++k) {
-                DesignRow(2 * M_PI * band.Frequency[k0 + k], poles, typePower, row.data());
+                DesignRowFast(2 * M_PI * band.Frequency[k0 + k], poles, typePower, row.data());
                 for (int c = 0; c < cols; ++c) {
                     Ar(k, c) = row[c].real();
                     Ar(n + k, c) = row[c].imag();

@@ -25,8 +25,10 @@ std::vector<double> Significance(const TFrfBand& band, int typePower,
     TLsfd::TLineTerms terms;
     for (int k = 0; k < lines; ++k) {
         lsfd.LineTerms(band.Frequency[k], terms);
+        // |.| as the root of the norm: the library's guarded hypot cost more
+        // than the rest of the sum, and no FRF comes near its range's ends.
         for (int o = 0; o < frfs; ++o)
-            residual[k] += std::abs(band.H[o][k] - lsfd.Synthesis(o, terms));
+            residual[k] += std::sqrt(std::norm(band.H[o][k] - lsfd.Synthesis(o, terms)));
     }
     std::vector<double> out;
     std::vector<double> near;
