@@ -349,16 +349,6 @@ void TMeasureSession::CheckFrf(TMeasurement m, const TFrfOptions& o,
     CheckFrfSettings(FrfSettingsFor(o, table));
 }
 
-void TMeasureSession::CheckChannelTable(const TChannelTable& table, int deviceChannels) {
-    table.Validate(deviceChannels);
-    for (size_t i = 0; i < table.Rows.size(); ++i) {
-        const TChannelRow& r = table.Rows[i];
-        if (r.Role == crForce && r.Channel > 2)
-            throw std::runtime_error("Row " + std::to_string(i + 1) + " (channel " +
-                                     std::to_string(r.Channel) + "): " + ForceChannelMessage);
-    }
-}
-
 void TMeasureSession::TakeChannelTable(const TChannelTable& table) {
     FChannelTable = table;
     FResponseRows.clear();
@@ -370,7 +360,7 @@ void TMeasureSession::RouteChannels() {
     const bool frf = FMeasurement == mtFrf;
     const TChannelRow* force = FChannelTable.Force();
     SignalIn.SetChannelCount(frf ? FChannelTable.ChannelsUsed() : 1);
-    SignalIn.SetTriggerChannel(frf && force ? TChannel(force->Channel - 1) : chLeft);
+    SignalIn.SetTriggerInput(frf && force ? force->Channel - 1 : 0);
 }
 
 void TMeasureSession::SizeResponses() {
@@ -398,7 +388,7 @@ void TMeasureSession::SizeResponses() {
 void TMeasureSession::SetChannelTable(const TChannelTable& table) {
     if (FRecording)
         throw std::runtime_error("Stop the recording before changing the channel table");
-    CheckChannelTable(table, TChannelTable::MaxChannels);
+    table.Validate(TChannelTable::MaxChannels); // the device is asked at the start
     CheckFrf(FMeasurement, FFrfOptions, table);
     TakeChannelTable(table);
     if (FMeasurement != mtFrf) return;

@@ -169,9 +169,10 @@ public:
     // directions and calibration (their FRF type, estimator and exponential
     // window still apply). Only while not recording; raises, changing
     // nothing, with a message naming the row, on a table that cannot
-    // measure (TChannelTable::Validate) or whose force the recorder cannot
-    // trigger on. In FRF mode the recorder opens the table's channels and
-    // the average starts from zero.
+    // measure (TChannelTable::Validate); START refuses one that asks for
+    // more inputs than the device has. In FRF mode the recorder opens the
+    // table's channels, triggers on its force, and the average starts from
+    // zero.
     void SetChannelTable(const TChannelTable& table);
     const TChannelTable& ChannelTable() const { return FChannelTable; }
     // What the estimator is configured with: the options, the table's
@@ -183,10 +184,6 @@ public:
     // The last capture's response r (in table order), uncut, percent of full
     // scale; empty in the spectrum mode.
     const TVec& RawResponse(int r = 0) const;
-    // The force the recorder triggers on must be on one of the first two
-    // inputs: raised by SetChannelTable and the start.
-    static constexpr const char* ForceChannelMessage =
-        "the recorder triggers on channel 1 or 2: put the force on one of them";
 
     // --- the hits of the average ---------------------------------------------------------
     // Every capture since the average began, with its quality record, and
@@ -348,8 +345,6 @@ private:
     // Sizes a signal and a raw copy per response and points the capture at
     // them.
     void SizeResponses();
-    // The table's structure, and a force the recorder can trigger on.
-    static void CheckChannelTable(const TChannelTable& table, int deviceChannels);
     // The recorder's channels, its trigger and where each channel of a
     // capture goes, for the table in force (one channel in the spectrum mode).
     void RouteChannels();

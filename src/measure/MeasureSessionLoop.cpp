@@ -149,7 +149,7 @@ void TMeasureSession::Start() {
         // A table wider than the device is refused before anything starts; a
         // device the service cannot find is left for the opening to report.
         const int inputs = FDevices->InputChannels(FSettings.RecordingDevice);
-        if (inputs > 0) CheckChannelTable(FChannelTable, inputs);
+        if (inputs > 0) FChannelTable.Validate(inputs);
     }
     RestoreOwnFormat();
     FLastPosition = -1;

@@ -189,34 +189,16 @@ TEST(ChannelSession, ATableTheRecorderCannotTakeIsRefusedAndNothingStarts) {
         EXPECT_EQ(r.session.ChannelTable(), wide); // kept, for a wider device
     }
     // Refused as it is set, the table in force stays.
-    struct TCase {
-        const char* Name;
-        std::function<void(TChannelTable&)> Edit;
-        std::string Message;
-    };
-    const TCase cases[] = {
-        {"second force",
-         [](TChannelTable& t) {
-             t.Rows[4].Role = crForce;
-             t.Rows[4].Unit = cuNewton;
-         },
-         "Row 5 (channel 5): a second force channel (the first is row 1): one hammer, one force "
-         "channel"},
-        {"force beyond the trigger's channels",
-         [](TChannelTable& t) { std::swap(t.Rows[0].Channel, t.Rows[2].Channel); },
-         std::string("Row 1 (channel 3): ") + TMeasureSession::ForceChannelMessage},
-    };
-    for (const TCase& c : cases) {
-        SCOPED_TRACE(c.Name);
-        PlateRig r(PlateTable());
-        TChannelTable bad = PlateTable();
-        c.Edit(bad);
-        EXPECT_EQ(ErrorOf([&] { r.session.SetChannelTable(bad); }), c.Message);
-        EXPECT_EQ(r.session.ChannelTable(), PlateTable());
-        EXPECT_EQ(r.session.SignalIn.ChannelCount(), 5);
-    }
-    // Not while recording.
     PlateRig r(PlateTable());
+    TChannelTable twoForces = PlateTable();
+    twoForces.Rows[4].Role = crForce;
+    twoForces.Rows[4].Unit = cuNewton;
+    EXPECT_EQ(ErrorOf([&] { r.session.SetChannelTable(twoForces); }),
+              "Row 5 (channel 5): a second force channel (the first is row 1): one hammer, one "
+              "force channel");
+    EXPECT_EQ(r.session.ChannelTable(), PlateTable());
+    EXPECT_EQ(r.session.SignalIn.ChannelCount(), 5);
+    // Not while recording.
     r.session.Start();
     EXPECT_NE(ErrorOf([&] {
                   r.session.SetChannelTable(TChannelTable::FromFrfOptions({}));
@@ -227,19 +209,23 @@ TEST(ChannelSession, ATableTheRecorderCannotTakeIsRefusedAndNothingStarts) {
 
 namespace {
 
-// Three strikes a second apart on channel 1 of a 16-bit WAV at 48 kHz; each
-// further channel rings at its own frequency after every strike.
-void WriteStrikes(const std::string& path, const std::vector<double>& ringHz) {
+// Three strikes a second apart on channel forceChannel of a 16-bit WAV at
+// 48 kHz; each other channel in order rings at its own frequency after every
+// strike.
+void WriteStrikes(const std::string& path, const std::vector<double>& ringHz,
+                  int forceChannel = 1) {
     const int rate = 48000, channels = 1 + int(ringHz.size()), frames = 4 * rate;
     std::vector<short> x(size_t(frames) * channels, 0);
     for (int strike = 0; strike < 3; ++strike) {
         const int at = rate / 2 + strike * rate;
         for (int k = 0; k < 24; ++k)
-            x[size_t(at + k) * channels] = short(12000 * std::sin(M_PI * k / 24));
+            x[size_t(at + k) * channels + forceChannel - 1] =
+                short(12000 * std::sin(M_PI * k / 24));
         for (size_t c = 0; c < ringHz.size(); ++c)
             for (int k = 0; k < rate * 6 / 10; ++k) {
                 const double t = double(k) / rate;
-                x[size_t(at + k) * channels + 1 + c] +=
+                const int column = int(c) + (int(c) + 1 >= forceChannel ? 1 : 0);
+                x[size_t(at + k) * channels + column] +=
                     short(8000 * std::exp(-t / 0.05) * std::sin(2 * M_PI * ringHz[c] * t));
             }
     }
@@ -282,5 +268,35 @@ TEST(ChannelSession, AFileRunReadsEveryChannelOfTheTableAndRefusesAFileWithTooFe
         for (int i = int(100 / res); i < int(2000 / res); ++i)
             if (std::abs(h.C(i)) > std::abs(h.C(peak))) peak = i;
         EXPECT_NEAR(peak * res, ring[size_t(k)], 2 * res) << "response " << k + 1;
+    }
+}
+
+// The force may be on any input: the same strikes with the hammer moved to
+// channel 4 (and the table saying so) read the same bits.
+TEST(ChannelSession, TheForceTriggersOnAnyInput) {
+    TTempFolder dir;
+    const std::vector<double> ring = {300, 500, 700, 900};
+    WriteStrikes(dir / "first.wav", ring, 1);
+    WriteStrikes(dir / "fourth.wav", ring, 4);
+    TChannelTable moved = PlateTable();
+    // The hammer on input 4, the triaxial on 1..3, the single-axis sensor
+    // still on 5: the responses in the file's order of rings.
+    moved.Rows[0].Channel = 4;
+    moved.Rows[1].Channel = 1;
+    moved.Rows[2].Channel = 2;
+    moved.Rows[3].Channel = 3;
+    PlateRig first(PlateTable()), fourth(moved);
+    TFileRun(first.session).Run({dir / "first.wav", 48000, 4 * 48000, 5}, 16);
+    TFileRun(fourth.session).Run({dir / "fourth.wav", 48000, 4 * 48000, 5}, 16);
+    EXPECT_EQ(fourth.session.SignalIn.TriggerChannel(), TChannel(3));
+    ASSERT_EQ(fourth.session.Frf.Averaged(), 3);
+    ASSERT_EQ(first.session.Frf.Averaged(), 3);
+    ASSERT_EQ(first.session.Hits().size(), fourth.session.Hits().size());
+    for (int k = 0; k < 4; ++k) {
+        const TVec& a = first.session.Frf.H(k);
+        const TVec& b = fourth.session.Frf.H(k);
+        ASSERT_EQ(a.Length(), b.Length());
+        for (int i = 0; i < a.Length(); ++i)
+            ASSERT_EQ(a.C(i), b.C(i)) << "response " << k + 1 << " line " << i;
     }
 }
