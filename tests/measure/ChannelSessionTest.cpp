@@ -300,3 +300,33 @@ TEST(ChannelSession, TheForceTriggersOnAnyInput) {
             ASSERT_EQ(a.C(i), b.C(i)) << "response " << k + 1 << " line " << i;
     }
 }
+
+// Each response is calibrated by its own row: a calibrated table scales
+// response r's H by its row's units per percent over the force's, and
+// nothing else changes.
+TEST(ChannelSession, EachResponseTakesItsOwnRowsCalibration) {
+    PlateRig raw(PlateTable(), Plate(), 1);
+    TChannelTable table = PlateTable();
+    const double sensitivity[] = {2.25, 100, 98.7, 10.2, 51};
+    for (size_t i = 0; i < table.Rows.size(); ++i)
+        table.Rows[i].Sensitivity = sensitivity[i];
+    table.Rows[4].Unit = cuMetrePerSecond2;
+    table.Rows[2].VoltsFullScale = 5;
+    PlateRig calibrated(table, Plate(), 1);
+    ASSERT_TRUE(raw.Finish());
+    ASSERT_TRUE(calibrated.Finish());
+    const double force = table.Rows[0].UnitsPerPercent();
+    for (int k = 0; k < 4; ++k) {
+        SCOPED_TRACE("response " + std::to_string(k + 1));
+        const double scale = table.Rows[size_t(k) + 1].UnitsPerPercent() / force;
+        const TVec& a = raw.session.Frf.H(k);
+        const TVec& b = calibrated.session.Frf.H(k);
+        ASSERT_EQ(a.Length(), b.Length());
+        double worst = 0, top = 0;
+        for (int i = 1; i < a.Length(); ++i) {
+            worst = std::max(worst, std::abs(b.C(i) - scale * a.C(i)));
+            top = std::max(top, std::abs(scale * a.C(i)));
+        }
+        EXPECT_LE(worst, 1e-12 * top);
+    }
+}
