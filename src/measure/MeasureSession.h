@@ -340,13 +340,13 @@ private:
     // The session's length, zero padding, rate and averaging, as the
     // estimator takes them.
     TFrfSettings BaseFrfSettings() const;
-    // Takes the table's response rows.
+    // Takes the table and its response rows.
     void TakeChannelTable(const TChannelTable& table);
     // Sizes a signal and a raw copy per response and points the capture at
     // them.
     void SizeResponses();
-    // The recorder's channels, its trigger and where each channel of a
-    // capture goes, for the table in force (one channel in the spectrum mode).
+    // The recorder's channels and its trigger for the table in force (one
+    // channel in the spectrum mode).
     void RouteChannels();
     // The screening of the last capture, every channel of the table.
     THitQuality AssessCapture(int n, double shownTopHz);
