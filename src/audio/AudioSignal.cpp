@@ -237,12 +237,12 @@ void TAudioSignal::CopyChannel(TSignal& signal, int channel) {
 }
 
 void TAudioSignal::ResetTrigger() {
-    ResetTriggerChannel(0);
-    ResetTriggerChannel(1);
+    for (int c = 0; c < MaxTriggerChannels; ++c)
+        ResetTriggerChannel(c);
 }
 
 void TAudioSignal::ResetTriggerChannel(int channel) {
-    if (channel < 0 || channel > 1) return;
+    if (channel < 0 || channel >= MaxTriggerChannels) return;
     FTriggered[channel] = false;
     FScanPosition[channel] = FPosition;
 }

@@ -18,6 +18,8 @@ class TAudioSignal : public TSignal {
 public:
     HK_COMPONENT_CLASS(TAudioSignal, TSignal)
     static constexpr int MaxBuffers = 24;
+    // Channels a recording may trigger on: as many as a channel table has.
+    static constexpr int MaxTriggerChannels = 32;
     // The largest buffer a stream may ask for: one second of 8 channels of
     // 32-bit samples at 768 kHz is 24.6 MB. The ring is allocated as soon as
     // the size is set, so a damaged stream must not name gigabytes.
@@ -122,9 +124,9 @@ protected:
     int FQueuedBuffers = 0;
     int FDoneBuffers = 0;
     bool FPaused = false;
-    // Trigger state, per trigger channel (chLeft, chRight).
-    std::array<int64_t, 2> FScanPosition{};
-    std::array<bool, 2> FTriggered{};
+    // Trigger state, per trigger channel.
+    std::array<int64_t, MaxTriggerChannels> FScanPosition{};
+    std::array<bool, MaxTriggerChannels> FTriggered{};
     TVec FBlock; // work block of the ring copies
 
 private:

@@ -41,8 +41,8 @@ bool TSignalIn::Start() {
         // follows once its buffers are back) and a new one starts.
         Stop();
     }
-    FScanPosition = {0, 0};
-    FTriggered = {false, false};
+    FScanPosition.fill(0);
+    FTriggered.fill(false);
     FPosition = 0;
     FLastCopyPosition = 0;
     if (OpenDevice()) StartDevice();

@@ -68,6 +68,13 @@ public:
     void SetTriggerChannel(TChannel v) {
         FTriggerChannel = CheckedEnum(v, chSixth, "TriggerChannel");
     }
+    // Any channel of a recording by its index from 0, up to
+    // MaxTriggerChannels - 1: the force of a channel table may be on any
+    // input. (The stored setting, SetTriggerChannel, names the first six.)
+    void SetTriggerInput(int channel) {
+        FTriggerChannel =
+            CheckedEnum(int64_t(channel), TChannel(MaxTriggerChannels - 1), "TriggerChannel");
+    }
     double TriggerAbove() const { return FTriggerAbove; }
     void SetTriggerAbove(double v) { FTriggerAbove = v; }
     double TriggerBelow() const { return FTriggerBelow; }
@@ -91,7 +98,7 @@ public:
     // during this call (always True with trNone). Channel 0 goes to left,
     // channel 1 to right; either may be null, not both. Errors:
     // "SignalLeft = nil and SignalRight = nil!", and a TriggerChannel beyond
-    // chRight is refused.
+    // chRight that the recording lacks is refused.
     bool CaptureTriggered(TSignal* left, TSignal* right);
     // The same for every channel of a recording: channel i goes to
     // channels[i] (null: not wanted); the trigger channel's own signal, or

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <string>
 
 bool TSignalIn::FindPeak(const TVec& x, int& i) {
     if (x.Complex()) throw std::runtime_error("Src.Complex = True");
@@ -47,9 +48,11 @@ bool TSignalIn::CaptureTriggered(std::span<TSignal* const> outputs) {
     UpdatePosition();
     const int64_t P = Position();
     const int ch = FTriggerChannel;
-    // Trigger state exists for the first two channels only.
-    if (ch < chLeft || ch > chRight)
-        throw std::runtime_error("TriggerChannel must be chLeft or chRight");
+    // (The first two are left to the copy's own error, as they always were.)
+    if (ch > chRight && ch >= ChannelCount())
+        throw std::runtime_error("TriggerChannel " + std::to_string(ch + 1) +
+                                 " is beyond the recording's " + std::to_string(ChannelCount()) +
+                                 " channels");
     if (FTriggering == trNone) {
         CopyLatest(outputs);
         FTriggered[ch] = false;

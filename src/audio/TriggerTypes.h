@@ -9,5 +9,8 @@ enum TTrigger { trNone, trSingle, trAuto };
 enum TTriggerMode { trCrossing, trAboveBelow, trPeak };
 // Where the block lies relative to the trigger frame.
 enum TTriggerPosition { tpAfter, tpBefore, tpCenter, tpUser };
-// Channel index; only chLeft and chRight can trigger.
-enum TChannel { chLeft, chRight, chThird, chFourth, chFifth, chSixth };
+// Channel index from 0. Any channel of a recording, up to
+// TAudioSignal::MaxTriggerChannels, can trigger (TSignalIn::SetTriggerInput);
+// the first six have names.
+// (A fixed underlying type: an index beyond the names is still a value.)
+enum TChannel : int { chLeft, chRight, chThird, chFourth, chFifth, chSixth };

@@ -4,8 +4,10 @@
 #include "measure/SimulatedRig.h"
 #include "platform/WaveInService.h"
 
+#include <algorithm>
 #include <exception>
 #include <stdexcept>
+#include <string>
 
 namespace {
 
@@ -56,6 +58,16 @@ void TFileRun::Check(const TMeasureSession& session, const TFile& file) {
         throw std::runtime_error("\"" + file.Path +
                                  "\" has one channel: an FRF needs the force and the response "
                                  "on two channels");
+    if (session.Measurement() != mtFrf || file.Channels < 2) return;
+    // The replay would hand a channel the file lacks its last one instead.
+    const TChannelTable& table = session.ChannelTable();
+    for (size_t i = 0; i < table.Rows.size(); ++i) {
+        const TChannelRow& r = table.Rows[i];
+        if (r.Role != crUnused && r.Channel > file.Channels)
+            throw std::runtime_error("\"" + file.Path + "\" has " + std::to_string(file.Channels) +
+                                     " channels, too few for row " + std::to_string(i + 1) +
+                                     " of the channel table: " + table.ChannelName(r.Channel));
+    }
 }
 
 TFileRun::TResult TFileRun::Run(const TFile& file, int bits) {
@@ -70,6 +82,8 @@ TFileRun::TResult TFileRun::Run(const TFile& file, int bits) {
     sim.WavFile = file.Path;
     sim.Loop = false;   // silence after the end
     sim.NoiseLevel = 0; // the file exactly as recorded
+    // Every channel of a wider file; one or two as always.
+    sim.Channels = std::max(sim.Channels, file.Channels);
     rig.Devices.AddDevice(sim);
 
     TRestore restore(s, rig);

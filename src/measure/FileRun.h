@@ -49,13 +49,14 @@ public:
 
     // bits: the recording's bit depth (16, 24 or 32). Stops a recording the
     // session has running first. Throws std::runtime_error when the device
-    // cannot replay the file, and, before anything runs, when the session
-    // measures an FRF and the file has a single channel.
+    // cannot replay the file, and, before anything runs, on what Check
+    // refuses.
     TResult Run(const TFile& file, int bits);
 
     // What Run refuses before it changes anything: an FRF of a file with one
-    // channel (it would be the force against itself). Throws
-    // std::runtime_error with the reason.
+    // channel (it would be the force against itself), or of a file with
+    // fewer channels than the session's channel table reads (named by its
+    // row). Throws std::runtime_error with the reason.
     static void Check(const TMeasureSession& session, const TFile& file);
 
 private:

@@ -1,5 +1,7 @@
 #include "measure/MeasureSession.h"
 
+#include "platform/WaveInService.h"
+
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
@@ -20,8 +22,6 @@ TMeasureSession::TMeasureSession(TWaveInService* devices, TTimerService* timers,
     SignalIn.SetName("SignalIn");
     SpectrumAnalyzerForce.SetName("SpectrumAnalyzerForce");
     SignalTimer.SetName("SignalTimer");
-    SignalResponse.SetName("SignalResponse");
-    SignalResponse.SetUsesInputs(false);
 
     // Recorder: one channel, a ring of twelve buffers, a single trigger on
     // either level with the pre-trigger delay placed by the user.
@@ -77,6 +77,7 @@ TMeasureSession::TMeasureSession(TWaveInService* devices, TTimerService* timers,
     SetBitsPerSample(16);
     FSettings.AveragingKind = akLinearInfinite; // so that the next line applies its row
     SetAveragingKind(akLinearFinite);
+    TakeChannelTable(FChannelTable);
 }
 
 TMeasureSession::~TMeasureSession() {
@@ -298,9 +299,9 @@ void TMeasureSession::ApplyPendingWindow() {
     ResetHits();
 }
 
-// --- two-channel (FRF) measurement ---------------------------------------------------------------
+// --- impact (FRF) measurement --------------------------------------------------------------------
 
-TFrfSettings TMeasureSession::FrfSettings() const {
+TFrfSettings TMeasureSession::BaseFrfSettings() const {
     TFrfSettings s;
     s.Length = FSettings.SigLenSamples;
     s.ZeroPadding = FSettings.ZeroPadding;
@@ -312,31 +313,103 @@ TFrfSettings TMeasureSession::FrfSettings() const {
     case akNone: s.Averaging = avNone; break;
     case akPeakHold: s.Averaging = avPeakHoldInf; break; // refused by the check
     }
-    return FFrfOptions.Over(s);
+    return s;
 }
 
-void TMeasureSession::CheckFrf(TMeasurement m, const TFrfOptions& o) const {
+TFrfSettings TMeasureSession::FrfSettingsFor(const TFrfOptions& o,
+                                             const TChannelTable& table) const {
+    TFrfSettings s = o.Over(BaseFrfSettings());
+    const std::vector<const TChannelRow*> responses = table.Responses();
+    if (responses.empty()) return s;
+    // The options' own table gives their calibration back unchanged.
+    s.Calibration = table.Calibration(*responses[0]);
+    if (responses.size() > 1)
+        for (const TChannelRow* r : responses)
+            s.Responses.push_back(table.Calibration(*r));
+    return s;
+}
+
+TFrfSettings TMeasureSession::FrfSettings() const {
+    return FrfSettingsFor(FFrfOptions, FChannelTable);
+}
+
+const TVec& TMeasureSession::RawResponse(int r) const {
+    static const TVec none;
+    return FRawResponses.empty() && r == 0 ? none : FRawResponses.at(size_t(r));
+}
+
+void TMeasureSession::CheckFrf(TMeasurement m, const TFrfOptions& o,
+                               const TChannelTable& table) const {
     if (m != mtFrf) {
         CheckFrfOptions(o); // on their own: the session's settings are for the spectrum
         return;
     }
     if (FRecordingMode == rmContinuous) throw std::runtime_error(FrfContinuousMessage);
-    CheckFrfOptions(o, FrfSettings());
+    CheckFrfOptions(o, BaseFrfSettings());
+    CheckFrfSettings(FrfSettingsFor(o, table));
+}
+
+void TMeasureSession::TakeChannelTable(const TChannelTable& table) {
+    FChannelTable = table;
+    FResponseRows.clear();
+    for (const TChannelRow* r : table.Responses())
+        FResponseRows.push_back(*r);
+}
+
+void TMeasureSession::RouteChannels() {
+    const bool frf = FMeasurement == mtFrf;
+    const TChannelRow* force = FChannelTable.Force();
+    SignalIn.SetChannelCount(frf ? FChannelTable.ChannelsUsed() : 1);
+    SignalIn.SetTriggerInput(frf && force ? force->Channel - 1 : 0);
+}
+
+void TMeasureSession::SizeResponses() {
+    const size_t n = FResponseRows.size();
+    while (FResponseSignals.size() < n) {
+        auto s = std::make_unique<TSignal>();
+        s->SetName("SignalResponse" +
+                   (FResponseSignals.empty() ? "" : std::to_string(FResponseSignals.size() + 1)));
+        s->SetUsesInputs(false); // the recorder writes into it
+        FResponseSignals.push_back(std::move(s));
+    }
+    FResponseSignals.resize(n);
+    FRawResponses.resize(n);
+    FCaptureTargets.assign(size_t(FChannelTable.ChannelsUsed()), nullptr);
+    if (const TChannelRow* f = FChannelTable.Force())
+        FCaptureTargets[f->Channel - 1] = &SignalForce;
+    for (size_t r = 0; r < n; ++r) {
+        TSignal& s = *FResponseSignals[r];
+        s.SetSamplingFrequency(FSettings.SamplesPerSec);
+        s.SetLength(FSettings.SigLenSamples);
+        FCaptureTargets[FResponseRows[r].Channel - 1] = &s;
+    }
+}
+
+void TMeasureSession::SetChannelTable(const TChannelTable& table) {
+    if (FRecording)
+        throw std::runtime_error("Stop the recording before changing the channel table");
+    table.Validate(TChannelTable::MaxChannels); // the device is asked at the start
+    CheckFrf(FMeasurement, FFrfOptions, table);
+    TakeChannelTable(table);
+    if (FMeasurement != mtFrf) return;
+    RouteChannels();
+    RestartAveraging(true);
+    SettingsChanged();
 }
 
 void TMeasureSession::SetMeasurement(TMeasurement m) {
     if (m == FMeasurement) return;
     if (FRecording) throw std::runtime_error("Stop the recording before changing the measurement");
-    CheckFrf(m, FFrfOptions);
+    CheckFrf(m, FFrfOptions, FChannelTable);
     KeepMeasurement(FKept[FMeasurement]);
     FMeasurement = m;
-    SignalIn.SetChannelCount(m == mtFrf ? 2 : 1);
-    SignalIn.SetTriggerChannel(m == mtFrf ? FFrfOptions.ForceChannel : chLeft);
+    RouteChannels();
     if (m == mtSpectrum) {
         Frf = TFrfEstimator();
         FFrfBase = TFrfEstimator();
-        FRawResponse.SetLength(0);
-        SignalResponse.SetLength(0);
+        FRawResponses.clear();
+        FResponseSignals.clear();
+        FCaptureTargets.clear();
     }
     if (!RestoreMeasurement(FKept[m])) {
         SpectrumAnalyzerForce.SetWindow(WindowInUse());
@@ -355,6 +428,7 @@ void TMeasureSession::KeepMeasurement(TKeptMeasurement& k) {
     k.AveragingKind = FSettings.AveragingKind;
     k.Window = SpectrumAnalyzerForce.Window();
     k.FrfOptions = FFrfOptions;
+    k.ChannelTable = FChannelTable;
     k.ForceIndex = FForceIndex;
     SpectrumAnalyzerForce.Stats().SaveState(k.Stats);
     k.Base = std::move(FBase);
@@ -365,7 +439,9 @@ void TMeasureSession::KeepMeasurement(TKeptMeasurement& k) {
     FHits = THitStore();
     FHits.SetBudget(budget);
     k.RawSignal.Copy(FRawSignal);
-    k.RawResponse.Copy(FRawResponse);
+    k.RawResponses.resize(FRawResponses.size());
+    for (size_t r = 0; r < FRawResponses.size(); ++r)
+        k.RawResponses[r].Copy(FRawResponses[r]);
     k.AverageCount = FAverageCount;
     k.CanSave = FCanSave;
 }
@@ -377,7 +453,7 @@ bool TMeasureSession::RestoreMeasurement(TKeptMeasurement& k) {
         k.Valid && k.SamplesPerSec == FSettings.SamplesPerSec &&
         k.SigLenSamples == FSettings.SigLenSamples && k.ZeroPadding == FSettings.ZeroPadding &&
         k.MaxAverages == FSettings.MaxAverages && k.AveragingKind == FSettings.AveragingKind &&
-        (FMeasurement != mtFrf || k.FrfOptions == FFrfOptions);
+        (FMeasurement != mtFrf || (k.FrfOptions == FFrfOptions && k.ChannelTable == FChannelTable));
     if (!same) {
         k = TKeptMeasurement(); // its memory goes now
         return false;
@@ -394,10 +470,11 @@ bool TMeasureSession::RestoreMeasurement(TKeptMeasurement& k) {
     FHits.SetBudget(budget);
     FRawSignal.Copy(k.RawSignal);
     if (FMeasurement == mtFrf) {
-        SignalResponse.SetSamplingFrequency(FSettings.SamplesPerSec);
-        SignalResponse.SetLength(FSettings.SigLenSamples);
-        FRawResponse.Copy(k.RawResponse);
-        SignalResponse.Data().Copy(FRawResponse);
+        SizeResponses();
+        for (size_t r = 0; r < FRawResponses.size(); ++r) {
+            FRawResponses[r].Copy(k.RawResponses.at(r));
+            FResponseSignals[r]->Data().Copy(FRawResponses[r]);
+        }
     }
     SignalForce.Data().Copy(FRawSignal);
     if (k.ForceIndex != FForceIndex) {
@@ -419,20 +496,25 @@ bool TMeasureSession::RestoreMeasurement(TKeptMeasurement& k) {
 }
 
 void TMeasureSession::SetFrfOptions(const TFrfOptions& options) {
-    CheckFrf(FMeasurement, options);
+    const TChannelTable table = TChannelTable::FromFrfOptions(options);
+    CheckFrf(FMeasurement, options, table);
+    if (FRecording && FMeasurement == mtFrf && table.ChannelsUsed() != FChannelTable.ChannelsUsed())
+        throw std::runtime_error("Stop the recording before changing the channel table");
     FFrfOptions = options;
+    TakeChannelTable(table);
     if (FMeasurement != mtFrf) return;
-    SignalIn.SetTriggerChannel(options.ForceChannel);
+    RouteChannels();
     RestartAveraging(true);
     SettingsChanged();
 }
 
 void TMeasureSession::ConfigureFrf() {
     if (FMeasurement != mtFrf) return;
-    SignalResponse.SetSamplingFrequency(FSettings.SamplesPerSec);
-    SignalResponse.SetLength(FSettings.SigLenSamples);
-    FRawResponse.Copy(SignalResponse.Data());
-    FRawResponse.SetZero();
+    SizeResponses();
+    for (size_t r = 0; r < FRawResponses.size(); ++r) {
+        FRawResponses[r].Copy(FResponseSignals[r]->Data());
+        FRawResponses[r].SetZero();
+    }
     Frf.Configure(FrfSettings());
 }
 

@@ -24,6 +24,7 @@
 #include "audio/SignalIn.h"
 #include "audio/SignalTimer.h"
 #include "measure/AcquisitionSettings.h"
+#include "measure/ChannelTable.h"
 #include "measure/FrfOptions.h"
 #include "measure/HitStore.h"
 #include "measure/MeasureTypes.h"
@@ -36,6 +37,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <span>
 #include <string>
 
@@ -134,13 +136,13 @@ public:
     // buffer afterwards.
     void ShutDown();
 
-    // --- two-channel (FRF) measurement ---------------------------------------------------
-    // In FRF mode the recorder takes two channels from one trigger on the
-    // force channel; the force channel is analysed as in the spectrum mode
-    // (its clip test, force window, spectrum and count) and each counted
-    // capture, force and response, also joins the FRF estimator. The
-    // response is scaled as the force is; the force window cuts the force
-    // only.
+    // --- impact (FRF) measurement --------------------------------------------------------
+    // In FRF mode the recorder takes the channel table's channels from one
+    // trigger on its force channel; the force is analysed as in the spectrum
+    // mode (its clip test, force window, spectrum and count), every channel
+    // is screened, and each counted capture, the force and every response,
+    // also joins the FRF estimator. The responses are scaled as the force
+    // is; the force window cuts the force only.
     static constexpr const char* FrfWindowMessage =
         "An FRF uses the rectangular window: a spectrum window would bury the hammer's pulse "
         "at the start of the capture";
@@ -157,14 +159,31 @@ public:
     void SetMeasurement(TMeasurement m);
     TMeasurement Measurement() const { return FMeasurement; }
     // Raises, changing nothing, on options that make no FRF with the
-    // session's settings; in FRF mode the average starts from zero.
+    // session's settings; in FRF mode the average starts from zero. The
+    // channel table becomes the options' own two-channel one
+    // (TChannelTable::FromFrfOptions).
     void SetFrfOptions(const TFrfOptions& options);
     const TFrfOptions& FrfOptions() const { return FFrfOptions; }
-    // What the estimator is configured with: the options, and the session's
-    // length, zero padding, rate and averaging kind.
+    // What each input carries: the force, the responses and their
+    // calibration. It takes the place of the options' channels, nodes,
+    // directions and calibration (their FRF type, estimator and exponential
+    // window still apply). Only while not recording; raises, changing
+    // nothing, with a message naming the row, on a table that cannot
+    // measure (TChannelTable::Validate); START refuses one that asks for
+    // more inputs than the device has. In FRF mode the recorder opens the
+    // table's channels, triggers on its force, and the average starts from
+    // zero.
+    void SetChannelTable(const TChannelTable& table);
+    const TChannelTable& ChannelTable() const { return FChannelTable; }
+    // What the estimator is configured with: the options, the table's
+    // calibration of every response, and the session's length, zero padding,
+    // rate and averaging kind.
     TFrfSettings FrfSettings() const;
-    // The last capture's response channel, uncut, percent of full scale.
-    const TVec& RawResponse() const { return FRawResponse; }
+    // Responses per capture: the table's response rows.
+    int ResponseCount() const { return int(FResponseRows.size()); }
+    // The last capture's response r (in table order), uncut, percent of full
+    // scale; empty in the spectrum mode.
+    const TVec& RawResponse(int r = 0) const;
 
     // --- the hits of the average ---------------------------------------------------------
     // Every capture since the average began, with its quality record, and
@@ -254,8 +273,7 @@ public:
     TSignalIn SignalIn;
     TSpectrumAnalyzer SpectrumAnalyzerForce;
     TSignalTimer SignalTimer;
-    // FRF mode only: the response channel's capture and the estimator.
-    TSignal SignalResponse;
+    // FRF mode only: the estimator, one force and ResponseCount() responses.
     TFrfEstimator Frf;
 
 private:
@@ -267,11 +285,13 @@ private:
         TAveragingKind AveragingKind = akLinearFinite;
         TSignalWindowType Window = wtRectangular;
         TFrfOptions FrfOptions;
+        TChannelTable ChannelTable;
         int ForceIndex = 0;
         TSpectrumStats::TState Stats, Base;
         TFrfEstimator Frf, FrfBase;
         THitStore Hits;
-        TVec RawSignal, RawResponse;
+        TVec RawSignal;
+        std::vector<TVec> RawResponses;
         uint32_t AverageCount = 0;
         bool CanSave = false;
     };
@@ -305,16 +325,31 @@ private:
     // The last capture's responses as the estimator and the store take
     // them: none in the spectrum mode.
     std::span<const TVec> Responses() const {
-        return FMeasurement == mtFrf ? std::span<const TVec>(&FRawResponse, 1)
+        return FMeasurement == mtFrf ? std::span<const TVec>(FRawResponses)
                                      : std::span<const TVec>();
     }
     // A finished finite average that lost a hit offers the re-arm again;
     // one that is complete again finishes.
     void AfterRebuild();
     void CutForceWindow();
-    // FRF mode: sizes the response signal and (re)configures the estimator.
+    // FRF mode: sizes the response signals and (re)configures the estimator.
     void ConfigureFrf();
-    void CheckFrf(TMeasurement m, const TFrfOptions& options) const;
+    // The estimator's settings for these options and this table.
+    TFrfSettings FrfSettingsFor(const TFrfOptions& options, const TChannelTable& table) const;
+    void CheckFrf(TMeasurement m, const TFrfOptions& options, const TChannelTable& table) const;
+    // The session's length, zero padding, rate and averaging, as the
+    // estimator takes them.
+    TFrfSettings BaseFrfSettings() const;
+    // Takes the table and its response rows.
+    void TakeChannelTable(const TChannelTable& table);
+    // Sizes a signal and a raw copy per response and points the capture at
+    // them.
+    void SizeResponses();
+    // The recorder's channels and its trigger for the table in force (one
+    // channel in the spectrum mode).
+    void RouteChannels();
+    // The screening of the last capture, every channel of the table.
+    THitQuality AssessCapture(int n, double shownTopHz);
     void LineCountCheck();
     // After a processed capture: re-armed, waiting for the operator, or
     // finished, by the averaging kind and the reset mode.
@@ -383,7 +418,17 @@ private:
 
     TMeasurement FMeasurement = mtSpectrum;
     TFrfOptions FFrfOptions;
-    TVec FRawResponse;
+    TChannelTable FChannelTable = TChannelTable::FromFrfOptions(FFrfOptions);
+    // The table's response rows in order, and a signal and a raw copy of
+    // each (the signals and copies in FRF mode only).
+    std::vector<TChannelRow> FResponseRows;
+    std::vector<std::unique_ptr<TSignal>> FResponseSignals;
+    std::vector<TVec> FRawResponses;
+    // Where the recorder puts channel c of a capture: [c - 1], null for a
+    // channel the table leaves unused.
+    std::vector<TSignal*> FCaptureTargets;
+    // Channel c's samples for the screening, [c - 1].
+    std::vector<const double*> FScreenChannels;
     TSignalWindowType FSpectrumWindow = wtRectangular;
     // The analyser still has the window the average on show was built with.
     bool FWindowPending = false;

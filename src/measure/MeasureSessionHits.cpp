@@ -27,21 +27,18 @@ void TMeasureSession::ProcessCapture() {
     FRawSignal.Copy(data);
     const bool frf = FMeasurement == mtFrf;
     if (frf) {
-        // Both channels in the same units.
-        SignalResponse.Data().Scale(FScaleFactor);
-        FRawResponse.Copy(SignalResponse.Data());
+        // Every channel in the same units.
+        for (size_t k = 0; k < FRawResponses.size(); ++k) {
+            FResponseSignals[k]->Data().Scale(FScaleFactor);
+            FRawResponses[k].Copy(FResponseSignals[k]->Data());
+        }
     }
 
     TCaptureResult r;
     r.Index = ++FCaptureIndex;
     const int n = FRawSignal.Length();
-    if (n > 0 && !FRawSignal.Complex()) {
-        const bool withResponse = frf && FRawResponse.Length() == n && !FRawResponse.Complex();
-        // Percent of full scale: full scale is 100.
-        r.Quality = AssessHit(FRawSignal.Values(), withResponse ? FRawResponse.Values() : nullptr,
-                              n, FSettings.SamplesPerSec, 100.0,
-                              frf && FFrfShownTop ? *FFrfShownTop : FSettings.EndFrequency);
-    }
+    if (n > 0 && !FRawSignal.Complex())
+        r.Quality = AssessCapture(n, frf && FFrfShownTop ? *FFrfShownTop : FSettings.EndFrequency);
     // The force's clip test and the response's overload count alike.
     FBadCapture = forceClipped || r.Quality.ResponseOverload;
     const bool doubleRejected = FSettings.RejectDoubleHits && r.Quality.DoubleHit;
@@ -56,7 +53,10 @@ void TMeasureSession::ProcessCapture() {
     if (!rejected) ApplyPendingWindow();
 
     // Room in the store first: what leaves it is folded into the base.
-    const size_t bytes = THitStore::CaptureBytes(n, frf ? FRawResponse.Length() : 0);
+    int responseSamples = 0;
+    for (const TVec& x : Responses())
+        responseSamples += x.Length();
+    const size_t bytes = THitStore::CaptureBytes(n, responseSamples);
     bool folded = false;
     const bool keep = MakeRoom(bytes, folded);
     if (keep && FHits.Kept().empty()) {
@@ -103,6 +103,26 @@ void TMeasureSession::ProcessCapture() {
     // Where the loop goes next.
     MoveOnAfterCapture();
     Changed();
+}
+
+THitQuality TMeasureSession::AssessCapture(int n, double shownTopHz) {
+    const double rate = FSettings.SamplesPerSec;
+    // Percent of full scale: full scale is 100.
+    if (FMeasurement != mtFrf || FRawResponses.size() == 1) {
+        // One response keeps the two-channel record ("response overloaded"),
+        // as saved reports and hit lists have always shown it.
+        const TVec* x = FMeasurement == mtFrf ? &FRawResponses[0] : nullptr;
+        const bool with = x && x->Length() == n && !x->Complex();
+        return AssessHit(FRawSignal.Values(), with ? x->Values() : nullptr, n, rate, 100.0,
+                         shownTopHz);
+    }
+    FScreenChannels.assign(FCaptureTargets.size(), nullptr);
+    if (const TChannelRow* f = FChannelTable.Force())
+        FScreenChannels[f->Channel - 1] = FRawSignal.Values();
+    for (size_t k = 0; k < FRawResponses.size(); ++k)
+        if (FRawResponses[k].Length() == n && !FRawResponses[k].Complex())
+            FScreenChannels[FResponseRows[k].Channel - 1] = FRawResponses[k].Values();
+    return AssessHit(FChannelTable, FScreenChannels, n, rate, 100.0, shownTopHz);
 }
 
 void TMeasureSession::CutForceWindow() {

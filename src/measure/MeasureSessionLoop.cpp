@@ -5,6 +5,8 @@
 // does to the average is in MeasureSessionHits.cpp.
 #include "measure/MeasureSession.h"
 
+#include "platform/WaveInService.h"
+
 #include <algorithm>
 #include <exception>
 #include <string>
@@ -86,9 +88,7 @@ void TMeasureSession::Tick() {
         bool captured = false;
         try {
             if (FMeasurement == mtFrf) {
-                const bool left = FFrfOptions.ForceChannel == chLeft;
-                captured = SignalIn.CaptureTriggered(left ? &SignalForce : &SignalResponse,
-                                                     left ? &SignalResponse : &SignalForce);
+                captured = SignalIn.CaptureTriggered(std::span<TSignal* const>(FCaptureTargets));
             } else {
                 captured = SignalIn.CaptureTriggered(&SignalForce, nullptr);
             }
@@ -145,6 +145,12 @@ void TMeasureSession::DeviceFailed(const std::string& reason) {
 }
 
 void TMeasureSession::Start() {
+    if (FMeasurement == mtFrf && FDevices) {
+        // A table wider than the device is refused before anything starts; a
+        // device the service cannot find is left for the opening to report.
+        const int inputs = FDevices->InputChannels(FSettings.RecordingDevice);
+        if (inputs > 0) FChannelTable.Validate(inputs);
+    }
     RestoreOwnFormat();
     FLastPosition = -1;
     FStallTicks = 0;

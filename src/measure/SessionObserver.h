@@ -16,7 +16,8 @@ struct TCaptureResult {
     double StartTime = 0;   // the same in seconds
     double PeakPercent = 0; // largest magnitude of the uncut capture, % of full scale
     // The force clipped (the clip test on the raw values) or, in the FRF
-    // mode, the response overloaded.
+    // mode, a response overloaded (Quality.OverloadedChannels names it when
+    // the capture has several).
     bool Clipped = false;
     bool ForceClipped = false;
     bool Counted = false; // went into the average (not rejected, not past a finished average)

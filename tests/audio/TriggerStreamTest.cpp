@@ -28,6 +28,17 @@ TEST(TriggerSettings, ValuesOutsideTheirListsAreRefused) {
     EXPECT_EQ(in.TriggerChannel(), chRight);
 }
 
+// A channel table's force may be on any of 32 inputs; the trigger state has
+// no room beyond them.
+TEST(TriggerSettings, AnyInputOfARecordingCanTrigger) {
+    TSignalIn in;
+    in.SetTriggerInput(TAudioSignal::MaxTriggerChannels - 1);
+    EXPECT_EQ(int(in.TriggerChannel()), TAudioSignal::MaxTriggerChannels - 1);
+    EXPECT_THROW(in.SetTriggerInput(TAudioSignal::MaxTriggerChannels), std::runtime_error);
+    EXPECT_THROW(in.SetTriggerInput(-1), std::runtime_error);
+    EXPECT_EQ(int(in.TriggerChannel()), TAudioSignal::MaxTriggerChannels - 1);
+}
+
 TEST(RecorderStream, SizesThatWouldExhaustMemoryAreRefusedBeforeAllocating) {
     // Found by the stream fuzzer: the ring is allocated when BufferSize is
     // set, a signal's vector when Length is.
