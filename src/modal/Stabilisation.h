@@ -49,7 +49,7 @@
 // and a higher order would likely find more.
 
 #include "modal/Lscf.h"
-#include "modal/ModalPole.h"
+#include "spectrum/ModalPole.h"
 
 #include <complex>
 #include <vector>

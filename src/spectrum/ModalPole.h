@@ -1,8 +1,9 @@
 #pragma once
 // TModalPole: a pole of a fit, lambda = -zeta wn +/- j wn sqrt(1 - zeta^2)
 // in rad/s, with the natural frequency wn / 2 pi = |lambda| / 2 pi and the
-// damping ratio zeta = -Re lambda / |lambda| it stands for. Derived here
-// only: the diagram's poles and the fitted modes are both of these.
+// damping ratio zeta = -Re lambda / |lambda| it stands for (0 for a pole at
+// 0). Derived here only: the diagram's poles and the fitted modes are both
+// of these, and a mode shape file's eigenvalue is read with the same rule.
 
 #include "spectrum/ModeEstimate.h"
 

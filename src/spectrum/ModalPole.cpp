@@ -1,4 +1,4 @@
-#include "modal/ModalPole.h"
+#include "spectrum/ModalPole.h"
 
 #include <cmath>
 
@@ -6,7 +6,8 @@ double PoleFrequency(std::complex<double> pole) {
     return std::abs(pole) / (2 * M_PI);
 }
 double PoleDampingRatio(std::complex<double> pole) {
-    return -pole.real() / std::abs(pole);
+    const double w = std::abs(pole);
+    return w > 0 ? -pole.real() / w : 0.0;
 }
 
 void TModalPole::SetPole(std::complex<double> pole) {
