@@ -8,6 +8,13 @@
 #include <optional>
 
 struct TModeEstimate {
+    // Explicit, so that the records built on this one cannot be
+    // brace-initialised field by field with their own values landing here.
+    TModeEstimate() = default;
+    explicit TModeEstimate(double frequency, double dampingRatio,
+                           std::optional<double> mpc = std::nullopt)
+        : Frequency(frequency), DampingRatio(dampingRatio), Mpc(mpc) {}
+
     double Frequency = 0;    // Hz
     double DampingRatio = 0; // 0.01 is 1 %
     // Modal phase collinearity of the mode's shape; none for a picked peak
