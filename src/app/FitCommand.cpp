@@ -20,8 +20,9 @@ std::string Numbered(const std::string& path, int n, int count) {
 } // namespace
 
 TFitSettings CommandFitSettings(const TFitSettings& asked, const TFrfSet& set) {
+    TFitSettings settings;
     try {
-        return FitSettingsFor(asked, set);
+        settings = FitSettingsFor(asked, set);
     } catch (const TFitBandError& e) {
         // Neither the band nor the order was given: the band is the way out.
         if (e.Kind() == TFitBandError::fbExcitedNarrow)
@@ -31,6 +32,15 @@ TFitSettings CommandFitSettings(const TFitSettings& asked, const TFrfSet& set) {
                               " lines, too few for --max-order " + std::to_string(e.Order()));
         throw TUsageError(e.what());
     }
+    // Files that disagree on the FRF type: the option settles it.
+    if (!settings.Type) {
+        try {
+            set.Type(std::nullopt);
+        } catch (const std::runtime_error& e) {
+            throw std::runtime_error(std::string(e.what()) + ": choose one with --frf-type");
+        }
+    }
+    return settings;
 }
 
 void WriteFitFiles(const TFitRequest& r, const TModalFit& fit, const TFrfSet& set,

@@ -26,7 +26,9 @@ int RunFitCommand(const std::vector<std::string>& args, std::ostream& out, std::
                   const TFitPictures& pictures = {});
 
 // FitSettingsFor, its refusal a TUsageError that names the option to
-// change: --band for the band the hammer excited, else --max-order.
+// change: --band for the band the hammer excited, else --max-order. Files
+// that give different FRF types, without --frf-type, raise a runtime error
+// that names it.
 TFitSettings CommandFitSettings(const TFitSettings& asked, const TFrfSet& set);
 
 // The result files the request names, and the pictures (name and bytes)

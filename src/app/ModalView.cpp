@@ -534,7 +534,7 @@ void TModalView::ShowTable() {
         const TFittedMode& m = fit->Modes()[r];
         const QString cells[] = {QString::number(r + 1), QString::number(m.Frequency, 'f', 2),
                                  QString::number(100 * m.DampingRatio, 'f', 3),
-                                 QString::number(m.Mpc, 'f', 3),
+                                 QString::number(*m.Mpc, 'f', 3),
                                  QString::number(m.Quality, 'f', 3)};
         for (int c = 0; c < 5; ++c) {
             auto* item = new QTableWidgetItem(cells[c]);

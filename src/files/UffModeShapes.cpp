@@ -2,6 +2,7 @@
 
 #include "files/UffFields.h"
 #include "files/UffScan.h"
+#include "spectrum/ModalPole.h"
 
 #include <algorithm>
 #include <cmath>
@@ -81,9 +82,8 @@ TUffModeShape Read55(std::istream& in) {
     const bool eigenvalue = m.AnalysisType == 3 || m.AnalysisType == 7;
     if (eigenvalue && reals.size() >= 2) {
         const std::complex<double> lambda(reals[0], reals[1]);
-        const double w = std::abs(lambda);
-        m.Frequency = w / (2 * M_PI);
-        m.DampingRatio = w > 0 ? -lambda.real() / w : 0.0;
+        m.Frequency = PoleFrequency(lambda);
+        m.DampingRatio = PoleDampingRatio(lambda);
     } else if (m.AnalysisType == 2 && reals.size() >= 3) {
         m.Frequency = reals[0];
         m.ModalMass = reals[1];

@@ -88,12 +88,10 @@ std::vector<TMode> FitEstimatorModes(const TEstimatorFitInput& in, bool* topOrde
     std::vector<TMode> modes;
     for (const TFittedMode& m : fit.Modes()) {
         TMode mode;
-        mode.Frequency = m.Frequency;
-        mode.DampingRatio = m.DampingRatio;
+        static_cast<TModeEstimate&>(mode) = m;
         if (tau > 0) mode.DampingRatio -= 1 / (tau * 2 * M_PI * m.Frequency);
         mode.Line = PeakLine(lines, in.HzRes, m.Frequency);
         mode.Magnitude = PeakMagnitude(lines, mode.Line);
-        mode.Mpc = m.Mpc;
         modes.push_back(mode);
     }
     return modes;

@@ -124,7 +124,7 @@ TFrfType TFrfSet::Type(std::optional<TFrfType> override) const {
         if (found && *found != *f.Type)
             throw std::runtime_error("The files give different FRF types (" +
                                      std::string(FrfTypeName(*found)) + " and " +
-                                     FrfTypeName(*f.Type) + "): choose one with --frf-type");
+                                     FrfTypeName(*f.Type) + ")");
         found = f.Type;
     }
     return found.value_or(ftAccelerance);

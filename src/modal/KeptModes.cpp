@@ -67,9 +67,7 @@ std::vector<TKeptMode> KeptModes(const TModalFit& fit) {
     std::vector<TKeptMode> out;
     for (const TFittedMode& m : fit.Modes()) {
         TKeptMode k;
-        k.Frequency = m.Frequency;
-        k.DampingRatio = m.DampingRatio;
-        k.Mpc = m.Mpc;
+        static_cast<TModeEstimate&>(k) = m;
         for (std::size_t o = 0; o < m.ComplexShape.size(); ++o)
             k.Shape.push_back({fit.Points()[o].Node, fit.Points()[o].Direction, m.ComplexShape[o]});
         out.push_back(std::move(k));

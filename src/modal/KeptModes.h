@@ -6,6 +6,8 @@
 // ModesCsvText and ShapesCsvText, whose shortest round-trip digits bring
 // every number back exactly.
 
+#include "spectrum/ModeEstimate.h"
+
 #include <complex>
 #include <string>
 #include <vector>
@@ -18,10 +20,8 @@ struct TShapeValue {
     bool operator==(const TShapeValue&) const = default;
 };
 
-struct TKeptMode {
-    double Frequency = 0; // Hz
-    double DampingRatio = 0;
-    double Mpc = 0;
+// A fitted mode as kept: its estimate and its shape at the points.
+struct TKeptMode : TModeEstimate {
     std::vector<TShapeValue> Shape; // one value per FRF of the fit
     bool operator==(const TKeptMode&) const = default;
 };

@@ -1,17 +1,13 @@
 #include "modal/Lsfd.h"
 
 #include "modal/ComplexQuotient.h"
+#include "modal/FrfType.h"
 
 #include <algorithm>
 #include <cmath>
 #include <stdexcept>
 
 namespace {
-
-std::complex<double> JwPower(double w, int q) {
-    const std::complex<double> jw(0, w);
-    return q == 0 ? 1.0 : q == 1 ? jw : jw * jw;
-}
 
 // Row of the design matrix at w: the columns of Re R_r and Im R_r for each
 // pole, then LR and UR.

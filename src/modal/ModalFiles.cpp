@@ -3,6 +3,7 @@
 #include "files/FileTime.h"
 #include "files/UffHeader.h"
 #include "files/UffModeShapes.h"
+#include "spectrum/FrfText.h"
 
 #include <algorithm>
 #include <array>
@@ -26,8 +27,7 @@ std::string Fixed(double v, int decimals) {
 } // namespace
 
 std::string FittedModeLine(int number, const TFittedMode& mode) {
-    return "mode " + std::to_string(number) + "  f " + Fixed(mode.Frequency, 2) + " Hz  damping " +
-           Fixed(100 * mode.DampingRatio, 3) + " %  MPC " + Fixed(mode.Mpc, 3);
+    return ModeEstimateLine(number, mode) + "  MPC " + Fixed(*mode.Mpc, 3);
 }
 
 std::string ModesCsvText(const TModalFit& fit) {
@@ -39,7 +39,7 @@ std::string ModesCsvText(const TModalFit& fit) {
         t += ',';
         Append(t, m.DampingRatio);
         t += ',';
-        Append(t, m.Mpc);
+        Append(t, *m.Mpc);
         t += '\n';
     }
     return t;

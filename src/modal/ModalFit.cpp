@@ -91,10 +91,8 @@ void TModalFit::Fit(const TFrfSet& set, const TFitSettings& s, const TFrfBand& b
     FUnitMass = !poles.empty();
     for (std::size_t r = 0; r < poles.size(); ++r) {
         TFittedMode m;
-        m.Pole = poles[r];
+        m.SetPole(poles[r]);
         m.DiagramPole = picked[r].second;
-        m.Frequency = PoleFrequency(m.Pole);
-        m.DampingRatio = PoleDampingRatio(m.Pole);
         m.Residues.resize(n);
         for (int o = 0; o < n; ++o)
             m.Residues[o] = FLsfd->Residue(static_cast<int>(r), o);

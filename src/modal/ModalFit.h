@@ -65,11 +65,8 @@ struct TFitSettings {
 // automatic one when none is given), else raises TFitBandError.
 TFitSettings FitSettingsFor(const TFitSettings& asked, const TFrfSet& set);
 
-struct TFittedMode {
-    std::complex<double> Pole; // rad/s
-    double Frequency = 0;      // Hz
-    double DampingRatio = 0;
-    double Mpc = 0;
+// A mode of the fit: its pole, and its MPC always.
+struct TFittedMode : TModalPole {
     // How well the synthesis matches the FRFs near the mode (the fit
     // quality over the lines within three half-power bandwidths of it).
     double Quality = 0;

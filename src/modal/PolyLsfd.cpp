@@ -1,15 +1,8 @@
 #include "modal/PolyLsfd.h"
 
+#include "modal/FrfType.h"
+
 #include <stdexcept>
-
-namespace {
-
-std::complex<double> JwPower(double w, int q) {
-    const std::complex<double> jw(0, w);
-    return q == 0 ? 1.0 : q == 1 ? jw : jw * jw;
-}
-
-} // namespace
 
 TPolyLsfd::TPolyLsfd(const TPolyBand& band, const std::vector<TPolyPole>& poles, int typePower)
     : FPoles(poles), FPower(typePower), FRefs(band.References) {

@@ -48,13 +48,6 @@ template <class Job> void ForEachShared(std::size_t count, const Job& job) {
 
 } // namespace
 
-double PoleFrequency(std::complex<double> pole) {
-    return std::abs(pole) / (2 * M_PI);
-}
-double PoleDampingRatio(std::complex<double> pole) {
-    return -pole.real() / std::abs(pole);
-}
-
 TStabilisation::TStabilisation(const TFrfBand& band, int typePower, int maxOrder,
                                const TStabilityCriteria& criteria)
     : FCriteria(criteria), FMaxOrder(maxOrder), FPower(typePower), FLines(band.Lines) {
@@ -74,9 +67,7 @@ TStabilisation::TStabilisation(const TFrfBand& band, int typePower, int maxOrder
         for (const auto& pole : lscf.Poles(order)) {
             TStabilityPole s;
             s.Order = order;
-            s.Pole = pole;
-            s.Frequency = PoleFrequency(pole);
-            s.DampingRatio = PoleDampingRatio(pole);
+            s.SetPole(pole);
             if (!(s.Frequency >= lo && s.Frequency <= hi && s.DampingRatio > 0)) continue;
             double best = FCriteria.Frequency;
             for (int j = order > 2 ? previousFirst : previousEnd; j < previousEnd; ++j) {

@@ -49,6 +49,7 @@
 // and a higher order would likely find more.
 
 #include "modal/Lscf.h"
+#include "spectrum/ModalPole.h"
 
 #include <complex>
 #include <vector>
@@ -68,11 +69,8 @@ struct TStabilityCriteria {
 // each class also holds the ones below it, so "at least" compares.
 enum TStabilityClass { scNew, scFrequency, scDamping, scShape };
 
-struct TStabilityPole {
+struct TStabilityPole : TModalPole {
     int Order = 0;
-    std::complex<double> Pole; // rad/s
-    double Frequency = 0;      // Hz, |lambda| / 2 pi
-    double DampingRatio = 0;   // -Re lambda / |lambda|
     TStabilityClass Stable = scNew;
     int Previous = -1; // index of the nearest pole of the order before
     int Run = 0; // orders in a row, ending here, at scDamping or scShape (scShape with shapes)
@@ -140,6 +138,3 @@ private:
     std::vector<int> FModes;
     bool FTopOrdersAdd = false;
 };
-
-double PoleFrequency(std::complex<double> pole);
-double PoleDampingRatio(std::complex<double> pole);

@@ -43,9 +43,13 @@ TFrfEstimate FrfEstimateFromText(const std::string& text) {
     throw std::runtime_error("Unknown estimator '" + text + "': use h1 or h2");
 }
 
-std::string ModeLine(int number, const TMode& mode, const std::string& unit) {
+std::string ModeEstimateLine(int number, const TModeEstimate& mode) {
     return "mode " + std::to_string(number) + "  f " +
            Format(mode.Frequency, std::chars_format::fixed, 2) + " Hz  damping " +
-           Format(100 * mode.DampingRatio, std::chars_format::fixed, 3) + " %  |H| " +
+           Format(100 * mode.DampingRatio, std::chars_format::fixed, 3) + " %";
+}
+
+std::string ModeLine(int number, const TMode& mode, const std::string& unit) {
+    return ModeEstimateLine(number, mode) + "  |H| " +
            Format(mode.Magnitude, std::chars_format::general, 4) + " " + unit;
 }

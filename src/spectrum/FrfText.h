@@ -21,3 +21,6 @@ TFrfEstimate FrfEstimateFromText(const std::string& text);
 // frequency with two decimals, damping in percent with three, |H| with four
 // significant digits, then the unit of H (FrfUnitText).
 std::string ModeLine(int number, const TMode& mode, const std::string& unit);
+// What every printed mode line opens with, whatever found the mode:
+//   "mode 1  f 180.02 Hz  damping 1.003 %"
+std::string ModeEstimateLine(int number, const TModeEstimate& mode);

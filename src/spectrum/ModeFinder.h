@@ -37,20 +37,17 @@
 // 1 / (tau 2 pi fn).
 
 #include "spectrum/FrfEstimator.h"
+#include "spectrum/ModeEstimate.h"
 #include "vec/Vec.h"
 
 #include <limits>
 #include <optional>
 #include <vector>
 
-struct TMode {
-    double Frequency = 0;    // Hz
-    double DampingRatio = 0; // 0.01 is 1 %
-    double Magnitude = 0;    // |H| at the peak, interpolated
-    int Line = 0;            // line of the peak
-    // Modal phase collinearity when the mode comes from a modal fit; none
-    // for a picked peak.
-    std::optional<double> Mpc;
+// A mode shown on an FRF: where it peaks, besides the estimate itself.
+struct TMode : TModeEstimate {
+    double Magnitude = 0; // |H| at the peak, interpolated
+    int Line = 0;         // line of the peak
 };
 
 struct TModeSearch {

@@ -104,6 +104,12 @@ TEST(FitCommandTest, MistakesExitWithTheirStatusAndWriteNothing) {
     const std::vector<std::complex<double>> h(40, {1, 1});
     std::ofstream(dir / "other.uff") << ufftext::Ascii58(h, 1.0);
     std::ofstream(dir / "empty.uff") << "    -1\n   151\nx\n    -1\n";
+    // One of the beam's FRFs again, said to be a mobility.
+    std::string mobility = ufftext::Ascii58(TBeam().Frfs().Frfs()[0].H, 0.25, {1, 3, 99, 3});
+    const std::string acceleration = ufftext::Printf("%10d%5d%5d%5d ", 12, 1, 0, 0);
+    mobility.replace(mobility.find(acceleration), acceleration.size(),
+                     ufftext::Printf("%10d%5d%5d%5d ", 11, 1, 0, 0));
+    std::ofstream(dir / "mobility.uff") << mobility;
     const std::string out = dir / "out";
     std::filesystem::create_directory(out);
     const struct {
@@ -122,6 +128,7 @@ TEST(FitCommandTest, MistakesExitWithTheirStatusAndWriteNothing) {
         {{dir / "missing.uff"}, 1, "cannot open"},
         {{dir / "empty.uff"}, 1, "holds no FRF"},
         {{beam, dir / "other.uff"}, 1, "differs from"},
+        {{beam, dir / "mobility.uff"}, 1, "(accelerance and mobility): choose one with --frf-type"},
         {{beam, "--band", "20", "550", "--stability-csv", dir / "no/such/folder/s.csv"},
          1,
          "no folder"},

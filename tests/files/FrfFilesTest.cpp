@@ -222,7 +222,7 @@ TEST(FrfFiles, PointDecimalsWhateverTheLocale) {
     TUffOptions o;
     o.Created = 1700000000;
     WriteUff(dir.File("a.uff"), e, o);
-    std::vector<TMode> modes = {{123.25, 0.0125, 4.5, 10, 0.5}};
+    std::vector<TMode> modes = {{TModeEstimate(123.25, 0.0125, 0.5), 4.5, 10}};
     WriteModesCsv(dir.File("m.csv"), modes);
     std::setlocale(LC_ALL, saved.c_str());
     for (const char* f : {"a.csv", "m.csv"}) {
@@ -243,8 +243,8 @@ TEST(FrfFiles, PointDecimalsWhateverTheLocale) {
 TEST(FrfFiles, ModesCsv) {
     TTempDir dir;
     // A picked peak has no MPC; a fitted mode has.
-    std::vector<TMode> modes = {{180.0774, 0.020033, 49.98, 123, {}},
-                                {1240.5, 0.005, 50.25, 847, 0.998}};
+    std::vector<TMode> modes = {{TModeEstimate(180.0774, 0.020033), 49.98, 123},
+                                {TModeEstimate(1240.5, 0.005, 0.998), 50.25, 847}};
     WriteModesCsv(dir.File("modes.csv"), modes);
     EXPECT_EQ(ReadText(dir.File("modes.csv")),
               "frequency_Hz,damping_ratio,magnitude,mpc\n"
@@ -466,7 +466,7 @@ TEST(FrfFiles, FailedWritesLeaveNothingBehind) {
     const std::string real = dir.File("real.csv"), link = dir.File("link.csv");
     WriteModesCsv(real, {});
     std::filesystem::create_symlink(real, link);
-    WriteModesCsv(link, {{100, 0.01, 2, 5, {}}});
+    WriteModesCsv(link, {{TModeEstimate(100, 0.01), 2, 5}});
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     EXPECT_EQ(ReadText(real), "frequency_Hz,damping_ratio,magnitude,mpc\n100,0.01,2,\n");
 }

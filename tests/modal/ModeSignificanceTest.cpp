@@ -25,9 +25,7 @@ cd PoleOf(double f, double zeta) {
 
 TStabilityPole Pole(double f, double zeta) {
     TStabilityPole p;
-    p.Pole = PoleOf(f, zeta);
-    p.Frequency = PoleFrequency(p.Pole);
-    p.DampingRatio = PoleDampingRatio(p.Pole);
+    p.SetPole(PoleOf(f, zeta));
     return p;
 }
 

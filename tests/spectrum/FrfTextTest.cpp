@@ -12,19 +12,19 @@ TEST(FrfText, ModeLines) {
         const char* unit;
         const char* line;
     } cases[] = {
-        {{180.0174, 0.0100349, 12.3449, 3, {}},
+        {{TModeEstimate(180.0174, 0.0100349), 12.3449, 3},
          "(m/s^2)/N",
          "mode 1  f 180.02 Hz  damping 1.003 %  |H| 12.34 (m/s^2)/N"},
-        {{1240.456, 0.005052, 50.24, 9, {}},
+        {{TModeEstimate(1240.456, 0.005052), 50.24, 9},
          "(m/s)/N",
          "mode 2  f 1240.46 Hz  damping 0.505 %  |H| 50.24 (m/s)/N"},
-        {{99.999, 0.12345, 1234.56, 1, {}},
+        {{TModeEstimate(99.999, 0.12345), 1234.56, 1},
          "m/N",
          "mode 3  f 100.00 Hz  damping 12.345 %  |H| 1235 m/N"},
-        {{20, 0.0001, 0.000123456, 1, {}},
+        {{TModeEstimate(20, 0.0001), 0.000123456, 1},
          "FS/FS",
          "mode 4  f 20.00 Hz  damping 0.010 %  |H| 0.0001235 FS/FS"},
-        {{5000, 0.02, 123456.0, 1, {}},
+        {{TModeEstimate(5000, 0.02), 123456.0, 1},
          "Pa/N",
          "mode 5  f 5000.00 Hz  damping 2.000 %  |H| 1.235e+05 Pa/N"},
     };
