@@ -4,6 +4,7 @@
 #include "charts/FrequencyPanTool.h"
 #include "charts/PointSeries.h"
 #include "vec/Vec.h"
+#include "vec/VectorState.h"
 
 #include <QVBoxLayout>
 #include <algorithm>
@@ -120,6 +121,7 @@ void TFrfChartStack::PhaseValues(const TVec& h, std::vector<double>& y) {
 
 void TFrfChartStack::SetFrf(const TVec& h, const TVec* coherence, double hzRes, const QString& unit,
                             bool showCoherence, double bandTopHz) {
+    ClearUpperVectorState(); // the per-line maths below; see there
     const int lines = h.Length();
     const int n = lines > 1 ? lines - 1 : 0;
     FFirstLineHz = n > 0 ? hzRes : 0;
@@ -270,6 +272,7 @@ void TFrfChartStack::FillOverlay() {
 
 void TFrfChartStack::SetDecibels(bool on) {
     if (on == FDecibels) return;
+    ClearUpperVectorState();
     FDecibels = on;
     FillMagnitude();
     ShowUnit();
