@@ -1,52 +1,13 @@
 #include "modal/Stabilisation.h"
 
+#include "modal/ForEachShared.h"
 #include "modal/Lsfd.h"
 #include "modal/ModalShapes.h"
 #include "modal/ModeSignificance.h"
 
 #include <algorithm>
 #include <cmath>
-#include <atomic>
-#include <exception>
 #include <stdexcept>
-#include <system_error>
-#include <thread>
-
-namespace {
-
-// Calls job(0..count-1), the indices taken in turn by up to as many threads
-// as the processor has cores; the first exception a job throws is thrown
-// here once all have stopped.
-template <class Job> void ForEachShared(std::size_t count, const Job& job) {
-    const std::size_t threads =
-        std::min<std::size_t>(count, std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
-    std::atomic<std::size_t> next{0};
-    std::exception_ptr failure;
-    std::atomic<bool> failed{false};
-    const auto work = [&] {
-        for (std::size_t k; !failed && (k = next++) < count;) {
-            try {
-                job(k);
-            } catch (...) {
-                if (!failed.exchange(true)) failure = std::current_exception();
-            }
-        }
-    };
-    std::vector<std::thread> helpers;
-    for (std::size_t t = 1; t < threads; ++t) {
-        try {
-            helpers.emplace_back(work);
-        } catch (const std::system_error&) {
-            break; // no thread to be had: the ones there do it all
-        }
-    }
-    work();
-    for (std::thread& t : helpers)
-        t.join();
-    if (failure) std::rethrow_exception(failure);
-}
-
-} // namespace
 
 TStabilisation::TStabilisation(const TFrfBand& band, int typePower, int maxOrder,
                                const TStabilityCriteria& criteria)
