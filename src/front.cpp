@@ -6,25 +6,18 @@
 // program's, which this one becomes (exec) with the same arguments: beside
 // it in a build folder, in libexec/harkon3 once installed.
 #include "app/FitCommand.h"
+#include "vec/ExecutableFolder.h"
 
 #include <cerrno>
 #include <cstring>
 #include <iostream>
 #include <string>
-#include <unistd.h>
+#include <unistd.h> // execv
 #include <vector>
 
 namespace {
 
 const char* const WindowProgram = "harkon3-window";
-
-std::string ThisFolder() {
-    std::string self(4096, '\0');
-    const ssize_t len = ::readlink("/proc/self/exe", self.data(), self.size() - 1);
-    if (len <= 0) return {};
-    self.resize(std::size_t(len));
-    return self.substr(0, self.rfind('/'));
-}
 
 // The fit this program runs itself: asked for, and no pictures (they are
 // drawn with the window's libraries).
@@ -40,14 +33,7 @@ bool FitHere(int argc, char** argv) {
 int main(int argc, char** argv) {
     if (FitHere(argc, argv)) return RunFitCommand({argv + 2, argv + argc}, std::cout, std::cerr);
 
-    const std::string folder = ThisFolder();
-    std::string program;
-    for (const std::string& path : {folder + "/" + WindowProgram,
-                                    folder + "/../libexec/harkon3/" + WindowProgram})
-        if (!folder.empty() && ::access(path.c_str(), X_OK) == 0) {
-            program = path;
-            break;
-        }
+    const std::string program = FindProgramTool(WindowProgram);
     if (program.empty()) {
         std::cerr << "harkon3: " << WindowProgram << " is missing beside harkon3 and in "
                   << "../libexec/harkon3; reinstall harkon3\n";

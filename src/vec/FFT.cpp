@@ -4,6 +4,7 @@
 // cache and its background measurement are TFFTPlanner's.
 
 #include "vec/FFT.h"
+#include "vec/ExecutableFolder.h"
 #include "vec/FFTPlanner.h"
 #include "vec/Vec.h"
 
@@ -160,15 +161,7 @@ void FFTSetMeasureTimeout(double seconds) {
 }
 
 std::string FFTPlanToolPath() {
-    std::string self(4096, '\0');
-    ssize_t len = ::readlink("/proc/self/exe", self.data(), self.size() - 1);
-    if (len <= 0) return {};
-    self.resize(std::size_t(len));
-    const std::string dir = self.substr(0, self.rfind('/'));
-    for (const std::string& path :
-         {dir + "/harkon3-plan", dir + "/../libexec/harkon3/harkon3-plan"})
-        if (::access(path.c_str(), X_OK) == 0) return path;
-    return {};
+    return FindProgramTool("harkon3-plan");
 }
 
 bool FFTWaitForPlans(double seconds) {
