@@ -10,6 +10,7 @@
 #include <complex>
 #include <cstdio>
 #include <cstdlib>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -53,4 +54,31 @@ inline double Farthest(const std::vector<std::complex<double>>& ours,
         worst = std::max(worst, best);
     }
     return worst;
+}
+
+// What a numpy peer printed: "seconds S" (its processor time), "pole O RE IM"
+// per diagram pole of order O, "mode RE IM" per physical pole.
+struct TNumpyPeerResult {
+    double Seconds = 0;
+    std::vector<std::complex<double>> Poles, Modes;
+};
+
+inline TNumpyPeerResult ParseNumpyPeer(const std::string& text) {
+    TNumpyPeerResult r;
+    std::istringstream in(text);
+    for (std::string word; in >> word;) {
+        if (word == "seconds") {
+            in >> r.Seconds;
+        } else if (word == "pole") {
+            int order;
+            double re, im;
+            in >> order >> re >> im;
+            r.Poles.emplace_back(re, im);
+        } else if (word == "mode") {
+            double re, im;
+            in >> re >> im;
+            r.Modes.emplace_back(re, im);
+        }
+    }
+    return r;
 }

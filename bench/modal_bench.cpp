@@ -30,7 +30,6 @@
 #include <fstream>
 #include <iostream>
 #include <random>
-#include <sstream>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -133,23 +132,10 @@ int Speed(const std::string& self) {
                                   std::string(path) + " " + std::to_string(order) + " 2", text);
     std::remove(path);
     if (!ran) return 1;
-    double numpy = 0;
-    std::vector<cd> npModes, npDiagram;
-    std::istringstream in(text);
-    for (std::string word; in >> word;) {
-        if (word == "seconds") {
-            in >> numpy;
-        } else if (word == "pole") {
-            int o;
-            double re, im;
-            in >> o >> re >> im;
-            npDiagram.emplace_back(re, im);
-        } else if (word == "mode") {
-            double re, im;
-            in >> re >> im;
-            npModes.emplace_back(re, im);
-        }
-    }
+    const TNumpyPeerResult peer = ParseNumpyPeer(text);
+    const double numpy = peer.Seconds;
+    const std::vector<cd>& npModes = peer.Modes;
+    const std::vector<cd>& npDiagram = peer.Poles;
     (void)self;
     std::printf("modal fit, %d FRFs x %d lines, orders 2..%d (processor time): ours %.1f ms, "
                 "numpy %.1f ms, numpy/ours %.1fx\n",

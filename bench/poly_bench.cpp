@@ -23,7 +23,6 @@
 #include <cstdio>
 #include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -149,19 +148,9 @@ int main() {
                                   std::string(path) + " " + std::to_string(order) + " 2", text);
     std::remove(path);
     if (!ran) return 1;
-    double numpy = 0;
-    std::vector<cd> theirs;
-    std::istringstream in(text);
-    for (std::string word; in >> word;) {
-        if (word == "seconds") {
-            in >> numpy;
-        } else if (word == "pole") {
-            int o;
-            double re, im;
-            in >> o >> re >> im;
-            theirs.emplace_back(re, im);
-        }
-    }
+    const TNumpyPeerResult peer = ParseNumpyPeer(text);
+    const double numpy = peer.Seconds;
+    const std::vector<cd>& theirs = peer.Poles;
     int close = 0;
     for (const cd& q : poles)
         close += Farthest({q}, theirs) <= 1e-6;
