@@ -18,6 +18,18 @@ namespace {
 }
 
 void WriteWav(const std::string& file, const TAudioExport::TData& d) {
+    if (!d.Channels.empty() && d.RecordingMode == rmCapture) {
+        int length = 0;
+        for (const TVec* c : d.Channels)
+            if (c) length = std::max(length, c->Length());
+        TVec silence;
+        silence.SetLength(length); // zeros
+        std::vector<const TVec*> channels;
+        for (const TVec* c : d.Channels)
+            channels.push_back(c ? c : &silence);
+        WriteCaptureWav(file, channels, d.ScaleFactor, d.BitsPerSample, d.SamplesPerSec);
+        return;
+    }
     const TVec* source = d.RecordingMode == rmCapture ? d.RawSignal : d.SignalData;
     const TVec* response = d.RecordingMode == rmCapture && source ? d.RawResponse : nullptr;
     const TVec none;
@@ -38,6 +50,15 @@ TAudioExport::TData TAudioExport::FromSession(const TMeasureSession& s) {
     if (s.Measurement() == mtFrf) {
         d.RawResponse = &s.RawResponse();
         d.ForceChannel = s.FrfOptions().ForceChannel == chRight ? 1 : 0;
+        const TChannelTable& table = s.ChannelTable();
+        if (s.ResponseCount() > 1 || table.ChannelsUsed() > 2) {
+            d.Channels.assign(size_t(table.ChannelsUsed()), nullptr);
+            if (const TChannelRow* force = table.Force())
+                d.Channels[size_t(force->Channel - 1)] = &s.RawSignal();
+            const std::vector<const TChannelRow*> responses = table.Responses();
+            for (int r = 0; r < s.ResponseCount() && r < int(responses.size()); ++r)
+                d.Channels[size_t(responses[r]->Channel - 1)] = &s.RawResponse(r);
+        }
     }
     return d;
 }

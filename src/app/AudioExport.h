@@ -1,8 +1,8 @@
 #pragma once
 // TAudioExport: "Save audio to wav". Writes the last capture (capture mode) or
 // the latest block (continuous mode) as a mono PCM WAV file (two channels
-// for an FRF capture: force and response) in raw sample
-// units at the recording's bit depth.
+// for an FRF capture: force and response; every channel of a channel
+// table's capture) in raw sample units at the recording's bit depth.
 //
 // The writer fills a temporary file beside the target, which replaces the
 // target only when complete; failures throw std::runtime_error and leave an
@@ -12,6 +12,7 @@
 #include "vec/Vec.h"
 
 #include <QString>
+#include <vector>
 
 class TMeasureSession;
 
@@ -31,6 +32,11 @@ public:
         // of full scale, written beside the force on the other channel.
         const TVec* RawResponse = nullptr;
         int ForceChannel = 0; // 0 left, 1 right
+        // A channel table's capture (capture mode): every input up to the
+        // highest the table uses, in order, null for one it leaves unused
+        // (written silent), so the file reads back with the same table.
+        // Empty: the two-channel form above.
+        std::vector<const TVec*> Channels{};
     };
 
     // The session's last capture (or latest block) as it is to be saved:

@@ -15,6 +15,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <vector>
 
 class TAveragedSpectrumExport {
 public:
@@ -29,5 +30,13 @@ public:
     static QByteArray CsvBytes(const TVec& amplt, double startFrequency, double hzRes,
                                bool logarithmic);
     static void Save(const QString& path, const TVec& amplt, double startFrequency, double hzRes,
+                     bool logarithmic);
+    // Several curves on one axis (the |H| of each response): a column each,
+    // named "amplitude_dB_<name>" (or "amplitude_<name>"); a line a curve
+    // leaves out is an empty cell, a line every curve leaves out no row.
+    static QByteArray CsvBytes(const std::vector<TVec>& amplts, const std::vector<QString>& names,
+                               double startFrequency, double hzRes, bool logarithmic);
+    static void Save(const QString& path, const std::vector<TVec>& amplts,
+                     const std::vector<QString>& names, double startFrequency, double hzRes,
                      bool logarithmic);
 };

@@ -7,6 +7,7 @@
 #include "files/FrfCsv.h"
 #include "files/UffFields.h"
 #include "files/UffFunctions.h"
+#include "measure/ChannelTable.h"
 #include "measure/FileRun.h"
 #include "measure/MeasureSession.h"
 #include "modal/EstimatorFit.h"
@@ -154,6 +155,22 @@ QString TBatchAnalyse::Usage() {
                "both channels of the last capture, --csv/--avc the force channel's spectrum,\n"
                "--spectrum-csv the averaged |H| (dB re 1 unit, or linear with --linear).\n"
                "\n"
+               "Several channels (one force, up to 31 responses):\n"
+               "  --channels TABLE.csv     with --frf: what each input of the file measures, in\n"
+               "                           place of --force-channel, the nodes, directions and\n"
+               "                           calibration options. Columns\n"
+               "                           channel,role,node,direction,sensitivity,unit[,volts]:\n"
+               "                           channel from 1, role force|response|unused, node and\n"
+               "                           direction (+X..-Z) of each sensor, sensitivity in mV\n"
+               "                           per unit (empty on every row: uncalibrated), unit\n"
+               "                           N|g|m/s2|Pa, volts at full scale (default 1).\n"
+               "The modes are those of one fit of every response, each line ending\n"
+               "\"  at NODE+DIR\", the response whose |H| it gives. --frf-csv and --spectrum-csv\n"
+               "write one file with a group of columns per response, named after it\n"
+               "(real_4+Y,imag_4+Y,coherence_4+Y; amplitude_dB_4+Y); --uff one FRF, coherence\n"
+               "and autospectrum per response and the force autospectrum; --wav every channel\n"
+               "up to the table's highest.\n"
+               "\n"
                "Output: \"capture I  start T s  peak P %FS  clipped yes|no  double-hit yes|no\n"
                "counted yes|no\" per capture, each followed by its warnings as indented\n"
                "\"  warning: ...\" lines (a soft hammer tip, an overloaded or cut-off response),\n"
@@ -184,7 +201,8 @@ TBatchAnalyse::TOptions TBatchAnalyse::ParseOptions(const QStringList& args, boo
 
 TBatchAnalyse::TOptions TBatchAnalyse::Read(const QStringList& args, TOptions o, bool input) {
     TFrfOptions& f = o.FrfOptions;
-    QStringList frfOnly; // FRF options given, which need --frf
+    QStringList frfOnly;    // FRF options given, which need --frf
+    QStringList twoChannel; // options the channel table replaces
     std::optional<double> bothVfs, forceVfs, responseVfs;
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
@@ -249,6 +267,7 @@ TBatchAnalyse::TOptions TBatchAnalyse::Read(const QStringList& args, TOptions o,
             o.Frf = true;
         } else if (a == "--force-channel") {
             frfOnly << a;
+            twoChannel << a;
             f.ForceChannel = Choice<TChannel>(a, value(), {{"left", chLeft}, {"right", chRight}});
         } else if (a == "--estimator") {
             frfOnly << a;
@@ -265,23 +284,29 @@ TBatchAnalyse::TOptions TBatchAnalyse::Read(const QStringList& args, TOptions o,
             f.ExpWindowEnd = e;
         } else if (a == "--force-sensitivity") {
             frfOnly << a;
+            twoChannel << a;
             f.Calibration.ForceSensitivity = PositiveValue(a, value(), "a sensitivity in mV/N");
         } else if (a == "--response-sensitivity") {
             frfOnly << a;
+            twoChannel << a;
             f.Calibration.ResponseSensitivity =
                 PositiveValue(a, value(), "a sensitivity in mV per unit");
         } else if (a == "--response-unit") {
             frfOnly << a;
+            twoChannel << a;
             const std::string v = value().toStdString();
             f.Calibration.ResponseUnit = Parsed([&] { return ResponseUnitFromText(v); });
         } else if (a == "--volts-full-scale") {
             frfOnly << a;
+            twoChannel << a;
             bothVfs = PositiveValue(a, value(), "volts");
         } else if (a == "--force-volts-full-scale") {
             frfOnly << a;
+            twoChannel << a;
             forceVfs = PositiveValue(a, value(), "volts");
         } else if (a == "--response-volts-full-scale") {
             frfOnly << a;
+            twoChannel << a;
             responseVfs = PositiveValue(a, value(), "volts");
         } else if (a == "--frf-type") {
             frfOnly << a;
@@ -289,13 +314,18 @@ TBatchAnalyse::TOptions TBatchAnalyse::Read(const QStringList& args, TOptions o,
             f.Type = Parsed([&] { return FrfTypeFromText(v); });
         } else if (a == "--response-node" || a == "--reference-node") {
             frfOnly << a;
+            twoChannel << a;
             (a == "--response-node" ? f.ResponseNode : f.ReferenceNode) =
                 IntValue(a, value(), 1, 999999999);
         } else if (a == "--response-direction" || a == "--reference-direction") {
             frfOnly << a;
+            twoChannel << a;
             const std::string v = value().toStdString();
             (a == "--response-direction" ? f.ResponseDirection : f.ReferenceDirection) =
                 Parsed([&] { return UffDirection(v); });
+        } else if (a == "--channels") {
+            frfOnly << a;
+            o.Channels = value();
         } else if (a == "--frf-csv") {
             frfOnly << a;
             o.FrfCsv = value();
@@ -318,6 +348,9 @@ TBatchAnalyse::TOptions TBatchAnalyse::Read(const QStringList& args, TOptions o,
     if (o.Help) return o;
     if (input && o.Input.isEmpty()) UsageError("Missing INPUT.wav");
     if (!o.Frf && !frfOnly.isEmpty()) UsageError(frfOnly.first() + " needs --frf");
+    if (!o.Channels.isEmpty() && !twoChannel.isEmpty())
+        UsageError("--channels gives every channel's role, node, direction and calibration: "
+                   "leave out " + twoChannel.first());
     if (bothVfs)
         f.Calibration.ForceVoltsFullScale = f.Calibration.ResponseVoltsFullScale = *bothVfs;
     if (forceVfs) f.Calibration.ForceVoltsFullScale = *forceVfs;
@@ -336,6 +369,7 @@ TBatchAnalyse::TOptions TBatchAnalyse::Read(const QStringList& args, TOptions o,
     // Two outputs on one path, or an output over the recording, would lose data.
     QStringList seen;
     if (input) seen << QFileInfo(o.Input).absoluteFilePath();
+    if (!o.Channels.isEmpty()) seen << QFileInfo(o.Channels).absoluteFilePath();
     for (const QString* out :
          {&o.Csv, &o.AvC, &o.Wav, &o.SpectrumCsv, &o.FrfCsv, &o.ModesCsv, &o.Uff}) {
         if (out->isEmpty()) continue;
@@ -411,19 +445,37 @@ void TBatchAnalyse::Run(const TOptions& o, std::ostream& out, std::ostream& err)
         session.SetFrfOptions(o.FrfOptions);
         session.SetMeasurement(mtFrf);
     }
+    // The channel table: read, then checked against the file's channels.
+    std::optional<TChannelTable> table;
+    if (!o.Channels.isEmpty()) {
+        table = TChannelTable::ReadCsv(QFile::encodeName(o.Channels).toStdString());
+        try {
+            table->Validate(info.Channels);
+        } catch (const std::runtime_error& e) {
+            throw std::runtime_error(Quoted(o.Channels).toStdString() + ", " + e.what());
+        }
+        session.SetChannelTable(*table);
+    }
+    // What names response r in files and lines: "4+Y".
+    std::vector<std::string> responseNames;
+    if (table)
+        for (const TChannelRow* row : table->Responses())
+            responseNames.push_back(std::to_string(row->Node.value_or(0)) +
+                                    DirectionText(row->Direction));
 
     session.SetExcludedCaptures(o.ExcludeCaptures);
     // Nothing is reviewed after the run: no raw capture needs keeping.
     session.SetHitStoreBudget(0);
 
     TFileRun run(session);
-    run.OnCapture = [&out](const TCaptureResult& c) {
+    const TChannelTable* named = table ? &*table : nullptr;
+    run.OnCapture = [&out, named](const TCaptureResult& c) {
         out << "capture " << c.Index << "  start "
             << QString::number(c.StartTime, 'f', 6).toStdString() << " s  peak "
             << QString::number(c.PeakPercent, 'f', 3).toStdString() << " %FS  clipped "
             << (c.Clipped ? "yes" : "no") << "  double-hit " << (c.Quality.DoubleHit ? "yes" : "no")
             << "  counted " << (c.Counted ? "yes" : "no") << "\n";
-        for (const std::string& w : c.Quality.Warnings())
+        for (const std::string& w : c.Quality.Warnings(named))
             out << "  warning: " << w << "\n";
         out.flush();
     };
@@ -448,9 +500,26 @@ void TBatchAnalyse::Run(const TOptions& o, std::ostream& out, std::ostream& err)
     if (o.Frf) {
         // The modal fit's modes; the peak picks when it finds none.
         bool topOrdersAdd = false;
-        modes = ModesOrPeaks(FitEstimatorModes(frf, &topOrdersAdd), frf);
+        std::vector<TFrf> dofs;
+        if (table) {
+            const TChannelRow& force = *table->Force();
+            for (const TChannelRow* row : table->Responses()) {
+                TFrf h;
+                h.ResponseNode = row->Node.value_or(0);
+                h.ResponseDirection = row->Direction;
+                h.ReferenceNode = force.Node.value_or(0);
+                h.ReferenceDirection = force.Direction;
+                dofs.push_back(std::move(h));
+            }
+        }
+        modes = ModesOrPeaks(FitEstimatorModes(EstimatorFitInput(frf, std::move(dofs)),
+                                               &topOrdersAdd),
+                             frf);
+        // With several responses each mode names the one whose |H| it gives.
         for (size_t k = 0; k < modes.size(); ++k)
-            out << ModeLine(int(k) + 1, modes[k], frf.Unit()) << std::endl;
+            out << ModeLine(int(k) + 1, modes[k], frf.Unit(modes[k].Response))
+                << (frf.ResponseCount() > 1 ? "  at " + responseNames[modes[k].Response] : "")
+                << std::endl;
         if (topOrdersAdd && !modes.empty())
             out << "warning: the fit's highest orders still add stable poles: fit the FRF "
                    "(--uff) with harkon3 fit over narrower bands (--band LO HI)"
@@ -490,19 +559,30 @@ void TBatchAnalyse::Run(const TOptions& o, std::ostream& out, std::ostream& err)
                                               analyser.HzRes(), !o.Linear);
                 return;
             }
-            // |H| as shown: dB re 1 unit of H, or linear.
-            const TVec& h = frf.H();
-            TVec amplt(frf.Lines(), false);
-            for (int k = 0; k < frf.Lines(); ++k) {
-                const double m = std::abs(h.C(k));
-                amplt.Values()[k] = o.Linear ? m : 20 * std::log10(m);
+            // |H| as shown: dB re 1 unit of H, or linear; a column per
+            // response when there are several.
+            std::vector<TVec> amplts;
+            for (int r = 0; r < frf.ResponseCount(); ++r) {
+                const TVec& h = frf.H(r);
+                TVec& amplt = amplts.emplace_back(frf.Lines(), false);
+                for (int k = 0; k < frf.Lines(); ++k) {
+                    const double m = std::abs(h.C(k));
+                    amplt.Values()[k] = o.Linear ? m : 20 * std::log10(m);
+                }
             }
-            TAveragedSpectrumExport::Save(p, amplt, 0.0, frf.HzRes(), !o.Linear);
+            if (amplts.size() == 1) {
+                TAveragedSpectrumExport::Save(p, amplts[0], 0.0, frf.HzRes(), !o.Linear);
+                return;
+            }
+            std::vector<QString> names;
+            for (const std::string& n : responseNames)
+                names.push_back(QString::fromStdString(n));
+            TAveragedSpectrumExport::Save(p, amplts, names, 0.0, frf.HzRes(), !o.Linear);
         });
-        stage(o.FrfCsv, [&](const QString& p) { WriteFrfCsv(local(p), frf); });
+        stage(o.FrfCsv, [&](const QString& p) { WriteFrfCsv(local(p), frf, responseNames); });
         stage(o.ModesCsv, [&](const QString& p) { WriteModesCsv(local(p), modes); });
         stage(o.Uff, [&](const QString& p) {
-            WriteUff(local(p), frf, o.FrfOptions.Uff());
+            WriteUff(local(p), frf, table ? table->Uff() : o.FrfOptions.Uff());
         });
         for (const TStaged& s : staged)
             std::filesystem::rename(QFile::encodeName(s.Temp).toStdString(),

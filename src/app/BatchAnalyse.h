@@ -40,6 +40,9 @@ public:
         // the response, its modes and its files.
         bool Frf = false;
         TFrfOptions FrfOptions;
+        // Several channels: the channel table's CSV in place of the
+        // two-channel options' channels, nodes and calibration.
+        QString Channels;
         QString FrfCsv, ModesCsv, Uff; // empty: not written
     };
 

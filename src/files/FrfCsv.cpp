@@ -3,6 +3,8 @@
 #include "files/AtomicWrite.h"
 
 #include <charconv>
+#include <complex>
+#include <stdexcept>
 
 std::string ShortestText(double v) {
     char buf[32];
@@ -20,19 +22,29 @@ void Append(std::string& out, double v) {
 
 } // namespace
 
-void WriteFrfCsv(const std::string& path, const TFrfEstimator& frf) {
-    const TVec& h = frf.H();
-    const TVec& coh = frf.Coherence();
-    std::string text = "frequency_Hz,real,imag,coherence\n";
-    text.reserve(text.size() + static_cast<std::size_t>(frf.Lines()) * 80);
+void WriteFrfCsv(const std::string& path, const TFrfEstimator& frf,
+                 const std::vector<std::string>& names) {
+    const int count = frf.ResponseCount();
+    if (count > 1 && int(names.size()) != count)
+        throw std::invalid_argument("WriteFrfCsv: one name per response");
+    std::string text = "frequency_Hz";
+    for (int r = 0; r < count; ++r) {
+        const std::string tail = count > 1 ? "_" + names[r] : "";
+        text += ",real" + tail + ",imag" + tail + ",coherence" + tail;
+    }
+    text += '\n';
+    text.reserve(text.size() + static_cast<std::size_t>(frf.Lines()) * (20 + 60 * count));
     for (int k = 0; k < frf.Lines(); ++k) {
         Append(text, frf.Frequency(k));
-        text += ',';
-        Append(text, h.C(k).real());
-        text += ',';
-        Append(text, h.C(k).imag());
-        text += ',';
-        Append(text, coh[k]);
+        for (int r = 0; r < count; ++r) {
+            const std::complex<double> h = frf.H(r).C(k);
+            text += ',';
+            Append(text, h.real());
+            text += ',';
+            Append(text, h.imag());
+            text += ',';
+            Append(text, frf.Coherence(r)[k]);
+        }
         text += '\n';
     }
     WriteFileAtomically(path, text, "FRF file");

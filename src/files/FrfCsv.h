@@ -11,8 +11,11 @@
 #include <vector>
 
 // Header "frequency_Hz,real,imag,coherence", then one row per line of the
-// estimator's H from 0 Hz.
-void WriteFrfCsv(const std::string& path, const TFrfEstimator& frf);
+// estimator's H from 0 Hz. With several responses one file still, a group
+// of three columns per response named after it: names[r] = "4+Y" gives
+// "real_4+Y,imag_4+Y,coherence_4+Y" (as many names as responses).
+void WriteFrfCsv(const std::string& path, const TFrfEstimator& frf,
+                 const std::vector<std::string>& names = {});
 // Header "frequency_Hz,damping_ratio,magnitude,mpc", then one row per mode
 // (damping as a ratio: 0.01 is 1 %; mpc empty for a picked peak).
 void WriteModesCsv(const std::string& path, const std::vector<TMode>& modes);

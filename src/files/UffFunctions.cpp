@@ -45,10 +45,11 @@ struct TFunction {
     const double* Values;
     int Count; // values: points, or 2 * points when complex
     bool Complex;
+    int Response; // whose node and direction it carries
 };
 
 void Dataset58(std::string& out, const TFunction& f, const TFrfEstimator& frf, const TUffOptions& o,
-               const TDateTime& when, const std::string& about) {
+               const TUffDof& response, const TDateTime& when, const std::string& about) {
     out += kDelimiter;
     out += "    58\n";
     Line(out, f.Name);
@@ -63,8 +64,8 @@ void Dataset58(std::string& out, const TFunction& f, const TFrfEstimator& frf, c
     Int(out, 0, 10); // load case
     out += ' ';
     Text(out, "NONE", 10);
-    Int(out, o.ResponseNode, 10);
-    Int(out, o.ResponseDirection, 4);
+    Int(out, response.Node, 10);
+    Int(out, response.Direction, 4);
     out += ' ';
     Text(out, "NONE", 10);
     Int(out, o.ReferenceNode, 10);
@@ -109,63 +110,83 @@ void CheckPoint(int node, int direction, const char* what) {
 } // namespace
 
 std::string UffText(const TFrfEstimator& frf, const TUffOptions& o) {
-    CheckPoint(o.ResponseNode, o.ResponseDirection, "response");
+    std::vector<TUffDof> responses = o.Responses;
+    if (responses.empty()) responses.push_back({o.ResponseNode, o.ResponseDirection});
+    if (int(responses.size()) != frf.ResponseCount())
+        throw std::runtime_error("The FRF has " + std::to_string(frf.ResponseCount()) +
+                                 " responses but " + std::to_string(responses.size()) +
+                                 " were named for the universal file");
+    for (const TUffDof& r : responses)
+        CheckPoint(r.Node, r.Direction, "response");
     CheckPoint(o.ReferenceNode, o.ReferenceDirection, "reference");
     if (frf.Averaged() == 0)
         throw std::runtime_error("There is no FRF to write: no capture was counted");
     const TFrfSettings& s = frf.Settings();
-    const TFrfCalibration& cal = s.Calibration;
-    const bool calibrated = cal.Calibrated();
     // One time for the header and every function.
     const std::time_t created = o.Created ? o.Created : FileTime();
     const TDateTime when = DateTimeOf(created);
 
-    // Data characteristics by quantity; all 0 when uncalibrated.
-    const bool pressure = cal.ResponseUnit == ruPascal;
-    TAxis force{13, 0, 1, 0, "Force", "N"};
-    TAxis response; // of the FRF's numerator
-    if (pressure) {
-        response = {15, -2, 1, 0, "Pressure", "Pa"};
-    } else if (s.Type == ftMobility) {
-        response = {11, 1, 0, 0, "Velocity", "m/s"};
-    } else if (s.Type == ftReceptance) {
-        response = {8, 1, 0, 0, "Displacement", "m"};
-    } else {
-        response = {12, 1, 0, 0, "Acceleration", "m/s^2"};
-    }
-    TAxis measured = pressure ? TAxis{15, -2, 1, 0, "Pressure", "Pa"}
-                              : TAxis{12, 1, 0, 0, "Acceleration", "m/s^2"};
+    const TAxis force{13, 0, 1, 0, "Force", "N"};
+    const TAxis uncal{0, 0, 0, 0, "Response", "FS"};
+    const TAxis none;
     auto squared = [](TAxis a) {
         a.Length *= 2;
         a.Force *= 2;
         a.Units = a.Units.find('/') != std::string::npos ? "(" + a.Units + ")^2" : a.Units + "^2";
         return a;
     };
-    TAxis uncal{0, 0, 0, 0, "Response", "FS"};
-    TAxis none;
-
-    TVec gf, gx;
-    frf.ForceAutoSpectrum(gf);
-    frf.ResponseAutoSpectrum(gx);
-    const int lines = frf.Lines();
     const char* estimate = s.Estimate == feH2 ? "H2" : "H1";
-    const char* type = pressure || s.Type == ftAccelerance ? "accelerance"
-                       : s.Type == ftMobility              ? "mobility"
-                                                           : "receptance";
-    TFunction functions[] = {
-        {4, 1,
-         std::string(estimate) + " " + (pressure ? "pressure/force" : type) + " " + frf.Unit(),
-         calibrated ? response : uncal, calibrated ? force : TAxis{0, 0, 0, 0, "Force", "FS"},
-         frf.H().Values(), 2 * lines, true},
-        {6, 2, "Coherence", TAxis{0, 0, 0, 0, "Coherence", "NONE"}, none, frf.Coherence().Values(),
-         lines, false},
-        {2, 3, "Force autospectrum " + ForceUnitText(cal) + "^2",
-         calibrated ? squared(force) : TAxis{0, 0, 0, 0, "Force", "FS^2"}, none, gf.Values(), lines,
-         false},
-        {2, 4, "Response autospectrum " + ResponseUnitText(cal) + "^2",
-         calibrated ? squared(measured) : TAxis{0, 0, 0, 0, "Response", "FS^2"}, none, gx.Values(),
-         lines, false},
-    };
+    const int lines = frf.Lines();
+    const int count = frf.ResponseCount();
+
+    // Per response: the FRF and its coherence, then its autospectrum after
+    // the force's; each with that response's calibration.
+    std::vector<TVec> gx(count);
+    std::vector<TFunction> fronts, backs;
+    int id = 1;
+    for (int r = 0; r < count; ++r) {
+        const TFrfCalibration& cal = s.ResponseCalibration(r);
+        const bool calibrated = cal.Calibrated();
+        // Data characteristics by quantity; all 0 when uncalibrated.
+        const bool pressure = cal.ResponseUnit == ruPascal;
+        TAxis response; // of the FRF's numerator
+        if (pressure) {
+            response = {15, -2, 1, 0, "Pressure", "Pa"};
+        } else if (s.Type == ftMobility) {
+            response = {11, 1, 0, 0, "Velocity", "m/s"};
+        } else if (s.Type == ftReceptance) {
+            response = {8, 1, 0, 0, "Displacement", "m"};
+        } else {
+            response = {12, 1, 0, 0, "Acceleration", "m/s^2"};
+        }
+        const TAxis measured = pressure ? TAxis{15, -2, 1, 0, "Pressure", "Pa"}
+                                        : TAxis{12, 1, 0, 0, "Acceleration", "m/s^2"};
+        const char* type = pressure || s.Type == ftAccelerance ? "accelerance"
+                           : s.Type == ftMobility              ? "mobility"
+                                                               : "receptance";
+        fronts.push_back({4, id++,
+                          std::string(estimate) + " " + (pressure ? "pressure/force" : type) +
+                              " " + frf.Unit(r),
+                          calibrated ? response : uncal,
+                          calibrated ? force : TAxis{0, 0, 0, 0, "Force", "FS"},
+                          frf.H(r).Values(), 2 * lines, true, r});
+        fronts.push_back({6, id++, "Coherence", TAxis{0, 0, 0, 0, "Coherence", "NONE"}, none,
+                          frf.Coherence(r).Values(), lines, false, r});
+        frf.ResponseAutoSpectrum(gx[r], r);
+        backs.push_back({2, 0, "Response autospectrum " + ResponseUnitText(cal) + "^2",
+                         calibrated ? squared(measured) : TAxis{0, 0, 0, 0, "Response", "FS^2"},
+                         none, gx[r].Values(), lines, false, r});
+    }
+    const TFrfCalibration& cal = s.Calibration;
+    TVec gf;
+    frf.ForceAutoSpectrum(gf);
+    fronts.push_back({2, id++, "Force autospectrum " + ForceUnitText(cal) + "^2",
+                      cal.Calibrated() ? squared(force) : TAxis{0, 0, 0, 0, "Force", "FS^2"}, none,
+                      gf.Values(), lines, false, 0});
+    for (TFunction& f : backs) {
+        f.Id = id++;
+        fronts.push_back(std::move(f));
+    }
     std::string about = std::string("Estimator ") + estimate + ", " +
                         std::to_string(frf.Averaged()) +
                         (frf.Averaged() == 1 ? " average" : " averages");
@@ -176,14 +197,14 @@ std::string UffText(const TFrfEstimator& frf, const TUffOptions& o) {
     }
 
     std::string out;
-    out.reserve(static_cast<std::size_t>(lines) * 6 * 21 + 4096);
+    out.reserve(static_cast<std::size_t>(lines) * (4 * count + 2) * 21 + 4096);
     TUffHeader header;
     header.Description = o.Description;
     header.Created = created;
     header.SiUnits = o.SiUnits;
     out += UffHeaderText(header);
-    for (const TFunction& f : functions)
-        Dataset58(out, f, frf, o, when, about);
+    for (const TFunction& f : fronts)
+        Dataset58(out, f, frf, o, responses[f.Response], when, about);
     return out;
 }
 

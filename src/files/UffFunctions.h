@@ -3,13 +3,15 @@
 // written as a universal file, and the functions that instruments and modal
 // programs of the field write, read back.
 //
-// Written (ASCII): dataset 151 (header), 164 (SI units), then four datasets
-// 58:
+// Written (ASCII): dataset 151 (header), 164 (SI units), then datasets 58:
 //   1. the FRF H, function type 4, complex double (ordinate type 6);
 //   2. the coherence, function type 6, real double (ordinate type 4);
-//   3. the force autospectrum and 4. the response autospectrum, function
-//      type 2, real double, in EU^2 (as TFrfEstimator gives them).
-// Each carries the response and reference node and direction, an evenly
+//   (1 and 2 for each response in turn when a capture holds several)
+//   3. the force autospectrum, then 4. each response's autospectrum,
+//      function type 2, real double, in EU^2 (as TFrfEstimator gives them).
+// Function ids count from 1 in that order, so one response gives the ids
+// 1 to 4. Each carries its response's and the reference's node and
+// direction (the force autospectrum the first response's), an evenly
 // spaced frequency abscissa from 0 Hz, and the data characteristics: abscissa
 // frequency (18); numerator acceleration (12), velocity (11), displacement
 // (8) or pressure (15) over force (13); 0 for both when uncalibrated.
@@ -42,9 +44,18 @@
 
 class TFrfEstimator;
 
+struct TUffDof {
+    int Node = 1;
+    int Direction = 3; // 1, 2, 3 = +X, +Y, +Z; negative for -X, -Y, -Z
+};
+
 struct TUffOptions {
     int ResponseNode = 1;
     int ResponseDirection = 3; // 1, 2, 3 = +X, +Y, +Z; negative for -X, -Y, -Z
+    // With several responses, each one's node and direction in the
+    // estimator's order (their count must be its ResponseCount()); empty:
+    // the one response at ResponseNode, ResponseDirection.
+    std::vector<TUffDof> Responses;
     int ReferenceNode = 1;
     int ReferenceDirection = 3;
     std::string Description = "Impact test"; // ID line 2 of each function
@@ -55,7 +66,8 @@ struct TUffOptions {
 };
 
 // The whole file as text. Raises on a node below 1 or a direction outside
-// -3..3 (0 excluded), and before the first capture.
+// -3..3 (0 excluded), on a count of Responses other than the estimator's,
+// and before the first capture.
 std::string UffText(const TFrfEstimator& frf, const TUffOptions& options);
 // Writes UffText atomically; raises with the path in the message.
 void WriteUff(const std::string& path, const TFrfEstimator& frf, const TUffOptions& options);

@@ -2,6 +2,7 @@
 
 #include "files/AtomicWrite.h"
 #include "files/UffFields.h"
+#include "files/UffFunctions.h"
 #include "measure/CsvText.h"
 #include "measure/FrfOptions.h"
 #include "measure/TestPlan.h"
@@ -353,4 +354,19 @@ std::string TChannelTable::CsvText() const {
 
 void TChannelTable::WriteCsv(const std::string& path) const {
     WriteFileAtomically(path, CsvText(), "the channel table");
+}
+
+TUffOptions TChannelTable::Uff() const {
+    TUffOptions u;
+    if (const TChannelRow* force = Force()) {
+        u.ReferenceNode = force->Node.value_or(0);
+        u.ReferenceDirection = force->Direction;
+    }
+    for (const TChannelRow* row : Responses())
+        u.Responses.push_back({row->Node.value_or(0), row->Direction});
+    if (!u.Responses.empty()) {
+        u.ResponseNode = u.Responses.front().Node;
+        u.ResponseDirection = u.Responses.front().Direction;
+    }
+    return u;
 }

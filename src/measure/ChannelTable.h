@@ -38,6 +38,7 @@
 #include <vector>
 
 struct TFrfOptions;
+struct TUffOptions;
 
 // (Fixed underlying types: a stored value outside the list is still a
 // value, which Validate refuses.)
@@ -106,6 +107,11 @@ public:
     // The two-channel calibration of the force row and one response row;
     // for a table FromFrfOptions made, the options' own calibration.
     TFrfCalibration Calibration(const TChannelRow& response) const;
+
+    // The universal file's nodes and directions: each response row's and the
+    // force row's as the reference. Rows without a node give node 0, which
+    // the writer refuses.
+    TUffOptions Uff() const;
 
     // Reads the CSV above; name stands for the file in messages ("<name>
     // line <n>: ..."). Checks the syntax only; Validate checks the table.

@@ -21,7 +21,8 @@ void WriteSimulatedRecording(const std::string& path, const TSimulation& simulat
     TVirtualClock clock;
     TQueuePoster poster;
     TDeviceFormat format;
-    format.Channels = 2;
+    const int channels = simulation.Channels;
+    format.Channels = channels;
     format.SamplesPerSec = rate;
     format.BitsPerSample = bits;
     TSimulatedWaveIn device(
@@ -29,14 +30,14 @@ void WriteSimulatedRecording(const std::string& path, const TSimulation& simulat
     const int64_t frames = int64_t(seconds * rate);
     const double full = std::ldexp(1.0, bits - 1);
     TVec samples;
-    samples.SetLength(int(2 * frames));
+    samples.SetLength(int(channels * frames));
     double* out = samples.Values();
     for (int64_t k = 0; k < frames; ++k)
-        for (int ch = 0; ch < 2; ++ch) {
+        for (int ch = 0; ch < channels; ++ch) {
             // As the device stores a sample: rounded, clipped one step short
             // of the positive end.
             const double s = std::nearbyint(device.Value(k, ch) * full);
-            out[2 * k + ch] = std::clamp(s, -full, full - 1);
+            out[channels * k + ch] = std::clamp(s, -full, full - 1);
         }
     TSignalWrite w;
     w.SetInput(&w);
@@ -45,7 +46,7 @@ void WriteSimulatedRecording(const std::string& path, const TSimulation& simulat
     w.SetRounding(rnRound);
     w.SetAuthorInfo("Simulation");
     w.SetPrecision(bits == 16 ? prSmallInt : bits == 24 ? prInt24 : prInteger);
-    w.SetChannelCount(2);
+    w.SetChannelCount(channels);
     w.SetSamplingFrequency(rate);
     w.SetData(&samples);
     const std::string temp = path + ".part";

@@ -42,29 +42,48 @@ double PeakMagnitude(const TLines& frf, int k) {
 } // namespace
 
 TFrfSet EstimatorFrfSet(const TFrfEstimator& frf, TFrf ends) {
+    std::vector<TFrf> one;
+    one.push_back(std::move(ends));
+    return EstimatorFrfSet(frf, std::move(one));
+}
+
+TFrfSet EstimatorFrfSet(const TFrfEstimator& frf, std::vector<TFrf> ends) {
+    if (int(ends.size()) != frf.ResponseCount())
+        throw std::invalid_argument("EstimatorFrfSet: one TFrf per response");
     std::vector<double> axis(frf.Lines()), force(frf.Lines());
-    ends.Type = frf.Settings().Type;
-    ends.H.resize(frf.Lines());
     for (int k = 0; k < frf.Lines(); ++k) {
         axis[k] = frf.Frequency(k);
-        ends.H[k] = frf.H().C(k);
         force[k] = std::abs(frf.Gff()[k]);
     }
     TFrfSet set;
-    set.Add(std::move(ends), axis);
+    for (int r = 0; r < frf.ResponseCount(); ++r) {
+        TFrf& h = ends[r];
+        h.Type = frf.Settings().Type;
+        h.H.resize(frf.Lines());
+        const TVec& measured = frf.H(r);
+        for (int k = 0; k < frf.Lines(); ++k)
+            h.H[k] = measured.C(k);
+        set.Add(std::move(h), axis);
+    }
     set.SetForcePower(std::move(force));
     return set;
 }
 
-TEstimatorFitInput EstimatorFitInput(const TFrfEstimator& frf) {
+TEstimatorFitInput EstimatorFitInput(const TFrfEstimator& frf, std::vector<TFrf> dofs) {
     TEstimatorFitInput in;
     in.Averaged = static_cast<int>(frf.Averaged());
     if (in.Averaged == 0) return in;
-    TFrf h;
-    h.Source = "measurement";
-    h.ResponseNode = h.ReferenceNode = 1;
-    h.ResponseDirection = h.ReferenceDirection = 3;
-    in.Set = EstimatorFrfSet(frf, std::move(h));
+    if (dofs.empty())
+        for (int r = 0; r < frf.ResponseCount(); ++r) {
+            TFrf h;
+            h.ResponseNode = r + 1;
+            h.ReferenceNode = 1;
+            h.ResponseDirection = h.ReferenceDirection = 3;
+            dofs.push_back(std::move(h));
+        }
+    for (TFrf& h : dofs)
+        h.Source = "measurement";
+    in.Set = EstimatorFrfSet(frf, std::move(dofs));
     in.Settings.BandHigh = frf.ExcitedBandLimit(ExcitedBandDropDb);
     in.Settings.Type = frf.Settings().Type;
     in.HzRes = frf.HzRes();
@@ -84,14 +103,22 @@ std::vector<TMode> FitEstimatorModes(const TEstimatorFitInput& in, bool* topOrde
     const TModalFit fit(in.Set, s);
     if (topOrdersAdd) *topOrdersAdd = fit.TopOrdersAddModes();
     const double tau = in.ExpWindowTau;
-    const TLines lines{in.Set.Frfs()[0].H};
     std::vector<TMode> modes;
     for (const TFittedMode& m : fit.Modes()) {
         TMode mode;
         static_cast<TModeEstimate&>(mode) = m;
         if (tau > 0) mode.DampingRatio -= 1 / (tau * 2 * M_PI * m.Frequency);
-        mode.Line = PeakLine(lines, in.HzRes, m.Frequency);
-        mode.Magnitude = PeakMagnitude(lines, mode.Line);
+        // The response that shows the mode best (the first of equals).
+        for (int r = 0; r < int(in.Set.Frfs().size()); ++r) {
+            const TLines lines{in.Set.Frfs()[r].H};
+            const int line = PeakLine(lines, in.HzRes, m.Frequency);
+            const double magnitude = PeakMagnitude(lines, line);
+            if (r == 0 || magnitude > mode.Magnitude) {
+                mode.Line = line;
+                mode.Magnitude = magnitude;
+                mode.Response = r;
+            }
+        }
         modes.push_back(mode);
     }
     return modes;

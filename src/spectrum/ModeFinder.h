@@ -48,6 +48,7 @@
 struct TMode : TModeEstimate {
     double Magnitude = 0; // |H| at the peak, interpolated
     int Line = 0;         // line of the peak
+    int Response = 0;     // of a measurement with several: whose peak Magnitude is
 };
 
 struct TModeSearch {
