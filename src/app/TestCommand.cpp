@@ -129,7 +129,7 @@ bool TakeFlag(QStringList& args, const QString& flag) {
 void New(const QStringList& args, std::ostream& out) {
     const TArgs a = Split(args,
                           {"--points", "--lines", "--direction", "--roving", "--fixed-node",
-                           "--fixed-direction", "--hits", "--rate"},
+                           "--fixed-direction", "--hits", "--rate", "--channels"},
                           {}, FrfOptionNames, {});
     if (a.Words.size() != 1)
         UsageError(a.Words.isEmpty() ? "Missing DIR"
@@ -142,13 +142,21 @@ void New(const QStringList& args, std::ostream& out) {
         s.Roving = rkResponse;
     else
         UsageError("--roving takes hammer or response, not \"" + roving + "\"");
-    s.FixedNode =
-        TBatchAnalyse::IntValue("--fixed-node", Required(a, "--fixed-node"), 1, TTestPlan::MaxNode);
-    const QString direction = Required(a, "--fixed-direction");
-    try {
-        s.FixedDirection = UffDirection(direction.toStdString());
-    } catch (const std::runtime_error& e) {
-        UsageError(QString("--fixed-direction: ") + e.what());
+    // A channel table names the fixed end itself.
+    const bool table = a.Own.count("--channels");
+    if (table) {
+        for (const char* option : {"--fixed-node", "--fixed-direction"})
+            if (a.Own.count(option))
+                UsageError(QString("--channels gives the fixed end: leave out ") + option);
+    } else {
+        s.FixedNode = TBatchAnalyse::IntValue("--fixed-node", Required(a, "--fixed-node"), 1,
+                                              TTestPlan::MaxNode);
+        const QString direction = Required(a, "--fixed-direction");
+        try {
+            s.FixedDirection = UffDirection(direction.toStdString());
+        } catch (const std::runtime_error& e) {
+            UsageError(QString("--fixed-direction: ") + e.what());
+        }
     }
     if (a.Own.count("--hits"))
         s.HitsPerPoint =
@@ -156,8 +164,10 @@ void New(const QStringList& args, std::ostream& out) {
     if (a.Own.count("--rate"))
         s.SampleRate = TBatchAnalyse::IntValue("--rate", a.Own.at("--rate"), 1,
                                                TAcquisitionSettings::MaxSamplesPerSec);
-    // The batch parser checks the FRF options on their own and together.
-    const TBatchAnalyse::TOptions o = TBatchAnalyse::ParseOptions(a.Passed, true);
+    // The batch parser checks the FRF options on their own and together
+    // (and refuses the two-channel ones beside a table).
+    const TBatchAnalyse::TOptions o = TBatchAnalyse::ParseOptions(
+        table ? a.Passed + QStringList{"--channels", a.Own.at("--channels")} : a.Passed, true);
     s.Frf = o.FrfOptions;
     if (o.Length) s.Length = *o.Length;
     if (o.ZeroPadding) s.ZeroPadding = *o.ZeroPadding;
@@ -168,6 +178,16 @@ void New(const QStringList& args, std::ostream& out) {
         CheckTestSetup(s);
     } catch (const std::runtime_error& e) {
         UsageError(e.what());
+    }
+    if (table) {
+        // The table is a file: what is wrong with it is named with it.
+        const QString path = a.Own.at("--channels");
+        const TChannelTable channels = TChannelTable::ReadCsv(LocalPath(path));
+        try {
+            s = WithChannels(s, channels);
+        } catch (const std::runtime_error& e) {
+            throw std::runtime_error("\"" + path.toStdString() + "\": " + e.what());
+        }
     }
     // A universal file's geometry has no directions: one for all its points.
     const std::string points = LocalPath(Required(a, "--points"));
@@ -188,7 +208,9 @@ void New(const QStringList& args, std::ostream& out) {
     const TModalTest test = TModalTest::Create(LocalPath(a.Words[0]), plan, s);
     out << "test " << a.Words[0].toStdString() << "  points " << plan.Points().size() << "  lines "
         << plan.Lines().size() << "  roving " << roving.toStdString() << "  fixed " << s.FixedNode
-        << " " << DirectionText(s.FixedDirection) << "  hits " << s.HitsPerPoint << std::endl;
+        << " " << DirectionText(s.FixedDirection) << "  hits " << s.HitsPerPoint;
+    if (s.Channels) out << "  responses " << s.Channels->Responses().size();
+    out << std::endl;
 }
 
 int Add(const QStringList& args, std::ostream& out, std::ostream& err) {
@@ -350,7 +372,8 @@ QString TTestCommand::Usage() {
     const TAcquisitionSettings d;
     return QString(
                "Usage: harkon3 test new DIR --points FILE --roving hammer|response\n"
-               "                  --fixed-node N --fixed-direction D [options]\n"
+               "                  (--fixed-node N --fixed-direction D | --channels TABLE.csv)\n"
+               "                  [options]\n"
                "       harkon3 test add DIR --point N RECORDING.wav [options]\n"
                "       harkon3 test status DIR\n"
                "       harkon3 test fit DIR [--strict] [options]\n"
@@ -359,7 +382,7 @@ QString TTestCommand::Usage() {
                "\n"
                "A modal test: a plan of points, one FRF per point kept in the folder DIR\n"
                "(test.json, and per point its FRF as a universal file and its hits as WAV).\n"
-               "\"new\" makes the test, \"add\" measures a point from a two-channel recording\n"
+               "\"new\" makes the test, \"add\" measures a point from a recording of its channels\n"
                "with the test's settings, \"status\" lists the points, \"fit\" fits modes to\n"
                "every measured point and keeps them in the test, \"export\" gathers the\n"
                "geometry, every measured FRF and the kept modes into one universal file,\n"
@@ -386,6 +409,16 @@ QString TTestCommand::Usage() {
                "  --fixed-node N           node of the fixed accelerometer (roving hammer) or\n"
                "                           of the fixed hammer (roving response)\n"
                "  --fixed-direction D      its direction, +X|-X|+Y|-Y|+Z|-Z\n"
+               "  --channels TABLE.csv     several channels instead (one force, up to 31\n"
+               "                           responses), as for harkon3 analyse --channels: the\n"
+               "                           roving end's rows leave their node empty (the force\n"
+               "                           row of a roving-hammer test, the roving sensor's rows\n"
+               "                           of a roving-response test) and measure at the point;\n"
+               "                           the rows with a node are the fixed sensors or the\n"
+               "                           fixed hammer. A point's FRFs, one per response, are\n"
+               "                           saved together; a triaxial point is done when its\n"
+               "                           hits are in. Such a test is format 3, which earlier\n"
+               "                           versions refuse\n"
                "  --hits N                 hits per point (default %1)\n"
                "  --rate HZ                sample rate of every recording (default: the first\n"
                "                           recording's)\n"

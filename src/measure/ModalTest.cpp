@@ -250,11 +250,16 @@ TUffOptions TModalTest::UffOptions(int node) const {
         throw std::runtime_error("Point " + std::to_string(node) + " is not in the test's plan");
     const TTestSetup& s = Setup();
     TUffOptions u;
-    const bool hammer = s.Roving == rkHammer;
-    u.ResponseNode = hammer ? s.FixedNode : p->Node;
-    u.ResponseDirection = hammer ? s.FixedDirection : p->Direction;
-    u.ReferenceNode = hammer ? p->Node : s.FixedNode;
-    u.ReferenceDirection = hammer ? p->Direction : s.FixedDirection;
+    if (s.Channels) {
+        // Every response of the table, the rows at the roving end at the point.
+        u = ChannelsAt(s, node, p->Direction).Uff();
+    } else {
+        const bool hammer = s.Roving == rkHammer;
+        u.ResponseNode = hammer ? s.FixedNode : p->Node;
+        u.ResponseDirection = hammer ? s.FixedDirection : p->Direction;
+        u.ReferenceNode = hammer ? p->Node : s.FixedNode;
+        u.ReferenceDirection = hammer ? p->Direction : s.FixedDirection;
+    }
     u.Description = "Point " + std::to_string(node) + " " + DirectionText(p->Direction) +
                     (p->Label.empty() ? "" : " " + p->Label);
     return u;
@@ -280,8 +285,25 @@ void TModalTest::CheckAxis(const TMeasureSession& s) const {
     if (s.SigLenSamples() != t.Length) differs("The capture length");
     if (s.ZeroPadding() != t.ZeroPadding) differs("The zero padding");
     const TFrfOptions& o = s.FrfOptions();
-    if (o.ForceChannel != t.Frf.ForceChannel) differs("The force channel");
-    if (!(o.Calibration == t.Frf.Calibration)) differs("The calibration");
+    if (t.Channels) {
+        // The rows as the test keeps them, bar the nodes and directions of
+        // the roving end, which follow the point.
+        const std::vector<TChannelRow>& own = t.Channels->Rows;
+        const std::vector<TChannelRow>& used = s.ChannelTable().Rows;
+        bool same = own.size() == used.size();
+        for (size_t i = 0; same && i < own.size(); ++i) {
+            TChannelRow a = own[i], b = used[i];
+            if (!a.Node) {
+                b.Node.reset();
+                b.Direction = a.Direction;
+            }
+            same = a == b;
+        }
+        if (!same) differs("The channel table");
+    } else {
+        if (o.ForceChannel != t.Frf.ForceChannel) differs("The force channel");
+        if (!(o.Calibration == t.Frf.Calibration)) differs("The calibration");
+    }
     if (o.Type != t.Frf.Type) differs("The FRF type");
     if (o.Estimate != t.Frf.Estimate) differs("The estimator");
     if (o.ExpWindowEnd != t.Frf.ExpWindowEnd) differs("The exponential window");
@@ -315,6 +337,7 @@ void TModalTest::Configure(TMeasureSession& session, int node, int rate) const {
     session.Apply(a);
     session.SetFrfOptions(o);
     session.SetMeasurement(mtFrf);
+    if (t.Channels) session.SetChannelTable(ChannelsAt(t, node, Plan().Find(node)->Direction));
 }
 
 // --- saving ------------------------------------------------------------------------------
@@ -431,6 +454,9 @@ void TModalTest::SavePoint(int node, const TMeasureSession& session, const std::
     // The take this one replaces, by its folder.
     const std::string replaced = before ? fs::path(before->Frf.Path).parent_path().string() : "";
     const std::string stem = "node" + std::to_string(node) + "-take";
+    const TChannelTable& table = session.ChannelTable();
+    TVec silence; // an input the table leaves unused
+    if (!hits.empty()) silence.SetLength(hits.front()->Force.Length());
     auto write = [&](const std::string& take, int number, TTestManifest& next) {
         TMeasuredPoint p;
         p.Node = node;
@@ -447,13 +473,25 @@ void TModalTest::SavePoint(int node, const TMeasureSession& session, const std::
             h.PeakPercent = r.Capture.PeakPercent;
             h.Clipped = r.Capture.Clipped;
             h.DoubleHit = r.Capture.Quality.DoubleHit;
-            h.Warnings = r.Capture.Quality.Warnings();
+            h.Warnings = r.Capture.Quality.Warnings(Setup().Channels ? &table : nullptr);
             h.Wav.Path = take + "/hit" + std::to_string(i + 1) + ".wav";
             const std::string path = PathOf(h.Wav);
-            WriteCaptureWav(path, hits[i]->Force,
-                            hits[i]->Responses.empty() ? nullptr : &hits[i]->Responses[0],
-                            Setup().Frf.ForceChannel == chRight ? 1 : 0, session.ScaleFactor(),
-                            session.BitsPerSample(), rate);
+            if (Setup().Channels) {
+                // Every input up to the table's highest, each where the table
+                // reads it, so the hit reads back through the same table.
+                std::vector<const TVec*> channels(size_t(table.ChannelsUsed()), &silence);
+                channels[size_t(table.Force()->Channel - 1)] = &hits[i]->Force;
+                const std::vector<const TChannelRow*> rows = table.Responses();
+                for (size_t k = 0; k < rows.size() && k < hits[i]->Responses.size(); ++k)
+                    channels[size_t(rows[k]->Channel - 1)] = &hits[i]->Responses[k];
+                WriteCaptureWav(path, channels, session.ScaleFactor(), session.BitsPerSample(),
+                                rate);
+            } else {
+                WriteCaptureWav(path, hits[i]->Force,
+                                hits[i]->Responses.empty() ? nullptr : &hits[i]->Responses[0],
+                                Setup().Frf.ForceChannel == chRight ? 1 : 0, session.ScaleFactor(),
+                                session.BitsPerSample(), rate);
+            }
             SyncFile(path);
             h.Wav.Check = CheckFile(path);
             p.Hits.push_back(std::move(h));

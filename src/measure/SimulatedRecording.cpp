@@ -3,8 +3,10 @@
 #include "files/SignalWrite.h"
 #include "platform/QueuePoster.h"
 #include "platform/SimulatedBeam.h"
+#include "platform/SimulatedPlate.h"
 #include "platform/SimulatedWaveIn.h"
 #include "platform/VirtualClock.h"
+#include "vec/VectorState.h"
 
 #include <algorithm>
 #include <cmath>
@@ -29,6 +31,9 @@ void WriteSimulatedRecording(const std::string& path, const TSimulation& simulat
         clock, poster, [](TWaveHeader*) {}, format, simulation, nullptr);
     const int64_t frames = int64_t(seconds * rate);
     const double full = std::ldexp(1.0, bits - 1);
+    // Every sample costs a few calls of the maths library: none should pay
+    // for AVX state someone else left behind.
+    ClearUpperVectorState();
     TVec samples;
     samples.SetLength(int(channels * frames));
     double* out = samples.Values();
@@ -82,4 +87,55 @@ void WriteBeamTestFiles(const std::string& dir, int points, int hits) {
     plan.close();
     lines.close();
     if (!plan || !lines) throw std::runtime_error("cannot write the plan into " + dir);
+}
+
+void WritePlateTestFiles(const std::string& dir, int hits, const std::vector<int>& nodes) {
+    if (hits < 1) throw std::invalid_argument("A plate test needs a hit or more");
+    const TSimulatedPlate plate;
+    constexpr int Side = 5;
+    auto at = [&](int node) {
+        const int i = (node - 1) % Side, j = (node - 1) / Side;
+        return std::pair{plate.A * i / (Side - 1), plate.B * j / (Side - 1)};
+    };
+    std::filesystem::create_directories(dir);
+    {
+        std::ofstream points(dir + "/points.csv"), lines(dir + "/lines.csv"),
+            table(dir + "/channels.csv");
+        points << "node,x,y,z,direction,label\n";
+        lines << "from,to\n";
+        for (int node = 1; node <= Side * Side; ++node) {
+            const auto [x, y] = at(node);
+            points << node << "," << x << "," << y << ",0,+Z,"
+                   << (node == 1                 ? "corner (triaxial accelerometer)"
+                       : node == Side * Side ? "corner (single-axis accelerometer)"
+                                             : "")
+                   << "\n";
+            if ((node - 1) % Side < Side - 1) lines << node << "," << node + 1 << "\n";
+            if (node + Side <= Side * Side) lines << node << "," << node + Side << "\n";
+        }
+        // Full scale is 1 V: mV per unit = 1000 / (units at full scale).
+        const double force = 1000 / plate.ForceFullScale, response = 1000 / plate.ResponseFullScale;
+        table << "channel,role,node,direction,sensitivity,unit,volts\n"
+              << "1,force,,+Z," << force << ",N,1\n"
+              << "2,response,1,+X," << response << ",m/s2,1\n"
+              << "3,response,1,+Y," << response << ",m/s2,1\n"
+              << "4,response,1,+Z," << response << ",m/s2,1\n"
+              << "5,response," << Side * Side << ",+Z," << response << ",m/s2,1\n";
+        if (!points || !lines || !table)
+            throw std::runtime_error("Cannot write the plate test's plan in " + dir);
+    }
+    std::vector<int> list = nodes;
+    if (list.empty())
+        for (int node = 1; node <= Side * Side; ++node)
+            list.push_back(node);
+    for (int node : list) {
+        if (node < 1 || node > Side * Side)
+            throw std::invalid_argument("The plate's points are nodes 1 to 25");
+        const auto [x, y] = at(node);
+        TSimulation sim = HammerAndPlate(x, y);
+        sim.Seed = uint32_t(node);
+        const double seconds = (sim.FirstStrikeMs + (hits - 1) * sim.IntervalMs) / 1000 + 1.1;
+        WriteSimulatedRecording(dir + "/point" + std::to_string(node) + ".wav", sim, seconds,
+                                16000, 24);
+    }
 }

@@ -9,6 +9,7 @@
 #include "platform/Simulation.h"
 
 #include <string>
+#include <vector>
 
 // Writes `seconds` of every channel of the simulation at `rate` and
 // `bits` (16, 24 or 32) to path, atomically. Raises on a failed write.
@@ -23,3 +24,15 @@ void WriteSimulatedRecording(const std::string& path, const TSimulation& simulat
 // acceleration at node 1, the beam's end, on the right. Raises on a failed
 // write or fewer than two points.
 void WriteBeamTestFiles(const std::string& dir, int points, int hits);
+
+// The files of a roving-hammer test on the simulated plate (TSimulatedPlate,
+// the device HammerAndPlate makes), written into dir (made when missing):
+// the 5 x 5 plan of examples/plate (points.csv, lines.csv), the channel
+// table (channels.csv: the hammer on channel 1 with its node left for the
+// plan to give, the triaxial accelerometer at node 1 on channels 2-4, the
+// single-axis one at node 25 on channel 5, calibrated as the simulation's
+// full scales say), and per point of nodes (every point when empty)
+// pointN.wav: `hits` strikes there along +Z, two seconds apart, five
+// channels at 16 kHz, 24 bits. Raises on a failed write or a node outside
+// 1..25.
+void WritePlateTestFiles(const std::string& dir, int hits, const std::vector<int>& nodes = {});

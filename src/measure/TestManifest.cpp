@@ -26,6 +26,10 @@ constexpr TWord<TFrfType> TypeWords[] = {
     {"accelerance", ftAccelerance}, {"mobility", ftMobility}, {"receptance", ftReceptance}};
 constexpr TWord<TResponseUnit> UnitWords[] = {
     {"g", ruG}, {"m/s2", ruMetrePerSecond2}, {"Pa", ruPascal}};
+constexpr TWord<TChannelRole> RoleWords[] = {
+    {"force", crForce}, {"response", crResponse}, {"unused", crUnused}};
+constexpr TWord<TChannelUnit> ChannelUnitWords[] = {
+    {"N", cuNewton}, {"g", cuG}, {"m/s2", cuMetrePerSecond2}, {"Pa", cuPascal}};
 
 template <class T, size_t N> const char* WordOf(const TWord<T> (&words)[N], T v) {
     for (const auto& w : words)
@@ -41,6 +45,19 @@ std::string Hex(uint32_t v) {
 
 TJson FileJson(const TTestFile& f) {
     return TJson{{"file", f.Path}, {"size", f.Check.Size}, {"crc32", Hex(f.Check.Crc)}};
+}
+
+TJson ChannelsJson(const TChannelTable& t) {
+    TJson rows = TJson::array();
+    for (const TChannelRow& r : t.Rows)
+        rows.push_back({{"channel", r.Channel},
+                        {"role", WordOf(RoleWords, r.Role)},
+                        {"node", r.Node ? TJson(*r.Node) : TJson()},
+                        {"direction", DirectionText(r.Direction)},
+                        {"sensitivity", r.Sensitivity ? TJson(*r.Sensitivity) : TJson()},
+                        {"unit", WordOf(ChannelUnitWords, r.Unit)},
+                        {"volts_full_scale", r.VoltsFullScale}});
+    return rows;
 }
 
 TJson FitJson(const TTestFit& f) {
@@ -222,7 +239,7 @@ std::string ManifestText(const TTestManifest& m) {
     }
     TJson j = {
         {"format", TTestManifest::FormatName},
-        {"version", m.Fit ? TTestManifest::FormatVersion : 1},
+        {"version", s.Channels ? TTestManifest::FormatVersion : m.Fit ? 2 : 1},
         {"revision", m.Revision},
         {"roving", WordOf(RovingWords, s.Roving)},
         {"fixed", {{"node", s.FixedNode}, {"direction", DirectionText(s.FixedDirection)}}},
@@ -248,6 +265,7 @@ std::string ManifestText(const TTestManifest& m) {
         {"plan", {{"points", points}, {"lines", lines}}},
         {"points", measured},
     };
+    if (s.Channels) j["channels"] = ChannelsJson(*s.Channels);
     if (m.Fit) j["fit"] = FitJson(*m.Fit);
     return j.dump(2) + "\n";
 }
@@ -302,6 +320,23 @@ TTestManifest ParseManifest(const std::string& text, const std::string& name) {
         s.DelaySamples = int(r.Int(trig, "delay_samples", "trigger", 0, 1 << 20));
         if (r.Has(trig, "force_window_s"))
             s.ForceWindow = r.Real(trig, "force_window_s", "trigger");
+        if (r.Has(j, "channels")) {
+            TChannelTable t;
+            int i = 0;
+            for (const TJson& c : r.Array(j, "channels", "")) {
+                const std::string where = "channels[" + std::to_string(i++) + "]";
+                TChannelRow row;
+                row.Channel = int(r.Int(c, "channel", where, 1, TChannelTable::MaxChannels));
+                row.Role = r.Word(c, "role", where, RoleWords);
+                if (r.Has(c, "node")) row.Node = int(r.Int(c, "node", where, 1, TTestPlan::MaxNode));
+                row.Direction = r.Direction(c, "direction", where);
+                if (r.Has(c, "sensitivity")) row.Sensitivity = r.Real(c, "sensitivity", where);
+                row.Unit = r.Word(c, "unit", where, ChannelUnitWords);
+                row.VoltsFullScale = r.Real(c, "volts_full_scale", where);
+                t.Rows.push_back(row);
+            }
+            s.Channels = std::move(t);
+        }
         try {
             CheckTestSetup(s);
         } catch (const std::runtime_error& e) {

@@ -73,8 +73,10 @@ struct TTestFit {
 struct TTestManifest {
     // A manifest that keeps a fit is format 2: a program that reads format 1
     // would drop the fit at its next save, so it refuses it instead. One
-    // without is written as format 1, which both read.
-    static constexpr int FormatVersion = 2;
+    // without is written as format 1, which both read. A test of several
+    // channels (a channel table) is format 3, which the earlier programs
+    // refuse: they would measure it with two.
+    static constexpr int FormatVersion = 3;
     static constexpr const char* FormatName = "harkon3 modal test";
 
     int Version = 1; // as read; ManifestText writes the one the contents need

@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <stdexcept>
+#include <vector>
 #include <string>
 
 void CheckTestSetup(const TTestSetup& s) {
@@ -46,6 +47,22 @@ void CheckTestSetup(const TTestSetup& s) {
         fail("The force window must be a time in seconds, 0 or more");
     if (s.Frf.ForceChannel != chLeft && s.Frf.ForceChannel != chRight)
         fail("The force channel must be left or right");
+    if (s.Channels) {
+        const TChannelTable& t = *s.Channels;
+        t.Validate(TChannelTable::MaxChannels, s.Roving);
+        const TChannelRow* force = t.Force();
+        if (s.Roving == rkHammer && force->Node)
+            fail("The hammer roves in this test: leave the force row's node empty, the plan "
+                 "gives it (channel " + std::to_string(force->Channel) + ")");
+        if (s.Roving == rkResponse) {
+            bool roving = false;
+            for (const TChannelRow* r : t.Responses())
+                roving = roving || !r->Node;
+            if (!roving)
+                fail("The response roves in this test: leave the node of the roving sensor's "
+                     "rows empty, the plan gives it");
+        }
+    }
     TFrfSettings f;
     f.Length = s.Length;
     f.ZeroPadding = s.ZeroPadding;
@@ -75,4 +92,31 @@ TTestSetup TestSetupFrom(const TMeasureSession& session, TRovingKind roving, int
     // A force window at the end of the capture is no window.
     if (session.ForcePos() < session.SigDuration()) t.ForceWindow = session.ForcePos();
     return t;
+}
+
+TChannelTable ChannelsAt(const TTestSetup& s, int node, int pointDirection) {
+    TChannelTable t = s.Channels.value();
+    int roving = 0;
+    for (const TChannelRow& r : t.Rows)
+        roving += r.Role != crUnused && !r.Node;
+    for (TChannelRow& r : t.Rows)
+        if (r.Role != crUnused && !r.Node) {
+            r.Node = node;
+            if (roving == 1) r.Direction = pointDirection;
+        }
+    return t;
+}
+
+TTestSetup WithChannels(TTestSetup s, const TChannelTable& table) {
+    s.Channels = table;
+    std::vector<const TChannelRow*> rows = table.Responses();
+    if (const TChannelRow* force = table.Force()) rows.insert(rows.begin(), force);
+    for (const TChannelRow* r : rows)
+        if (r->Node) {
+            s.FixedNode = *r->Node;
+            s.FixedDirection = r->Direction;
+            break;
+        }
+    CheckTestSetup(s);
+    return s;
 }

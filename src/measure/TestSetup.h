@@ -7,6 +7,7 @@
 // with other axis settings could not be fitted together.
 
 #include "measure/AcquisitionSettings.h"
+#include "measure/ChannelTable.h"
 #include "measure/FrfOptions.h"
 #include "modal/RovingKind.h"
 
@@ -30,6 +31,15 @@ struct TTestSetup {
     // its nodes and directions are set per point.
     TFrfOptions Frf;
 
+    // Several channels: what each input measures, in place of Frf's force
+    // channel and calibration and of the fixed node and direction (which
+    // then name the first fixed row, for the record). The rows at the
+    // roving end leave their node empty: they measure at the point, each
+    // in its own direction (a triaxial sensor), or in the plan's direction
+    // of the point when it is the only one (the hammer, or one single-axis
+    // sensor). None: the two-channel test of Frf and the fixed end.
+    std::optional<TChannelTable> Channels;
+
     // How a hit is captured.
     int LevelPos = TAcquisitionSettings::TriggerLevelPos; // % of full scale
     int DelaySamples = TAcquisitionSettings::TriggerDelaySamples;
@@ -42,6 +52,16 @@ struct TTestSetup {
 // with these settings: hits per point, the fixed node and direction, the
 // length, zero padding, rate, trigger and the FRF options on their own.
 void CheckTestSetup(const TTestSetup& setup);
+
+// The test's channel table at one point: the rows left without a node get
+// the point's node (and, when only one row roves, its direction). The test
+// must have a table.
+TChannelTable ChannelsAt(const TTestSetup& setup, int node, int pointDirection);
+// A setup measuring through table, its fixed node and direction taken from
+// the force row when it has a node (a roving-response test), else from the
+// first response row with one.
+// Raises as CheckTestSetup does.
+TTestSetup WithChannels(TTestSetup setup, const TChannelTable& table);
 
 class TMeasureSession;
 

@@ -2,6 +2,7 @@
 
 #include "platform/Clock.h"
 #include "platform/Poster.h"
+#include "vec/VectorState.h"
 
 #include <algorithm>
 #include <cmath>
@@ -190,6 +191,9 @@ void TSimulatedWaveIn::AdvanceLocked(int64_t nowNs) {
         if (FFile && FSim.NoiseLevel <= 0.0) {
             StoreFileFrames(h, FGenFrame, n);
         } else {
+            // The strikes and modes call the maths library for every sample:
+            // AVX state the window's drawing left would slow each call.
+            ClearUpperVectorState();
             for (int64_t i = 0; i < n; ++i) {
                 StoreFrame(h, FGenFrame + i);
                 h.BytesRecorded += ba;

@@ -28,10 +28,10 @@ TBatch Analyse(const QStringList& args) {
     return {rc, out.str(), err.str()};
 }
 
-// The plate struck at node 7 (0.25, 0.124 m) along +Z; full scale is 250 N
+// The plate struck at node 7 (0.125, 0.124 m) along +Z; full scale is 250 N
 // on the hammer and 5000 m/s^2 on each accelerometer, so at 1 V full scale
 // their sensitivities are 4 mV/N and 0.2 mV/(m/s^2).
-constexpr double StrikeX = 0.25, StrikeY = 0.124375;
+constexpr double StrikeX = 0.125, StrikeY = 0.124375;
 const char* const Table = "channel,role,node,direction,sensitivity,unit,volts\n"
                           "1,force,7,+Z,4,N,1\n"
                           "2,response,1,+X,0.2,m/s2,1\n"

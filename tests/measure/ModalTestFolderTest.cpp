@@ -362,9 +362,9 @@ TEST_F(ModalTestFolder, AFolderThatCannotBeTrustedIsRefusedNamingTheFile) {
         std::string message;
     } cases[] = {
         {"a newer format",
-         [&] { Write(Manifest(), replace(manifest, "\"version\": 1", "\"version\": 3")); },
-         Manifest() + " was written by a newer version of harkon3 (test format 3; this one reads "
-                      "format 2): refused, nothing was changed"},
+         [&] { Write(Manifest(), replace(manifest, "\"version\": 1", "\"version\": 4")); },
+         Manifest() + " was written by a newer version of harkon3 (test format 4; this one reads "
+                      "format 3): refused, nothing was changed"},
         {"a path out of the folder",
          [&] {
              Write(Manifest(), replace(manifest, "points/node1-take1/frf.uff", "../../etc/passwd"));
