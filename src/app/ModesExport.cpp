@@ -33,7 +33,7 @@ TModesExport ModesExportText(const TModalFit& fit, const TShapeGeometry& geometr
     out.Uff = UffHeaderText(header);
     std::vector<TUffNode> nodes;
     for (const TGeometryPoint& p : geometry.Points())
-        nodes.push_back({p.Node, p.X, p.Y, p.Z});
+        nodes.push_back({p.Node, p.X, p.Y, p.Z, p.Axes});
     if (!nodes.empty()) out.Uff += UffNodesText(nodes);
     std::vector<std::pair<int, int>> lines;
     for (const auto& [from, to] : geometry.Lines())

@@ -3,20 +3,55 @@
 #include "files/UffFields.h"
 #include "files/UffScan.h"
 
+#include <algorithm>
 #include <cmath>
 
 std::string UffNodesText(const std::vector<TUffNode>& nodes) {
     using namespace uff;
     std::string out;
     out.reserve(nodes.size() * 80 + 32);
+    // Directions of a node's own: a Cartesian system (dataset 18) for each
+    // set of axes, named as the node's displacement system.
+    std::vector<TUffNode::TAxes> systems;
+    std::vector<int> displacement(nodes.size(), 0);
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        if (!nodes[i].Axes) continue;
+        auto it = std::find(systems.begin(), systems.end(), *nodes[i].Axes);
+        if (it == systems.end()) it = systems.insert(systems.end(), *nodes[i].Axes);
+        displacement[i] = int(it - systems.begin()) + 1;
+    }
+    if (!systems.empty()) {
+        out += kDelimiter;
+        out += "    18\n";
+        // Per system: label, type 0 (Cartesian), reference 0, colour, method
+        // 1; its name; origin, a point on +x and one in the +xz plane.
+        for (std::size_t k = 0; k < systems.size(); ++k) {
+            Int(out, long(k + 1), 10);
+            Int(out, 0, 10);
+            Int(out, 0, 10);
+            Int(out, 8, 10);
+            Int(out, 1, 10);
+            out += '\n';
+            out += "Node directions " + std::to_string(k + 1) + "\n";
+            const TUffNode::TAxes& a = systems[k];
+            const double values[9] = {0, 0, 0, a[0][0], a[0][1], a[0][2],
+                                      a[2][0], a[2][1], a[2][2]};
+            for (int v = 0; v < 9; ++v) {
+                Real(out, values[v], 13, 5);
+                if (v == 5 || v == 8) out += '\n';
+            }
+        }
+        out += kDelimiter;
+    }
     out += kDelimiter;
     out += "    15\n";
     // Record 1: 4I10,1P3E13.5 -- label, definition and displacement
     // coordinate systems (0: global), colour, then x, y, z.
-    for (const TUffNode& n : nodes) {
+    for (std::size_t i = 0; i < nodes.size(); ++i) {
+        const TUffNode& n = nodes[i];
         Int(out, n.Node, 10);
         Int(out, 0, 10);
-        Int(out, 0, 10);
+        Int(out, displacement[i], 10);
         Int(out, 11, 10);
         Real(out, n.X, 13, 5);
         Real(out, n.Y, 13, 5);
@@ -107,6 +142,28 @@ void Resolve(long long label, std::map<long long, TSystem>& systems, int depth =
     s.ByPoints = false;
 }
 
+// The unit vectors of a displacement system at global point p: a Cartesian
+// system's axes, a cylindrical one's radial, tangential and axial
+// directions there (radial along x on its axis).
+TUffNode::TAxes DirectionsAt(const TSystem& s, const TVec3& p, const std::string& what) {
+    if (s.Type == 0) return s.Axes;
+    if (s.Type != 1)
+        Fail(what + (s.Type == 2 ? " is spherical, which is not read"
+                                 : " is of unknown type " + std::to_string(s.Type)) +
+             ": give the directions in Cartesian or cylindrical coordinates");
+    const TVec3 q = Minus(p, s.Origin);
+    const double x = q[0] * s.Axes[0][0] + q[1] * s.Axes[0][1] + q[2] * s.Axes[0][2];
+    const double y = q[0] * s.Axes[1][0] + q[1] * s.Axes[1][1] + q[2] * s.Axes[1][2];
+    const double t = x == 0 && y == 0 ? 0 : std::atan2(y, x);
+    TUffNode::TAxes a;
+    for (int k = 0; k < 3; ++k) {
+        a[0][k] = std::cos(t) * s.Axes[0][k] + std::sin(t) * s.Axes[1][k];
+        a[1][k] = -std::sin(t) * s.Axes[0][k] + std::cos(t) * s.Axes[1][k];
+        a[2][k] = s.Axes[2][k];
+    }
+    return a;
+}
+
 } // namespace
 
 // Dataset 15: label, definition and displacement coordinate systems,
@@ -126,19 +183,20 @@ void Read15(std::istream& in, double scale, TNodeRecords& records) {
         bool byWords = w.size() == 7 && ParseInt(w[0], n.Node);
         for (int i = 0; byWords && i < 3; ++i)
             byWords = ParseReal(w[4 + i], xyz[i], true);
-        long long system = 0;
+        long long system = 0, displacement = 0;
         if (byWords) {
             n.X = xyz[0];
             n.Y = xyz[1];
             n.Z = xyz[2];
-            byWords = ParseInt(w[1], system);
+            byWords = ParseInt(w[1], system) && ParseInt(w[2], displacement);
         }
         if (!byWords) {
             n.Node = NodeLabel(line, what);
             system = SystemLabel(line);
+            if (!ParseInt(Column(line, 20, 10), displacement)) displacement = 0;
             Coordinates(Column(line, 40, std::string::npos), 13, n, what);
         }
-        records.Raw.push_back({system, scale, {n.X, n.Y, n.Z}});
+        records.Raw.push_back({system, displacement, scale, {n.X, n.Y, n.Z}});
         records.Nodes.push_back(n);
     }
 }
@@ -157,7 +215,7 @@ void Read2411(std::istream& in, double scale, TNodeRecords& records) {
         Coordinates(Next(in, what, "the coordinates of node " + std::to_string(n.Node)), 25, n,
                     what);
         // In the part's (global) system whatever export system it names.
-        records.Raw.push_back({0, scale, {n.X, n.Y, n.Z}});
+        records.Raw.push_back({0, 0, scale, {n.X, n.Y, n.Z}});
         records.Nodes.push_back(n);
     }
 }
@@ -230,6 +288,13 @@ std::vector<TUffNode> GlobalNodes(TNodeRecords& records) {
             n.X = local[0] / r.Scale;
             n.Y = local[1] / r.Scale;
             n.Z = local[2] / r.Scale;
+        }
+        const auto d = systems.find(r.Displacement);
+        if (r.Displacement != 0 && d != systems.end()) {
+            Resolve(r.Displacement, systems);
+            n.Axes = DirectionsAt(d->second, {n.X, n.Y, n.Z},
+                                  "node " + std::to_string(n.Node) + "'s displacement system " +
+                                      std::to_string(r.Displacement));
         }
     }
     return nodes;

@@ -18,8 +18,10 @@
 // +x towards +y, z) are read; a node in a spherical one raises, since
 // writers disagree on its angles. A label the file defines no system for is
 // global. A node of dataset 2411 is in the part's (global) system whatever
-// export system it names. The directions measured at a node (its
-// displacement system) are taken as global.
+// export system it names. The directions measured at a node of dataset 15
+// (its displacement system, field 3) are turned into global unit vectors:
+// a Cartesian system's axes, or a cylindrical one's radial, tangential and
+// axial directions where the node lies; those of dataset 2411 are global.
 //
 // Nothing is checked here that the caller checks anyway (a node twice, a
 // coordinate that is not finite): the reader keeps what the file says.
@@ -27,12 +29,17 @@
 #include <array>
 #include <istream>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
 struct TUffNode {
+    using TAxes = std::array<std::array<double, 3>, 3>;
     long long Node = 0;
     double X = 0, Y = 0, Z = 0; // metres, global coordinates
+    // +X, +Y, +Z measured at the node, in global coordinates, when its
+    // displacement system is not the global one.
+    std::optional<TAxes> Axes{};
 };
 
 // Dataset 15: label, coordinate systems 0 (global), colour, x, y, z.
@@ -58,6 +65,7 @@ struct TNodeRecords {
     // A node as its record gives it: in the units in force and its system.
     struct TRawNode {
         long long System = 0;
+        long long Displacement = 0; // the system its directions are in
         double Scale = 1;
         TVec3 Value{};
     };

@@ -523,7 +523,7 @@ std::string TModalTest::UffText() const {
     std::string out = UffHeaderText(header);
     std::vector<TUffNode> nodes;
     for (const TTestPoint& p : Plan().Points())
-        nodes.push_back({p.Node, p.X, p.Y, p.Z});
+        nodes.push_back({p.Node, p.X, p.Y, p.Z, p.Axes});
     out += UffNodesText(nodes);
     if (!Plan().Lines().empty()) {
         std::vector<std::pair<int, int>> lines;

@@ -11,7 +11,7 @@ TShapeGeometry GeometryOfPlan(const TTestPlan& plan, const std::vector<int>& mea
     for (const TTestPoint& p : plan.Points()) {
         const bool measured =
             std::find(measuredNodes.begin(), measuredNodes.end(), p.Node) != measuredNodes.end();
-        g.AddPoint({p.Node, p.X, p.Y, p.Z, measured, p.Label});
+        g.AddPoint({p.Node, p.X, p.Y, p.Z, measured, p.Label, p.Axes});
     }
     for (const TTestLine& l : plan.Lines())
         g.AddLine(l.From, l.To);

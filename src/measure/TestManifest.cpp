@@ -211,13 +211,16 @@ std::string ManifestText(const TTestManifest& m) {
     const TTestSetup& s = m.Setup;
     const TFrfCalibration& c = s.Frf.Calibration;
     TJson points = TJson::array(), lines = TJson::array(), measured = TJson::array();
-    for (const TTestPoint& p : m.Plan.Points())
+    for (const TTestPoint& p : m.Plan.Points()) {
         points.push_back({{"node", p.Node},
                           {"x", p.X},
                           {"y", p.Y},
                           {"z", p.Z},
                           {"direction", DirectionText(p.Direction)},
                           {"label", p.Label}});
+        // A point's own directions only where it has them.
+        if (p.Axes) points.back()["axes"] = *p.Axes;
+    }
     for (const TTestLine& l : m.Plan.Lines())
         lines.push_back({{"from", l.From}, {"to", l.To}});
     for (const TMeasuredPoint& p : m.Points) {
@@ -354,6 +357,22 @@ TTestManifest ParseManifest(const std::string& text, const std::string& name) {
             pt.Z = r.Real(p, "z", where);
             pt.Direction = r.Direction(p, "direction", where);
             if (r.Has(p, "label")) pt.Label = r.Text(p, "label", where);
+            if (r.Has(p, "axes")) {
+                // Three unit vectors, the point's +X, +Y, +Z.
+                const TJson& axes = r.Array(p, "axes", where);
+                std::array<std::array<double, 3>, 3> a{};
+                bool good = axes.size() == 3;
+                for (size_t i = 0; good && i < 3; ++i) {
+                    good = axes[i].is_array() && axes[i].size() == 3;
+                    for (size_t k = 0; good && k < 3; ++k) {
+                        good = axes[i][k].is_number() && std::isfinite(axes[i][k].get<double>());
+                        if (good) a[i][k] = axes[i][k].get<double>();
+                    }
+                    good = good && std::abs(std::hypot(a[i][0], a[i][1], a[i][2]) - 1) < 1e-3;
+                }
+                if (!good) r.Fail(where + ".axes", "is not three unit vectors");
+                pt.Axes = a;
+            }
             m.Plan.AddPoint(pt, name + ": " + where);
         }
         if (m.Plan.Points().empty()) r.Fail("plan.points", "is empty");

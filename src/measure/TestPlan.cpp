@@ -140,7 +140,7 @@ TTestPlan TTestPlan::ParseUff(const std::string& text, const std::string& name, 
         if (n.Node < 1 || n.Node > MaxNode)
             Fail(name,
                  "node " + std::to_string(n.Node) + " is outside 1.." + std::to_string(MaxNode));
-        plan.AddPoint({int(n.Node), n.X, n.Y, n.Z, direction, ""}, name);
+        plan.AddPoint({int(n.Node), n.X, n.Y, n.Z, direction, "", n.Axes}, name);
     }
     for (const auto& [from, to] : g.Lines) {
         for (long long node : {from, to})

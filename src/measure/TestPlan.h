@@ -17,6 +17,8 @@
 // datasets 15 or 2411, the lines of its datasets 82. A geometry gives no
 // direction to measure in, so one direction is given for every point.
 
+#include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +27,9 @@ struct TTestPoint {
     double X = 0, Y = 0, Z = 0; // metres
     int Direction = 3;          // 1, 2, 3 = +X, +Y, +Z; negative for -X, -Y, -Z
     std::string Label;
+    // The point's own +X, +Y, +Z in global coordinates, when a universal
+    // file's geometry gives it a displacement system of its own.
+    std::optional<std::array<std::array<double, 3>, 3>> Axes{};
 
     bool operator==(const TTestPoint&) const = default;
 };

@@ -68,6 +68,15 @@ TShapeGeometry::Deflections(const std::vector<TShapePoint>& points,
         if (i < 0 || axis < 1 || axis > 3) continue;
         d[i][axis - 1] = points[o].Direction < 0 ? -shape[o] : shape[o];
     }
+    for (std::size_t i = 0; i < FPoints.size(); ++i) {
+        if (!FPoints[i].Axes) continue;
+        const TPointAxes& axes = *FPoints[i].Axes;
+        TVector global{0, 0, 0};
+        for (int a = 0; a < 3; ++a)
+            for (int k = 0; k < 3; ++k)
+                global[k] += d[i][a] * axes[a][k];
+        d[i] = global;
+    }
     return d;
 }
 

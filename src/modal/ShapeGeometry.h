@@ -12,14 +12,21 @@
 #include "modal/ModalFit.h"
 
 #include <array>
+#include <optional>
 #include <string>
 #include <vector>
+
+// The directions +X, +Y, +Z measured at a point, as unit vectors in global
+// coordinates: a point's own (local) displacement system.
+using TPointAxes = std::array<std::array<double, 3>, 3>;
 
 struct TGeometryPoint {
     int Node = 0;
     double X = 0, Y = 0, Z = 0; // metres
     bool Measured = true;
     std::string Label;
+    // The point's measured directions when they are not the global ones.
+    std::optional<TPointAxes> Axes{};
 };
 
 class TShapeGeometry {
@@ -47,7 +54,8 @@ public:
     static TShapeGeometry AlongLine(const std::vector<TShapePoint>& points);
 
     // Per point, its displacement in a real shape with one component per
-    // entry of points (the fit's Points()).
+    // entry of points (the fit's Points()), in global coordinates: a
+    // component along a point's local axis moves it along that axis.
     std::vector<TVector> Deflections(const std::vector<TShapePoint>& points,
                                      const std::vector<double>& shape) const;
     // Marks the nodes in points as measured; the others keep their flag.

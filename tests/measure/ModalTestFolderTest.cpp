@@ -218,6 +218,37 @@ TEST_F(ModalTestFolder, APointSavedIsThereWhenTheTestOpensAgain) {
     EXPECT_NEAR(peak, 0.5 * 32768, 50) << "the hammer's half-sine of half full scale";
 }
 
+// What a test of several channels keeps beside the two-channel setup: its
+// channel table, and a point's own directions from a universal file's
+// geometry; both come back as they were.
+TEST_F(ModalTestFolder, AChannelTableAndAPointsOwnDirectionsAreKept) {
+    TTestPlan plan = BeamPlan();
+    TTestPlan turned;
+    for (TTestPoint p : plan.Points()) {
+        if (p.Node == 2) p.Axes = {{{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}}};
+        turned.AddPoint(p);
+    }
+    TChannelTable table;
+    table.Rows = {{1, crForce, std::nullopt, 3, 4.0, cuNewton, 1},
+                  {2, crResponse, 1, 1, 0.2, cuMetrePerSecond2, 1},
+                  {3, crResponse, 1, 2, 0.2, cuMetrePerSecond2, 1},
+                  {4, crResponse, 1, 3, 0.2, cuMetrePerSecond2, 1}};
+    const TTestSetup setup = WithChannels(BeamSetup(), table);
+    const TModalTest t = TModalTest::Create(Folder(), turned, setup);
+    const TModalTest back = TModalTest::Open(Folder());
+    EXPECT_EQ(back.Plan(), t.Plan());
+    EXPECT_EQ(back.Setup(), t.Setup());
+    EXPECT_EQ(back.Manifest().Version, 3);
+    EXPECT_EQ(back.Setup().Channels, table);
+    EXPECT_EQ(back.Geometry().Points()[1].Axes, turned.Points()[1].Axes);
+    // At a point the hammer's row takes the point's node and direction.
+    const TUffOptions at2 = back.UffOptions(2);
+    EXPECT_EQ(at2.ReferenceNode, 2);
+    ASSERT_EQ(at2.Responses.size(), 3u);
+    EXPECT_EQ(at2.Responses[1].Node, 1);
+    EXPECT_EQ(at2.Responses[1].Direction, 2);
+}
+
 TEST_F(ModalTestFolder, TheFirstHitsCountAndAPointMeasuredAgainIsReplacedWhole) {
     TModalTest t = NewTest();
     const auto captures = Add(t, 2, Recordings::Get().FiveHits());

@@ -3,6 +3,7 @@
 // and every mistake is refused with one message naming the file.
 #include "measure/TestPlan.h"
 #include "files/UffFields.h"
+#include "files/UffNodes.h"
 
 #include "common/ErrorOf.h"
 
@@ -162,6 +163,34 @@ TEST(TestPlan, LocalCoordinateSystemsOfTheGeometryBecomeGlobal) {
         EXPECT_NEAR(p.Y, want[i][1], 1e-9) << p.Node;
         EXPECT_NEAR(p.Z, want[i][2], 1e-9) << p.Node;
     }
+    // The directions measured at a node (its displacement system, here the
+    // same as its definition system) in global terms: a cylindrical
+    // system's radial, tangential and axial directions where the node is.
+    using TAxes = std::array<std::array<double, 3>, 3>;
+    const std::optional<TAxes> axes[5] = {
+        TAxes{{{-1, 0, 0}, {0, 1, 0}, {0, 0, -1}}},
+        TAxes{{{0, 1, 0}, {-1, 0, 0}, {0, 0, 1}}},
+        TAxes{{{0, 1, 0}, {1, 0, 0}, {0, 0, -1}}},
+        std::nullopt,
+        std::nullopt,
+    };
+    auto expectAxes = [](const std::optional<TAxes>& got, const std::optional<TAxes>& want,
+                         int node, double tolerance) {
+        ASSERT_EQ(got.has_value(), want.has_value()) << node;
+        if (!want) return;
+        for (int a = 0; a < 3; ++a)
+            for (int k = 0; k < 3; ++k)
+                EXPECT_NEAR((*got)[a][k], (*want)[a][k], tolerance) << node << " " << a << k;
+    };
+    for (int i = 0; i < 5; ++i)
+        expectAxes(plan.Points()[i].Axes, axes[i], plan.Points()[i].Node, 1e-9);
+    // Written out (as a test's export writes its points), they read back.
+    std::vector<TUffNode> nodes;
+    for (const TTestPoint& p : plan.Points())
+        nodes.push_back({p.Node, p.X, p.Y, p.Z, p.Axes});
+    const TTestPlan again = TTestPlan::ParseUff(UffNodesText(nodes), "again.uff", 3);
+    for (int i = 0; i < 5; ++i)
+        expectAxes(again.Points()[i].Axes, axes[i], again.Points()[i].Node, 1e-5);
 
     // A spherical system, and points that define no axes, are refused.
     std::string spherical = text;

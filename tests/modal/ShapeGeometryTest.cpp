@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 namespace {
 
 TEST(ShapeGeometryTest, ComponentsMoveTheirNodesAlongTheirDirections) {
@@ -33,6 +35,25 @@ TEST(ShapeGeometryTest, ComponentsMoveTheirNodesAlongTheirDirections) {
 
     EXPECT_THROW(g.AddPoint({20, 5, 5, 5, true, ""}), std::runtime_error);
     EXPECT_THROW(g.AddLine(10, 50), std::runtime_error);
+}
+
+// A point measured in a system of its own (a sensor mounted on a slope, a
+// radial direction on a wheel): its three directions together make one
+// deflection, turned into global terms.
+TEST(ShapeGeometryTest, APointsOwnDirectionsAreTurnedIntoGlobalOnes) {
+    TShapeGeometry g;
+    const double c = std::sqrt(0.5);
+    // Its x along global (X + Y)/sqrt 2, y along (-X + Y)/sqrt 2, z along Z.
+    g.AddPoint({1, 0, 0, 0, true, "", TPointAxes{{{c, c, 0}, {-c, c, 0}, {0, 0, 1}}}});
+    g.AddPoint({2, 1, 0, 0, true, ""});
+    const std::vector<TShapePoint> points = {{1, 1}, {1, -2}, {1, 3}, {2, 1}};
+    const auto d = g.Deflections(points, {1, 1, 0.5, 2});
+    ASSERT_EQ(d.size(), 2u);
+    // +x 1 and -y 1: 1 along (X + Y)/sqrt 2 and 1 along (X - Y)/sqrt 2.
+    EXPECT_NEAR(d[0][0], 2 * c, 1e-12);
+    EXPECT_NEAR(d[0][1], 0, 1e-12);
+    EXPECT_NEAR(d[0][2], 0.5, 1e-12);
+    EXPECT_EQ(d[1], (TShapeGeometry::TVector{2, 0, 0}));
 }
 
 TEST(ShapeGeometryTest, WithoutAGeometryTheNodesStandAlongALineInOrder) {
