@@ -3,10 +3,12 @@
 `sox INPUT.wav -n stat` on the same file in the same run.
 
 A 10-minute 16-bit mono 44.1 kHz recording with 300 strikes (one every two
-seconds) is analysed with 32768 samples and infinite linear averaging. Prints
-the best wall time of a few runs of each, their ratio and the analyser's peak
-resident memory.
-Usage: batch_bench.py HARKON3 [RUNS]
+seconds) is analysed with 32768 samples and infinite linear averaging. With
+--channels 8: a 10-minute 24-bit 48 kHz recording of eight channels (the
+hammer and seven responses, an extensible WAV) analysed as an FRF through a
+channel table (--frf --channels). Prints the best wall time of a few runs of
+each, their ratio and the analyser's peak resident memory.
+Usage: batch_bench.py HARKON3 [RUNS] [--channels 8]
 """
 import os
 import subprocess
@@ -38,6 +40,41 @@ def make_recording(path, rate=44100, seconds=600, strikes=300):
         f.write(b'data' + len(pcm).to_bytes(4, 'little') + pcm)
 
 
+PCM_GUID = bytes.fromhex('0100000000001000800000aa00389b71')
+
+
+def make_multichannel(path, channels=8, rate=48000, seconds=600, strikes=300):
+    """The hammer on channel 1, a lightly damped ring of its own on each other
+    channel after every strike; 24-bit extensible WAV, written in blocks."""
+    rng = np.random.default_rng(2)
+    frames = rate * seconds
+    w = int(0.001 * rate)
+    pulse = 0.5 * np.sin(np.pi * np.arange(w) / w)
+    n = int(0.5 * rate)
+    t = np.arange(n) / rate
+    rings = [0.2 * np.exp(-t / 0.08) * np.sin(2 * np.pi * (150 + 97 * c) * t)
+             for c in range(channels - 1)]
+    data = frames * channels * 3
+    with open(path, 'wb') as f:
+        f.write(b'RIFF' + (4 + 8 + 40 + 8 + data).to_bytes(4, 'little') + b'WAVE')
+        f.write(b'fmt ' + (40).to_bytes(4, 'little'))
+        f.write((0xFFFE).to_bytes(2, 'little') + channels.to_bytes(2, 'little'))
+        f.write(rate.to_bytes(4, 'little') + (rate * channels * 3).to_bytes(4, 'little'))
+        f.write((channels * 3).to_bytes(2, 'little') + (24).to_bytes(2, 'little'))
+        f.write((22).to_bytes(2, 'little') + (24).to_bytes(2, 'little'))
+        f.write((0).to_bytes(4, 'little') + PCM_GUID)
+        f.write(b'data' + data.to_bytes(4, 'little'))
+        block = 2 * rate  # one strike per block of two seconds
+        for b in range(frames // block):
+            x = rng.uniform(-2e-4, 2e-4, (block, channels))
+            i = int(0.5 * rate)
+            x[i:i + w, 0] += pulse
+            for c in range(1, channels):
+                x[i:i + n, c] += rings[c - 1]
+            q = np.clip(np.round(x * 8388607), -8388608, 8388607).astype('<i4')
+            f.write(q.view(np.uint8).reshape(-1, 4)[:, :3].tobytes())
+
+
 def best_time(cmd, runs):
     best = float('inf')
     for _ in range(runs):
@@ -48,13 +85,28 @@ def best_time(cmd, runs):
 
 
 def main():
-    exe = sys.argv[1]
-    runs = int(sys.argv[2]) if len(sys.argv) > 2 else 3
+    args = sys.argv[1:]
+    channels = 1
+    if '--channels' in args:
+        i = args.index('--channels')
+        channels = int(args[i + 1])
+        del args[i:i + 2]
+    exe = args[0]
+    runs = int(args[1]) if len(args) > 1 else 3
     with tempfile.TemporaryDirectory() as d:
         wav = os.path.join(d, 'long.wav')
-        make_recording(wav)
         env = dict(os.environ, XDG_CACHE_HOME=os.path.join(d, 'cache'))
         ours = [exe, 'analyse', wav, '--length', '32768', '--averaging', 'linear']
+        if channels > 1:
+            make_multichannel(wav, channels)
+            table = os.path.join(d, 'channels.csv')
+            with open(table, 'w') as f:
+                f.write('channel,role,node,direction,sensitivity,unit\n1,force,1,+Z,,N\n')
+                for c in range(2, channels + 1):
+                    f.write(f'{c},response,{c},+Z,,g\n')
+            ours += ['--frf', '--channels', table]
+        else:
+            make_recording(wav)
         out = subprocess.run(ours, check=True, capture_output=True, text=True, env=env).stdout
         captures = out.count('capture ')
         t_sox = best_time(['sox', wav, '-n', 'stat'], runs)

@@ -342,6 +342,20 @@ void TSimulatedWaveIn::StoreFileFrames(TWaveHeader& h, int64_t k, int64_t n) {
                 std::memcpy(p + 2 * i, &x, 2);
             }
             p += 2 * m;
+        } else if (bits == 24 && channels == fileChannels) {
+            // As above for 24 bits: Requantise(x, 24), packed three bytes a
+            // sample (little-endian, as the device stores them).
+            const int64_t m = run * channels;
+            for (int64_t i = 0; i < m; ++i) {
+                const int32_t q = src[i] >> 8; // floor
+                const int32_t r = src[i] & 0xFF;
+                const int32_t up = (r > 0x80) | ((r == 0x80) & q);
+                const uint32_t x = static_cast<uint32_t>(std::min(q + up, 8388607));
+                p[3 * i] = static_cast<uint8_t>(x);
+                p[3 * i + 1] = static_cast<uint8_t>(x >> 8);
+                p[3 * i + 2] = static_cast<uint8_t>(x >> 16);
+            }
+            p += 3 * m;
         } else {
             for (int64_t i = 0; i < run; ++i) {
                 for (int ch = 0; ch < channels; ++ch) {

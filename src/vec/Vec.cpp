@@ -1,6 +1,7 @@
 #include "vec/Vec.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -447,7 +448,17 @@ void TVec::LoadInt16(const int16_t* src, int count, int dstIndex) {
 
 void TVec::LoadInt24(const uint8_t* src, int count, int dstIndex) {
     double* d = FData + dstIndex;
-    for (int i = 0; i < count; ++i) {
+    // Four bytes at a time (the sample and the next one's first byte, shifted
+    // out with the sign kept): one load per sample instead of three. The
+    // last sample is read byte by byte, so nothing past the source is read.
+    int i = 0;
+    for (; i + 1 < count; ++i) {
+        uint32_t u;
+        std::memcpy(&u, src + 3 * i, 4);
+        if constexpr (std::endian::native == std::endian::big) u = __builtin_bswap32(u);
+        d[i] = static_cast<int32_t>(u << 8) >> 8;
+    }
+    for (; i < count; ++i) {
         const uint8_t* b = src + 3 * i;
         int32_t v = static_cast<int32_t>(static_cast<uint32_t>(b[0]) | (static_cast<uint32_t>(b[1]) << 8) |
                                          (static_cast<uint32_t>(b[2]) << 16));
