@@ -8,6 +8,7 @@
 #include "app/ModalView.h"
 #include "app/PointsPanel.h"
 #include "charts/FrfChartStack.h"
+#include "files/UffFields.h"
 #include "measure/ModalTest.h"
 #include "measure/SimulatedRoving.h"
 #include "measure/TestAcquisition.h"
@@ -15,6 +16,7 @@
 #include "modal/ModalFit.h"
 #include "platform/Poster.h"
 #include "platform/SimulatedBeam.h"
+#include "platform/SimulatedPlate.h"
 #include "platform/SimulatedWaveInService.h"
 
 #include <QAction>
@@ -91,6 +93,23 @@ QString TestKeepsText(const TTestSetup& t) {
                        : QString("no exponential window");
     const QString force = t.ForceWindow ? QString("force window %1 ms").arg(*t.ForceWindow * 1000)
                                         : QString("force window to the end of the capture");
+    // With a channel table: its force channel and what each response measures.
+    QString channel = QString::number(int(o.ForceChannel) + 1);
+    bool calibrated = o.Calibration.Calibrated();
+    if (t.Channels) {
+        auto where = [](const TChannelRow& r) {
+            const QString d = QString::fromStdString(DirectionText(r.Direction));
+            return r.Node ? QString("node %1 %2").arg(*r.Node).arg(d) : "the point " + d;
+        };
+        const TChannelRow& force = *t.Channels->Force();
+        QStringList responses;
+        for (const TChannelRow* r : t.Channels->Responses())
+            responses << QString("%1 on channel %2").arg(where(*r)).arg(r->Channel);
+        channel = QString("%1 (%2), responses at %3")
+                      .arg(force.Channel)
+                      .arg(where(force), responses.join(", "));
+        calibrated = t.Channels->Force()->Sensitivity.has_value();
+    }
     return QString("The test keeps the settings in use now: %1 samples/s, %2 samples, zero "
                    "padding × %3; force on channel %4, %5 %6, %7, %8; trigger at %9 % of full "
                    "scale with %10 samples before it, %11. Each point's hits are averaged with "
@@ -98,10 +117,10 @@ QString TestKeepsText(const TTestSetup& t) {
         .arg(t.SampleRate)
         .arg(t.Length)
         .arg(t.ZeroPadding)
-        .arg(int(o.ForceChannel) + 1)
+        .arg(channel)
         .arg(o.Estimate == feH2 ? "H2" : "H1")
         .arg(types[std::clamp(int(o.Type), 0, 2)])
-        .arg(o.Calibration.Calibrated() ? "calibrated" : "not calibrated (% full scale)")
+        .arg(calibrated ? "calibrated" : "not calibrated (% full scale)")
         .arg(window)
         .arg(t.LevelPos)
         .arg(t.DelaySamples)
@@ -360,5 +379,6 @@ void TAudioFrm::PlaceSimulatedBeam(int node) {
     for (int n = 0; n < FServices.Simulated->DeviceCount(); ++n) {
         TSimulation& s = FServices.Simulated->Simulation(n);
         if (s.Name == SimulatedBeamName) PlaceBeamForPoint(s, *FTest, node);
+        if (s.Name == SimulatedPlateName) PlacePlateForPoint(s, *FTest, node);
     }
 }

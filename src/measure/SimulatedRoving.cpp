@@ -2,6 +2,7 @@
 
 #include "measure/ModalTest.h"
 #include "platform/SimulatedBeam.h"
+#include "platform/SimulatedPlate.h"
 
 #include <algorithm>
 
@@ -15,4 +16,15 @@ void PlaceBeamForPoint(TSimulation& simulation, const TModalTest& test, int node
     const bool hammerRoves = test.Setup().Roving == rkHammer;
     beam.ResponsePosition = hammerRoves ? fixed : point;
     StrikeBeamAt(simulation, hammerRoves ? point : fixed, beam);
+}
+
+void PlacePlateForPoint(TSimulation& simulation, const TModalTest& test, int node) {
+    const TSimulatedPlate plate;
+    const int at = test.Setup().Roving == rkHammer ? node : test.Setup().FixedNode;
+    const TTestPoint* p = test.Plan().Find(at);
+    const double x = p ? std::clamp(p->X, 0.0, plate.A) : 0.0;
+    const double y = p ? std::clamp(p->Y, 0.0, plate.B) : 0.0;
+    int direction = p ? p->Direction : 3;
+    if (test.Setup().Roving != rkHammer) direction = test.Setup().FixedDirection;
+    StrikePlateAt(simulation, x, y, direction, plate);
 }

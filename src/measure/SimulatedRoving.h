@@ -10,3 +10,9 @@ struct TSimulation;
 class TModalTest;
 
 void PlaceBeamForPoint(TSimulation& simulation, const TModalTest& test, int node);
+
+// The simulated plate's hammer moved to a point (a roving-hammer test: its
+// accelerometers stay at their corners), struck along the point's
+// direction; places off the plate are taken to its nearest edge. A
+// roving-response test has the hammer at the fixed node.
+void PlacePlateForPoint(TSimulation& simulation, const TModalTest& test, int node);

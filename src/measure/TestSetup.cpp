@@ -91,7 +91,25 @@ TTestSetup TestSetupFrom(const TMeasureSession& session, TRovingKind roving, int
     t.DelaySamples = session.TriggerSettings().DelaySamples;
     // A force window at the end of the capture is no window.
     if (session.ForcePos() < session.SigDuration()) t.ForceWindow = session.ForcePos();
+    // A table of more than the options' two channels: the test measures
+    // through it, its roving end's rows at the point.
+    const TChannelTable& table = session.ChannelTable();
+    if (session.ResponseCount() > 1 || !(table == TChannelTable::FromFrfOptions(t.Frf)))
+        return WithChannels(t, RovingTable(table, roving));
     return t;
+}
+
+TChannelTable RovingTable(TChannelTable table, TRovingKind roving) {
+    std::vector<TChannelRow*> responses;
+    for (TChannelRow& r : table.Rows)
+        if (r.Role == crResponse) responses.push_back(&r);
+    for (TChannelRow& r : table.Rows) {
+        if (roving == rkHammer && r.Role == crForce) r.Node.reset();
+        if (roving == rkResponse && r.Role == crResponse && !responses.empty() &&
+            r.Node == responses.front()->Node)
+            r.Node.reset();
+    }
+    return table;
 }
 
 TChannelTable ChannelsAt(const TTestSetup& s, int node, int pointDirection) {

@@ -57,6 +57,10 @@ void CheckTestSetup(const TTestSetup& setup);
 // the point's node (and, when only one row roves, its direction). The test
 // must have a table.
 TChannelTable ChannelsAt(const TTestSetup& setup, int node, int pointDirection);
+// A measurement's table made a test's: the force row's node left empty in a
+// roving-hammer test, the node of the rows at the first response's node (the
+// roving sensor, one row or a triaxial's three) in a roving-response test.
+TChannelTable RovingTable(TChannelTable table, TRovingKind roving);
 // A setup measuring through table, its fixed node and direction taken from
 // the force row when it has a node (a roving-response test), else from the
 // first response row with one.
@@ -68,6 +72,9 @@ class TMeasureSession;
 // The settings a test made now would measure with: the session's axis (its
 // rate, length, zero padding and FRF options), trigger and force window,
 // with who roves, the fixed end and the hits per point given. The window
-// makes its tests so: what the operator set up is what the test keeps.
+// makes its tests so: what the operator set up is what the test keeps. A
+// session measuring through a channel table of its own (more than the
+// options' two channels) gives the test that table (RovingTable), whose
+// fixed rows then stand for the fixed end given.
 TTestSetup TestSetupFrom(const TMeasureSession& session, TRovingKind roving, int fixedNode,
                          int fixedDirection, int hitsPerPoint);
