@@ -89,10 +89,12 @@ void WriteBeamTestFiles(const std::string& dir, int points, int hits) {
     if (!plan || !lines) throw std::runtime_error("cannot write the plan into " + dir);
 }
 
-void WritePlateTestFiles(const std::string& dir, int hits, const std::vector<int>& nodes) {
+void WritePlateTestFiles(const std::string& dir, int hits, const std::vector<int>& nodes,
+                         TRovingKind roving) {
     if (hits < 1) throw std::invalid_argument("A plate test needs a hit or more");
     const TSimulatedPlate plate;
     constexpr int Side = 5;
+    constexpr int FixedHammer = 7; // of a roving-response test: off every nodal line
     auto at = [&](int node) {
         const int i = (node - 1) % Side, j = (node - 1) / Side;
         return std::pair{plate.A * i / (Side - 1), plate.B * j / (Side - 1)};
@@ -115,11 +117,14 @@ void WritePlateTestFiles(const std::string& dir, int hits, const std::vector<int
         }
         // Full scale is 1 V: mV per unit = 1000 / (units at full scale).
         const double force = 1000 / plate.ForceFullScale, response = 1000 / plate.ResponseFullScale;
+        const bool hammer = roving != rkResponse;
+        const std::string forceNode = hammer ? "" : std::to_string(FixedHammer);
+        const std::string triaxial = hammer ? "1" : "";
         table << "channel,role,node,direction,sensitivity,unit,volts\n"
-              << "1,force,,+Z," << force << ",N,1\n"
-              << "2,response,1,+X," << response << ",m/s2,1\n"
-              << "3,response,1,+Y," << response << ",m/s2,1\n"
-              << "4,response,1,+Z," << response << ",m/s2,1\n"
+              << "1,force," << forceNode << ",+Z," << force << ",N,1\n"
+              << "2,response," << triaxial << ",+X," << response << ",m/s2,1\n"
+              << "3,response," << triaxial << ",+Y," << response << ",m/s2,1\n"
+              << "4,response," << triaxial << ",+Z," << response << ",m/s2,1\n"
               << "5,response," << Side * Side << ",+Z," << response << ",m/s2,1\n";
         if (!points || !lines || !table)
             throw std::runtime_error("Cannot write the plate test's plan in " + dir);
@@ -133,6 +138,16 @@ void WritePlateTestFiles(const std::string& dir, int hits, const std::vector<int
             throw std::invalid_argument("The plate's points are nodes 1 to 25");
         const auto [x, y] = at(node);
         TSimulation sim = HammerAndPlate(x, y);
+        if (roving == rkResponse) {
+            // The hammer at its node, the triaxial accelerometer at the point.
+            std::vector<TPlateSensor> sensors = PlateSensors(plate);
+            for (size_t i = 0; i < 3; ++i) {
+                sensors[i].X = x;
+                sensors[i].Y = y;
+            }
+            const auto [hx, hy] = at(FixedHammer);
+            StrikePlateAt(sim, hx, hy, 3, plate, sensors);
+        }
         sim.Seed = uint32_t(node);
         const double seconds = (sim.FirstStrikeMs + (hits - 1) * sim.IntervalMs) / 1000 + 1.1;
         WriteSimulatedRecording(dir + "/point" + std::to_string(node) + ".wav", sim, seconds,

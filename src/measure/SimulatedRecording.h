@@ -6,6 +6,7 @@
 // then reads like a real one. Samples are exactly those the device would
 // deliver: the same strikes, noise, rounding and clipping.
 
+#include "modal/RovingKind.h"
 #include "platform/Simulation.h"
 
 #include <string>
@@ -33,6 +34,9 @@ void WriteBeamTestFiles(const std::string& dir, int points, int hits);
 // single-axis one at node 25 on channel 5, calibrated as the simulation's
 // full scales say), and per point of nodes (every point when empty)
 // pointN.wav: `hits` strikes there along +Z, two seconds apart, five
-// channels at 16 kHz, 24 bits. Raises on a failed write or a node outside
-// 1..25.
-void WritePlateTestFiles(const std::string& dir, int hits, const std::vector<int>& nodes = {});
+// channels at 16 kHz, 24 bits. With roving rkResponse the hammer stays at
+// node 7 (the table's force row names it) and the triaxial accelerometer
+// roves: its rows leave the node empty and each recording has it at the
+// point. Raises on a failed write or a node outside 1..25.
+void WritePlateTestFiles(const std::string& dir, int hits, const std::vector<int>& nodes = {},
+                         TRovingKind roving = rkHammer);

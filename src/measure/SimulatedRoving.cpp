@@ -20,11 +20,23 @@ void PlaceBeamForPoint(TSimulation& simulation, const TModalTest& test, int node
 
 void PlacePlateForPoint(TSimulation& simulation, const TModalTest& test, int node) {
     const TSimulatedPlate plate;
-    const int at = test.Setup().Roving == rkHammer ? node : test.Setup().FixedNode;
-    const TTestPoint* p = test.Plan().Find(at);
-    const double x = p ? std::clamp(p->X, 0.0, plate.A) : 0.0;
-    const double y = p ? std::clamp(p->Y, 0.0, plate.B) : 0.0;
-    int direction = p ? p->Direction : 3;
-    if (test.Setup().Roving != rkHammer) direction = test.Setup().FixedDirection;
-    StrikePlateAt(simulation, x, y, direction, plate);
+    auto place = [&](int n) {
+        const TTestPoint* p = test.Plan().Find(n);
+        return std::pair{p ? std::clamp(p->X, 0.0, plate.A) : 0.0,
+                         p ? std::clamp(p->Y, 0.0, plate.B) : 0.0};
+    };
+    std::vector<TPlateSensor> sensors = PlateSensors(plate);
+    if (test.Setup().Roving == rkHammer) {
+        const auto [x, y] = place(node);
+        const TTestPoint* p = test.Plan().Find(node);
+        StrikePlateAt(simulation, x, y, p ? p->Direction : 3, plate, sensors);
+        return;
+    }
+    const auto [px, py] = place(node);
+    for (size_t i = 0; i < 3 && i < sensors.size(); ++i) {
+        sensors[i].X = px;
+        sensors[i].Y = py;
+    }
+    const auto [x, y] = place(test.Setup().FixedNode);
+    StrikePlateAt(simulation, x, y, test.Setup().FixedDirection, plate, sensors);
 }

@@ -11,8 +11,9 @@ class TModalTest;
 
 void PlaceBeamForPoint(TSimulation& simulation, const TModalTest& test, int node);
 
-// The simulated plate's hammer moved to a point (a roving-hammer test: its
-// accelerometers stay at their corners), struck along the point's
-// direction; places off the plate are taken to its nearest edge. A
-// roving-response test has the hammer at the fixed node.
+// The simulated plate set up for a point: in a roving-hammer test the
+// hammer moves there (struck along the point's direction) and the
+// accelerometers stay at their corners; in a roving-response test the
+// hammer strikes the fixed node and the triaxial accelerometer moves to the
+// point. Places off the plate are taken to its nearest edge.
 void PlacePlateForPoint(TSimulation& simulation, const TModalTest& test, int node);

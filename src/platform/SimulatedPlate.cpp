@@ -136,8 +136,13 @@ std::vector<TPlateSensor> PlateSensors(const TSimulatedPlate& plate) {
 
 void StrikePlateAt(TSimulation& simulation, double sx, double sy, int strikeDirection,
                    const TSimulatedPlate& plate) {
+    StrikePlateAt(simulation, sx, sy, strikeDirection, plate, PlateSensors(plate));
+}
+
+void StrikePlateAt(TSimulation& simulation, double sx, double sy, int strikeDirection,
+                   const TSimulatedPlate& plate, const std::vector<TPlateSensor>& sensors) {
     std::vector<std::vector<TSimulatedMode>> channels;
-    for (const TPlateSensor& s : PlateSensors(plate))
+    for (const TPlateSensor& s : sensors)
         channels.push_back(plate.ChannelModes(s.X, s.Y, s.Direction, sx, sy, strikeDirection));
     simulation.ChannelModes = std::move(channels);
 }

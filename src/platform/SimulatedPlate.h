@@ -85,6 +85,11 @@ inline constexpr const char* SimulatedPlateName = "Simulated hammer and plate";
 // +Z (2-4) and the single-axis one (5); 0.5 ms half-sine strikes of a
 // quarter of full scale every two seconds at (sx, sy) along strikeDirection.
 TSimulation HammerAndPlate(double sx, double sy, int strikeDirection = 3);
-// Points the simulation at the plate struck at (sx, sy).
+// Points the simulation at the plate struck at (sx, sy), its response
+// channels (from the second) measuring where sensors say (PlateSensors by
+// default: the accelerometers at their corners; a roving-response test
+// moves the triaxial one).
 void StrikePlateAt(TSimulation& simulation, double sx, double sy, int strikeDirection = 3,
                    const TSimulatedPlate& plate = {});
+void StrikePlateAt(TSimulation& simulation, double sx, double sy, int strikeDirection,
+                   const TSimulatedPlate& plate, const std::vector<TPlateSensor>& sensors);

@@ -49,6 +49,7 @@ protected:
     static void SetUpTestSuite() {
         Files = new TTempFolder;
         WritePlateTestFiles(*Files / "plate", 3, {7, 13, 19});
+        WritePlateTestFiles(*Files / "roving", 3, {13}, rkResponse);
         WriteSimulatedRecording(*Files / "stereo.wav", HammerAndBeam(0.5), 3.0, 16000, 24);
     }
     static void TearDownTestSuite() { delete Files; }
@@ -116,6 +117,29 @@ TEST_F(ChannelTestCommand, AFourResponseTestFromRecordingsToTheFit) {
     ASSERT_EQ(r.Rc, 0) << r.Err;
     EXPECT_NE(r.Out.find("fit 1  modes "), std::string::npos) << r.Out;
     EXPECT_NE(r.Out.find("points 3"), std::string::npos) << r.Out;
+}
+
+// A roving triaxial accelerometer and a fixed hammer: each point's three
+// directions at the point, the fixed sensor where it stays, all to the
+// hammer's node.
+TEST_F(ChannelTestCommand, ARovingTriaxialSensorMeasuresThreeDirectionsAtThePoint) {
+    const QString dir = QString::fromStdString(Tmp / "roving");
+    auto file = [](const char* name) {
+        return QString::fromStdString((fs::path(*Files / "roving") / name).string());
+    };
+    TRun r = Cmd({"new", dir, "--points", file("points.csv"), "--roving", "response",
+                  "--channels", file("channels.csv"), "--length", "16384"});
+    ASSERT_EQ(r.Rc, 0) << r.Err;
+    EXPECT_NE(r.Out.find("roving response  fixed 7 +Z  hits 3  responses 4"), std::string::npos)
+        << r.Out;
+    r = Cmd({"add", dir, "--point", "13", file("point13.wav")});
+    ASSERT_EQ(r.Rc, 0) << r.Err;
+    std::ifstream uff(Tmp / "roving/points/node13-take1/frf.uff", std::ios::binary);
+    std::set<std::tuple<int, int, int, int>> ends;
+    for (const TUffFunction& f : ReadUffFunctions(uff, 4))
+        ends.insert({f.ResponseNode, f.ResponseDirection, f.ReferenceNode, f.ReferenceDirection});
+    EXPECT_EQ(ends, (std::set<std::tuple<int, int, int, int>>{
+                        {13, 1, 7, 3}, {13, 2, 7, 3}, {13, 3, 7, 3}, {25, 3, 7, 3}}));
 }
 
 // What a table can get wrong in a test, and a recording that lacks its
