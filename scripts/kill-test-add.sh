@@ -8,11 +8,16 @@
 # a while the run is let finish, so the test fills up and replacements are
 # killed too.
 #
-# Usage: scripts/kill-test-add.sh [BUILD_DIR] [KILLS]
+# Usage: scripts/kill-test-add.sh [--plate] [BUILD_DIR] [KILLS]
+#   --plate    a test of the simulated plate through five channels (the
+#              hammer, a triaxial and a single-axis accelerometer): each
+#              point's four FRFs and five-channel hits saved as one take
 #   BUILD_DIR  holds harkon3 and hk_make_beam_test (default build/release)
 #   KILLS      kills that land while the command runs (default 200)
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
+PLATE=0
+if [[ "${1:-}" == --plate ]]; then PLATE=1; shift; fi
 build="${1:-$root/build/release}"
 want="${2:-200}"
 NAME=kill-test-add BUILD="$build" HITS=3
