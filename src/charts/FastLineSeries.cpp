@@ -44,13 +44,3 @@ void TFastLineSeries::PrepareDraw() {
     const double pixels = std::max(1, axis->IAxisSize());
     FGraph->setAdaptiveSampling(double(to - from) > PointsPerPixelForGaps * pixels);
 }
-
-void TFastLineSeries::AddPhase(std::vector<double>& x, std::vector<double>& y, double hz,
-                               double degrees) {
-    if (!y.empty() && std::isfinite(y.back()) && std::abs(degrees - y.back()) > 180) {
-        x.push_back((x.back() + hz) / 2);
-        y.push_back(std::numeric_limits<double>::quiet_NaN());
-    }
-    x.push_back(hz);
-    y.push_back(degrees);
-}

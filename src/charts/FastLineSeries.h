@@ -9,6 +9,9 @@
 
 #include "charts/ChartSeries.h"
 
+#include <cmath>
+#include <limits>
+
 class TFastLineSeries : public TChartSeries {
 public:
     explicit TFastLineSeries(TChart* chart = nullptr);
@@ -21,7 +24,15 @@ public:
     // A phase in degrees, -180..180, as points of a line that breaks (a NaN
     // half-way) where the phase wraps, instead of a stroke across the chart.
     static void AddPhase(std::vector<double>& x, std::vector<double>& y, double hz,
-                         double degrees);
+                         double degrees) {
+        // Inline: an FRF adds one per line.
+        if (!y.empty() && std::isfinite(y.back()) && std::abs(degrees - y.back()) > 180) {
+            x.push_back((x.back() + hz) / 2);
+            y.push_back(std::numeric_limits<double>::quiet_NaN());
+        }
+        x.push_back(hz);
+        y.push_back(degrees);
+    }
 
 protected:
     void ConfigureGraph() override;

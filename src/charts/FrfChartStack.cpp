@@ -3,6 +3,7 @@
 #include "charts/FastLineSeries.h"
 #include "charts/FrequencyPanTool.h"
 #include "charts/PointSeries.h"
+#include "vec/ElementMaths.h"
 #include "vec/Vec.h"
 #include "vec/VectorState.h"
 
@@ -105,18 +106,28 @@ TFrfChartStack::~TFrfChartStack() {
 void TFrfChartStack::MagnitudeValues(const std::vector<double>& abs, bool decibels,
                                      std::vector<double>& y) {
     y.resize(abs.size());
+    if (!decibels) {
+        std::copy(abs.begin(), abs.end(), y.begin());
+        return;
+    }
+    Log10Of(abs.data(), y.data(), abs.size());
     const double nan = std::numeric_limits<double>::quiet_NaN();
     for (size_t k = 0; k < abs.size(); ++k)
-        y[k] = !decibels ? abs[k] : abs[k] > 0 ? 20 * std::log10(abs[k]) : nan;
+        y[k] = abs[k] > 0 ? 20 * y[k] : nan;
 }
 
 void TFrfChartStack::PhaseValues(const TVec& h, std::vector<double>& y) {
     const int lines = h.Length();
     y.resize(lines > 1 ? lines - 1 : 0);
     const double* v = h.Values();
-    for (int k = 1; k < lines; ++k)
-        y[k - 1] = h.Complex() ? std::atan2(v[2 * k + 1], v[2 * k]) * (180 / M_PI)
-                               : (v[k] < 0 ? 180.0 : 0.0);
+    if (h.Complex()) {
+        if (lines > 1) ArgOf(v + 2, y.data(), y.size());
+        for (double& d : y)
+            d *= 180 / M_PI;
+    } else {
+        for (int k = 1; k < lines; ++k)
+            y[k - 1] = v[k] < 0 ? 180.0 : 0.0;
+    }
 }
 
 void TFrfChartStack::SetFrf(const TVec& h, const TVec* coherence, double hzRes, const QString& unit,

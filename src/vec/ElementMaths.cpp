@@ -1,0 +1,160 @@
+#include "vec/ElementMaths.h"
+
+#include <bit>
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+// Two lanes, what every x86-64 (and most other targets) does at once;
+// written as vectors since the compiler would not vectorise the bit
+// manipulation and selects below on its own.
+typedef double V __attribute__((vector_size(16)));
+typedef std::uint64_t U __attribute__((vector_size(16)));
+typedef std::int64_t Mask __attribute__((vector_size(16)));
+constexpr std::size_t Lanes = 2;
+
+V Splat(double d) {
+    return V{d, d};
+}
+
+V Load(const double* p) {
+    V v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+void Store(double* p, V v) {
+    std::memcpy(p, &v, sizeof v);
+}
+
+// log of a normal positive double. x = 2^k m with m in [sqrt(1/2), sqrt(2)),
+// taken apart on its bits; with f = m - 1 and s = f / (2 + f),
+//   log m = 2 atanh s = 2s + s R,  R = 2 (z/3 + z^2/5 + ...),  z = s^2,
+// and 2s = f - f^2/2 + s f^2/2 (from s (2 + f) = f), which keeps the exact f
+// as the leading term. |s| <= 0.1716, so z <= 0.0295 and nine terms of R
+// leave a truncation error near a tenth of a unit in the last place.
+V Log10Normal(V x) {
+    constexpr std::uint64_t SqrtHalfBits = 0x3fe6a09e667f3bcdULL;
+    // Keeps the shifted exponent positive for every normal x.
+    constexpr std::uint64_t Bias = 1100;
+    const U bits = std::bit_cast<U>(x);
+    const U kBiased = (bits - SqrtHalfBits + (Bias << 52)) >> 52;
+    const V m = std::bit_cast<V>(bits - ((kBiased - Bias) << 52));
+    // kBiased < 2^52: its double by the bits of 2^52 + kBiased, no conversion.
+    const V k = std::bit_cast<V>(kBiased | 0x4330000000000000ULL) - 0x1p52 - double(Bias);
+    const V f = m - 1;
+    const V s = f / (2 + f);
+    const V z = s * s;
+    V r = Splat(2.0 / 19);
+    r = 2.0 / 17 + z * r;
+    r = 2.0 / 15 + z * r;
+    r = 2.0 / 13 + z * r;
+    r = 2.0 / 11 + z * r;
+    r = 2.0 / 9 + z * r;
+    r = 2.0 / 7 + z * r;
+    r = 2.0 / 5 + z * r;
+    r = 2.0 / 3 + z * r;
+    r *= z;
+    const V halfF2 = 0.5 * f * f;
+    const V logM = f - (halfF2 - s * (halfF2 + r));
+    // log10 2 split so that k times its high part is exact.
+    constexpr double Log10TwoHi = 3.01029995663611771306e-01;
+    constexpr double Log10TwoLo = 3.69423907715893078616e-13;
+    constexpr double InvLn10 = 4.34294481903251816668e-01;
+    return k * Log10TwoHi + (k * Log10TwoLo + logM * InvLn10);
+}
+
+// atan t for t in [0, 1]: reduced to |u| <= tan(pi/16) about the nearest of
+// 0, tan(pi/8) and 1, atan t = j pi/8 + atan u with u = (t - c) / (1 + c t);
+// u^2 <= 0.0396, so the series u - u^3/3 + ... to u^23 is exact to below a
+// tenth of a unit in the last place.
+V AtanUnit(V t) {
+    constexpr double TanPi16 = 0.19891236737965800691;
+    constexpr double Tan3Pi16 = 0.66817863791929891999;
+    constexpr double TanPi8 = 0.41421356237309504880;
+    constexpr double Pi8 = 0.39269908169872415481;
+    const Mask high = t > Tan3Pi16;
+    const Mask mid = t > TanPi16;
+    const V c = high ? Splat(1) : mid ? Splat(TanPi8) : Splat(0);
+    const V base = high ? Splat(2 * Pi8) : mid ? Splat(Pi8) : Splat(0);
+    const V u = (t - c) / (1 + c * t);
+    const V z = u * u;
+    V p = Splat(1.0 / 23);
+    p = -1.0 / 21 + z * p;
+    p = 1.0 / 19 + z * p;
+    p = -1.0 / 17 + z * p;
+    p = 1.0 / 15 + z * p;
+    p = -1.0 / 13 + z * p;
+    p = 1.0 / 11 + z * p;
+    p = -1.0 / 9 + z * p;
+    p = 1.0 / 7 + z * p;
+    p = -1.0 / 5 + z * p;
+    p = 1.0 / 3 + z * p;
+    return base + (u - u * z * p);
+}
+
+V Min(V a, V b) {
+    return a < b ? a : b;
+}
+
+// smallest: lowered to the larger of |re| and |im| when that is less.
+V Arg(V re, V im, V& smallest) {
+    constexpr double Pi = 3.14159265358979323846;
+    const U signBit = std::bit_cast<U>(Splat(-0.0));
+    const V ax = std::bit_cast<V>(std::bit_cast<U>(re) & ~signBit);
+    const V ay = std::bit_cast<V>(std::bit_cast<U>(im) & ~signBit);
+    const Mask steep = ay > ax;
+    const V hi = steep ? ay : ax, lo = steep ? ax : ay;
+    smallest = Min(smallest, hi);
+    V a = AtanUnit(lo / hi);
+    a = steep ? Pi / 2 - a : a;
+    a = re < 0 ? Pi - a : a;
+    // The sign of im, -0 included.
+    return std::bit_cast<V>(std::bit_cast<U>(a) | (std::bit_cast<U>(im) & signBit));
+}
+
+} // namespace
+
+void Log10Of(const double* x, double* y, std::size_t n) {
+    // Every lane computed, so that the loop has no branch; one off the
+    // normal range (the smallest is below DBL_MIN, or x - x is not 0) gives
+    // nonsense and is redone by the library below.
+    V smallest = Splat(1), finite = Splat(0);
+    std::size_t k = 0;
+    for (; k + Lanes <= n; k += Lanes) {
+        const V v = Load(x + k);
+        smallest = Min(smallest, v);
+        finite += v - v;
+        Store(y + k, Log10Normal(v));
+    }
+    for (; k < n; ++k)
+        y[k] = std::log10(x[k]);
+    if (smallest[0] >= DBL_MIN && smallest[1] >= DBL_MIN && finite[0] == 0 && finite[1] == 0)
+        return;
+    for (k = 0; k < n; ++k)
+        if (!(x[k] >= DBL_MIN && x[k] <= DBL_MAX)) y[k] = std::log10(x[k]);
+}
+
+void ArgOf(const double* values, double* radians, std::size_t n) {
+    // As above: both parts zero (the larger of |re|, |im| is 0), or one
+    // infinite or NaN, redone by the library.
+    V smallest = Splat(1), finite = Splat(0);
+    std::size_t k = 0;
+    for (; k + Lanes <= n; k += Lanes) {
+        const V a = Load(values + 2 * k), b = Load(values + 2 * k + 2);
+        const V re = __builtin_shufflevector(a, b, 0, 2), im = __builtin_shufflevector(a, b, 1, 3);
+        finite += (re - re) + (im - im);
+        Store(radians + k, Arg(re, im, smallest));
+    }
+    for (; k < n; ++k)
+        radians[k] = std::atan2(values[2 * k + 1], values[2 * k]);
+    if (smallest[0] > 0 && smallest[1] > 0 && finite[0] == 0 && finite[1] == 0) return;
+    for (k = 0; k < n; ++k) {
+        const double re = values[2 * k], im = values[2 * k + 1];
+        if (!(std::isfinite(re) && std::isfinite(im) && (re != 0 || im != 0)))
+            radians[k] = std::atan2(im, re);
+    }
+}

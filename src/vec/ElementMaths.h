@@ -1,0 +1,18 @@
+#pragma once
+// log10 and the complex argument of every element of a long array, in
+// loops the compiler vectorises.
+//
+// The maths library's scalar log10 and atan2 cost 5 to 10 ns a call, so a
+// 131072-line FRF spent more on its dB and phase than on drawing them.
+// These agree with std::log10 and std::atan2 to a few units in the last
+// place; zero, negative, subnormal, infinite and NaN inputs (rare in a
+// measurement) are handed to the library and give exactly what it gives.
+
+#include <cstddef>
+
+// y[k] = log10(x[k]). x and y may be the same array.
+void Log10Of(const double* x, double* y, std::size_t n);
+
+// radians[k] = atan2(im, re) of the complex value k, stored interleaved as
+// (re, im) pairs in values: -pi..pi.
+void ArgOf(const double* values, double* radians, std::size_t n);

@@ -1,0 +1,110 @@
+// The vectorised log10 and argument against the maths library's, over
+// every range of input they meet, and the inputs they hand to it.
+#include "vec/ElementMaths.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <vector>
+
+namespace {
+
+// Distance in units of the last place of want.
+double Ulps(double got, double want) {
+    if (got == want) return 0;
+    const double ulp = std::nextafter(std::fabs(want), INFINITY) - std::fabs(want);
+    return std::fabs(got - want) / ulp;
+}
+
+// Same value, sign of zero and NaN included.
+bool Same(double a, double b) {
+    return (std::isnan(a) && std::isnan(b)) || std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+} // namespace
+
+// Magnitudes over the whole normal range, around 1 (where log10 is small
+// and its relative error shows) and at the split point sqrt(1/2); an odd
+// count, so the last value takes the path after the vector loop.
+TEST(ElementMaths, Log10WithinTwoUnitsInTheLastPlace) {
+    std::vector<double> x;
+    std::mt19937_64 rng(3);
+    std::uniform_real_distribution<double> exponent(-307, 308), mantissa(1, 10);
+    for (int i = 0; i < 100001; ++i)
+        x.push_back(mantissa(rng) * std::pow(10.0, exponent(rng)));
+    for (int i = -500; i < 500; ++i) {
+        x.push_back(1 + i * 1e-6);
+        x.push_back(std::sqrt(0.5) * (1 + i * 1e-15));
+    }
+    x.push_back(DBL_MIN);
+    x.push_back(DBL_MAX);
+    std::vector<double> y(x.size());
+    Log10Of(x.data(), y.data(), x.size());
+    double worst = 0;
+    size_t at = 0;
+    for (size_t k = 0; k < x.size(); ++k)
+        if (const double u = Ulps(y[k], std::log10(x[k])); u > worst) worst = u, at = k;
+    EXPECT_LE(worst, 2) << "at x = " << x[at] << ": " << y[at] << " against " << std::log10(x[at]);
+}
+
+// Every direction (a grid round the circle and random values of every size)
+// and the axes, where the quadrant logic decides the answer.
+TEST(ElementMaths, ArgWithinTwoUnitsInTheLastPlace) {
+    std::vector<double> v;
+    for (int i = 0; i < 4096; ++i) {
+        const double a = -M_PI + 2 * M_PI * i / 4096;
+        v.push_back(std::cos(a));
+        v.push_back(std::sin(a));
+    }
+    std::mt19937_64 rng(4);
+    std::uniform_real_distribution<double> part(-1, 1), exponent(-12, 12);
+    for (int i = 0; i < 100001; ++i) {
+        v.push_back(part(rng) * std::pow(10.0, exponent(rng)));
+        v.push_back(part(rng) * std::pow(10.0, exponent(rng)));
+    }
+    for (double re : {-2.0, 2.0})
+        for (double im : {-3.0, 3.0}) {
+            v.insert(v.end(), {re, 0, 0, im, re, im, re, re});
+        }
+    const size_t n = v.size() / 2;
+    std::vector<double> a(n);
+    ArgOf(v.data(), a.data(), n);
+    double worst = 0;
+    size_t at = 0;
+    for (size_t k = 0; k < n; ++k)
+        if (const double u = Ulps(a[k], std::atan2(v[2 * k + 1], v[2 * k])); u > worst)
+            worst = u, at = k;
+    EXPECT_LE(worst, 2) << "at " << v[2 * at] << " + " << v[2 * at + 1] << "j: " << a[at]
+                        << " against " << std::atan2(v[2 * at + 1], v[2 * at]);
+}
+
+// Zeros of both signs, negatives, subnormals, infinities and NaN give what
+// the library gives, each at an even and an odd place (inside the vector
+// loop and after it) among ordinary values.
+TEST(ElementMaths, SpecialInputsAsTheLibraryGivesThem) {
+    const double specials[] = {0.0, -0.0, -1.0, 4.9e-324, 1e-310, INFINITY, -INFINITY, NAN};
+    for (double s : specials)
+        for (size_t place : {0u, 1u, 2u, 5u}) {
+            std::vector<double> x(6, 7.5), y(6);
+            x[place] = s;
+            Log10Of(x.data(), y.data(), x.size());
+            EXPECT_TRUE(Same(y[place], std::log10(s))) << "log10 of " << s << ": " << y[place];
+            EXPECT_DOUBLE_EQ(y[place ? 0 : 1], std::log10(7.5));
+        }
+    for (double re : specials)
+        for (double im : specials)
+            for (size_t place : {0u, 1u, 4u}) {
+                std::vector<double> v(10, 0.5), a(5);
+                v[2 * place] = re;
+                v[2 * place + 1] = im;
+                ArgOf(v.data(), a.data(), a.size());
+                const double want = std::atan2(im, re);
+                EXPECT_TRUE(Same(a[place], want) || Ulps(a[place], want) <= 2)
+                    << "arg of " << re << " + " << im << "j: " << a[place] << " against " << want;
+                EXPECT_TRUE(std::signbit(a[place]) == std::signbit(want) || std::isnan(want))
+                    << re << " + " << im << "j";
+            }
+}
