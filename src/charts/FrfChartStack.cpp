@@ -144,9 +144,12 @@ void TFrfChartStack::SetFrf(const TVec& h, const TVec* coherence, double hzRes, 
         x[k - 1] = k * hzRes;
     FAbs.resize(n);
     const double* v = h.Values();
-    for (int k = 1; k < lines; ++k)
-        FAbs[k - 1] = h.Complex() ? std::sqrt(v[2 * k] * v[2 * k] + v[2 * k + 1] * v[2 * k + 1])
-                                  : std::fabs(v[k]);
+    if (h.Complex()) {
+        if (n > 0) AbsOf(v + 2, FAbs.data(), n);
+    } else {
+        for (int k = 1; k < lines; ++k)
+            FAbs[k - 1] = std::fabs(v[k]);
+    }
     FUnit = unit;
     FillMagnitude();
 

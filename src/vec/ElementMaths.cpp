@@ -138,6 +138,13 @@ void Log10Of(const double* x, double* y, std::size_t n) {
         if (!(x[k] >= DBL_MIN && x[k] <= DBL_MAX)) y[k] = std::log10(x[k]);
 }
 
+void AbsOf(const double* values, double* abs, std::size_t n) {
+    // Vectorised by the compiler: this file is built without errno from
+    // sqrt (the square root of a sum of squares is never negative anyway).
+    for (std::size_t k = 0; k < n; ++k)
+        abs[k] = std::sqrt(values[2 * k] * values[2 * k] + values[2 * k + 1] * values[2 * k + 1]);
+}
+
 void ArgOf(const double* values, double* radians, std::size_t n) {
     // As above: both parts zero (the larger of |re|, |im| is 0), or one
     // infinite or NaN, redone by the library.

@@ -1,5 +1,5 @@
 #pragma once
-// log10 and the complex argument of every element of a long array, in
+// log10, the magnitude and the argument of every element of a long array, in
 // loops the compiler vectorises.
 //
 // The maths library's scalar log10 and atan2 cost 5 to 10 ns a call, so a
@@ -12,6 +12,10 @@
 
 // y[k] = log10(x[k]). x and y may be the same array.
 void Log10Of(const double* x, double* y, std::size_t n);
+
+// abs[k] = sqrt(re^2 + im^2) of the complex value k, stored interleaved as
+// (re, im) pairs in values.
+void AbsOf(const double* values, double* abs, std::size_t n);
 
 // radians[k] = atan2(im, re) of the complex value k, stored interleaved as
 // (re, im) pairs in values: -pi..pi.

@@ -81,6 +81,17 @@ TEST(ElementMaths, ArgWithinTwoUnitsInTheLastPlace) {
                         << " against " << std::atan2(v[2 * at + 1], v[2 * at]);
 }
 
+// Against the plain formula, an odd count so the last value takes any path
+// after a vector loop.
+TEST(ElementMaths, AbsOfComplexValues) {
+    const double v[] = {3, 4, -5, 12, 0, -0.0, -1e-3, 0, 7, -24};
+    double a[5];
+    AbsOf(v, a, 5);
+    const double want[] = {5, 13, 0, 1e-3, 25};
+    for (int k = 0; k < 5; ++k)
+        EXPECT_DOUBLE_EQ(a[k], want[k]) << k;
+}
+
 // Zeros of both signs, negatives, subnormals, infinities and NaN give what
 // the library gives, each at an even and an odd place (inside the vector
 // loop and after it) among ordinary values.
