@@ -5,29 +5,62 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
+
+// The loops are written once, on vectors of a lane count chosen by the
+// caller, and built twice: two lanes, what every x86-64 (and most other
+// targets) does at once, and four with fused multiply-add, in functions built
+// for AVX2 and called only where the processor has it. The helpers are always
+// inlined into those, so the compiler's note that passing 32-byte vectors
+// without AVX changes the ABI (silenced for this file) concerns calls that
+// are never made.
+
+#define ELEMENT_INLINE [[gnu::always_inline]] inline
 
 namespace {
 
-// Two lanes, what every x86-64 (and most other targets) does at once;
-// written as vectors since the compiler would not vectorise the bit
+// Written as vectors since the compiler would not vectorise the bit
 // manipulation and selects below on its own.
-typedef double V __attribute__((vector_size(16)));
-typedef std::uint64_t U __attribute__((vector_size(16)));
-typedef std::int64_t Mask __attribute__((vector_size(16)));
-constexpr std::size_t Lanes = 2;
+typedef double V2 __attribute__((vector_size(16)));
+typedef double V4 __attribute__((vector_size(32)));
 
-V Splat(double d) {
-    return V{d, d};
+// The unsigned and mask vectors of the same lanes as V.
+template <class V> struct TLanes;
+template <> struct TLanes<V2> {
+    typedef std::uint64_t U __attribute__((vector_size(16)));
+    typedef std::int64_t Mask __attribute__((vector_size(16)));
+    static constexpr std::size_t Count = 2;
+};
+template <> struct TLanes<V4> {
+    typedef std::uint64_t U __attribute__((vector_size(32)));
+    typedef std::int64_t Mask __attribute__((vector_size(32)));
+    static constexpr std::size_t Count = 4;
+};
+
+template <class V> ELEMENT_INLINE V Splat(double d) {
+    return V{} + d;
 }
 
-V Load(const double* p) {
+template <class V> ELEMENT_INLINE V Load(const double* p) {
     V v;
     std::memcpy(&v, p, sizeof v);
     return v;
 }
 
-void Store(double* p, V v) {
+template <class V> ELEMENT_INLINE void Store(double* p, V v) {
     std::memcpy(p, &v, sizeof v);
+}
+
+template <class V> ELEMENT_INLINE V Min(V a, V b) {
+    return a < b ? a : b;
+}
+
+// Every lane of smallest at least least, and every lane of finite 0.
+template <class V> ELEMENT_INLINE bool AllOrdinary(V smallest, double least, V finite) {
+    bool all = true;
+    for (std::size_t i = 0; i < TLanes<V>::Count; ++i)
+        all = all && smallest[i] >= least && finite[i] == 0;
+    return all;
 }
 
 // log of a normal positive double. x = 2^k m with m in [sqrt(1/2), sqrt(2)),
@@ -36,7 +69,8 @@ void Store(double* p, V v) {
 // and 2s = f - f^2/2 + s f^2/2 (from s (2 + f) = f), which keeps the exact f
 // as the leading term. |s| <= 0.1716, so z <= 0.0295 and nine terms of R
 // leave a truncation error near a tenth of a unit in the last place.
-V Log10Normal(V x) {
+template <class V> ELEMENT_INLINE V Log10Normal(V x) {
+    using U = typename TLanes<V>::U;
     constexpr std::uint64_t SqrtHalfBits = 0x3fe6a09e667f3bcdULL;
     // Keeps the shifted exponent positive for every normal x.
     constexpr std::uint64_t Bias = 1100;
@@ -48,7 +82,7 @@ V Log10Normal(V x) {
     const V f = m - 1;
     const V s = f / (2 + f);
     const V z = s * s;
-    V r = Splat(2.0 / 19);
+    V r = Splat<V>(2.0 / 19);
     r = 2.0 / 17 + z * r;
     r = 2.0 / 15 + z * r;
     r = 2.0 / 13 + z * r;
@@ -71,18 +105,19 @@ V Log10Normal(V x) {
 // 0, tan(pi/8) and 1, atan t = j pi/8 + atan u with u = (t - c) / (1 + c t);
 // u^2 <= 0.0396, so the series u - u^3/3 + ... to u^23 is exact to below a
 // tenth of a unit in the last place.
-V AtanUnit(V t) {
+template <class V> ELEMENT_INLINE V AtanUnit(V t) {
+    using Mask = typename TLanes<V>::Mask;
     constexpr double TanPi16 = 0.19891236737965800691;
     constexpr double Tan3Pi16 = 0.66817863791929891999;
     constexpr double TanPi8 = 0.41421356237309504880;
     constexpr double Pi8 = 0.39269908169872415481;
     const Mask high = t > Tan3Pi16;
     const Mask mid = t > TanPi16;
-    const V c = high ? Splat(1) : mid ? Splat(TanPi8) : Splat(0);
-    const V base = high ? Splat(2 * Pi8) : mid ? Splat(Pi8) : Splat(0);
+    const V c = high ? Splat<V>(1) : mid ? Splat<V>(TanPi8) : Splat<V>(0);
+    const V base = high ? Splat<V>(2 * Pi8) : mid ? Splat<V>(Pi8) : Splat<V>(0);
     const V u = (t - c) / (1 + c * t);
     const V z = u * u;
-    V p = Splat(1.0 / 23);
+    V p = Splat<V>(1.0 / 23);
     p = -1.0 / 21 + z * p;
     p = 1.0 / 19 + z * p;
     p = -1.0 / 17 + z * p;
@@ -96,14 +131,12 @@ V AtanUnit(V t) {
     return base + (u - u * z * p);
 }
 
-V Min(V a, V b) {
-    return a < b ? a : b;
-}
-
 // smallest: lowered to the larger of |re| and |im| when that is less.
-V Arg(V re, V im, V& smallest) {
+template <class V> ELEMENT_INLINE V Arg(V re, V im, V& smallest) {
+    using U = typename TLanes<V>::U;
+    using Mask = typename TLanes<V>::Mask;
     constexpr double Pi = 3.14159265358979323846;
-    const U signBit = std::bit_cast<U>(Splat(-0.0));
+    const U signBit = U{} + (std::uint64_t(1) << 63);
     const V ax = std::bit_cast<V>(std::bit_cast<U>(re) & ~signBit);
     const V ay = std::bit_cast<V>(std::bit_cast<U>(im) & ~signBit);
     const Mask steep = ay > ax;
@@ -116,49 +149,124 @@ V Arg(V re, V im, V& smallest) {
     return std::bit_cast<V>(std::bit_cast<U>(a) | (std::bit_cast<U>(im) & signBit));
 }
 
-} // namespace
-
-void Log10Of(const double* x, double* y, std::size_t n) {
-    // Every lane computed, so that the loop has no branch; one off the
-    // normal range (the smallest is below DBL_MIN, or x - x is not 0) gives
-    // nonsense and is redone by the library below.
-    V smallest = Splat(1), finite = Splat(0);
-    std::size_t k = 0;
+// Every lane computed, so that the loop has no branch; one off the normal
+// range (the smallest is below DBL_MIN, or x - x is not 0) gives nonsense
+// and is redone by the library after. False when there is one.
+template <class V>
+ELEMENT_INLINE bool Log10Lanes(const double* x, double* y, std::size_t n, std::size_t& k) {
+    constexpr std::size_t Lanes = TLanes<V>::Count;
+    V smallest = Splat<V>(1), finite = Splat<V>(0);
     for (; k + Lanes <= n; k += Lanes) {
-        const V v = Load(x + k);
+        const V v = Load<V>(x + k);
         smallest = Min(smallest, v);
         finite += v - v;
         Store(y + k, Log10Normal(v));
     }
-    for (; k < n; ++k)
-        y[k] = std::log10(x[k]);
-    if (smallest[0] >= DBL_MIN && smallest[1] >= DBL_MIN && finite[0] == 0 && finite[1] == 0)
-        return;
-    for (k = 0; k < n; ++k)
-        if (!(x[k] >= DBL_MIN && x[k] <= DBL_MAX)) y[k] = std::log10(x[k]);
+    return AllOrdinary(smallest, DBL_MIN, finite);
 }
 
-void AbsOf(const double* values, double* abs, std::size_t n) {
+template <class V> ELEMENT_INLINE void AbsLanes(const double* values, double* abs, std::size_t n) {
     // Vectorised by the compiler: this file is built without errno from
     // sqrt (the square root of a sum of squares is never negative anyway).
     for (std::size_t k = 0; k < n; ++k)
         abs[k] = std::sqrt(values[2 * k] * values[2 * k] + values[2 * k + 1] * values[2 * k + 1]);
 }
 
-void ArgOf(const double* values, double* radians, std::size_t n) {
-    // As above: both parts zero (the larger of |re|, |im| is 0), or one
-    // infinite or NaN, redone by the library.
-    V smallest = Splat(1), finite = Splat(0);
-    std::size_t k = 0;
+// As Log10Lanes: both parts zero (the larger of |re|, |im| is 0), or one
+// infinite or NaN, is redone by the library.
+template <class V>
+ELEMENT_INLINE bool ArgLanes(const double* values, double* radians, std::size_t n, std::size_t& k) {
+    constexpr std::size_t Lanes = TLanes<V>::Count;
+    V smallest = Splat<V>(1), finite = Splat<V>(0);
     for (; k + Lanes <= n; k += Lanes) {
-        const V a = Load(values + 2 * k), b = Load(values + 2 * k + 2);
-        const V re = __builtin_shufflevector(a, b, 0, 2), im = __builtin_shufflevector(a, b, 1, 3);
+        const V a = Load<V>(values + 2 * k), b = Load<V>(values + 2 * k + Lanes);
+        V re, im;
+        if constexpr (Lanes == 2) {
+            re = __builtin_shufflevector(a, b, 0, 2);
+            im = __builtin_shufflevector(a, b, 1, 3);
+        } else {
+            re = __builtin_shufflevector(a, b, 0, 2, 4, 6);
+            im = __builtin_shufflevector(a, b, 1, 3, 5, 7);
+        }
         finite += (re - re) + (im - im);
         Store(radians + k, Arg(re, im, smallest));
     }
+    return AllOrdinary(smallest, std::numeric_limits<double>::denorm_min(), finite); // > 0
+}
+
+bool Log10Two(const double* x, double* y, std::size_t n, std::size_t& k) {
+    return Log10Lanes<V2>(x, y, n, k);
+}
+void AbsTwo(const double* values, double* abs, std::size_t n) {
+    AbsLanes<V2>(values, abs, n);
+}
+bool ArgTwo(const double* values, double* radians, std::size_t n, std::size_t& k) {
+    return ArgLanes<V2>(values, radians, n, k);
+}
+
+#if defined(__x86_64__)
+#define ELEMENT_WIDE __attribute__((target("avx2,fma")))
+ELEMENT_WIDE bool Log10Four(const double* x, double* y, std::size_t n, std::size_t& k) {
+    return Log10Lanes<V4>(x, y, n, k);
+}
+ELEMENT_WIDE void AbsFour(const double* values, double* abs, std::size_t n) {
+    AbsLanes<V4>(values, abs, n);
+}
+ELEMENT_WIDE bool ArgFour(const double* values, double* radians, std::size_t n, std::size_t& k) {
+    return ArgLanes<V4>(values, radians, n, k);
+}
+#endif
+
+bool UseFour(TElementLanes lanes) {
+    return lanes != elTwo && FourLanesAvailable();
+}
+
+} // namespace
+
+bool FourLanesAvailable() {
+#if defined(__x86_64__)
+    static const bool has = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+    return has;
+#else
+    return false;
+#endif
+}
+
+void Log10Of(const double* x, double* y, std::size_t n, TElementLanes lanes) {
+    std::size_t k = 0;
+    bool ordinary;
+#if defined(__x86_64__)
+    if (UseFour(lanes))
+        ordinary = Log10Four(x, y, n, k);
+    else
+#endif
+        ordinary = Log10Two(x, y, n, k);
+    for (; k < n; ++k)
+        y[k] = std::log10(x[k]);
+    if (ordinary) return;
+    for (k = 0; k < n; ++k)
+        if (!(x[k] >= DBL_MIN && x[k] <= DBL_MAX)) y[k] = std::log10(x[k]);
+}
+
+void AbsOf(const double* values, double* abs, std::size_t n, TElementLanes lanes) {
+#if defined(__x86_64__)
+    if (UseFour(lanes)) return AbsFour(values, abs, n);
+#endif
+    AbsTwo(values, abs, n);
+}
+
+void ArgOf(const double* values, double* radians, std::size_t n, TElementLanes lanes) {
+    std::size_t k = 0;
+    bool ordinary;
+#if defined(__x86_64__)
+    if (UseFour(lanes))
+        ordinary = ArgFour(values, radians, n, k);
+    else
+#endif
+        ordinary = ArgTwo(values, radians, n, k);
     for (; k < n; ++k)
         radians[k] = std::atan2(values[2 * k + 1], values[2 * k]);
-    if (smallest[0] > 0 && smallest[1] > 0 && finite[0] == 0 && finite[1] == 0) return;
+    if (ordinary) return;
     for (k = 0; k < n; ++k) {
         const double re = values[2 * k], im = values[2 * k + 1];
         if (!(std::isfinite(re) && std::isfinite(im) && (re != 0 || im != 0)))

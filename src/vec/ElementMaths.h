@@ -1,6 +1,6 @@
 #pragma once
 // log10, the magnitude and the argument of every element of a long array, in
-// loops the compiler vectorises.
+// vectorised loops.
 //
 // The maths library's scalar log10 and atan2 cost 5 to 10 ns a call, so a
 // 131072-line FRF spent more on its dB and phase than on drawing them.
@@ -10,13 +10,19 @@
 
 #include <cstddef>
 
+// Two lanes at once run everywhere; four, with fused multiply-add, where the
+// processor has AVX2 and FMA. elBest (what the program uses) takes four
+// where it can; tests ask for each.
+enum TElementLanes { elBest, elTwo, elFour };
+bool FourLanesAvailable();
+
 // y[k] = log10(x[k]). x and y may be the same array.
-void Log10Of(const double* x, double* y, std::size_t n);
+void Log10Of(const double* x, double* y, std::size_t n, TElementLanes lanes = elBest);
 
 // abs[k] = sqrt(re^2 + im^2) of the complex value k, stored interleaved as
 // (re, im) pairs in values.
-void AbsOf(const double* values, double* abs, std::size_t n);
+void AbsOf(const double* values, double* abs, std::size_t n, TElementLanes lanes = elBest);
 
 // radians[k] = atan2(im, re) of the complex value k, stored interleaved as
 // (re, im) pairs in values: -pi..pi.
-void ArgOf(const double* values, double* radians, std::size_t n);
+void ArgOf(const double* values, double* radians, std::size_t n, TElementLanes lanes = elBest);

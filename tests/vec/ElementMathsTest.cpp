@@ -24,6 +24,13 @@ bool Same(double a, double b) {
     return (std::isnan(a) && std::isnan(b)) || std::memcmp(&a, &b, sizeof a) == 0;
 }
 
+// Each build of the loops this processor runs.
+std::vector<TElementLanes> LaneCounts() {
+    std::vector<TElementLanes> lanes{elTwo};
+    if (FourLanesAvailable()) lanes.push_back(elFour);
+    return lanes;
+}
+
 } // namespace
 
 // Magnitudes over the whole normal range, around 1 (where log10 is small
@@ -70,52 +77,61 @@ TEST(ElementMaths, ArgWithinTwoUnitsInTheLastPlace) {
             v.insert(v.end(), {re, 0, 0, im, re, im, re, re});
         }
     const size_t n = v.size() / 2;
-    std::vector<double> a(n);
-    ArgOf(v.data(), a.data(), n);
-    double worst = 0;
-    size_t at = 0;
-    for (size_t k = 0; k < n; ++k)
-        if (const double u = Ulps(a[k], std::atan2(v[2 * k + 1], v[2 * k])); u > worst)
-            worst = u, at = k;
-    EXPECT_LE(worst, 2) << "at " << v[2 * at] << " + " << v[2 * at + 1] << "j: " << a[at]
-                        << " against " << std::atan2(v[2 * at + 1], v[2 * at]);
+    for (TElementLanes lanes : LaneCounts()) {
+        std::vector<double> a(n);
+        ArgOf(v.data(), a.data(), n, lanes);
+        double worst = 0;
+        size_t at = 0;
+        for (size_t k = 0; k < n; ++k)
+            if (const double u = Ulps(a[k], std::atan2(v[2 * k + 1], v[2 * k])); u > worst)
+                worst = u, at = k;
+        EXPECT_LE(worst, 2) << "lanes " << lanes << " at " << v[2 * at] << " + " << v[2 * at + 1]
+                            << "j: " << a[at] << " against "
+                            << std::atan2(v[2 * at + 1], v[2 * at]);
+    }
 }
 
 // Against the plain formula, an odd count so the last value takes any path
 // after a vector loop.
 TEST(ElementMaths, AbsOfComplexValues) {
     const double v[] = {3, 4, -5, 12, 0, -0.0, -1e-3, 0, 7, -24};
-    double a[5];
-    AbsOf(v, a, 5);
     const double want[] = {5, 13, 0, 1e-3, 25};
-    for (int k = 0; k < 5; ++k)
-        EXPECT_DOUBLE_EQ(a[k], want[k]) << k;
+    for (TElementLanes lanes : LaneCounts()) {
+        double a[5];
+        AbsOf(v, a, 5, lanes);
+        for (int k = 0; k < 5; ++k)
+            EXPECT_DOUBLE_EQ(a[k], want[k]) << "lanes " << lanes << " at " << k;
+    }
 }
 
 // Zeros of both signs, negatives, subnormals, infinities and NaN give what
-// the library gives, each at an even and an odd place (inside the vector
-// loop and after it) among ordinary values.
+// the library gives, each at places inside the vector loops and after them
+// among ordinary values.
 TEST(ElementMaths, SpecialInputsAsTheLibraryGivesThem) {
     const double specials[] = {0.0, -0.0, -1.0, 4.9e-324, 1e-310, INFINITY, -INFINITY, NAN};
-    for (double s : specials)
-        for (size_t place : {0u, 1u, 2u, 5u}) {
-            std::vector<double> x(6, 7.5), y(6);
-            x[place] = s;
-            Log10Of(x.data(), y.data(), x.size());
-            EXPECT_TRUE(Same(y[place], std::log10(s))) << "log10 of " << s << ": " << y[place];
-            EXPECT_DOUBLE_EQ(y[place ? 0 : 1], std::log10(7.5));
-        }
-    for (double re : specials)
-        for (double im : specials)
-            for (size_t place : {0u, 1u, 4u}) {
-                std::vector<double> v(10, 0.5), a(5);
-                v[2 * place] = re;
-                v[2 * place + 1] = im;
-                ArgOf(v.data(), a.data(), a.size());
-                const double want = std::atan2(im, re);
-                EXPECT_TRUE(Same(a[place], want) || Ulps(a[place], want) <= 2)
-                    << "arg of " << re << " + " << im << "j: " << a[place] << " against " << want;
-                EXPECT_TRUE(std::signbit(a[place]) == std::signbit(want) || std::isnan(want))
-                    << re << " + " << im << "j";
+    for (TElementLanes lanes : LaneCounts())
+        for (double s : specials)
+            for (size_t place : {0u, 1u, 2u, 5u, 8u}) {
+                std::vector<double> x(9, 7.5), y(9);
+                x[place] = s;
+                Log10Of(x.data(), y.data(), x.size(), lanes);
+                EXPECT_TRUE(Same(y[place], std::log10(s)))
+                    << "lanes " << lanes << ": log10 of " << s << ": " << y[place];
+                EXPECT_DOUBLE_EQ(y[place ? 0 : 1], std::log10(7.5));
             }
+    for (TElementLanes lanes : LaneCounts())
+        for (double re : specials)
+            for (double im : specials)
+                for (size_t place : {0u, 1u, 3u, 4u, 8u}) {
+                    std::vector<double> v(18, 0.5), a(9);
+                    v[2 * place] = re;
+                    v[2 * place + 1] = im;
+                    ArgOf(v.data(), a.data(), a.size(), lanes);
+                    const double want = std::atan2(im, re);
+                    EXPECT_TRUE(Same(a[place], want) || Ulps(a[place], want) <= 2)
+                        << "lanes " << lanes << ": arg of " << re << " + " << im
+                        << "j: " << a[place] << " against " << want;
+                    EXPECT_TRUE(std::signbit(a[place]) == std::signbit(want) || std::isnan(want))
+                        << re << " + " << im << "j";
+                }
 }
