@@ -110,10 +110,9 @@ void TFrfChartStack::MagnitudeValues(const std::vector<double>& abs, bool decibe
         std::copy(abs.begin(), abs.end(), y.begin());
         return;
     }
-    Log10Of(abs.data(), y.data(), abs.size());
-    const double nan = std::numeric_limits<double>::quiet_NaN();
+    if (Log10Of(abs.data(), y.data(), abs.size(), 20)) return;
     for (size_t k = 0; k < abs.size(); ++k)
-        y[k] = abs[k] > 0 ? 20 * y[k] : nan;
+        if (!(abs[k] > 0)) y[k] = std::numeric_limits<double>::quiet_NaN();
 }
 
 void TFrfChartStack::PhaseValues(const TVec& h, std::vector<double>& y) {
@@ -121,9 +120,7 @@ void TFrfChartStack::PhaseValues(const TVec& h, std::vector<double>& y) {
     y.resize(lines > 1 ? lines - 1 : 0);
     const double* v = h.Values();
     if (h.Complex()) {
-        if (lines > 1) ArgOf(v + 2, y.data(), y.size());
-        for (double& d : y)
-            d *= 180 / M_PI;
+        if (lines > 1) ArgOf(v + 2, y.data(), y.size(), 180 / M_PI);
     } else {
         for (int k = 1; k < lines; ++k)
             y[k - 1] = v[k] < 0 ? 180.0 : 0.0;

@@ -153,14 +153,15 @@ template <class V> ELEMENT_INLINE V Arg(V re, V im, V& smallest) {
 // range (the smallest is below DBL_MIN, or x - x is not 0) gives nonsense
 // and is redone by the library after. False when there is one.
 template <class V>
-ELEMENT_INLINE bool Log10Lanes(const double* x, double* y, std::size_t n, std::size_t& k) {
+ELEMENT_INLINE bool Log10Lanes(const double* x, double* y, std::size_t n, double scale,
+                               std::size_t& k) {
     constexpr std::size_t Lanes = TLanes<V>::Count;
     V smallest = Splat<V>(1), finite = Splat<V>(0);
     for (; k + Lanes <= n; k += Lanes) {
         const V v = Load<V>(x + k);
         smallest = Min(smallest, v);
         finite += v - v;
-        Store(y + k, Log10Normal(v));
+        Store(y + k, Log10Normal(v) * scale);
     }
     return AllOrdinary(smallest, DBL_MIN, finite);
 }
@@ -175,7 +176,8 @@ template <class V> ELEMENT_INLINE void AbsLanes(const double* values, double* ab
 // As Log10Lanes: both parts zero (the larger of |re|, |im| is 0), or one
 // infinite or NaN, is redone by the library.
 template <class V>
-ELEMENT_INLINE bool ArgLanes(const double* values, double* radians, std::size_t n, std::size_t& k) {
+ELEMENT_INLINE bool ArgLanes(const double* values, double* angle, std::size_t n, double scale,
+                             std::size_t& k) {
     constexpr std::size_t Lanes = TLanes<V>::Count;
     V smallest = Splat<V>(1), finite = Splat<V>(0);
     for (; k + Lanes <= n; k += Lanes) {
@@ -189,31 +191,33 @@ ELEMENT_INLINE bool ArgLanes(const double* values, double* radians, std::size_t 
             im = __builtin_shufflevector(a, b, 1, 3, 5, 7);
         }
         finite += (re - re) + (im - im);
-        Store(radians + k, Arg(re, im, smallest));
+        Store(angle + k, Arg(re, im, smallest) * scale);
     }
     return AllOrdinary(smallest, std::numeric_limits<double>::denorm_min(), finite); // > 0
 }
 
-bool Log10Two(const double* x, double* y, std::size_t n, std::size_t& k) {
-    return Log10Lanes<V2>(x, y, n, k);
+bool Log10Two(const double* x, double* y, std::size_t n, double scale, std::size_t& k) {
+    return Log10Lanes<V2>(x, y, n, scale, k);
 }
 void AbsTwo(const double* values, double* abs, std::size_t n) {
     AbsLanes<V2>(values, abs, n);
 }
-bool ArgTwo(const double* values, double* radians, std::size_t n, std::size_t& k) {
-    return ArgLanes<V2>(values, radians, n, k);
+bool ArgTwo(const double* values, double* angle, std::size_t n, double scale, std::size_t& k) {
+    return ArgLanes<V2>(values, angle, n, scale, k);
 }
 
 #if defined(__x86_64__)
 #define ELEMENT_WIDE __attribute__((target("avx2,fma")))
-ELEMENT_WIDE bool Log10Four(const double* x, double* y, std::size_t n, std::size_t& k) {
-    return Log10Lanes<V4>(x, y, n, k);
+ELEMENT_WIDE bool Log10Four(const double* x, double* y, std::size_t n, double scale,
+                            std::size_t& k) {
+    return Log10Lanes<V4>(x, y, n, scale, k);
 }
 ELEMENT_WIDE void AbsFour(const double* values, double* abs, std::size_t n) {
     AbsLanes<V4>(values, abs, n);
 }
-ELEMENT_WIDE bool ArgFour(const double* values, double* radians, std::size_t n, std::size_t& k) {
-    return ArgLanes<V4>(values, radians, n, k);
+ELEMENT_WIDE bool ArgFour(const double* values, double* angle, std::size_t n, double scale,
+                          std::size_t& k) {
+    return ArgLanes<V4>(values, angle, n, scale, k);
 }
 #endif
 
@@ -232,20 +236,23 @@ bool FourLanesAvailable() {
 #endif
 }
 
-void Log10Of(const double* x, double* y, std::size_t n, TElementLanes lanes) {
+bool Log10Of(const double* x, double* y, std::size_t n, double scale, TElementLanes lanes) {
     std::size_t k = 0;
     bool ordinary;
 #if defined(__x86_64__)
     if (UseFour(lanes))
-        ordinary = Log10Four(x, y, n, k);
+        ordinary = Log10Four(x, y, n, scale, k);
     else
 #endif
-        ordinary = Log10Two(x, y, n, k);
-    for (; k < n; ++k)
-        y[k] = std::log10(x[k]);
-    if (ordinary) return;
+        ordinary = Log10Two(x, y, n, scale, k);
+    for (; k < n; ++k) {
+        y[k] = std::log10(x[k]) * scale;
+        ordinary = ordinary && x[k] >= DBL_MIN && x[k] <= DBL_MAX;
+    }
+    if (ordinary) return true;
     for (k = 0; k < n; ++k)
-        if (!(x[k] >= DBL_MIN && x[k] <= DBL_MAX)) y[k] = std::log10(x[k]);
+        if (!(x[k] >= DBL_MIN && x[k] <= DBL_MAX)) y[k] = std::log10(x[k]) * scale;
+    return false;
 }
 
 void AbsOf(const double* values, double* abs, std::size_t n, TElementLanes lanes) {
@@ -255,21 +262,21 @@ void AbsOf(const double* values, double* abs, std::size_t n, TElementLanes lanes
     AbsTwo(values, abs, n);
 }
 
-void ArgOf(const double* values, double* radians, std::size_t n, TElementLanes lanes) {
+void ArgOf(const double* values, double* angle, std::size_t n, double scale, TElementLanes lanes) {
     std::size_t k = 0;
     bool ordinary;
 #if defined(__x86_64__)
     if (UseFour(lanes))
-        ordinary = ArgFour(values, radians, n, k);
+        ordinary = ArgFour(values, angle, n, scale, k);
     else
 #endif
-        ordinary = ArgTwo(values, radians, n, k);
+        ordinary = ArgTwo(values, angle, n, scale, k);
     for (; k < n; ++k)
-        radians[k] = std::atan2(values[2 * k + 1], values[2 * k]);
+        angle[k] = std::atan2(values[2 * k + 1], values[2 * k]) * scale;
     if (ordinary) return;
     for (k = 0; k < n; ++k) {
         const double re = values[2 * k], im = values[2 * k + 1];
         if (!(std::isfinite(re) && std::isfinite(im) && (re != 0 || im != 0)))
-            radians[k] = std::atan2(im, re);
+            angle[k] = std::atan2(im, re) * scale;
     }
 }

@@ -16,13 +16,16 @@
 enum TElementLanes { elBest, elTwo, elFour };
 bool FourLanesAvailable();
 
-// y[k] = log10(x[k]). x and y may be the same array.
-void Log10Of(const double* x, double* y, std::size_t n, TElementLanes lanes = elBest);
+// y[k] = scale * log10(x[k]). x and y may be the same array. False when some
+// x[k] was not a normal positive number.
+bool Log10Of(const double* x, double* y, std::size_t n, double scale = 1,
+             TElementLanes lanes = elBest);
 
 // abs[k] = sqrt(re^2 + im^2) of the complex value k, stored interleaved as
 // (re, im) pairs in values.
 void AbsOf(const double* values, double* abs, std::size_t n, TElementLanes lanes = elBest);
 
-// radians[k] = atan2(im, re) of the complex value k, stored interleaved as
-// (re, im) pairs in values: -pi..pi.
-void ArgOf(const double* values, double* radians, std::size_t n, TElementLanes lanes = elBest);
+// angle[k] = scale * atan2(im, re) of the complex value k, stored interleaved
+// as (re, im) pairs in values: -pi..pi times scale.
+void ArgOf(const double* values, double* angle, std::size_t n, double scale = 1,
+           TElementLanes lanes = elBest);

@@ -39,7 +39,7 @@ std::vector<TElementLanes> LaneCounts() {
 TEST(ElementMaths, Log10WithinTwoUnitsInTheLastPlace) {
     std::vector<double> x;
     std::mt19937_64 rng(3);
-    std::uniform_real_distribution<double> exponent(-307, 308), mantissa(1, 10);
+    std::uniform_real_distribution<double> exponent(-307, 307), mantissa(1, 10);
     for (int i = 0; i < 100001; ++i)
         x.push_back(mantissa(rng) * std::pow(10.0, exponent(rng)));
     for (int i = -500; i < 500; ++i) {
@@ -48,13 +48,33 @@ TEST(ElementMaths, Log10WithinTwoUnitsInTheLastPlace) {
     }
     x.push_back(DBL_MIN);
     x.push_back(DBL_MAX);
-    std::vector<double> y(x.size());
-    Log10Of(x.data(), y.data(), x.size());
-    double worst = 0;
-    size_t at = 0;
-    for (size_t k = 0; k < x.size(); ++k)
-        if (const double u = Ulps(y[k], std::log10(x[k])); u > worst) worst = u, at = k;
-    EXPECT_LE(worst, 2) << "at x = " << x[at] << ": " << y[at] << " against " << std::log10(x[at]);
+    for (TElementLanes lanes : LaneCounts()) {
+        std::vector<double> y(x.size());
+        EXPECT_TRUE(Log10Of(x.data(), y.data(), x.size(), 1, lanes));
+        double worst = 0;
+        size_t at = 0;
+        for (size_t k = 0; k < x.size(); ++k)
+            if (const double u = Ulps(y[k], std::log10(x[k])); u > worst) worst = u, at = k;
+        EXPECT_LE(worst, 2) << "lanes " << lanes << " at x = " << x[at] << ": " << y[at]
+                            << " against " << std::log10(x[at]);
+    }
+}
+
+// The scale applied after the logarithm and the argument, as a caller's
+// own multiplication would (20 log10 for dB, degrees), in each build.
+TEST(ElementMaths, ScaledResults) {
+    const double x[] = {2, 1000, 0.5, 1e-5, 7};
+    const double v[] = {1, 1, 0, -2, -3, 0, 1, -1, -1, -1};
+    for (TElementLanes lanes : LaneCounts()) {
+        double db[5], deg[5];
+        Log10Of(x, db, 5, 20, lanes);
+        ArgOf(v, deg, 5, 180 / M_PI, lanes);
+        const double wantDeg[] = {45, -90, 180, -45, -135};
+        for (int k = 0; k < 5; ++k) {
+            EXPECT_NEAR(db[k], 20 * std::log10(x[k]), 1e-12) << "lanes " << lanes << " at " << k;
+            EXPECT_NEAR(deg[k], wantDeg[k], 1e-12) << "lanes " << lanes << " at " << k;
+        }
+    }
 }
 
 // Every direction (a grid round the circle and random values of every size)
@@ -79,7 +99,7 @@ TEST(ElementMaths, ArgWithinTwoUnitsInTheLastPlace) {
     const size_t n = v.size() / 2;
     for (TElementLanes lanes : LaneCounts()) {
         std::vector<double> a(n);
-        ArgOf(v.data(), a.data(), n, lanes);
+        ArgOf(v.data(), a.data(), n, 1, lanes);
         double worst = 0;
         size_t at = 0;
         for (size_t k = 0; k < n; ++k)
@@ -114,7 +134,8 @@ TEST(ElementMaths, SpecialInputsAsTheLibraryGivesThem) {
             for (size_t place : {0u, 1u, 2u, 5u, 8u}) {
                 std::vector<double> x(9, 7.5), y(9);
                 x[place] = s;
-                Log10Of(x.data(), y.data(), x.size(), lanes);
+                EXPECT_EQ(Log10Of(x.data(), y.data(), x.size(), 1, lanes),
+                          s >= DBL_MIN && s <= DBL_MAX);
                 EXPECT_TRUE(Same(y[place], std::log10(s)))
                     << "lanes " << lanes << ": log10 of " << s << ": " << y[place];
                 EXPECT_DOUBLE_EQ(y[place ? 0 : 1], std::log10(7.5));
@@ -126,7 +147,7 @@ TEST(ElementMaths, SpecialInputsAsTheLibraryGivesThem) {
                     std::vector<double> v(18, 0.5), a(9);
                     v[2 * place] = re;
                     v[2 * place + 1] = im;
-                    ArgOf(v.data(), a.data(), a.size(), lanes);
+                    ArgOf(v.data(), a.data(), a.size(), 1, lanes);
                     const double want = std::atan2(im, re);
                     EXPECT_TRUE(Same(a[place], want) || Ulps(a[place], want) <= 2)
                         << "lanes " << lanes << ": arg of " << re << " + " << im
