@@ -153,10 +153,7 @@ void TFrfChartStack::SetFrf(const TVec& h, const TVec* coherence, double hzRes, 
     PhaseValues(h, FPhaseDegrees);
     std::vector<double>& px = FPhase->XValues();
     std::vector<double>& py = FPhase->YValues();
-    px.clear();
-    py.clear();
-    for (int k = 0; k < n; ++k)
-        TFastLineSeries::AddPhase(px, py, x[k], FPhaseDegrees[k]);
+    TFastLineSeries::SetPhase(px, py, x.data(), FPhaseDegrees.data(), n);
     FPhase->MarkModified();
     FPhase->Refresh();
 
