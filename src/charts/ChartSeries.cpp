@@ -108,20 +108,29 @@ void TChartSeries::PushData() {
     if (!FGraph || !FModified) return;
     FModified = false;
     const int n = int(FX.size());
-    bool sorted = true;
-    for (int i = 1; i < n && sorted; ++i)
-        sorted = FX[i] >= FX[i - 1];
+    // The points' members written directly: QCPGraphData's constructor is
+    // out of line, a call per point.
     QSharedPointer<QCPGraphDataContainer> data = FGraph->data();
-    if (data->size() == n && sorted) {
-        // Same length as last time: overwrite in place, no allocation.
+    bool sorted = true;
+    if (data->size() == n) {
+        // Same length as last time: overwrite in place, no allocation; the
+        // order checked in the same pass.
         auto it = data->begin();
-        for (int i = 0; i < n; ++i, ++it)
-            *it = QCPGraphData(FX[i], FY[i]);
-        return;
+        for (int i = 0; i < n; ++i, ++it) {
+            it->key = FX[i];
+            it->value = FY[i];
+            sorted &= i == 0 || FX[i] >= FX[i - 1];
+        }
+        if (sorted) return;
+    } else {
+        for (int i = 1; i < n && sorted; ++i)
+            sorted = FX[i] >= FX[i - 1];
     }
     QVector<QCPGraphData> points(n);
-    for (int i = 0; i < n; ++i)
-        points[i] = QCPGraphData(FX[i], FY[i]);
+    for (int i = 0; i < n; ++i) {
+        points[i].key = FX[i];
+        points[i].value = FY[i];
+    }
     data->set(points, sorted);
 }
 

@@ -47,10 +47,28 @@ void TFastLineSeries::PrepareDraw() {
 
 void TFastLineSeries::AddPhase(std::vector<double>& x, std::vector<double>& y, double hz,
                                double degrees) {
-    if (!y.empty() && std::isfinite(y.back()) && std::abs(degrees - y.back()) > 180) {
+    if (!y.empty() && PhaseWraps(y.back(), degrees)) {
         x.push_back((x.back() + hz) / 2);
         y.push_back(std::numeric_limits<double>::quiet_NaN());
     }
     x.push_back(hz);
     y.push_back(degrees);
+}
+
+void TFastLineSeries::SetPhase(std::vector<double>& x, std::vector<double>& y, const double* hz,
+                               const double* degrees, std::size_t n) {
+    std::size_t breaks = 0;
+    for (std::size_t k = 1; k < n; ++k)
+        breaks += PhaseWraps(degrees[k - 1], degrees[k]);
+    x.resize(n + breaks);
+    y.resize(n + breaks);
+    std::size_t j = 0;
+    for (std::size_t k = 0; k < n; ++k) {
+        if (k > 0 && PhaseWraps(degrees[k - 1], degrees[k])) {
+            x[j] = (hz[k - 1] + hz[k]) / 2;
+            y[j++] = std::numeric_limits<double>::quiet_NaN();
+        }
+        x[j] = hz[k];
+        y[j++] = degrees[k];
+    }
 }

@@ -9,6 +9,9 @@
 
 #include "charts/ChartSeries.h"
 
+#include <cmath>
+#include <cstddef>
+
 class TFastLineSeries : public TChartSeries {
 public:
     explicit TFastLineSeries(TChart* chart = nullptr);
@@ -20,8 +23,16 @@ public:
 
     // A phase in degrees, -180..180, as points of a line that breaks (a NaN
     // half-way) where the phase wraps, instead of a stroke across the chart.
-    static void AddPhase(std::vector<double>& x, std::vector<double>& y, double hz,
-                         double degrees);
+    static void AddPhase(std::vector<double>& x, std::vector<double>& y, double hz, double degrees);
+    // The same for a whole phase at once (x and y replaced): the breaks
+    // counted first, so that the lists are sized once and filled without a
+    // check per point.
+    static void SetPhase(std::vector<double>& x, std::vector<double>& y, const double* hz,
+                         const double* degrees, std::size_t n);
+    // The line breaks between these two.
+    static bool PhaseWraps(double before, double degrees) {
+        return std::isfinite(before) && std::abs(degrees - before) > 180;
+    }
 
 protected:
     void ConfigureGraph() override;

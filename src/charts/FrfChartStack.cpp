@@ -3,6 +3,7 @@
 #include "charts/FastLineSeries.h"
 #include "charts/FrequencyPanTool.h"
 #include "charts/PointSeries.h"
+#include "vec/ElementMaths.h"
 #include "vec/Vec.h"
 #include "vec/VectorState.h"
 
@@ -105,18 +106,25 @@ TFrfChartStack::~TFrfChartStack() {
 void TFrfChartStack::MagnitudeValues(const std::vector<double>& abs, bool decibels,
                                      std::vector<double>& y) {
     y.resize(abs.size());
-    const double nan = std::numeric_limits<double>::quiet_NaN();
+    if (!decibels) {
+        std::copy(abs.begin(), abs.end(), y.begin());
+        return;
+    }
+    if (Log10Of(abs.data(), y.data(), abs.size(), 20)) return;
     for (size_t k = 0; k < abs.size(); ++k)
-        y[k] = !decibels ? abs[k] : abs[k] > 0 ? 20 * std::log10(abs[k]) : nan;
+        if (!(abs[k] > 0)) y[k] = std::numeric_limits<double>::quiet_NaN();
 }
 
 void TFrfChartStack::PhaseValues(const TVec& h, std::vector<double>& y) {
     const int lines = h.Length();
     y.resize(lines > 1 ? lines - 1 : 0);
     const double* v = h.Values();
-    for (int k = 1; k < lines; ++k)
-        y[k - 1] = h.Complex() ? std::atan2(v[2 * k + 1], v[2 * k]) * (180 / M_PI)
-                               : (v[k] < 0 ? 180.0 : 0.0);
+    if (h.Complex()) {
+        if (lines > 1) ArgOf(v + 2, y.data(), y.size(), 180 / M_PI);
+    } else {
+        for (int k = 1; k < lines; ++k)
+            y[k - 1] = v[k] < 0 ? 180.0 : 0.0;
+    }
 }
 
 void TFrfChartStack::SetFrf(const TVec& h, const TVec* coherence, double hzRes, const QString& unit,
@@ -133,19 +141,19 @@ void TFrfChartStack::SetFrf(const TVec& h, const TVec* coherence, double hzRes, 
         x[k - 1] = k * hzRes;
     FAbs.resize(n);
     const double* v = h.Values();
-    for (int k = 1; k < lines; ++k)
-        FAbs[k - 1] = h.Complex() ? std::sqrt(v[2 * k] * v[2 * k] + v[2 * k + 1] * v[2 * k + 1])
-                                  : std::fabs(v[k]);
+    if (h.Complex()) {
+        if (n > 0) AbsOf(v + 2, FAbs.data(), n);
+    } else {
+        for (int k = 1; k < lines; ++k)
+            FAbs[k - 1] = std::fabs(v[k]);
+    }
     FUnit = unit;
     FillMagnitude();
 
     PhaseValues(h, FPhaseDegrees);
     std::vector<double>& px = FPhase->XValues();
     std::vector<double>& py = FPhase->YValues();
-    px.clear();
-    py.clear();
-    for (int k = 0; k < n; ++k)
-        TFastLineSeries::AddPhase(px, py, x[k], FPhaseDegrees[k]);
+    TFastLineSeries::SetPhase(px, py, x.data(), FPhaseDegrees.data(), n);
     FPhase->MarkModified();
     FPhase->Refresh();
 
