@@ -1,0 +1,169 @@
+// The modal fit of a set with several references: the repeated pairs of a
+// nearly square plate come out as two modes each, with their own shapes over
+// the struck points, where the one-reference fit of the same FRFs cannot
+// tell them apart; bad reference sets are refused with their reason.
+#include "modal/ModalFiles.h"
+#include "modal/ModalFit.h"
+
+#include "modal/Plate.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <string>
+
+namespace {
+
+std::vector<double> PlateAxis() {
+    std::vector<double> axis;
+    for (int k = 1; k <= 3000; ++k)
+        axis.push_back(0.1 * k);
+    return axis;
+}
+
+TFitSettings Receptance() {
+    TFitSettings s;
+    s.Type = ftReceptance;
+    return s;
+}
+
+std::vector<double> ModelShape(const TPlate& plate, const TPlate::TMode& mode) {
+    std::vector<double> shape;
+    for (int p = 0; p < TPlate::Grid * TPlate::Grid; ++p)
+        shape.push_back(plate.Shape(mode, p));
+    return shape;
+}
+
+// The fitted modes nearest each member of the pair (model modes i and j),
+// when they are two distinct modes.
+std::vector<const TFittedMode*> PairOf(const TModalFit& fit, double f1, double f2) {
+    std::vector<const TFittedMode*> out;
+    for (double f : {f1, f2}) {
+        const TFittedMode* best = nullptr;
+        for (const TFittedMode& m : fit.Modes())
+            if (!best || std::abs(m.Frequency - f) < std::abs(best->Frequency - f)) best = &m;
+        out.push_back(best);
+    }
+    return out;
+}
+
+} // namespace
+
+TEST(PolyFitTest, SeveralReferencesSeparateTheRepeatedPairs) {
+    const TPlate plate;
+    const std::vector<double> axis = PlateAxis();
+    // The pairs (1,2)/(2,1) and (1,3)/(3,1): 0.12 % apart, a tenth of their
+    // half-power width.
+    const int pairs[2][2] = {{1, 2}, {4, 5}};
+    for (const std::vector<int>& references :
+         {std::vector<int>{1, 7}, std::vector<int>{1, 7, 13}}) {
+        SCOPED_TRACE(std::to_string(references.size()) + " references");
+        const TFrfSet set = RovingHammerSet(plate, references, axis, 0.0005);
+        const TModalFit fit(set, Receptance());
+        ASSERT_EQ(fit.References().size(), references.size());
+        // Every mode once: none lost in a pair, no pole laid on the noise of
+        // a peak.
+        EXPECT_EQ(fit.Modes().size(), plate.Modes.size());
+        EXPECT_EQ(FitKindLine(fit).rfind("poly-reference fit, " +
+                                             std::to_string(references.size()) +
+                                             " references: node 101 +Z, node 102 +Z",
+                                         0),
+                  0u)
+            << FitKindLine(fit);
+        // The shapes are on the 25 struck points, not on the references.
+        ASSERT_EQ(fit.Points().size(), 25u);
+        EXPECT_EQ(fit.Points()[6], (TShapePoint{7, 3}));
+        EXPECT_EQ(fit.FitQuality().size(), set.Frfs().size());
+        for (double q : fit.FitQuality())
+            EXPECT_GT(q, 0.999);
+        for (const auto& pair : pairs) {
+            const TPlate::TMode& a = plate.Modes[pair[0]];
+            const TPlate::TMode& b = plate.Modes[pair[1]];
+            const auto fitted = PairOf(fit, plate.Hz(a), plate.Hz(b));
+            ASSERT_NE(fitted[0], fitted[1]) << "one mode for the pair at " << plate.Hz(a);
+            for (int i = 0; i < 2; ++i) {
+                const TPlate::TMode& mode = plate.Modes[pair[i]];
+                const TFittedMode& m = *fitted[i];
+                EXPECT_NEAR(m.Frequency, plate.Hz(mode), 1e-4 * plate.Hz(mode));
+                EXPECT_NEAR(m.DampingRatio, plate.Zeta, 0.01 * plate.Zeta);
+                EXPECT_GE(Mac(m.Shape, ModelShape(plate, mode)), 0.99) << m.Frequency;
+                EXPECT_EQ(m.Participation.size(), references.size());
+            }
+            EXPECT_LE(Mac(fitted[0]->Shape, fitted[1]->Shape), 0.05);
+        }
+    }
+}
+
+TEST(PolyFitTest, OneReferenceFitOfTheSameDataBlendsThePair) {
+    // The same FRFs with the fit told to use one reference: the pair is one
+    // mode, or two whose shapes mix both members.
+    const TPlate plate;
+    const TFrfSet set = RovingHammerSet(plate, {1, 7}, PlateAxis(), 0.0005);
+    TFitSettings s = Receptance();
+    s.SingleReference = true;
+    const TModalFit fit(set, s);
+    EXPECT_TRUE(fit.References().empty());
+    EXPECT_TRUE(FitKindLine(fit).empty());
+    const TPlate::TMode& a = plate.Modes[1];
+    const TPlate::TMode& b = plate.Modes[2];
+    const auto fitted = PairOf(fit, plate.Hz(a), plate.Hz(b));
+    bool separated = fitted[0] != fitted[1];
+    // The one-reference shapes are per FRF: the struck points twice over.
+    ASSERT_EQ(fit.Points().size(), set.Frfs().size());
+    for (int i = 0; i < 2 && separated; ++i) {
+        const TPlate::TMode& mode = plate.Modes[1 + i];
+        std::vector<double> model = ModelShape(plate, mode);
+        model.insert(model.end(), model.begin(), model.end());
+        separated = std::abs(fitted[i]->Frequency - plate.Hz(mode)) < 1e-4 * plate.Hz(mode) &&
+                    Mac(fitted[i]->Shape, model) >= 0.99;
+    }
+    EXPECT_FALSE(separated);
+}
+
+TEST(PolyFitTest, BadReferenceSetsAreRefusedByTheFit) {
+    const TPlate plate;
+    const std::vector<double> axis = PlateAxis();
+    auto frf = [&](int point, int sensor, double scale) {
+        TFrf f;
+        f.Source = "extra";
+        f.ReferenceNode = point;
+        f.ReferenceDirection = 3;
+        f.ResponseNode = sensor;
+        f.ResponseDirection = 3;
+        for (double hz : axis)
+            f.H.push_back(scale * plate.Receptance(1, point - 1, hz));
+        return f;
+    };
+    struct TCase {
+        const char* Name;
+        std::function<void(TFrfSet&)> Spoil;
+        const char* Message;
+    };
+    const std::vector<TCase> cases = {
+        {"a reference measured at one point", [&](TFrfSet& s) { s.Add(frf(1, 103, 1), axis); },
+         "Reference node 103 +Z was measured at 1 of the 25 points"},
+        {"a reference that sees nothing in the band",
+         [&](TFrfSet& s) {
+             for (int p = 1; p <= 25; ++p)
+                 s.Add(frf(p, 103, 1e-5), axis);
+         },
+         "Reference node 103 +Z sees nothing in the band"},
+    };
+    for (const TCase& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TFrfSet set = RovingHammerSet(plate, {1, 7}, axis);
+        c.Spoil(set);
+        TFitSettings s = Receptance();
+        s.MaxOrder = 16;
+        try {
+            const TModalFit fit(set, s);
+            ADD_FAILURE() << "accepted";
+        } catch (const std::runtime_error& e) {
+            EXPECT_NE(std::string(e.what()).find(c.Message), std::string::npos) << e.what();
+        }
+        // The one-reference fit takes the same set as it always did.
+        s.SingleReference = true;
+        EXPECT_NO_THROW(TModalFit(set, s));
+    }
+}
