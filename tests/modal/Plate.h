@@ -44,7 +44,7 @@ struct TPlate {
 
 // A roving-hammer set of the plate: the hammer at every grid point (node
 // p + 1, +Z), accelerometers fixed at the reference points (nodes 101...,
-// +Z), on the given axis, with complex noise of noise times |H| when given.
+// +Z), receptances on the given axis, with complex noise of noise times |H| when given.
 inline TFrfSet RovingHammerSet(const TPlate& plate, const std::vector<int>& references,
                                const std::vector<double>& axis, double noise = 0) {
     std::mt19937 rng(11);
@@ -60,6 +60,7 @@ inline TFrfSet RovingHammerSet(const TPlate& plate, const std::vector<int>& refe
             frf.ReferenceDirection = 3;
             frf.ResponseNode = 101 + static_cast<int>(a);
             frf.ResponseDirection = 3;
+            frf.Type = ftReceptance;
             for (double f : axis) {
                 const std::complex<double> h = plate.Receptance(references[a], p, f);
                 frf.H.push_back(noise > 0 ? h + std::abs(h) *

@@ -5,6 +5,7 @@
 #include "modal/ModalFiles.h"
 #include "modal/ModalFit.h"
 
+#include "modal/Beam.h"
 #include "modal/Plate.h"
 
 #include <gtest/gtest.h>
@@ -165,5 +166,27 @@ TEST(PolyFitTest, BadReferenceSetsAreRefusedByTheFit) {
         // The one-reference fit takes the same set as it always did.
         s.SingleReference = true;
         EXPECT_NO_THROW(TModalFit(set, s));
+    }
+}
+
+TEST(PolyFitTest, OneReferenceDiagramHasTheSingleReferencePoles) {
+    // The beam's FRFs (one reference) as a poly-reference band: every order
+    // the same poles as the single-reference diagram, to 1e-10.
+    const TFrfSet set = TBeam().Frfs();
+    const TFrfBand band = set.Band(10, 600);
+    TPolyBand poly;
+    poly.Frequency = band.Frequency;
+    poly.Lines = band.Lines;
+    poly.References = 1;
+    for (const std::complex<double>* h : band.H)
+        poly.H.push_back({h});
+    const TStabilisation one(band, 2, 40), matrix(poly, 2, 40);
+    EXPECT_EQ(matrix.References(), 1);
+    ASSERT_EQ(matrix.Poles().size(), one.Poles().size());
+    for (std::size_t i = 0; i < one.Poles().size(); ++i) {
+        EXPECT_EQ(matrix.Poles()[i].Order, one.Poles()[i].Order);
+        EXPECT_LE(std::abs(matrix.Poles()[i].Pole - one.Poles()[i].Pole),
+                  1e-10 * std::abs(one.Poles()[i].Pole))
+            << i;
     }
 }
