@@ -175,17 +175,55 @@ void TModalFit::FitPoly(const TFrfBand& band, const TReferenceGroups& groups,
             if (groups.Points()[p] == groups.References()[a] && groups.Points()[p].Node != 0)
                 driving[a] = p;
 
+    // Each mode's shape over the points and participation.
+    const std::size_t modes = poles.size();
+    std::vector<Eigen::VectorXcd> psi(modes), part(modes);
+    for (std::size_t r = 0; r < modes; ++r) {
+        psi[r] = FPolyLsfd->Shapes().row(static_cast<Eigen::Index>(r)).transpose();
+        part[r] = poles[r].Participation;
+    }
+    // A repeated root's modes are any basis of the plane their shapes span;
+    // the fit's is set by the references. They are given instead as the
+    // principal directions of their summed residues R = sum psi L' (points
+    // by references), turned to its most real form: the right singular
+    // vectors V of that real matrix are the participations, R V the shapes.
+    // Orthogonal shapes, real for normal modes, and the same residues in
+    // every FRF (up to what lies outside V's plane).
+    for (std::size_t i = 0; i < modes;) {
+        std::size_t j = i + 1;
+        while (j < modes && std::abs(poles[j].Pole - poles[i].Pole) <
+                                TPolyLscf::RepeatedWidth * -poles[i].Pole.real())
+            ++j;
+        if (j - i > 1) {
+            Eigen::MatrixXcd residues = Eigen::MatrixXcd::Zero(points, refs);
+            for (std::size_t r = i; r < j; ++r)
+                residues += psi[r] * part[r].transpose();
+            const std::complex<double> turn =
+                std::polar(1.0, -std::arg(residues.array().square().sum()) / 2);
+            const Eigen::MatrixXd real = (residues * turn).real();
+            const Eigen::JacobiSVD<Eigen::MatrixXd> svd(real, Eigen::ComputeThinV);
+            for (std::size_t r = i; r < j; ++r) {
+                Eigen::VectorXd l = svd.matrixV().col(static_cast<Eigen::Index>(r - i));
+                Eigen::Index top = 0;
+                l.cwiseAbs().maxCoeff(&top);
+                if (l(top) < 0) l = -l;
+                part[r] = l.cast<std::complex<double>>();
+                psi[r] = residues * part[r];
+            }
+        }
+        i = j;
+    }
+
     FUnitMass = !poles.empty();
-    for (std::size_t r = 0; r < poles.size(); ++r) {
-        const int ri = static_cast<int>(r);
-        const Eigen::VectorXcd& l = poles[r].Participation;
+    for (std::size_t r = 0; r < modes; ++r) {
+        const Eigen::VectorXcd& l = part[r];
         TFittedMode m;
         m.SetPole(poles[r].Pole);
         m.DiagramPole = diagramPoles[r];
         m.Participation.assign(l.data(), l.data() + l.size());
         m.Residues.resize(band.H.size());
         for (std::size_t o = 0; o < band.H.size(); ++o)
-            m.Residues[o] = FPolyLsfd->Residue(ri, FFrfAt[o].first, FFrfAt[o].second);
+            m.Residues[o] = psi[r](FFrfAt[o].first) * l(FFrfAt[o].second);
         // Scaled through the reference that sees the mode most, of those
         // with a driving point when there are any: a reference near a node
         // line of the mode scales it by its noise.
@@ -198,7 +236,7 @@ void TModalFit::FitPoly(const TFrfBand& band, const TReferenceGroups& groups,
         m.ScalingReference = best;
         TComplexShape column(points);
         for (int p = 0; p < points; ++p)
-            column[p] = FPolyLsfd->Residue(ri, p, best);
+            column[p] = psi[r](p) * l(best);
         m.Mpc = Mpc(column);
         bool unit = false;
         m.ComplexShape = ScaledModeShape(column, m.Pole.imag(), driving[best], unit);

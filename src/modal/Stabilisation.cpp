@@ -115,9 +115,23 @@ void TStabilisation::AddOrder(int order, const std::vector<std::complex<double>>
         s.SetPole(poles[i]);
         if (!(s.Frequency >= FLow && s.Frequency <= FHigh && s.DampingRatio > 0)) continue;
         double best = FCriteria.Frequency;
+        // With participations, the nearest is also the most alike in
+        // participation: the members of a pair lie closer in frequency than
+        // the noise moves them.
+        double bestScore = 2;
         for (int j = order > 2 ? previousFirst : previousEnd; j < previousEnd; ++j) {
             const double df = std::abs(FPoles[j].Frequency - s.Frequency) / s.Frequency;
-            if (df < best) {
+            if (participation) {
+                if (df >= FCriteria.Frequency) continue;
+                const Eigen::VectorXcd& a = (*participation)[i];
+                const Eigen::VectorXcd& b = FParticipation[j];
+                const double score = df / FCriteria.Frequency + 1 -
+                                     std::norm(a.dot(b)) / (a.squaredNorm() * b.squaredNorm());
+                if (score < bestScore) {
+                    bestScore = score;
+                    s.Previous = j;
+                }
+            } else if (df < best) {
                 best = df;
                 s.Previous = j;
             }

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -23,12 +24,6 @@ std::vector<double> PlateAxis() {
     return axis;
 }
 
-TFitSettings Receptance() {
-    TFitSettings s;
-    s.Type = ftReceptance;
-    return s;
-}
-
 std::vector<double> ModelShape(const TPlate& plate, const TPlate::TMode& mode) {
     std::vector<double> shape;
     for (int p = 0; p < TPlate::Grid * TPlate::Grid; ++p)
@@ -36,22 +31,35 @@ std::vector<double> ModelShape(const TPlate& plate, const TPlate::TMode& mode) {
     return shape;
 }
 
-// The fitted modes nearest each member of the pair (model modes i and j),
-// when they are two distinct modes.
-std::vector<const TFittedMode*> PairOf(const TModalFit& fit, double f1, double f2) {
-    std::vector<const TFittedMode*> out;
-    for (double f : {f1, f2}) {
-        const TFittedMode* best = nullptr;
-        for (const TFittedMode& m : fit.Modes())
-            if (!best || std::abs(m.Frequency - f) < std::abs(best->Frequency - f)) best = &m;
-        out.push_back(best);
-    }
-    return out;
+// The two fitted modes nearest f Hz, by frequency; fewer when the fit has
+// fewer.
+std::vector<const TFittedMode*> TwoNearest(const TModalFit& fit, double f) {
+    std::vector<const TFittedMode*> all;
+    for (const TFittedMode& m : fit.Modes())
+        all.push_back(&m);
+    std::sort(all.begin(), all.end(), [&](auto* a, auto* b) {
+        return std::abs(a->Frequency - f) < std::abs(b->Frequency - f);
+    });
+    all.resize(std::min<std::size_t>(all.size(), 2));
+    std::sort(all.begin(), all.end(), [](auto* a, auto* b) { return a->Frequency < b->Frequency; });
+    return all;
+}
+
+// How much of shape lies in the plane of a and b: |P shape|^2 / |shape|^2.
+double InPlane(const std::vector<double>& shape, const std::vector<double>& a,
+               const std::vector<double>& b) {
+    Eigen::MatrixXd basis(shape.size(), 2);
+    for (std::size_t i = 0; i < shape.size(); ++i)
+        basis.row(static_cast<Eigen::Index>(i)) << a[i], b[i];
+    const Eigen::Map<const Eigen::VectorXd> s(shape.data(),
+                                              static_cast<Eigen::Index>(shape.size()));
+    const Eigen::VectorXd x = basis.colPivHouseholderQr().solve(s);
+    return (basis * x).squaredNorm() / s.squaredNorm();
 }
 
 } // namespace
 
-TEST(PolyFitTest, SeveralReferencesSeparateTheRepeatedPairs) {
+TEST(PolyFitTest, SeveralReferencesSeparateTheClosePairs) {
     const TPlate plate;
     const std::vector<double> axis = PlateAxis();
     // The pairs (1,2)/(2,1) and (1,3)/(3,1): 0.12 % apart, a tenth of their
@@ -61,7 +69,7 @@ TEST(PolyFitTest, SeveralReferencesSeparateTheRepeatedPairs) {
          {std::vector<int>{1, 7}, std::vector<int>{1, 7, 13}}) {
         SCOPED_TRACE(std::to_string(references.size()) + " references");
         const TFrfSet set = RovingHammerSet(plate, references, axis, 0.0005);
-        const TModalFit fit(set, Receptance());
+        const TModalFit fit(set, {});
         ASSERT_EQ(fit.References().size(), references.size());
         // Every mode once: none lost in a pair, no pole laid on the noise of
         // a peak.
@@ -79,10 +87,8 @@ TEST(PolyFitTest, SeveralReferencesSeparateTheRepeatedPairs) {
         for (double q : fit.FitQuality())
             EXPECT_GT(q, 0.999);
         for (const auto& pair : pairs) {
-            const TPlate::TMode& a = plate.Modes[pair[0]];
-            const TPlate::TMode& b = plate.Modes[pair[1]];
-            const auto fitted = PairOf(fit, plate.Hz(a), plate.Hz(b));
-            ASSERT_NE(fitted[0], fitted[1]) << "one mode for the pair at " << plate.Hz(a);
+            const auto fitted = TwoNearest(fit, plate.Hz(plate.Modes[pair[0]]));
+            ASSERT_EQ(fitted.size(), 2u);
             for (int i = 0; i < 2; ++i) {
                 const TPlate::TMode& mode = plate.Modes[pair[i]];
                 const TFittedMode& m = *fitted[i];
@@ -96,22 +102,50 @@ TEST(PolyFitTest, SeveralReferencesSeparateTheRepeatedPairs) {
     }
 }
 
+TEST(PolyFitTest, RepeatedRootsAreTwoModes) {
+    // A square plate: (1,2) and (2,1) at one frequency and damping, any
+    // combination of their shapes a mode, and so for (1,3)/(3,1) and
+    // (2,3)/(3,2). The fit gives two modes at each, real shapes of that
+    // plane, orthogonal to each other.
+    TPlate plate;
+    plate.Side = 1;
+    const std::vector<double> axis = PlateAxis();
+    for (const std::vector<int>& references :
+         {std::vector<int>{1, 7}, std::vector<int>{1, 7, 13}}) {
+        SCOPED_TRACE(std::to_string(references.size()) + " references");
+        const TModalFit fit(RovingHammerSet(plate, references, axis, 0.0005), {});
+        EXPECT_EQ(fit.Modes().size(), plate.Modes.size());
+        for (const auto& pair : {std::pair{1, 2}, std::pair{4, 5}, std::pair{6, 7}}) {
+            const TPlate::TMode& a = plate.Modes[pair.first];
+            const TPlate::TMode& b = plate.Modes[pair.second];
+            const auto fitted = TwoNearest(fit, plate.Hz(a));
+            ASSERT_EQ(fitted.size(), 2u);
+            for (const TFittedMode* m : fitted) {
+                EXPECT_NEAR(m->Frequency, plate.Hz(a), 1e-4 * plate.Hz(a));
+                EXPECT_NEAR(m->DampingRatio, plate.Zeta, 0.01 * plate.Zeta);
+                EXPECT_GE(InPlane(m->Shape, ModelShape(plate, a), ModelShape(plate, b)), 0.99)
+                    << m->Frequency;
+                EXPECT_GE(*m->Mpc, 0.99) << m->Frequency;
+            }
+            EXPECT_LE(Mac(fitted[0]->Shape, fitted[1]->Shape), 0.05);
+        }
+    }
+}
+
 TEST(PolyFitTest, OneReferenceFitOfTheSameDataBlendsThePair) {
     // The same FRFs with the fit told to use one reference: the pair is one
     // mode, or two whose shapes mix both members.
     const TPlate plate;
     const TFrfSet set = RovingHammerSet(plate, {1, 7}, PlateAxis(), 0.0005);
-    TFitSettings s = Receptance();
+    TFitSettings s;
     s.SingleReference = true;
     const TModalFit fit(set, s);
     EXPECT_TRUE(fit.References().empty());
     EXPECT_TRUE(FitKindLine(fit).empty());
-    const TPlate::TMode& a = plate.Modes[1];
-    const TPlate::TMode& b = plate.Modes[2];
-    const auto fitted = PairOf(fit, plate.Hz(a), plate.Hz(b));
-    bool separated = fitted[0] != fitted[1];
     // The one-reference shapes are per FRF: the struck points twice over.
     ASSERT_EQ(fit.Points().size(), set.Frfs().size());
+    const auto fitted = TwoNearest(fit, (plate.Hz(plate.Modes[1]) + plate.Hz(plate.Modes[2])) / 2);
+    bool separated = fitted.size() == 2;
     for (int i = 0; i < 2 && separated; ++i) {
         const TPlate::TMode& mode = plate.Modes[1 + i];
         std::vector<double> model = ModelShape(plate, mode);
@@ -155,7 +189,7 @@ TEST(PolyFitTest, BadReferenceSetsAreRefusedByTheFit) {
         SCOPED_TRACE(c.Name);
         TFrfSet set = RovingHammerSet(plate, {1, 7}, axis);
         c.Spoil(set);
-        TFitSettings s = Receptance();
+        TFitSettings s;
         s.MaxOrder = 16;
         try {
             const TModalFit fit(set, s);
