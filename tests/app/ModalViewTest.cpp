@@ -300,6 +300,14 @@ TEST(ModalViewReferences, TheTableShowsEachReferencesParticipation) {
     const double l2 = table.item(1, 5)->text().toDouble(), l3 = table.item(2, 5)->text().toDouble();
     EXPECT_GT(std::abs(l2 - l3), 0.2) << l2 << " " << l3;
 
+    // A pick dropped by hand fits the shapes again with the same diagram.
+    const TModalFit& fit = *view.Session().Fit();
+    const TStabilityPole& first = fit.Stability().Poles()[fit.Modes()[0].DiagramPole];
+    view.ClickDiagram(first.Frequency, first.Order);
+    ASSERT_EQ(table.rowCount(), 7) << view.Message().toStdString();
+    EXPECT_EQ(table.columnCount(), 7);
+    EXPECT_EQ(view.Session().Fit()->References().size(), 2u);
+
     // Back to one reference: the table loses the columns.
     ASSERT_TRUE(view.SetFrfSet(BeamFrfs()));
     EXPECT_EQ(view.ModeTable()->columnCount(), 5);
