@@ -26,7 +26,9 @@
 // shape has one component per point (the roving end), scaled through one
 // reference: the one with a driving point that sees the mode most (largest
 // participation), else the one that sees it most. Two modes at one
-// frequency with different participations come out as two modes.
+// frequency with different participations come out as two modes; those of
+// a repeated root (see TPolyLscf) as the two orthogonal principal
+// directions of their residues, since any basis of their plane is as good.
 // SingleReference asks for the fit below whatever the set holds.
 //
 // Shapes with one reference: one component per FRF, at its roving point (the end the set says
