@@ -78,6 +78,8 @@ public:
     // orders.
     std::vector<TPolyPole> Poles(int order);
 
+    // Poles of one order closer than this fraction of their half-power
+    // half-width are one repeated root (above).
     static constexpr double RepeatedWidth = 1e-3;
 
 private:

@@ -19,7 +19,12 @@
 // denominator, each with its participation vector, and the shape check
 // compares those instead: class 3 when the MAC of the two poles'
 // participation vectors is at least Mac. It needs no residue fit, and it is
-// what tells the members of a repeated pair apart from order to order.
+// what tells the members of a close or repeated pair apart from order to
+// order: a pole's match in the order before is the one within the frequency
+// tolerance nearest in frequency and participation together (the relative
+// frequency change over the tolerance plus 1 - MAC), and a pole within the
+// tolerances of one chosen already is the same mode only when their
+// participations agree too.
 //
 // Which poles are physical (the automatic choice). A pole is physical when
 // it is stable in frequency and damping (class 2 or 3; with more than one
@@ -88,8 +93,9 @@ public:
     // maxOrder: even, 2 or more. typePower: see TLsfd.
     TStabilisation(const TFrfBand& band, int typePower, int maxOrder,
                    const TStabilityCriteria& criteria = {});
-    // The diagram of a fit with one or more references; with one, the
-    // diagram above of the band's FRFs.
+    // The diagram of a fit with one or more references (rows of responses
+    // by references); with one, the poles of the constructor above, without
+    // its shape check.
     TStabilisation(const TPolyBand& band, int typePower, int maxOrder,
                    const TStabilityCriteria& criteria = {});
     // A diagram of poles classed already (read back from its CSV, or made
