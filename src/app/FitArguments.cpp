@@ -105,6 +105,14 @@ bool ReadFitOption(const std::vector<std::string>& args, std::size_t& i, TFitReq
             r.Roving = rkResponse;
         else
             throw TUsageError("--roving takes hammer or response, not " + t);
+    } else if (a == "--references") {
+        const std::string t = value();
+        if (t == "single")
+            r.Settings.SingleReference = true;
+        else if (t == "all")
+            r.Settings.SingleReference = false;
+        else
+            throw TUsageError("--references takes single or all, not " + t);
     } else if (a == "--modes-csv") {
         r.ModesCsv = value();
     } else if (a == "--shapes-csv") {
@@ -135,6 +143,14 @@ std::string FitUsage() {
            "frequency axis. Prints one line per mode:\n"
            "  mode 1  f 810.18 Hz  damping 0.145 %  MPC 0.998\n"
            "\n"
+           "FRFs to more than one reference (fixed end: the fixed accelerometers of a\n"
+           "roving-hammer test, the fixed hammer points of a roving-response one) are\n"
+           "fitted together: one matrix-denominator fit gives the poles and how each\n"
+           "reference sees each mode, so the two modes of a close or repeated pair come\n"
+           "out apart, each with its own shape over the points. Every point needs an\n"
+           "FRF to every reference, on one frequency axis. The fit then says so first:\n"
+           "  poly-reference fit, 2 references: node 101 +Z, node 102 +Z\n"
+           "\n"
            "A pole is physical when it is stable in frequency and damping (and in shape,\n"
            "with more than one FRF) over 5 model orders in a row (ten orders of the\n"
            "diagram; one order stable in frequency only may come between), and stays\n"
@@ -161,7 +177,8 @@ std::string FitUsage() {
            "  --modes F1,F2,...       the stable poles nearest these frequencies (Hz)\n"
            "  --stable-frequency PCT  frequency change allowed between orders (default 1)\n"
            "  --stable-damping PCT    damping change allowed between orders (default 5)\n"
-           "  --stable-mac PCT        least MAC of the residues between orders for a\n"
+           "  --stable-mac PCT        least MAC of the residues (of the participations,\n"
+           "                          with several references) between orders for a\n"
            "                          pole stable in shape (default 98)\n"
            "  --frf-type TYPE         accelerance, mobility or receptance (default: from the\n"
            "                          universal file's data types, else accelerance)\n"
@@ -171,10 +188,17 @@ std::string FitUsage() {
            "                          responses (response). Default: the end whose nodes\n"
            "                          and directions vary more; the response when both\n"
            "                          vary as much (one FRF, or CSV files)\n"
+           "  --references single|all fit the FRFs of all references together (all,\n"
+           "                          the default), or as one reference's (single) for\n"
+           "                          comparison\n"
            "  --modes-csv OUT         mode,frequency_Hz,damping_ratio,mpc\n"
            "  --shapes-csv OUT        mode,node,direction,real,imag (complex shapes, scaled\n"
            "                          to unit modal mass when a driving point is among the\n"
-           "                          FRFs, else to a largest component of 1)\n"
+           "                          FRFs, else to a largest component of 1); with several\n"
+           "                          references one row per point, and a reference column\n"
+           "                          (101+Z) after direction: the reference whose FRFs\n"
+           "                          scaled the mode (one with a driving point if any,\n"
+           "                          the one that sees the mode most)\n"
            "  --stability-csv OUT     order,frequency_Hz,damping_ratio,stable (0 new,\n"
            "                          1 frequency, 2 and damping, 3 and shape)\n"
            "  --synth-csv OUT         the synthesized FRFs over the band, frequency_Hz,real,\n"

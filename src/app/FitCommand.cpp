@@ -74,6 +74,8 @@ void WriteFitFiles(const TFitRequest& r, const TModalFit& fit, const TFrfSet& se
 
 void PrintFitModes(const TModalFit& fit, std::ostream& out, std::ostream& err,
                    const std::string& prefix) {
+    const std::string kind = FitKindLine(fit);
+    if (!kind.empty()) out << kind << '\n';
     int n = 0;
     for (const TFittedMode& m : fit.Modes())
         out << FittedModeLine(++n, m) << '\n';
@@ -83,7 +85,8 @@ void PrintFitModes(const TModalFit& fit, std::ostream& out, std::ostream& err,
 
 std::string TopOrdersWarning(const TModalFit& fit) {
     return std::string("the highest orders still add stable poles: ") +
-           (fit.HigherOrderPossible() ? "raise --max-order" : "fit narrower bands with --band LO HI");
+           (fit.HigherOrderPossible() ? "raise --max-order"
+                                      : "fit narrower bands with --band LO HI");
 }
 
 int RunFitCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err,
@@ -99,7 +102,8 @@ int RunFitCommand(const std::vector<std::string>& args, std::ostream& out, std::
         TFrfSet set = TFrfSet::Load(r.Inputs);
         set.SetRoving(r.Roving);
         const TModalFit fit(set, CommandFitSettings(r.Settings, set));
-        WriteFitFiles(r, fit, set, r.Pictures.empty() ? decltype(pictures(set, fit)){} : pictures(set, fit));
+        WriteFitFiles(r, fit, set,
+                      r.Pictures.empty() ? decltype(pictures(set, fit)){} : pictures(set, fit));
         PrintFitModes(fit, out, err, "harkon3 fit");
         return 0;
     } catch (const TUsageError& e) {

@@ -37,7 +37,8 @@ TFitSettings CommandFitSettings(const TFitSettings& asked, const TFrfSet& set);
 void WriteFitFiles(const TFitRequest& request, const TModalFit& fit, const TFrfSet& set,
                    std::vector<std::pair<std::string, std::string>> pictures = {});
 
-// One line per mode to out ("mode 1  f 810.18 Hz ..."); none found:
+// For a poly-reference fit, which references it used (FitKindLine); then
+// one line per mode to out ("mode 1  f 810.18 Hz ..."); none found:
 // "<prefix>: no stable mode in the band" to err, and when the highest orders
 // still add modes, "<prefix>: " and TopOrdersWarning.
 void PrintFitModes(const TModalFit& fit, std::ostream& out, std::ostream& err,

@@ -8,6 +8,7 @@
 #include "charts/StabilisationChart.h"
 #include "charts/SynthesisChart.h"
 #include "files/AtomicWrite.h"
+#include "files/UffFields.h"
 #include "measure/TestFitInput.h"
 #include "modal/ModalFiles.h"
 #include "modal/ModeIndicators.h"
@@ -33,6 +34,9 @@
 #include <stdexcept>
 
 namespace {
+
+// The mode table's columns before the references' participations.
+constexpr int ModeColumns = 5;
 
 QPushButton* Button(const QString& text, QWidget* parent, const QString& tip = QString()) {
     auto* b = new QPushButton(text, parent);
@@ -100,9 +104,13 @@ TModalView::TModalView(QWidget* parent) : QWidget(parent) {
 
 TModalView::~TModalView() = default;
 
-void TModalView::SetSource(const QString& text) { FSource->setText(text); }
+void TModalView::SetSource(const QString& text) {
+    FSource->setText(text);
+}
 
-QString TModalView::Source() const { return FSource->text(); }
+QString TModalView::Source() const {
+    return FSource->text();
+}
 
 void TModalView::BuildSettingsRow(QWidget* parent) {
     // The settings wrap onto a second row rather than widen the window past
@@ -181,7 +189,7 @@ QWidget* TModalView::BuildModesPanel() {
     auto* panel = new QWidget;
     auto* layout = new QVBoxLayout(panel);
     layout->setContentsMargins(0, 0, 0, 0);
-    FTable = new QTableWidget(0, 5, panel);
+    FTable = new QTableWidget(0, ModeColumns, panel);
     FTable->setObjectName("ModeTable");
     // Short headings, so every column shows in a narrow panel.
     FTable->setHorizontalHeaderLabels({"Mode", "f (Hz)", "ζ (%)", "MPC", "Fit"});
@@ -213,7 +221,8 @@ QWidget* TModalView::BuildModesPanel() {
     buttons->addWidget(save);
     layout->addLayout(buttons);
     exportModes->setObjectName("ExportModesButton");
-    connect(exportModes, &QPushButton::clicked, this, [this] { OnExport ? OnExport() : AskExport(); });
+    connect(exportModes, &QPushButton::clicked, this,
+            [this] { OnExport ? OnExport() : AskExport(); });
     connect(save, &QPushButton::clicked, this, [this] { AskPicture(mpMac); });
     return panel;
 }
@@ -516,6 +525,9 @@ void TModalView::ShowFit() {
                             "the new diagram and %2 dropped")
                         .arg(lost)
                         .arg(lost == 1 ? "was" : "were");
+        // Which fit made the modes, when it was not the one-reference fit.
+        const QString kind = QString::fromStdString(FitKindLine(*fit));
+        if (!kind.isEmpty()) text = kind.left(1).toUpper() + kind.mid(1) + ". " + text;
         if (fit->TopOrdersAddModes())
             text += fit->HigherOrderPossible()
                         ? "; the highest orders still add stable poles: raise the highest order"
@@ -529,14 +541,30 @@ void TModalView::ShowTable() {
     const TModalFit* fit = FSession.Fit();
     FShowing = true;
     const int count = fit ? int(fit->Modes().size()) : 0;
+    // A poly-reference fit adds a column per reference: how strongly each
+    // sees the mode (the participation vector, unit length), which tells the
+    // members of a repeated pair apart.
+    const std::vector<TShapePoint> none;
+    const std::vector<TShapePoint>& refs = fit ? fit->References() : none;
+    const int columns = ModeColumns + int(refs.size());
+    FTable->setColumnCount(columns);
+    for (int a = 0; a < int(refs.size()); ++a) {
+        auto* head = new QTableWidgetItem(QString::fromStdString("L " + ReferenceText(refs[a])));
+        head->setToolTip(QString::fromStdString(
+            "Participation of the reference at node " + std::to_string(refs[a].Node) + " " +
+            DirectionText(refs[a].Direction) +
+            ": how strongly it sees the mode (the modes' vectors have unit length)"));
+        FTable->setHorizontalHeaderItem(ModeColumns + a, head);
+    }
     FTable->setRowCount(count);
     for (int r = 0; r < count; ++r) {
         const TFittedMode& m = fit->Modes()[r];
-        const QString cells[] = {QString::number(r + 1), QString::number(m.Frequency, 'f', 2),
-                                 QString::number(100 * m.DampingRatio, 'f', 3),
-                                 QString::number(*m.Mpc, 'f', 3),
-                                 QString::number(m.Quality, 'f', 3)};
-        for (int c = 0; c < 5; ++c) {
+        QStringList cells = {QString::number(r + 1), QString::number(m.Frequency, 'f', 2),
+                             QString::number(100 * m.DampingRatio, 'f', 3),
+                             QString::number(*m.Mpc, 'f', 3), QString::number(m.Quality, 'f', 3)};
+        for (const auto& l : m.Participation)
+            cells << QString::number(std::abs(l), 'f', 2);
+        for (int c = 0; c < cells.size(); ++c) {
             auto* item = new QTableWidgetItem(cells[c]);
             item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
             FTable->setItem(r, c, item);

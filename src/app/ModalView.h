@@ -12,12 +12,14 @@
 // sum of |H| or CMIF under the diagram, the band, Auto); the diagram, where
 // a click on a stable marker picks its pole, a click on a picked one drops
 // it and a drag sets the band; the table of modes (frequency, damping, MPC,
-// fit quality); one FRF against its synthesis, chosen from a list; the MAC
-// matrix; the animated shape of the mode chosen in the table, with its
-// scale, play and pause, speed and the views along the axes. Every part can
-// be saved as a picture, and the modes exported (universal file and shapes
-// CSV). A mistake (a band too short, a file that cannot be written) is said
-// in the message line and changes nothing.
+// fit quality; after a fit of several references, how strongly each sees
+// the mode, and the message line names them); one FRF against its
+// synthesis, chosen from a list; the MAC matrix; the animated shape of the
+// mode chosen in the table, with its scale, play and pause, speed and the
+// views along the axes. Every part can be saved as a picture, and the modes
+// exported (universal file and shapes CSV). A mistake (a band too short, a
+// file that cannot be written) is said in the message line and changes
+// nothing.
 
 #include "measure/TestPlan.h"
 #include "modal/ModalSession.h"

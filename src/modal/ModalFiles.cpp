@@ -1,6 +1,7 @@
 #include "modal/ModalFiles.h"
 
 #include "files/FileTime.h"
+#include "files/UffFields.h"
 #include "files/UffHeader.h"
 #include "files/UffModeShapes.h"
 #include "spectrum/FrfText.h"
@@ -26,6 +27,20 @@ std::string Fixed(double v, int decimals) {
 
 } // namespace
 
+std::string ReferenceText(const TShapePoint& reference) {
+    return std::to_string(reference.Node) + DirectionText(reference.Direction);
+}
+
+std::string FitKindLine(const TModalFit& fit) {
+    const auto& refs = fit.References();
+    if (refs.empty()) return {};
+    std::string t = "poly-reference fit, " + std::to_string(refs.size()) + " references:";
+    for (std::size_t a = 0; a < refs.size(); ++a)
+        t += std::string(a ? ", " : " ") + "node " + std::to_string(refs[a].Node) + " " +
+             DirectionText(refs[a].Direction);
+    return t;
+}
+
 std::string FittedModeLine(int number, const TFittedMode& mode) {
     return ModeEstimateLine(number, mode) + "  MPC " + Fixed(*mode.Mpc, 3);
 }
@@ -46,14 +61,18 @@ std::string ModesCsvText(const TModalFit& fit) {
 }
 
 std::string ShapesCsvText(const TModalFit& fit) {
-    std::string t = "mode,node,direction,real,imag\n";
+    const bool perReference = !fit.References().empty();
+    std::string t = perReference ? "mode,node,direction,reference,real,imag\n"
+                                 : "mode,node,direction,real,imag\n";
     int n = 0;
     for (const TFittedMode& m : fit.Modes()) {
         ++n;
+        const std::string reference =
+            perReference ? ReferenceText(fit.References()[m.ScalingReference]) + ',' : "";
         for (std::size_t o = 0; o < m.ComplexShape.size(); ++o) {
             const TShapePoint& p = fit.Points()[o];
             t += std::to_string(n) + ',' + std::to_string(p.Node) + ',' +
-                 std::to_string(p.Direction) + ',';
+                 std::to_string(p.Direction) + ',' + reference;
             Append(t, m.ComplexShape[o].real());
             t += ',';
             Append(t, m.ComplexShape[o].imag());

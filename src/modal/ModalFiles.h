@@ -11,9 +11,17 @@
 // "mode,frequency_Hz,damping_ratio,mpc", one row per mode (damping as a
 // ratio).
 std::string ModesCsvText(const TModalFit& fit);
-// Long form "mode,node,direction,real,imag": one row per mode and FRF, the
-// scaled complex shape at the FRF's roving point in its measured direction.
+// Long form "mode,node,direction,real,imag": one row per mode and shape
+// point (TModalFit::Points), the scaled complex shape at the point in its
+// measured direction. A poly-reference fit adds a "reference" column after
+// the direction: the reference the mode's shape was scaled through, as
+// ReferenceText writes it.
 std::string ShapesCsvText(const TModalFit& fit);
+// "101+Z": a reference's node and direction in one field.
+std::string ReferenceText(const TShapePoint& reference);
+// "poly-reference fit, 3 references: node 1 +Z, node 2 +Z, node 3 +Z" for a
+// poly-reference fit; empty for the one-reference fit.
+std::string FitKindLine(const TModalFit& fit);
 // "order,frequency_Hz,damping_ratio,stable": every pole of the diagram;
 // stable 0 new, 1 frequency, 2 + damping, 3 + shape.
 std::string StabilityCsvText(const TModalFit& fit);

@@ -1,6 +1,7 @@
 #pragma once
 // TModalFit: modes from a set of FRFs measured with one reference (a roving
-// hammer and a fixed response, or a roving response and a fixed hammer):
+// hammer and a fixed response, or a roving response and a fixed hammer), or
+// with several (TReferenceGroups):
 // the stabilisation diagram of the common-denominator fit over a band, the
 // physical poles (chosen by the diagram's rule, the stable poles nearest
 // given frequencies, or poles picked from the diagram by hand), then their
@@ -19,7 +20,18 @@
 // add and remove poles keeps the diagram of its first fit and fits again
 // with it (the constructor that takes one): only the residues are redone.
 //
-// Shapes: one component per FRF, at its roving point (the end the set says
+// Several references (fixed ends, distinct in node and direction): the
+// poly-reference fit, TPolyLscf's poles and participation vectors in the
+// diagram, TPolyLsfd's shapes, one set of poles for all of them. A mode's
+// shape has one component per point (the roving end), scaled through one
+// reference: the one with a driving point that sees the mode most (largest
+// participation), else the one that sees it most. Two modes at one
+// frequency with different participations come out as two modes; those of
+// a repeated root (see TPolyLscf) as the two orthogonal principal
+// directions of their residues, since any basis of their plane is as good.
+// SingleReference asks for the fit below whatever the set holds.
+//
+// Shapes with one reference: one component per FRF, at its roving point (the end the set says
 // roves, TFrfSet::Roving: the reference point for a roving hammer, else the
 // response point). Scaled
 // to unit modal mass when one FRF is a driving point (its response and
@@ -29,6 +41,7 @@
 #include "modal/FrfSet.h"
 #include "modal/Lsfd.h"
 #include "modal/ModalShapes.h"
+#include "modal/PolyLsfd.h"
 #include "modal/Stabilisation.h"
 #include "spectrum/ExcitedBand.h"
 
@@ -45,7 +58,7 @@ constexpr int LowestAutomaticOrder = 64, HighestFitOrder = 200;
 struct TFitSettings {
     double BandLow = 0; // Hz
     double BandHigh = std::numeric_limits<double>::infinity();
-    int MaxOrder = 0; // the highest model order, even; 0: chosen from the band
+    int MaxOrder = 0;          // the highest model order, even; 0: chosen from the band
     std::vector<double> Modes; // Hz; empty: the automatic choice
     // Poles picked from the diagram, as indices into TStabilisation::Poles().
     // When not empty they are the modes, in place of Modes and of the
@@ -55,6 +68,8 @@ struct TFitSettings {
     bool PolesOnly = false;
     TStabilityCriteria Criteria;
     std::optional<TFrfType> Type; // else from the files, else accelerance
+    // The one-reference fit even when the set holds several references.
+    bool SingleReference = false;
 };
 
 // The settings a fit of set runs with. Without a band (BandLow 0, BandHigh
@@ -72,13 +87,21 @@ struct TFittedMode : TModalPole {
     double Quality = 0;
     int DiagramPole = -1;       // index into the diagram's poles
     TComplexShape Residues;     // per FRF, receptance form
-    TComplexShape ComplexShape; // per FRF, scaled (ScaledModeShape)
+    TComplexShape ComplexShape; // per shape point, scaled (ScaledModeShape)
     std::vector<double> Shape;  // its real part: the normal-mode form
+    // Several references: the participation vector (per reference, unit
+    // length) and the reference the shape was scaled through. Else empty
+    // and -1.
+    TComplexShape Participation;
+    int ScalingReference = -1;
 };
 
 struct TShapePoint {
     int Node = 0, Direction = 0;
+    bool operator==(const TShapePoint&) const = default;
 };
+
+class TReferenceGroups;
 
 class TModalFit {
 public:
@@ -103,8 +126,12 @@ public:
     const std::shared_ptr<const TStabilisation>& SharedStability() const { return FStability; }
     TFrfType Type() const { return FType; }
     bool UnitModalMass() const { return FUnitMass; }
-    // The point each shape component belongs to (per FRF).
+    // The point each shape component belongs to: per FRF with one
+    // reference, per point (the roving end) with several.
     const std::vector<TShapePoint>& Points() const { return FPoints; }
+    // The references of a poly-reference fit; empty for the one-reference
+    // fit.
+    const std::vector<TShapePoint>& References() const { return FReferences; }
     // MAC of the scaled shapes, modes x modes.
     const std::vector<std::vector<double>>& MacMatrix() const { return FMac; }
     // Per FRF: |sum conj(H) S|^2 / (sum |H|^2 sum |S|^2) of measurement H and
@@ -117,11 +144,23 @@ public:
     std::complex<double> Synthesis(int o, double f) const;
 
 private:
-    void Fit(const TFrfSet& set, const TFitSettings& settings, const TFrfBand& band);
+    // The references of set the fit uses; none for the one-reference fit.
+    static std::unique_ptr<TReferenceGroups> Groups(const TFrfSet& set, const TFitSettings& s);
+    void Fit(const TFrfSet& set, const TFitSettings& settings, const TFrfBand& band,
+             const TReferenceGroups* groups);
+    void FitOne(const TFrfSet& set, const TFrfBand& band, const std::vector<int>& diagramPoles);
+    void FitPoly(const TFrfBand& band, const TReferenceGroups& groups,
+                 const std::vector<int>& diagramPoles);
+    // Per FRF and per mode, how well the synthesis matches; synthesis(o, k)
+    // is FRF o's model at the band's line k.
+    template <class TSynthesis> void Qualities(const TFrfBand& band, const TSynthesis& synthesis);
 
     TFrfType FType;
     std::shared_ptr<const TStabilisation> FStability;
     std::unique_ptr<TLsfd> FLsfd;
+    std::unique_ptr<TPolyLsfd> FPolyLsfd;
+    std::vector<std::pair<int, int>> FFrfAt; // poly: each FRF's point and reference
+    std::vector<TShapePoint> FReferences;
     std::vector<TFittedMode> FModes;
     std::vector<TShapePoint> FPoints;
     std::vector<std::vector<double>> FMac;

@@ -18,6 +18,13 @@
 //    of |H - synthesis|. The median leaves out the few lines at a sharp
 //    peak that no model of it meets. A pole whose term is less than
 //    MinSignificance (2) times the scatter is no mode.
+//  - A shadow (several references only). On the peak of a strong mode,
+//    where the noise is largest, the matrix denominator has poles to spare
+//    and lays some on that noise, next to the mode and stable from order to
+//    order, as the noise is the same at every order. A pole within its own
+//    half-power half-width of another whose term is more than ShadowRatio
+//    (20) times its own counts as not significant. The two members of a
+//    repeated pair are both excited, their terms of one size.
 // Skirt poles go first. Then the pole that falls furthest short goes, the
 // residues are fitted again without it, and so on until every pole left
 // passes: a noise pole's residue takes some of its neighbours'.
@@ -26,7 +33,9 @@
 // leaves them out, and a pick by hand still takes them.
 
 #include "modal/FrfSet.h"
+#include "modal/PolyLscf.h"
 
+#include <Eigen/Dense>
 #include <vector>
 
 struct TStabilityPole;
@@ -34,6 +43,7 @@ struct TStabilityPole;
 struct TSignificance {
     double SkirtDamping = 5;
     double MinSignificance = 2;
+    double ShadowRatio = 20;
 };
 
 // The poles of chosen (indices into poles) that are modes of the band's
@@ -41,3 +51,11 @@ struct TSignificance {
 std::vector<int> ModesOfData(const TFrfBand& band, int typePower,
                              const std::vector<TStabilityPole>& poles, std::vector<int> chosen,
                              const TSignificance& rule = {});
+
+// The same for a fit with several references: the synthesis is the shapes
+// of the poles kept with their participation vectors (TPolyLsfd), and the
+// sums run over every FRF of every reference.
+std::vector<int> ModesOfData(const TPolyBand& band, int typePower,
+                             const std::vector<TStabilityPole>& poles,
+                             const std::vector<Eigen::VectorXcd>& participation,
+                             std::vector<int> chosen, const TSignificance& rule = {});

@@ -1,6 +1,7 @@
 #include "modal/PolyLscf.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <stdexcept>
 #include <string>
@@ -152,8 +153,7 @@ std::vector<TPolyPole> TPolyLscf::Poles(int order) {
     for (; FQRows <= order; ++FQRows)
         FQ.noalias() += FRows[FQRows].transpose() * FRows[FQRows];
     const int p = order, m = FRefs, pm = p * m;
-    const Eigen::MatrixXd M =
-        FT.topLeftCorner(pm + m, pm + m) - FQ.topLeftCorner(pm + m, pm + m);
+    const Eigen::MatrixXd M = FT.topLeftCorner(pm + m, pm + m) - FQ.topLeftCorner(pm + m, pm + m);
     // alpha_p = I: M[0..pm) alpha = -M[0..pm, pm..pm+m).
     // Column by column, as vector solves: a matrix solve rounds otherwise,
     // and the one-reference poles stay bit for bit what they have been.
@@ -201,5 +201,68 @@ std::vector<TPolyPole> TPolyLscf::Poles(int order) {
     std::sort(poles.begin(), poles.end(), [](const TPolyPole& a, const TPolyPole& b) {
         return std::abs(a.Pole) < std::abs(b.Pole);
     });
+    if (m > 1) SpreadRepeated(poles, alpha, p);
     return poles;
+}
+
+void TPolyLscf::SpreadRepeated(std::vector<TPolyPole>& poles, const Eigen::MatrixXd& alpha,
+                               int p) const {
+    const int m = FRefs;
+    for (std::size_t i = 0; i < poles.size();) {
+        std::size_t j = i + 1;
+        const double width = -poles[i].Pole.real(); // half-power half-width, rad/s
+        while (j < poles.size() && static_cast<int>(j - i) < m &&
+               std::abs(poles[j].Pole - poles[i].Pole) < RepeatedWidth * width)
+            ++j;
+        const int k = static_cast<int>(j - i);
+        if (k > 1) {
+            std::complex<double> mean = 0;
+            for (std::size_t r = i; r < j; ++r)
+                mean += poles[r].Pole;
+            const std::complex<double> z = std::exp(mean / double(k) * FDt);
+            Eigen::MatrixXcd a = Eigen::MatrixXcd::Identity(m, m);
+            for (int d = p - 1; d >= 0; --d)
+                a = a * z + alpha.block(d * m, 0, m, m).cast<std::complex<double>>();
+            const Eigen::JacobiSVD<Eigen::MatrixXcd> svd(a.transpose(), Eigen::ComputeFullV);
+            const Eigen::MatrixXcd null = svd.matrixV().rightCols(k); // m x k
+            // The basis is fixed by the references, not by the noise: the
+            // k references whose rows of the null space are the most
+            // independent (largest |det|), in their order; basis vector c is
+            // the one that vanishes at the other k - 1 of them, and the
+            // vectors are then made orthonormal in that order.
+            std::vector<int> pivots;
+            double best = -1;
+            for (unsigned mask = 0; mask < (1u << m); ++mask) {
+                if (std::popcount(mask) != k) continue;
+                std::vector<int> rows;
+                for (int r = 0; r < m; ++r)
+                    if (mask & (1u << r)) rows.push_back(r);
+                Eigen::MatrixXcd sub(k, k);
+                for (int r = 0; r < k; ++r)
+                    sub.row(r) = null.row(rows[r]);
+                const double det = std::abs(sub.determinant());
+                if (det > best) {
+                    best = det;
+                    pivots = rows;
+                }
+            }
+            Eigen::MatrixXcd sub(k, k);
+            for (int r = 0; r < k; ++r)
+                sub.row(r) = null.row(pivots[r]);
+            const Eigen::MatrixXcd basis = null * sub.inverse();
+            std::vector<Eigen::VectorXcd> q;
+            for (int c = 0; c < k; ++c) {
+                Eigen::VectorXcd v = basis.col(c);
+                for (const Eigen::VectorXcd& u : q)
+                    v -= u * u.dot(v);
+                v.normalize();
+                Eigen::Index top = 0;
+                v.cwiseAbs().maxCoeff(&top);
+                v *= std::conj(v(top)) / std::abs(v(top));
+                q.push_back(v);
+                poles[i + c].Participation = v;
+            }
+        }
+        i = j;
+    }
 }

@@ -34,6 +34,16 @@
 // reference sees the mode. Two modes at one frequency with different
 // participations (a repeated pair of a symmetric structure) come out as two
 // poles, which one reference cannot give.
+//
+// A repeated root (two modes at one frequency and damping, as a symmetric
+// structure has) is a root of det A(z) of multiplicity k where A(z) loses
+// k ranks: the null vector of one of its poles is any vector of a
+// k-dimensional space, and changes with the noise from order to order.
+// Poles of one order closer together than RepeatedWidth (a thousandth) of
+// their half-power half-width, which no data can tell apart, are taken for
+// such a root: their participation vectors are an orthonormal basis of
+// A(z)'s null space there, fixed by the references (see SpreadRepeated), the
+// same at every order.
 
 #include <Eigen/Dense>
 #include <complex>
@@ -49,7 +59,7 @@ struct TPolyBand {
 };
 
 struct TPolyPole {
-    std::complex<double> Pole;     // rad/s, positive imaginary part
+    std::complex<double> Pole;      // rad/s, positive imaginary part
     Eigen::VectorXcd Participation; // unit length, its largest entry real and positive
 };
 
@@ -68,7 +78,15 @@ public:
     // orders.
     std::vector<TPolyPole> Poles(int order);
 
+    // Poles of one order closer than this fraction of their half-power
+    // half-width are one repeated root (above).
+    static constexpr double RepeatedWidth = 1e-3;
+
 private:
+    // The participation vectors of the repeated roots among poles (sorted
+    // by |pole|), for the matrix coefficients alpha of order p.
+    void SpreadRepeated(std::vector<TPolyPole>& poles, const Eigen::MatrixXd& alpha, int p) const;
+
     int FMaxOrder;
     int FRefs;
     double FDt;

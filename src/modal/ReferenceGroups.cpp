@@ -23,6 +23,18 @@ std::string TReferenceGroups::Name(const TDof& dof) {
     return "node " + std::to_string(dof.Node) + " " + DirectionText(dof.Direction);
 }
 
+int TReferenceGroups::Count(const TFrfSet& set) {
+    if (set.Frfs().empty()) throw std::runtime_error("No FRF to fit");
+    const bool rovingHammer = set.Roving() == rkHammer;
+    std::vector<TDof> fixed;
+    for (const TFrf& f : set.Frfs())
+        IndexOf(fixed,
+                rovingHammer ? TDof{f.ResponseNode, f.ResponseDirection}
+                             : TDof{f.ReferenceNode, f.ReferenceDirection},
+                true);
+    return static_cast<int>(fixed.size());
+}
+
 TReferenceGroups::TReferenceGroups(const TFrfSet& set) {
     const std::vector<TFrf>& frfs = set.Frfs();
     if (frfs.empty()) throw std::runtime_error("No FRF to fit");
@@ -42,8 +54,8 @@ TReferenceGroups::TReferenceGroups(const TFrfSet& set) {
     for (std::size_t i = 0; i < at.size(); ++i) {
         int& slot = FIndex[at[i].first][at[i].second];
         if (slot >= 0)
-            throw std::runtime_error("Two FRFs of " + Name(FPoints[at[i].first]) + " to reference " +
-                                     Name(FReferences[at[i].second]) + ": " +
+            throw std::runtime_error("Two FRFs of " + Name(FPoints[at[i].first]) +
+                                     " to reference " + Name(FReferences[at[i].second]) + ": " +
                                      frfs[slot].Source + " and " + frfs[i].Source);
         slot = static_cast<int>(i);
     }

@@ -27,6 +27,10 @@ public:
     // holds two to one reference.
     explicit TReferenceGroups(const TFrfSet& set);
 
+    // How many references (distinct fixed ends) the set's FRFs have, 1 for
+    // FRFs whose nodes are not known; raises on none.
+    static int Count(const TFrfSet& set);
+
     bool RovingHammer() const { return FRovingHammer; }
     const std::vector<TDof>& Points() const { return FPoints; }
     const std::vector<TDof>& References() const { return FReferences; }

@@ -7,45 +7,20 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <stdexcept>
 
 TStabilisation::TStabilisation(const TFrfBand& band, int typePower, int maxOrder,
                                const TStabilityCriteria& criteria)
     : FCriteria(criteria), FMaxOrder(maxOrder), FPower(typePower), FLines(band.Lines) {
-    if (maxOrder < 2 || maxOrder % 2 != 0)
-        throw std::runtime_error("The highest model order must be even and 2 or more, not " +
-                                 std::to_string(maxOrder));
+    CheckOrder(maxOrder);
     TLscf lscf(band, maxOrder);
-    const double lo = band.Frequency[0], hi = band.Frequency[band.Lines - 1];
-    FLow = lo;
-    FHigh = hi;
+    FLow = band.Frequency[0];
+    FHigh = band.Frequency[band.Lines - 1];
     // First pass: every order's poles, classed in frequency and damping.
     std::vector<int> first; // index of each order's first pole, then the end
-    for (int order = 2; order <= maxOrder; order += 2) {
-        const int previousFirst = first.empty() ? 0 : first.back();
-        const int previousEnd = static_cast<int>(FPoles.size());
-        first.push_back(previousEnd);
-        for (const auto& pole : lscf.Poles(order)) {
-            TStabilityPole s;
-            s.Order = order;
-            s.SetPole(pole);
-            if (!(s.Frequency >= lo && s.Frequency <= hi && s.DampingRatio > 0)) continue;
-            double best = FCriteria.Frequency;
-            for (int j = order > 2 ? previousFirst : previousEnd; j < previousEnd; ++j) {
-                const double df = std::abs(FPoles[j].Frequency - s.Frequency) / s.Frequency;
-                if (df < best) {
-                    best = df;
-                    s.Previous = j;
-                }
-            }
-            if (s.Previous >= 0) {
-                s.Stable = scFrequency;
-                const double dz = std::abs(FPoles[s.Previous].DampingRatio - s.DampingRatio);
-                if (dz / s.DampingRatio < FCriteria.Damping) s.Stable = scDamping;
-            }
-            FPoles.push_back(s);
-        }
-    }
+    for (int order = 2; order <= maxOrder; order += 2)
+        AddOrder(order, lscf.Poles(order), nullptr, first);
     first.push_back(static_cast<int>(FPoles.size()));
 
     // Second pass, with more than one FRF: the shape check of every pole
@@ -81,12 +56,102 @@ TStabilisation::TStabilisation(const TFrfBand& band, int typePower, int maxOrder
                 Mac(shapes[FPoles[i].Previous], shapes[i]) >= FCriteria.Mac)
                 FPoles[i].Stable = scShape;
     }
+    CountRuns(band.H.size() > 1 ? scShape : scDamping);
+    Judge([&](int top) { return ModesOfData(band, typePower, FPoles, Candidates(top)); });
+}
+
+TStabilisation::TStabilisation(const TPolyBand& band, int typePower, int maxOrder,
+                               const TStabilityCriteria& criteria)
+    : FCriteria(criteria), FMaxOrder(maxOrder), FPower(typePower), FLines(band.Lines),
+      FReferences(band.References) {
+    CheckOrder(maxOrder);
+    TPolyLscf lscf(band, maxOrder);
+    FLow = band.Frequency[0];
+    FHigh = band.Frequency[band.Lines - 1];
+    std::vector<int> first;
+    for (int order = 2; order <= maxOrder; order += 2) {
+        std::vector<std::complex<double>> poles;
+        std::vector<Eigen::VectorXcd> participation;
+        for (TPolyPole& p : lscf.Poles(order)) {
+            poles.push_back(p.Pole);
+            participation.push_back(std::move(p.Participation));
+        }
+        AddOrder(order, poles, &participation, first);
+    }
+    // The shape check compares participation vectors: a mode's settles with
+    // its pole, and it costs no residue fit.
+    if (FReferences > 1)
+        for (TStabilityPole& p : FPoles)
+            if (p.Stable == scDamping &&
+                SameParticipation(static_cast<int>(&p - FPoles.data()), p.Previous))
+                p.Stable = scShape;
+    CountRuns(FReferences > 1 ? scShape : scDamping);
+    Judge([&](int top) {
+        return ModesOfData(band, typePower, FPoles, FParticipation, Candidates(top));
+    });
+}
+
+bool TStabilisation::SameParticipation(int i, int j) const {
+    const Eigen::VectorXcd& a = FParticipation[i];
+    const Eigen::VectorXcd& b = FParticipation[j];
+    return std::norm(a.dot(b)) >= FCriteria.Mac * a.squaredNorm() * b.squaredNorm();
+}
+
+void TStabilisation::CheckOrder(int maxOrder) {
+    if (maxOrder < 2 || maxOrder % 2 != 0)
+        throw std::runtime_error("The highest model order must be even and 2 or more, not " +
+                                 std::to_string(maxOrder));
+}
+
+void TStabilisation::AddOrder(int order, const std::vector<std::complex<double>>& poles,
+                              std::vector<Eigen::VectorXcd>* participation,
+                              std::vector<int>& first) {
+    const int previousFirst = first.empty() ? 0 : first.back();
+    const int previousEnd = static_cast<int>(FPoles.size());
+    first.push_back(previousEnd);
+    for (std::size_t i = 0; i < poles.size(); ++i) {
+        TStabilityPole s;
+        s.Order = order;
+        s.SetPole(poles[i]);
+        if (!(s.Frequency >= FLow && s.Frequency <= FHigh && s.DampingRatio > 0)) continue;
+        double best = FCriteria.Frequency;
+        // With participations, the nearest is also the most alike in
+        // participation: the members of a pair lie closer in frequency than
+        // the noise moves them.
+        double bestScore = 2;
+        for (int j = order > 2 ? previousFirst : previousEnd; j < previousEnd; ++j) {
+            const double df = std::abs(FPoles[j].Frequency - s.Frequency) / s.Frequency;
+            if (participation) {
+                if (df >= FCriteria.Frequency) continue;
+                const Eigen::VectorXcd& a = (*participation)[i];
+                const Eigen::VectorXcd& b = FParticipation[j];
+                const double score = df / FCriteria.Frequency + 1 -
+                                     std::norm(a.dot(b)) / (a.squaredNorm() * b.squaredNorm());
+                if (score < bestScore) {
+                    bestScore = score;
+                    s.Previous = j;
+                }
+            } else if (df < best) {
+                best = df;
+                s.Previous = j;
+            }
+        }
+        if (s.Previous >= 0) {
+            s.Stable = scFrequency;
+            const double dz = std::abs(FPoles[s.Previous].DampingRatio - s.DampingRatio);
+            if (dz / s.DampingRatio < FCriteria.Damping) s.Stable = scDamping;
+        }
+        FPoles.push_back(s);
+        if (participation) FParticipation.push_back(std::move((*participation)[i]));
+    }
+}
+
+void TStabilisation::CountRuns(TStabilityClass runClass) {
     // With shapes to compare, a run needs them stable too. A run bridges one
     // order whose pole kept its frequency but not its damping: a mode whose
     // half-power band is about a line wide has a damping that jitters by
     // more than the tolerance now and then, while a wandering pole keeps
     // neither.
-    const TStabilityClass runClass = band.H.size() > 1 ? scShape : scDamping;
     for (TStabilityPole& s : FPoles) {
         if (s.Stable < runClass) continue;
         const TStabilityPole& p = FPoles[s.Previous];
@@ -97,11 +162,13 @@ TStabilisation::TStabilisation(const TFrfBand& band, int typePower, int maxOrder
         else
             s.Run = 1;
     }
-    FModes = ModesOfData(band, typePower, FPoles, Candidates(maxOrder));
+}
+
+void TStabilisation::Judge(const std::function<std::vector<int>(int top)>& modesOf) {
+    FModes = modesOf(FMaxOrder);
     FJudged = true;
-    const int lower = maxOrder - 2 * FCriteria.MinRun;
-    FTopOrdersAdd =
-        lower >= 2 && Adds(FModes, ModesOfData(band, typePower, FPoles, Candidates(lower)));
+    const int lower = FMaxOrder - 2 * FCriteria.MinRun;
+    FTopOrdersAdd = lower >= 2 && Adds(FModes, modesOf(lower));
 }
 
 bool TStabilisation::Adds(const std::vector<int>& modes, const std::vector<int>& earlier) const {
@@ -181,7 +248,9 @@ std::vector<int> TStabilisation::Candidates(int top) const {
     for (int i : candidates) {
         if (taken[i]) continue;
         // A chain that broke off and started again is the same pole: within
-        // the tolerances of one already chosen it is not a second mode.
+        // the tolerances of one already chosen it is not a second mode. With
+        // several references its participation must agree too: the members
+        // of a repeated pair share frequency and damping, not that.
         bool same = false;
         for (int c : chosen)
             same =
@@ -189,7 +258,8 @@ std::vector<int> TStabilisation::Candidates(int top) const {
                              FCriteria.Frequency &&
                          std::abs(FPoles[c].DampingRatio - FPoles[i].DampingRatio) /
                                  FPoles[c].DampingRatio <
-                             FCriteria.Damping);
+                             FCriteria.Damping &&
+                         (FParticipation.empty() || SameParticipation(c, i)));
         if (same) continue;
         chosen.push_back(i);
         for (int j = i; j >= 0; j = FPoles[j].Previous)

@@ -15,6 +15,17 @@
 //     and the poles they are compared with): the poles that wander from
 //     order to order would only add unknowns.
 //
+// With several references (TPolyLscf) the poles come from the matrix
+// denominator, each with its participation vector, and the shape check
+// compares those instead: class 3 when the MAC of the two poles'
+// participation vectors is at least Mac. It needs no residue fit, and it is
+// what tells the members of a close or repeated pair apart from order to
+// order: a pole's match in the order before is the one within the frequency
+// tolerance nearest in frequency and participation together (the relative
+// frequency change over the tolerance plus 1 - MAC), and a pole within the
+// tolerances of one chosen already is the same mode only when their
+// participations agree too.
+//
 // Which poles are physical (the automatic choice). A pole is physical when
 // it is stable in frequency and damping (class 2 or 3; with more than one
 // FRF, also in shape: class 3) at MinRun orders in a row (default 5, i.e.
@@ -52,6 +63,7 @@
 #include "spectrum/ModalPole.h"
 
 #include <complex>
+#include <functional>
 #include <vector>
 
 struct TStabilityCriteria {
@@ -81,6 +93,11 @@ public:
     // maxOrder: even, 2 or more. typePower: see TLsfd.
     TStabilisation(const TFrfBand& band, int typePower, int maxOrder,
                    const TStabilityCriteria& criteria = {});
+    // The diagram of a fit with one or more references (rows of responses
+    // by references); with one, the poles of the constructor above, without
+    // its shape check.
+    TStabilisation(const TPolyBand& band, int typePower, int maxOrder,
+                   const TStabilityCriteria& criteria = {});
     // A diagram of poles classed already (read back from its CSV, or made
     // for a test), kept as given: orders ascending, Previous indices into
     // the list.
@@ -90,6 +107,13 @@ public:
     // Every pole of every order, orders ascending, each order's poles by
     // frequency.
     const std::vector<TStabilityPole>& Poles() const { return FPoles; }
+    // The references of the fit that made it (1 for one, or read back).
+    int References() const { return FReferences; }
+    // Pole i's participation vector, one entry per reference; empty unless
+    // the diagram was made with TPolyLscf.
+    Eigen::VectorXcd Participation(int i) const {
+        return FParticipation.empty() ? Eigen::VectorXcd() : FParticipation[i];
+    }
 
     // Indices of the physical poles (the rule above), by frequency.
     std::vector<int> Physical() const;
@@ -118,6 +142,17 @@ public:
     bool Fits(const TFrfBand& band, int typePower, int maxOrder) const;
 
 private:
+    static void CheckOrder(int maxOrder);
+    // The MAC of poles i's and j's participation vectors reaches Mac.
+    bool SameParticipation(int i, int j) const;
+    // Classes an order's poles in frequency and damping against the order
+    // before; first gets the index of its first pole.
+    void AddOrder(int order, const std::vector<std::complex<double>>& poles,
+                  std::vector<Eigen::VectorXcd>* participation, std::vector<int>& first);
+    void CountRuns(TStabilityClass runClass);
+    // The automatic choice and the growth check, from the modes of the
+    // data among the candidates up to an order.
+    void Judge(const std::function<std::vector<int>(int top)>& modesOf);
     // Far enough from the band's edges to be a mode of the band.
     bool InsideBand(const TStabilityPole& p) const;
     // The run that qualifies pole i (its last MinRun stable poles and the
@@ -130,9 +165,10 @@ private:
     bool Adds(const std::vector<int>& modes, const std::vector<int>& earlier) const;
 
     TStabilityCriteria FCriteria;
-    int FMaxOrder = 0, FPower = 0, FLines = 0;
+    int FMaxOrder = 0, FPower = 0, FLines = 0, FReferences = 1;
     double FLow = 0, FHigh = 0;
     std::vector<TStabilityPole> FPoles;
+    std::vector<Eigen::VectorXcd> FParticipation; // per pole, poly-reference only
     // Made from data: the choice and the growth check are made once.
     bool FJudged = false;
     std::vector<int> FModes;

@@ -7,6 +7,7 @@
 #include "files/UffText.h"
 #include "modal/Beam.h"
 #include "modal/FrfSet.h"
+#include "modal/Plate.h"
 #include "spectrum/FrfRig.h"
 
 #include <gtest/gtest.h>
@@ -239,6 +240,100 @@ TEST(FitCommandTest, PicturesGoIntoTheirFolderOrNothingIsWritten) {
     EXPECT_EQ(r.Status, 1);
     EXPECT_EQ(r.Err, "harkon3 fit: no fonts\n");
     EXPECT_TRUE(std::filesystem::is_empty(out));
+}
+
+// The plate's FRFs as one universal file: the hammer at its 25 points, the
+// accelerometers fixed at the given grid points (nodes 101...), each
+// reference's FRFs times its scale, lines step Hz apart from 0 to 300 Hz.
+// The values are receptances; the runs say so with --frf-type.
+std::string PlateFile(const TTempFolder& dir, const std::string& name,
+                      const std::vector<int>& references, const std::vector<double>& scale,
+                      double step = 0.2, int points = TPlate::Grid * TPlate::Grid,
+                      int firstNode = 101) {
+    const TPlate plate;
+    std::string text;
+    for (std::size_t a = 0; a < references.size(); ++a)
+        for (int p = 0; p < points; ++p) {
+            std::vector<std::complex<double>> h;
+            for (int k = 0; k * step <= 300; ++k)
+                h.push_back(scale[a] * plate.Receptance(references[a], p, k * step));
+            text += ufftext::Ascii58(h, step, {firstNode + int(a), 3, p + 1, 3});
+        }
+    std::ofstream(dir / name, std::ios::binary) << text;
+    return dir / name;
+}
+
+// Several references: the poly-reference fit says so and finds both members
+// of each of the plate's close pairs (eight modes); its shapes are on the 25
+// struck points with the reference each was scaled through.
+// --references single gives the one-reference fit of the same files, which
+// says nothing of references and writes today's columns.
+TEST(FitCommandTest, SeveralReferencesAreFittedTogetherUnlessToldSingle) {
+    TTempFolder dir;
+    const std::string plate = PlateFile(dir, "plate.uff", {1, 7}, {1, 1});
+    const std::vector<std::string> common = {
+        plate,         "--frf-type",     "receptance", "--shapes-csv", dir / "shapes.csv",
+        "--modes-uff", dir / "modes.uff"};
+    TRun r = Fit(common);
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    auto out = Lines(r.Out);
+    ASSERT_EQ(out.size(), 9u) << r.Out;
+    EXPECT_EQ(out[0], "poly-reference fit, 2 references: node 101 +Z, node 102 +Z");
+    auto shapes = Lines(Slurp(dir / "shapes.csv"));
+    ASSERT_EQ(shapes.size(), 1u + 8 * 25);
+    EXPECT_EQ(shapes[0], "mode,node,direction,reference,real,imag");
+    EXPECT_TRUE(std::regex_match(shapes[7], std::regex(R"(1,7,3,10[12]\+Z,[-0-9.e]+,[-0-9.e]+)")))
+        << shapes[7];
+    const std::string uff = Slurp(dir / "modes.uff");
+    std::size_t datasets = 0;
+    for (std::size_t at = 0; (at = uff.find("    -1\n    55\n", at)) != std::string::npos; ++at)
+        ++datasets;
+    EXPECT_EQ(datasets, 8u);
+
+    std::vector<std::string> single = common;
+    single.insert(single.end(), {"--references", "single"});
+    r = Fit(single);
+    ASSERT_EQ(r.Status, 0) << r.Err;
+    out = Lines(r.Out);
+    ASSERT_FALSE(out.empty());
+    EXPECT_EQ(out[0].rfind("mode 1  f ", 0), 0u) << r.Out;
+    EXPECT_LT(out.size(), 8u) << "the one-reference fit separated the pairs:\n" << r.Out;
+    shapes = Lines(Slurp(dir / "shapes.csv"));
+    EXPECT_EQ(shapes[0], "mode,node,direction,real,imag");
+    EXPECT_EQ(shapes.size(), 1 + out.size() * 50);
+}
+
+// Sets a fit with several references cannot use are refused with the
+// reason, exit status 1, and nothing written.
+TEST(FitCommandTest, BadReferenceSetsExitWithTheReasonAndWriteNothing) {
+    TTempFolder dir;
+    const std::string plate = PlateFile(dir, "plate.uff", {1, 7}, {1, 1});
+    const struct {
+        std::string Extra;
+        int Status;
+        const char* Message;
+    } cases[] = {
+        {PlateFile(dir, "axis.uff", {13}, {1}, 0.25, 25, 103), 1,
+         "axis (1201 lines, 0 to 300 Hz) differs from"},
+        {PlateFile(dir, "one.uff", {13}, {1}, 0.2, 1, 103), 1,
+         "Reference node 103 +Z was measured at 1 of the 25 points"},
+        {PlateFile(dir, "deaf.uff", {13}, {1e-5}, 0.2, 25, 103), 1,
+         "Reference node 103 +Z sees nothing in the band"},
+        {"--references", 2, "Missing value for --references"},
+    };
+    const std::string out = dir / "out";
+    std::filesystem::create_directory(out);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Message);
+        const TRun r = Fit({plate, c.Extra, "--frf-type", "receptance", "--modes-csv",
+                            out + "/modes.csv", "--shapes-csv", out + "/shapes.csv"});
+        EXPECT_EQ(r.Status, c.Status);
+        EXPECT_NE(r.Err.find(c.Message), std::string::npos) << r.Err;
+        EXPECT_TRUE(std::filesystem::is_empty(out));
+    }
+    const TRun r = Fit({plate, "--references", "two"});
+    EXPECT_EQ(r.Status, 2);
+    EXPECT_EQ(r.Err, "harkon3 fit: --references takes single or all, not two\n");
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "charts/StabilisationChart.h"
 #include "charts/SynthesisChart.h"
 #include "common/TempFolder.h"
+#include "modal/Plate.h"
 #include "platform/SimulatedBeam.h"
 
 #include <gtest/gtest.h>
@@ -272,3 +273,43 @@ TEST(ModalViewEmpty, WithoutFrfsItSaysSoAndRefusesAnEmptySet) {
 }
 
 } // namespace
+
+// FRFs to two references: the message line names the poly-reference fit,
+// the table shows how strongly each reference sees each mode, and the two
+// members of a close pair show different participations.
+TEST(ModalViewReferences, TheTableShowsEachReferencesParticipation) {
+    const TPlate plate;
+    std::vector<double> axis;
+    for (int k = 1; k <= 3000; ++k)
+        axis.push_back(0.1 * k);
+    TModalView view;
+    view.resize(1600, 1000);
+    view.show();
+    ASSERT_TRUE(view.SetFrfSet(RovingHammerSet(plate, {1, 7}, axis, 0.0005)))
+        << view.Message().toStdString();
+    EXPECT_TRUE(view.Message().startsWith(
+        "Poly-reference fit, 2 references: node 101 +Z, node 102 +Z. 8 modes picked"))
+        << view.Message().toStdString();
+    const QTableWidget& table = *view.ModeTable();
+    ASSERT_EQ(table.rowCount(), 8);
+    ASSERT_EQ(table.columnCount(), 7);
+    EXPECT_EQ(table.horizontalHeaderItem(5)->text(), "L 101+Z");
+    EXPECT_EQ(table.horizontalHeaderItem(6)->text(), "L 102+Z");
+    // Modes 2 and 3 are the (1,2)/(2,1) pair: one frequency to 0.12 %, seen
+    // in other proportions by the two references.
+    const double l2 = table.item(1, 5)->text().toDouble(), l3 = table.item(2, 5)->text().toDouble();
+    EXPECT_GT(std::abs(l2 - l3), 0.2) << l2 << " " << l3;
+
+    // A pick dropped by hand fits the shapes again with the same diagram.
+    const TModalFit& fit = *view.Session().Fit();
+    const TStabilityPole& first = fit.Stability().Poles()[fit.Modes()[0].DiagramPole];
+    view.ClickDiagram(first.Frequency, first.Order);
+    ASSERT_EQ(table.rowCount(), 7) << view.Message().toStdString();
+    EXPECT_EQ(table.columnCount(), 7);
+    EXPECT_EQ(view.Session().Fit()->References().size(), 2u);
+
+    // Back to one reference: the table loses the columns.
+    ASSERT_TRUE(view.SetFrfSet(BeamFrfs()));
+    EXPECT_EQ(view.ModeTable()->columnCount(), 5);
+    EXPECT_TRUE(view.Message().startsWith("4 modes picked")) << view.Message().toStdString();
+}

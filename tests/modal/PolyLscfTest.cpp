@@ -2,55 +2,25 @@
 // poles; with two or three references the close pair of a nearly square
 // plate separated, poles and shapes, where one reference gives one pole or
 // blends.
-#include "modal/Lscf.h"
 #include "modal/PolyLscf.h"
+#include "modal/Lscf.h"
 #include "modal/PolyLsfd.h"
 #include "modal/ReferenceGroups.h"
 
 #include "modal/Beam.h"
+#include "modal/Plate.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdio>
 #include <complex>
+#include <cstdio>
 #include <functional>
 #include <random>
 
 namespace {
 
 using cd = std::complex<double>;
-
-// A simply supported plate 1 m x Side m, its modes sin(m pi x) sin(n pi y / Side)
-// with f_mn = C (m^2 + (n / Side)^2): at Side = 1.001 the (1,2) and (2,1)
-// modes lie 0.12 % apart, far closer than their half-power width (1 %), and so
-// do (1,3) and (3,1). Measured on a 5 x 5 grid of points.
-struct TPlate {
-    double Side = 1.001, C = 20, Zeta = 0.005;
-    struct TMode {
-        int M, N;
-    };
-    std::vector<TMode> Modes = {{1, 1}, {1, 2}, {2, 1}, {2, 2}, {1, 3}, {3, 1}, {2, 3}, {3, 2}};
-    static constexpr int Grid = 5;
-
-    double Hz(const TMode& mode) const {
-        return C * (mode.M * mode.M + mode.N * mode.N / (Side * Side));
-    }
-    double Shape(const TMode& mode, int point) const {
-        const double x = (point % Grid + 1.0) / (Grid + 1), y = (point / Grid + 1.0) / (Grid + 1);
-        return std::sin(mode.M * M_PI * x) * std::sin(mode.N * M_PI * y);
-    }
-    cd Receptance(int response, int reference, double f) const {
-        const double w = 2 * M_PI * f;
-        cd h = 0;
-        for (const TMode& mode : Modes) {
-            const double wn = 2 * M_PI * Hz(mode);
-            h += Shape(mode, response) * Shape(mode, reference) /
-                 cd(wn * wn - w * w, 2 * Zeta * wn * w);
-        }
-        return h;
-    }
-};
 
 // The plate's FRFs of every grid point to each reference point, on lines
 // 0.1 Hz apart from 0.1 to 300 Hz, with complex noise of 0.05 % of |H|.
@@ -99,8 +69,12 @@ const TPolyPole* Nearest(const std::vector<TPolyPole>& poles, double hz) {
     return best;
 }
 
-double Hz(const TPolyPole& p) { return std::abs(p.Pole) / (2 * M_PI); }
-double Zeta(const TPolyPole& p) { return -p.Pole.real() / std::abs(p.Pole); }
+double Hz(const TPolyPole& p) {
+    return std::abs(p.Pole) / (2 * M_PI);
+}
+double Zeta(const TPolyPole& p) {
+    return -p.Pole.real() / std::abs(p.Pole);
+}
 
 } // namespace
 
@@ -149,7 +123,7 @@ namespace {
 // What a fit of the plate's FRFs makes of its modes: for each, the nearest
 // pole and, when every mode has a pole of its own, its shape over the grid.
 struct TPlateFit {
-    std::vector<TPolyPole> Poles;        // nearest to each of the plate's modes
+    std::vector<TPolyPole> Poles;         // nearest to each of the plate's modes
     std::vector<Eigen::VectorXcd> Shapes; // empty when two modes share a pole
 };
 
@@ -220,33 +194,6 @@ TEST(PolyLscfTest, SeveralReferencesSeparateAClosePair) {
     }
     EXPECT_FALSE(separated);
 }
-
-namespace {
-
-// A roving-hammer set of the plate: the hammer at every grid point (node
-// p + 1, +Z), accelerometers fixed at the reference points (nodes 101...,
-// +Z), on the given axis.
-TFrfSet RovingHammerSet(const TPlate& plate, const std::vector<int>& references,
-                        const std::vector<double>& axis) {
-    TFrfSet set;
-    for (size_t a = 0; a < references.size(); ++a)
-        for (int p = 0; p < TPlate::Grid * TPlate::Grid; ++p) {
-            TFrf frf;
-            char name[32];
-            std::snprintf(name, sizeof name, "p%d-a%zu", p + 1, a + 1);
-            frf.Source = name;
-            frf.ReferenceNode = p + 1;
-            frf.ReferenceDirection = 3;
-            frf.ResponseNode = 101 + static_cast<int>(a);
-            frf.ResponseDirection = 3;
-            for (double f : axis)
-                frf.H.push_back(plate.Receptance(references[a], p, f));
-            set.Add(std::move(frf), axis);
-        }
-    return set;
-}
-
-} // namespace
 
 TEST(PolyLscfTest, ReferencesComeFromTheFixedEndOfTheSet) {
     const TPlate plate;
