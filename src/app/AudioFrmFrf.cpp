@@ -70,6 +70,9 @@ TTimeScale TimeScale(const TMeasureSession& session, bool table, int r) {
     return t;
 }
 
+// The modes table's width beside the charts, unless its columns need more.
+constexpr int ModesTableWidth = 340;
+
 // Colours to tell several responses apart on |H|.
 const QColor ResponseColours[] = {QColor(0, 90, 200),  QColor(210, 90, 0),  QColor(0, 150, 70),
                                   QColor(170, 0, 150), QColor(120, 90, 40), QColor(0, 150, 170),
@@ -116,7 +119,7 @@ void TAudioFrm::BuildFrfView() {
     W.TableModes->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     W.TableModes->horizontalHeader()->setStretchLastSection(true);
     W.TableModes->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    W.TableModes->setMinimumWidth(340);
+    W.TableModes->setMinimumWidth(ModesTableWidth);
     W.PanelFrf->addWidget(charts);
     W.PanelFrf->addWidget(W.TableModes);
     W.PanelFrf->setStretchFactor(0, 1);
@@ -293,6 +296,16 @@ void TAudioFrm::ShowModesTable() {
             W.TableModes->setItem(i, c, item);
         }
     }
+    // The responses' names are read whole: the table takes the width they need.
+    int width = ModesTableWidth;
+    if (several) {
+        W.TableModes->resizeColumnsToContents();
+        width = 2 * W.TableModes->frameWidth();
+        for (int c = 0; c < W.TableModes->columnCount(); ++c)
+            width += W.TableModes->columnWidth(c);
+        width = std::max(ModesTableWidth, width);
+    }
+    W.TableModes->setMinimumWidth(width);
 }
 
 void TAudioFrm::ShowFrfSignals() {

@@ -155,6 +155,21 @@ TEST(ChannelsWindow, PlateMeasuredThroughATableMadeInTheDialog) {
     // The responses differ: the selector's choice shows.
     EXPECT_NE(Drawn(frf.H(0), db), Drawn(frf.H(2), db));
 
+    // HARKON_PICTURES names a folder: the window on the triaxial's +Y goes
+    // there as several-channels.png (the README's picture).
+    const QString pictures = qEnvironmentVariable("HARKON_PICTURES");
+    if (!pictures.isEmpty()) {
+        emit f.W.ComboResponse->activated(1);
+        // Larger than the offscreen screen, which a window on it keeps to.
+        f.hide();
+        f.setAttribute(Qt::WA_DontShowOnScreen);
+        f.resize(1500, 850);
+        f.show();
+        QCoreApplication::processEvents();
+        rig.Advance(20);
+        EXPECT_TRUE(f.grab().save(pictures + "/several-channels.png"));
+    }
+
     emit f.W.ComboResponse->activated(4);
     EXPECT_EQ(f.ShownResponse(), TAudioFrm::AllResponses);
     ASSERT_EQ(f.W.FrfCharts->OverlayCount(), 4);
