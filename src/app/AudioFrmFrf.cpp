@@ -386,9 +386,13 @@ void TAudioFrm::SetChannels(const TFrfOptions& o, const std::optional<TChannelTa
         Session.SetFrfOptions(o);
         if (table) Session.SetChannelTable(*table);
     } catch (...) {
-        // The options and the table are one setting: neither changes.
-        Session.SetFrfOptions(beforeOptions);
-        if (before) Session.SetChannelTable(*before);
+        // The options and the table are one setting: neither changes. (What
+        // refused them before they changed refuses the way back too.)
+        try {
+            Session.SetFrfOptions(beforeOptions);
+            if (before) Session.SetChannelTable(*before);
+        } catch (...) {
+        }
         throw;
     }
     ShowMeasurement();

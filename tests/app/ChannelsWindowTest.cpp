@@ -6,6 +6,7 @@
 
 #include "app/ChannelTableEdit.h"
 #include "app/FrmChannels.h"
+#include "app/ModalView.h"
 #include "app/SaveDialogs.h"
 #include "charts/FastLineSeries.h"
 #include "charts/FrfChartStack.h"
@@ -179,6 +180,19 @@ TEST(ChannelsWindow, PlateMeasuredThroughATableMadeInTheDialog) {
     Strike(rig, f, 1);
     EXPECT_EQ(f.W.ComboResponse->currentText(), "All responses");
     EXPECT_EQ(f.W.FrfCharts->OverlayCount(), 4);
+
+    // The modal view fits the average's four FRFs, each at its row's node.
+    f.W.PopupMenuMeasurement->actions()[2]->trigger();
+    ASSERT_TRUE(f.ModalShown()) << rig.messages.Texts.join("\n").toStdString();
+    const TFrfSet& set = f.W.ModalView->Session().FrfSet();
+    ASSERT_EQ(set.Frfs().size(), 4u);
+    const int nodes[] = {1, 1, 1, 25}, directions[] = {1, 2, 3, 3};
+    for (size_t r = 0; r < 4; ++r) {
+        EXPECT_EQ(set.Frfs()[r].ResponseNode, nodes[r]);
+        EXPECT_EQ(set.Frfs()[r].ResponseDirection, directions[r]);
+        EXPECT_EQ(set.Frfs()[r].ReferenceNode, 7);
+    }
+    f.W.PopupMenuMeasurement->actions()[1]->trigger(); // back to the FRF
 
     // The modes of the fit of all four, each naming the response it is read from.
     ASSERT_FALSE(f.Modes().empty());
