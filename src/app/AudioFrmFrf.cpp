@@ -207,9 +207,13 @@ void TAudioFrm::ShowMeasurement() {
     const bool calibrated = frf && scale.Calibrated;
     W.SignalChartForce->LeftAxis().SetTitleCaption(calibrated ? "Force (N)"
                                                               : "Force (% full scale)");
+    // With several responses the axis names the one drawn.
+    const QString response = frf && Session.ResponseCount() > 1
+                                 ? "Response " + ResponseName(std::max(0, FShownResponse))
+                                 : QString("Response");
     right.SetTitleCaption(
-        calibrated ? QString("Response (%1)").arg(QString::fromStdString(scale.ResponseUnit))
-                   : QString("Response (% full scale)"));
+        calibrated ? QString("%1 (%2)").arg(response, QString::fromStdString(scale.ResponseUnit))
+                   : QString("%1 (% full scale)").arg(response));
     if (!frf) W.SignalChartForce->LeftAxis().SetMinMax(-100, 100);
     W.SignalChartForce->Repaint();
 }

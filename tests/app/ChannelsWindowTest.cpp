@@ -152,6 +152,8 @@ TEST(ChannelsWindow, PlateMeasuredThroughATableMadeInTheDialog) {
         for (int i = 0; i < raw.Length(); i += 97)
             ASSERT_NEAR(y[size_t(i)], raw[i] * 50, 1e-9 * (1 + std::fabs(raw[i] * 50)));
         EXPECT_EQ(f.W.FrfCharts->OverlayCount(), 0);
+        EXPECT_EQ(f.W.SignalChartForce->RightAxis().TitleCaption(),
+                  QString("Response %1 (m/s^2)").arg(ResponseItems[r]));
     }
     // The responses differ: the selector's choice shows.
     EXPECT_NE(Drawn(frf.H(0), db), Drawn(frf.H(2), db));
