@@ -25,6 +25,7 @@
 #include <cmath>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <sndfile.h>
 
 namespace {
 
@@ -265,7 +266,7 @@ TEST(ChannelsWindow, DialogRefusesABadTableNamingTheRow) {
 }
 
 // The FRF saves carry every response, named and placed by its row, as the
-// batch writes them.
+// batch writes them; the audio save every channel.
 TEST(ChannelsWindow, SavesWriteEveryResponse) {
     FrmRig rig(QuietPlate());
     TAudioFrm& f = rig.Create();
@@ -281,6 +282,14 @@ TEST(ChannelsWindow, SavesWriteEveryResponse) {
         for (const char* column : {"real_", "imag_", "coherence_"})
             EXPECT_NE(header.find(column + std::string(name)), std::string::npos) << header;
     }
+
+    f.SaveAudioTo(rig.File("c.wav"));
+    SF_INFO info{};
+    SNDFILE* wav = sf_open(rig.File("c.wav").toLocal8Bit().constData(), SFM_READ, &info);
+    ASSERT_NE(wav, nullptr) << sf_strerror(nullptr);
+    sf_close(wav);
+    EXPECT_EQ(info.channels, 5);
+    EXPECT_EQ(info.frames, f.Session.RawResponse(3).Length());
 
     f.SaveFrfTo(rig.File("h.uff"), TSaveDialogs::FrfFilterUff);
     std::ifstream uff(rig.File("h.uff").toStdString(), std::ios::binary);
