@@ -5,6 +5,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSpinBox>
 #include <QTableWidget>
 #include <QVBoxLayout>
@@ -37,7 +38,7 @@ TChannelTableEdit::TChannelTableEdit(QWidget* parent) : QWidget(parent) {
     Grid->setSelectionMode(QAbstractItemView::SingleSelection);
     Grid->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     Grid->horizontalHeader()->setStretchLastSection(true);
-    Grid->setMinimumHeight(160);
+    Grid->setMinimumHeight(230); // a triaxial and a single-axis sensor with the force
 
     ButtonAddRow = new QPushButton("Add row", this);
     ButtonAddRow->setObjectName("ButtonAddRow");
@@ -136,6 +137,10 @@ void TChannelTableEdit::AddRow(const TChannelRow& row) {
     volts->setSuffix(" V");
     volts->setValue(row.VoltsFullScale);
     Grid->setCellWidget(i, colVolts, volts);
+    // Every column in view: a row is read whole.
+    Grid->resizeColumnsToContents();
+    Grid->setMinimumWidth(Grid->horizontalHeader()->length() + 2 * Grid->frameWidth() +
+                          Grid->verticalScrollBar()->sizeHint().width());
 }
 
 void TChannelTableEdit::SetTable(const TChannelTable& table) {

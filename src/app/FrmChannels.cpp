@@ -152,10 +152,14 @@ TFrmChannels::TFrmChannels(QWidget* parent) : QDialog(parent) {
     v->addWidget(note);
     v->addWidget(LabelProblem);
     v->addLayout(buttons);
-    // The table in use takes the place of the two inputs' settings.
+    // The table in use takes the place of the two inputs' settings; out of
+    // use it folds away, and two channels are set as they always were.
+    EditTable->hide();
     connect(GroupTable, &QGroupBox::toggled, this, [this](bool on) {
         FGroupForce->setEnabled(!on);
         FGroupResponse->setEnabled(!on);
+        EditTable->setVisible(on);
+        adjustSize();
     });
     SetOptions(TFrfOptions{});
 }
