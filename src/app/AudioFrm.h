@@ -120,7 +120,8 @@ public:
     // The table in use, or none when the session measures the options' two
     // inputs.
     std::optional<TChannelTable> ChannelTableInUse() const;
-    // Both at once: neither changes when one is refused.
+    // Both at once: neither changes when one is refused. A table in use
+    // given again with the same options changes nothing.
     void SetChannels(const TFrfOptions& o, const std::optional<TChannelTable>& table);
     // The response the FRF charts show (in table order), or AllResponses:
     // every |H| together, the first with its phase and coherence.

@@ -386,6 +386,9 @@ void TAudioFrm::SetChannels(const TFrfOptions& o, const std::optional<TChannelTa
     CheckNoTest("The channels, calibration, estimator and FRF window");
     const TFrfOptions beforeOptions = Session.FrfOptions();
     const std::optional<TChannelTable> before = ChannelTableInUse();
+    // A table confirmed as it was changes nothing: its average goes on (the
+    // session would take the options' two inputs back on the way).
+    if (table && table == before && o == beforeOptions) return;
     try {
         Session.SetFrfOptions(o);
         if (table) Session.SetChannelTable(*table);

@@ -273,6 +273,13 @@ TEST(ChannelsWindow, SavesWriteEveryResponse) {
     f.SelectMeasurement(mtFrf);
     f.SetChannelTable(PlateTable());
     Strike(rig, f, 2);
+    // The table confirmed as it is, even while recording, keeps the average.
+    f.W.BtnMonitor->click();
+    const uint32_t averaged = f.Session.Frf.Averaged();
+    EXPECT_NO_THROW(f.SetChannels(f.Session.FrfOptions(), PlateTable()));
+    EXPECT_EQ(f.Session.Frf.Averaged(), averaged);
+    f.W.BtnMonitor->click();
+    ASSERT_EQ(f.Session.Frf.Averaged(), 2);
 
     f.SaveFrfTo(rig.File("h.csv"), TSaveDialogs::FrfFilterCsv);
     std::ifstream csv(rig.File("h.csv").toStdString());
