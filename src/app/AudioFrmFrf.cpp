@@ -1,6 +1,7 @@
 // TAudioFrm in FRF mode: the measurement selector, the stacked FRF charts and
-// the modes table, the force and response of the last capture, the channels
-// and calibration dialog and the saves of the averaged FRF.
+// the modes table, the response selector of several channels, the force and
+// response of the last capture, the channels and calibration dialog (and its
+// channel table) and the saves of the averaged FRF.
 #include "app/AudioFrm.h"
 
 #include "app/FrmChannels.h"
