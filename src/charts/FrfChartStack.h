@@ -24,8 +24,8 @@
 #include <QColor>
 #include <QWidget>
 #include <functional>
-#include <memory>
 #include <utility>
+#include <memory>
 #include <vector>
 
 class TFastLineSeries;
