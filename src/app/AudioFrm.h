@@ -110,8 +110,26 @@ public:
     void SelectMeasurement(TMeasurement m);
     // "Settings -> Channels and calibration".
     void ShowChannelsDialog();
-    // The FRF options, checked against the session's settings first.
+    // The FRF options, checked against the session's settings first. A
+    // channel table in use stays in use.
     void SetFrfOptions(const TFrfOptions& o);
+    // Several channels: the table that takes the place of the options' two
+    // inputs, or none to go back to them. Raises, changing nothing, naming
+    // the row of a table that cannot measure.
+    void SetChannelTable(const std::optional<TChannelTable>& table);
+    // The table in use, or none when the session measures the options' two
+    // inputs.
+    std::optional<TChannelTable> ChannelTableInUse() const;
+    // Both at once: neither changes when one is refused. A table in use
+    // given again with the same options changes nothing.
+    void SetChannels(const TFrfOptions& o, const std::optional<TChannelTable>& table);
+    // The response the FRF charts show (in table order), or AllResponses:
+    // every |H| together, the first with its phase and coherence.
+    static constexpr int AllResponses = -1;
+    void SelectResponse(int r);
+    int ShownResponse() const { return FShownResponse; }
+    // How the window names response r: "node 4 +Y".
+    QString ResponseName(int r) const;
     // The averaged FRF: filterIndex TSaveDialogs::FrfFilterCsv or FrfFilterUff.
     void SaveFrf();
     void SaveFrfTo(const QString& path, int filterIndex);
@@ -279,6 +297,12 @@ private:
     void SizeHitList();
     void ShowFrfSignals();
     void ShowModesTable();
+    // The selector's items follow the session's responses; hidden with one.
+    void ShowResponseSelector();
+    // The modes marked on |H| of the response on show.
+    void ShowModeMarks();
+    // "All responses": every response's |H| drawn under the first.
+    void ShowResponsesOverlay();
     // The live fit's modes of the FRF on show (its peaks when it found none).
     void ShowFitModes(std::vector<TMode> modes);
     // Raises FrfChannelsMessage when the recording device has fewer than
@@ -321,6 +345,7 @@ private:
     bool FShown = false;
     int FHitListSize = 0; // remembered height (below) or width (beside); 0: default
     std::vector<TMode> FModes;
+    int FShownResponse = 0;             // or AllResponses
     std::unique_ptr<TLiveFit> FLiveFit; // null without a poster: the fit runs in place
     bool FFileRunning = false; // a recording runs through the capture path
     bool FFrfOnShow = false;                     // the FRF view is the one laid out
@@ -331,6 +356,7 @@ private:
         TAcquisitionSettings Acquisition;
         TTriggerSettings Trigger;
         TFrfOptions Frf;
+        std::optional<TChannelTable> Table;
         TSignalWindowType Window = wtRectangular;
         TMeasurement Measurement = mtSpectrum;
     };

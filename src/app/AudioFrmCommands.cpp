@@ -64,10 +64,14 @@ void TAudioFrm::ShowTriggerDialog() {
 
 void TAudioFrm::ShowDeviceDialog() {
     QStringList names;
+    std::vector<int> inputs; // per item: the default, then each device
     if (FServices.WaveIn) {
         std::vector<std::string> list;
         ListWaveInDevices(*FServices.WaveIn, list);
         for (const std::string& n : list) names << QString::fromStdString(n);
+        inputs.push_back(FServices.WaveIn->InputChannels(TWaveInService::WaveMapper));
+        for (int i = 0; i < names.size(); ++i)
+            inputs.push_back(FServices.WaveIn->InputChannels(i));
     }
     // The dialog opens on the input that records. The default input is shown
     // as such unless a simulated device stands in for it: that one is named,
@@ -82,7 +86,8 @@ void TAudioFrm::ShowDeviceDialog() {
     int32_t device = shown;
     // OK on the item it opened on changes nothing (the default stays the
     // default).
-    if (::ShowDeviceDialog(this, names, device) && device != shown) SetRecordingDevice(device);
+    if (::ShowDeviceDialog(this, names, device, inputs) && device != shown)
+        SetRecordingDevice(device);
 }
 
 void TAudioFrm::ShowListEditor(bool isSignalLength) {

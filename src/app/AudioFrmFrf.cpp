@@ -1,6 +1,7 @@
 // TAudioFrm in FRF mode: the measurement selector, the stacked FRF charts and
-// the modes table, the force and response of the last capture, the channels
-// and calibration dialog and the saves of the averaged FRF.
+// the modes table, the response selector of several channels, the force and
+// response of the last capture, the channels and calibration dialog (and its
+// channel table) and the saves of the averaged FRF.
 #include "app/AudioFrm.h"
 
 #include "app/FrmChannels.h"
@@ -11,6 +12,7 @@
 #include "charts/SignalChart.h"
 #include "charts/SpectrumChart.h"
 #include "files/FrfCsv.h"
+#include "files/UffFields.h"
 #include "files/UffFunctions.h"
 #include "measure/ModalTest.h"
 #include "modal/EstimatorFit.h"
@@ -19,6 +21,8 @@
 #include "spectrum/FrfSettings.h"
 
 #include <QAction>
+#include <QComboBox>
+#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
@@ -30,14 +34,83 @@
 #include <cmath>
 #include <stdexcept>
 
+namespace {
+
+// The time area's scale of force and response: engineering units per
+// percent of full scale when calibrated, and the response's unit.
+struct TTimeScale {
+    bool Calibrated = false;
+    double Force = 1, Response = 1;
+    std::string ResponseUnit = "%FS";
+};
+
+// The two inputs by the options' calibration, as always; a table in use by
+// its force row and response r's row.
+TTimeScale TimeScale(const TMeasureSession& session, bool table, int r) {
+    TTimeScale t;
+    if (!table) {
+        const TFrfCalibration& c = session.FrfOptions().Calibration;
+        t.Calibrated = c.Calibrated();
+        if (t.Calibrated) {
+            t.Force = c.ForceUnitsPerPercent();
+            t.Response = c.ResponseUnitsPerPercent();
+        }
+        t.ResponseUnit = ResponseUnitText(c);
+        return t;
+    }
+    const TChannelTable& channels = session.ChannelTable();
+    const TChannelRow* force = channels.Force();
+    const std::vector<const TChannelRow*> rows = channels.Responses();
+    const TChannelRow* row = r >= 0 && r < int(rows.size()) ? rows[size_t(r)] : nullptr;
+    t.Calibrated = force && force->Sensitivity.has_value();
+    if (t.Calibrated) {
+        t.Force = force->UnitsPerPercent();
+        if (row) t.Response = row->UnitsPerPercent();
+        t.ResponseUnit = row && row->Unit == cuPascal ? "Pa" : "m/s^2";
+    }
+    return t;
+}
+
+// The modes table's width beside the charts, unless its columns need more.
+constexpr int ModesTableWidth = 340;
+
+// Colours to tell several responses apart on |H|.
+const QColor ResponseColours[] = {QColor(0, 90, 200),  QColor(210, 90, 0),  QColor(0, 150, 70),
+                                  QColor(170, 0, 150), QColor(120, 90, 40), QColor(0, 150, 170),
+                                  QColor(200, 30, 60), QColor(90, 90, 90)};
+
+} // namespace
+
 void TAudioFrm::BuildFrfView() {
     // Upper area: the three charts with the modes beside them; the splitter
     // lets the operator give the table more room.
     W.PanelFrf = new QSplitter(Qt::Horizontal, W.PanelMain);
     W.PanelFrf->setObjectName("PanelFrf");
     W.PanelFrf->setChildrenCollapsible(false);
-    W.FrfCharts = new TFrfChartStack(W.PanelFrf);
+    // Above the charts, with several responses: which one they show.
+    auto* charts = new QWidget(W.PanelFrf);
+    charts->setObjectName("PanelFrfCharts");
+    W.PanelResponse = new QWidget(charts);
+    W.PanelResponse->setObjectName("PanelResponse");
+    W.ComboResponse = new QComboBox(W.PanelResponse);
+    W.ComboResponse->setObjectName("ComboResponse");
+    W.ComboResponse->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    auto* pick = new QHBoxLayout(W.PanelResponse);
+    pick->setContentsMargins(6, 2, 6, 0);
+    pick->addWidget(new QLabel("Response", W.PanelResponse));
+    pick->addWidget(W.ComboResponse);
+    pick->addStretch();
+    W.PanelResponse->hide();
+    connect(W.ComboResponse, &QComboBox::activated, this, [this](int i) {
+        Guard([this, i] { SelectResponse(W.ComboResponse->itemData(i).toInt()); });
+    });
+    W.FrfCharts = new TFrfChartStack(charts);
     W.FrfCharts->setObjectName("FrfCharts");
+    auto* stack = new QVBoxLayout(charts);
+    stack->setContentsMargins(0, 0, 0, 0);
+    stack->setSpacing(0);
+    stack->addWidget(W.PanelResponse);
+    stack->addWidget(W.FrfCharts, 1);
     W.TableModes = new QTableWidget(0, 4, W.PanelFrf);
     W.TableModes->setObjectName("TableModes");
     W.TableModes->setHorizontalHeaderLabels({"Mode", "f (Hz)", "Damping (%)", "|H|"});
@@ -47,8 +120,8 @@ void TAudioFrm::BuildFrfView() {
     W.TableModes->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     W.TableModes->horizontalHeader()->setStretchLastSection(true);
     W.TableModes->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    W.TableModes->setMinimumWidth(340);
-    W.PanelFrf->addWidget(W.FrfCharts);
+    W.TableModes->setMinimumWidth(ModesTableWidth);
+    W.PanelFrf->addWidget(charts);
     W.PanelFrf->addWidget(W.TableModes);
     W.PanelFrf->setStretchFactor(0, 1);
     W.PanelFrf->setStretchFactor(1, 0);
@@ -130,13 +203,18 @@ void TAudioFrm::ShowMeasurement() {
     W.SeriesExpWindowLower->SetVisible(exp);
     TChartAxis& right = W.SignalChartForce->RightAxis();
     right.SetVisible(frf);
-    const TFrfCalibration& c = Session.FrfOptions().Calibration;
-    const bool calibrated = frf && c.Calibrated();
+    const TTimeScale scale =
+        TimeScale(Session, ChannelTableInUse().has_value(), std::max(0, FShownResponse));
+    const bool calibrated = frf && scale.Calibrated;
     W.SignalChartForce->LeftAxis().SetTitleCaption(calibrated ? "Force (N)"
                                                               : "Force (% full scale)");
+    // With several responses the axis names the one drawn.
+    const QString response = frf && Session.ResponseCount() > 1
+                                 ? "Response " + ResponseName(std::max(0, FShownResponse))
+                                 : QString("Response");
     right.SetTitleCaption(
-        calibrated ? QString("Response (%1)").arg(QString::fromStdString(ResponseUnitText(c)))
-                   : QString("Response (% full scale)"));
+        calibrated ? QString("%1 (%2)").arg(response, QString::fromStdString(scale.ResponseUnit))
+                   : QString("%1 (% full scale)").arg(response));
     if (!frf) W.SignalChartForce->LeftAxis().SetMinMax(-100, 100);
     W.SignalChartForce->Repaint();
 }
@@ -144,16 +222,19 @@ void TAudioFrm::ShowMeasurement() {
 void TAudioFrm::ShowFrf() {
     if (!W.FrfCharts || Session.Measurement() != mtFrf) return;
     const TFrfEstimator& frf = Session.Frf;
+    ShowResponseSelector();
+    // "All responses" shows the first's phase and coherence.
+    const int r = std::max(0, FShownResponse);
     W.FrfCharts->SetDecibels(Session.Logarithmic());
     if (frf.Averaged() == 0 || frf.H().Length() == 0) {
         W.FrfCharts->Clear();
         // The unit follows the settings before the first capture too.
-        W.FrfCharts->SetUnit(QString::fromStdString(frf.Unit()));
+        W.FrfCharts->SetUnit(QString::fromStdString(frf.Unit(r)));
         FModes.clear();
         if (FLiveFit) FLiveFit->Cancel();
     } else {
-        W.FrfCharts->SetFrf(frf.H(), &frf.Coherence(), frf.HzRes(),
-                            QString::fromStdString(frf.Unit()), frf.Averaged() > 1,
+        W.FrfCharts->SetFrf(frf.H(r), &frf.Coherence(r), frf.HzRes(),
+                            QString::fromStdString(frf.Unit(r)), frf.Averaged() > 1,
                             frf.ExcitedBandLimit(TFrfChartStack::BandDropDb));
         // The modal fit's modes, as the batch reports them; while a file
         // runs (a fit per capture would hold up a long recording) and when
@@ -167,8 +248,9 @@ void TAudioFrm::ShowFrf() {
         } else {
             FLiveFit->Start(EstimatorFitInput(frf));
         }
-        W.FrfCharts->SetModes(FModes);
+        ShowModeMarks();
     }
+    if (!FTest || !FOverlayMeasured) ShowResponsesOverlay();
     // The next hit's force is judged against the range shown when the
     // operator chose it; the charts' own range follows the hammer's band,
     // which its hits would always fall short of by the rounding up.
@@ -183,7 +265,7 @@ void TAudioFrm::ShowFitModes(std::vector<TMode> modes) {
     const TFrfEstimator& frf = Session.Frf;
     if (!W.FrfCharts || Session.Measurement() != mtFrf || frf.Averaged() == 0) return;
     FModes = ModesOrPeaks(std::move(modes), frf);
-    W.FrfCharts->SetModes(FModes);
+    ShowModeMarks();
     ShowModesTable();
 }
 
@@ -197,31 +279,49 @@ void TAudioFrm::WaitForLiveFit() {
 
 void TAudioFrm::ShowModesTable() {
     const QString unit = QString::fromStdString(Session.Frf.Unit());
-    W.TableModes->setHorizontalHeaderLabels(
-        {"Mode", "f (Hz)", "Damping (%)", QString("|H| (%1)").arg(unit)});
+    // With several responses each mode's |H| is that of the response it
+    // shows best, named in a column of its own.
+    const bool several = Session.Measurement() == mtFrf && Session.ResponseCount() > 1;
+    QStringList header{"Mode", "f (Hz)", "Damping (%)", QString("|H| (%1)").arg(unit)};
+    if (several) header << "Response";
+    W.TableModes->setColumnCount(int(header.size()));
+    W.TableModes->setHorizontalHeaderLabels(header);
     W.TableModes->resizeColumnsToContents();
     W.TableModes->setRowCount(int(FModes.size()));
     for (int i = 0; i < int(FModes.size()); ++i) {
         const TMode& m = FModes[i];
         const QString cells[] = {QString::number(i + 1), QString::number(m.Frequency, 'f', 2),
                                  QString::number(m.DampingRatio * 100, 'f', 3),
-                                 QString::number(m.Magnitude, 'g', 4)};
-        for (int c = 0; c < 4; ++c) {
+                                 QString::number(m.Magnitude, 'g', 4),
+                                 several ? ResponseName(m.Response) : QString()};
+        for (int c = 0; c < int(header.size()); ++c) {
             auto* item = new QTableWidgetItem(cells[c]);
-            item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+            item->setTextAlignment(c == 4 ? Qt::AlignLeft | Qt::AlignVCenter
+                                          : Qt::AlignRight | Qt::AlignVCenter);
             W.TableModes->setItem(i, c, item);
         }
     }
+    // The responses' names are read whole: the table takes the width they need.
+    int width = ModesTableWidth;
+    if (several) {
+        W.TableModes->resizeColumnsToContents();
+        width = 2 * W.TableModes->frameWidth();
+        for (int c = 0; c < W.TableModes->columnCount(); ++c)
+            width += W.TableModes->columnWidth(c);
+        width = std::max(ModesTableWidth, width);
+    }
+    W.TableModes->setMinimumWidth(width);
 }
 
 void TAudioFrm::ShowFrfSignals() {
     if (Session.Measurement() != mtFrf) return;
+    // The force and the response chosen ("All responses": the first).
+    const int r = std::clamp(FShownResponse, 0, std::max(0, Session.ResponseCount() - 1));
     const TVec& force = Session.RawSignal();
-    const TVec& response = Session.RawResponse();
-    const TFrfCalibration& c = Session.FrfOptions().Calibration;
-    const bool calibrated = c.Calibrated();
-    const double fs = calibrated ? c.ForceUnitsPerPercent() : 1.0;
-    const double rs = calibrated ? c.ResponseUnitsPerPercent() : 1.0;
+    const TVec& response = Session.RawResponse(r);
+    const TTimeScale scale = TimeScale(Session, ChannelTableInUse().has_value(), r);
+    const double fs = scale.Force;
+    const double rs = scale.Response;
     const int n = force.Length();
     const double dt = Session.SamplesPerSec() > 0 ? 1.0 / Session.SamplesPerSec() : 0.0;
 
@@ -276,14 +376,128 @@ void TAudioFrm::ShowFrfSignals() {
 }
 
 void TAudioFrm::SetFrfOptions(const TFrfOptions& o) {
+    SetChannels(o, ChannelTableInUse());
+}
+
+void TAudioFrm::SetChannelTable(const std::optional<TChannelTable>& table) {
+    SetChannels(Session.FrfOptions(), table);
+}
+
+void TAudioFrm::SetChannels(const TFrfOptions& o, const std::optional<TChannelTable>& table) {
     CheckNoTest("The channels, calibration, estimator and FRF window");
-    Session.SetFrfOptions(o);
+    const TFrfOptions beforeOptions = Session.FrfOptions();
+    const std::optional<TChannelTable> before = ChannelTableInUse();
+    // A table confirmed as it was changes nothing: its average goes on (the
+    // session would take the options' two inputs back on the way).
+    if (table && table == before && o == beforeOptions) return;
+    try {
+        Session.SetFrfOptions(o);
+        if (table) Session.SetChannelTable(*table);
+    } catch (...) {
+        // The options and the table are one setting: neither changes. (What
+        // refused them before they changed refuses the way back too.)
+        try {
+            Session.SetFrfOptions(beforeOptions);
+            if (before) Session.SetChannelTable(*before);
+        } catch (...) {
+        }
+        throw;
+    }
     ShowMeasurement();
     ShowFrf();
 }
 
+std::optional<TChannelTable> TAudioFrm::ChannelTableInUse() const {
+    const TChannelTable& table = Session.ChannelTable();
+    if (table == TChannelTable::FromFrfOptions(Session.FrfOptions())) return std::nullopt;
+    return table;
+}
+
+QString TAudioFrm::ResponseName(int r) const {
+    const std::vector<const TChannelRow*> rows = Session.ChannelTable().Responses();
+    if (r < 0 || r >= int(rows.size())) return QString();
+    const TChannelRow& row = *rows[size_t(r)];
+    const QString direction = QString::fromStdString(DirectionText(row.Direction));
+    // A roving end's row is at the point measured.
+    return row.Node ? QString("node %1 %2").arg(*row.Node).arg(direction)
+                    : QString("channel %1 %2").arg(row.Channel).arg(direction);
+}
+
+void TAudioFrm::ShowResponseSelector() {
+    const int n = Session.Measurement() == mtFrf ? Session.ResponseCount() : 0;
+    if (FShownResponse >= n || (FShownResponse == AllResponses && n < 2)) FShownResponse = 0;
+    QStringList items;
+    for (int r = 0; r < n; ++r)
+        items << ResponseName(r);
+    if (n > 1) items << "All responses";
+    QStringList shown;
+    for (int i = 0; i < W.ComboResponse->count(); ++i)
+        shown << W.ComboResponse->itemText(i);
+    if (shown != items) {
+        W.ComboResponse->clear();
+        for (int i = 0; i < items.size(); ++i)
+            W.ComboResponse->addItem(items[i], i < n ? i : AllResponses);
+    }
+    W.ComboResponse->setCurrentIndex(W.ComboResponse->findData(FShownResponse));
+    W.PanelResponse->setVisible(n > 1);
+}
+
+void TAudioFrm::SelectResponse(int r) {
+    if (r != AllResponses && (r < 0 || r >= Session.ResponseCount()))
+        throw std::runtime_error("There is no response " + std::to_string(r + 1) + " to show.");
+    if (r == FShownResponse) return;
+    FShownResponse = r;
+    ShowMeasurement();
+    ShowFrf();
+}
+
+void TAudioFrm::ShowModeMarks() {
+    // Each mode marked on the curve on show: on another response's, its
+    // |H| is read there at the nearest line. "All responses" shows every
+    // curve, each mode on its own.
+    const TFrfEstimator& frf = Session.Frf;
+    if (FShownResponse == AllResponses || frf.ResponseCount() < 2 || frf.HzRes() <= 0) {
+        W.FrfCharts->SetModes(FModes);
+        return;
+    }
+    std::vector<TMode> marks = FModes;
+    const TVec& h = frf.H(FShownResponse);
+    for (TMode& m : marks) {
+        const long k = std::lround(m.Frequency / frf.HzRes());
+        if (m.Response != FShownResponse && k >= 0 && k < h.Length())
+            m.Magnitude = std::abs(h.C(k));
+    }
+    W.FrfCharts->SetModes(marks);
+}
+
+void TAudioFrm::ShowResponsesOverlay() {
+    const TFrfEstimator& frf = Session.Frf;
+    const bool all = FShownResponse == AllResponses && Session.Measurement() == mtFrf &&
+                     frf.Averaged() > 0 && frf.ResponseCount() > 1 && frf.H().Length() > 0;
+    if (!all) {
+        if (W.FrfCharts->OverlayCount() > 0) W.FrfCharts->SetOverlay({}, {});
+        return;
+    }
+    const int lines = frf.H().Length();
+    std::vector<double> frequency(static_cast<size_t>(lines));
+    for (int k = 0; k < lines; ++k)
+        frequency[size_t(k)] = k * frf.HzRes();
+    std::vector<std::vector<double>> magnitudes;
+    std::vector<QColor> colours;
+    for (int r = 0; r < frf.ResponseCount(); ++r) {
+        const TVec& h = frf.H(r);
+        std::vector<double>& m = magnitudes.emplace_back(size_t(lines));
+        for (int k = 0; k < lines; ++k)
+            m[size_t(k)] = std::abs(h.C(k));
+        colours.push_back(ResponseColours[size_t(r) % std::size(ResponseColours)]);
+    }
+    W.FrfCharts->SetOverlay(frequency, magnitudes);
+    W.FrfCharts->SetOverlayColors(colours);
+}
+
 void TAudioFrm::ShowChannelsDialog() {
     TFrfOptions o = Session.FrfOptions();
+    std::optional<TChannelTable> table = ChannelTableInUse();
     // A test's are shown as it measures with them, to be read.
     const QString readOnly =
         FTest ? QString("The channels, calibration, estimator and FRF window are the test's "
@@ -297,7 +511,12 @@ void TAudioFrm::ShowChannelsDialog() {
         if (base.Averaging == avPeakHoldInf) base.Averaging = avLinearInf; // the spectrum's peak hold
         CheckFrfOptions(x, base);
     };
-    if (::ShowChannelsDialog(this, o, check, readOnly)) SetFrfOptions(o);
+    // A table is checked against the inputs of the device that records.
+    TWaveInService* devices = Session.Devices();
+    const int inputs =
+        devices ? devices->InputChannels(Session.RecordingDevice()) : TChannelTable::MaxChannels;
+    auto checkTable = [inputs](const TChannelTable& t) { t.Validate(inputs); };
+    if (::ShowChannelsDialog(this, o, table, check, checkTable, readOnly)) SetChannels(o, table);
 }
 
 void TAudioFrm::SaveFrf() {
@@ -313,10 +532,18 @@ void TAudioFrm::SaveFrf() {
 void TAudioFrm::SaveFrfTo(const QString& path, int filterIndex) {
     if (Session.Frf.Averaged() == 0)
         throw std::runtime_error("There is no FRF to save yet: take a capture first.");
+    // A table's responses are named and placed by their rows, as the batch
+    // saves them: "4+Y".
+    const std::optional<TChannelTable> table = ChannelTableInUse();
+    std::vector<std::string> names;
+    if (table && Session.Frf.ResponseCount() > 1)
+        for (const TChannelRow* row : table->Responses())
+            names.push_back(std::to_string(row->Node.value_or(0)) + DirectionText(row->Direction));
     if (filterIndex == TSaveDialogs::FrfFilterUff) {
-        WriteUff(path.toStdString(), Session.Frf, Session.FrfOptions().Uff());
+        WriteUff(path.toStdString(), Session.Frf,
+                 table ? table->Uff() : Session.FrfOptions().Uff());
     } else {
-        WriteFrfCsv(path.toStdString(), Session.Frf);
+        WriteFrfCsv(path.toStdString(), Session.Frf, names);
     }
     FAverageSaved = true;
 }

@@ -77,12 +77,27 @@ TFrfSet TAudioFrm::AverageAsFrfSet() const {
     if (Session.Measurement() != mtFrf || e.Averaged() == 0 || e.H().Length() < 2)
         throw std::runtime_error(NothingToFitMessage);
     const TFrfOptions& o = Session.FrfOptions();
-    TFrf ends;
-    ends.Source = "the FRF average";
-    ends.ResponseNode = o.ResponseNode;
-    ends.ResponseDirection = o.ResponseDirection;
-    ends.ReferenceNode = o.ReferenceNode;
-    ends.ReferenceDirection = o.ReferenceDirection;
+    const std::optional<TChannelTable> table = ChannelTableInUse();
+    if (!table) {
+        TFrf ends;
+        ends.Source = "the FRF average";
+        ends.ResponseNode = o.ResponseNode;
+        ends.ResponseDirection = o.ResponseDirection;
+        ends.ReferenceNode = o.ReferenceNode;
+        ends.ReferenceDirection = o.ReferenceDirection;
+        return EstimatorFrfSet(e, std::move(ends));
+    }
+    // Each response where its row places it, against the force's.
+    const TChannelRow* force = table->Force();
+    std::vector<TFrf> ends;
+    for (const TChannelRow* row : table->Responses()) {
+        TFrf& h = ends.emplace_back();
+        h.Source = "the FRF average";
+        h.ResponseNode = row->Node.value_or(0);
+        h.ResponseDirection = row->Direction;
+        h.ReferenceNode = force ? force->Node.value_or(0) : 0;
+        h.ReferenceDirection = force ? force->Direction : 3;
+    }
     return EstimatorFrfSet(e, std::move(ends));
 }
 

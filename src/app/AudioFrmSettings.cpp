@@ -32,6 +32,18 @@ void TAudioFrm::FormCreate() {
     Session.Apply(s);
     Session.SetCreated(true);
     Session.SetFrfOptions(s.Frf); // sanitised by the store: nothing left to refuse
+    // A stored table that no longer makes sense (edited by hand, or the
+    // session's rules grew) is dropped: the two inputs of the options then.
+    if (!s.ChannelTable.isEmpty()) {
+        try {
+            Session.SetChannelTable(
+                TChannelTable::ParseCsv(s.ChannelTable.toStdString(), "The stored channel table"));
+        } catch (const std::exception& e) {
+            ShowMessage(QString("The stored channel table was dropped; the FRF measures the "
+                                "force and response of \"Channels and calibration\". %1")
+                            .arg(QString::fromStdString(e.what())));
+        }
+    }
     if (s.Measurement == mtFrf) {
         // The device or the recording mode may no longer allow it: then the
         // spectrum, with the reason.
@@ -141,6 +153,10 @@ TAudioSettings TAudioFrm::CurrentSettings() const {
     s.PanelMainWidth = W.PanelMain->width();
     s.Measurement = Session.Measurement();
     s.Frf = Session.FrfOptions();
+    // A test's table is the test's; the one in use before it is kept.
+    const std::optional<TChannelTable> table =
+        FBeforeTest ? FBeforeTest->Table : ChannelTableInUse();
+    if (table) s.ChannelTable = QString::fromStdString(table->CsvText());
     s.LastTestFolder = FLastTestFolder;
     s.LastTestPoints = FLastTestPoints;
     s.LastTestLines = FLastTestLines;

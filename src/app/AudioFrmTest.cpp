@@ -182,9 +182,9 @@ void TAudioFrm::StartTest(TModalTest test) {
     auto opened = std::make_unique<TModalTest>(std::move(test));
     const bool autoAdvance = W.Points->CheckAutoAdvance->isChecked();
     if (!FBeforeTest)
-        FBeforeTest = TBeforeTest{Session.Settings(), Session.TriggerSettings(),
-                                  Session.FrfOptions(), Session.SpectrumWindow(),
-                                  Session.Measurement()};
+        FBeforeTest =
+            TBeforeTest{Session.Settings(),  Session.TriggerSettings(), Session.FrfOptions(),
+                        ChannelTableInUse(), Session.SpectrumWindow(),  Session.Measurement()};
     FAcquisition.reset();
     FTest = std::move(opened);
     FLastTestFolder = QString::fromStdString(FTest->Folder());
@@ -306,6 +306,7 @@ void TAudioFrm::RestoreBeforeTest() {
     Session.SetWindow(b.Window);
     Session.Apply(b.Acquisition);
     Session.SetFrfOptions(b.Frf);
+    if (b.Table) Session.SetChannelTable(*b.Table);
     Session.SetMeasurement(b.Measurement);
     ShowMeasurement();
     ShowFrf();
@@ -361,6 +362,7 @@ void TAudioFrm::ShowOverlay() {
     if (!W.FrfCharts) return;
     if (!FTest || !FOverlayMeasured || FTest->MeasuredCount() == 0) {
         W.FrfCharts->SetOverlay({}, {});
+        ShowResponsesOverlay();
         return;
     }
     const TFrfSet set = FTest->FrfSet();

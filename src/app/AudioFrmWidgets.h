@@ -7,6 +7,7 @@
 #include <memory>
 
 class QAction;
+class QComboBox;
 class QLabel;
 class QMenu;
 class QSplitter;
@@ -50,6 +51,10 @@ struct TAudioFrmWidgets {
     // force in the time area (response on the right axis).
     QSplitter* PanelFrf = nullptr;
     TFrfChartStack* FrfCharts = nullptr;
+    // Several responses: which one the charts show, or "All responses"
+    // (their |H| together); hidden with one response.
+    QWidget* PanelResponse = nullptr;
+    QComboBox* ComboResponse = nullptr;
     QTableWidget* TableModes = nullptr;
     std::unique_ptr<TFastLineSeries> SeriesResponse;
     std::unique_ptr<TFastLineSeries> SeriesExpWindowUpper, SeriesExpWindowLower;

@@ -35,6 +35,11 @@ struct TAudioSettings : TAcquisitionSettings {
     // What a capture is turned into, and the FRF's channels and calibration.
     TMeasurement Measurement = mtSpectrum;
     TFrfOptions Frf;
+    // Several channels: the channel table as CSV (TChannelTable::CsvText),
+    // which takes the place of Frf's channels, nodes and calibration. Empty:
+    // the two channels of Frf. Checked when the window applies it, not here:
+    // a table that no longer validates is dropped with a message.
+    QString ChannelTable;
     // The folder of the last modal test made or opened: where "New test…"
     // and "Open test…" start. Empty: none yet.
     QString LastTestFolder;

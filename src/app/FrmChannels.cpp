@@ -1,5 +1,7 @@
 #include "app/FrmChannels.h"
 
+#include "app/ChannelTableEdit.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDoubleSpinBox>
@@ -101,6 +103,15 @@ TFrmChannels::TFrmChannels(QWidget* parent) : QDialog(parent) {
     connect(ButtonOk, &QPushButton::clicked, this, [this] { TryAccept(); });
     connect(ButtonCancel, &QPushButton::clicked, this, &QDialog::reject);
 
+    GroupTable = new QGroupBox("Channel table: one force, several responses", this);
+    GroupTable->setObjectName("GroupTable");
+    GroupTable->setCheckable(true);
+    GroupTable->setChecked(false);
+    EditTable = new TChannelTableEdit(GroupTable);
+    EditTable->OnProblem = [this](const QString& text) { ShowProblem(text); };
+    auto* tl = new QVBoxLayout(GroupTable);
+    tl->addWidget(EditTable);
+
     auto* force = new QGroupBox("Force (hammer)", this);
     auto* ff = new QFormLayout(force);
     ff->addRow("Input channel", ComboForceChannel);
@@ -108,7 +119,9 @@ TFrmChannels::TFrmChannels(QWidget* parent) : QDialog(parent) {
     ff->addRow("Input at full scale", EditForceVolts);
     ff->addRow("Reference node", EditReferenceNode);
     ff->addRow("Reference direction", ComboReferenceDirection);
+    FGroupForce = force;
     auto* response = new QGroupBox("Response", this);
+    FGroupResponse = response;
     auto* rf = new QFormLayout(response);
     rf->addRow("Unit", ComboResponseUnit);
     rf->addRow("Sensitivity", EditResponseSensitivity);
@@ -134,10 +147,20 @@ TFrmChannels::TFrmChannels(QWidget* parent) : QDialog(parent) {
     buttons->addWidget(ButtonCancel);
     auto* v = new QVBoxLayout(this);
     v->addLayout(groups);
+    v->addWidget(GroupTable);
     v->addWidget(frf);
     v->addWidget(note);
     v->addWidget(LabelProblem);
     v->addLayout(buttons);
+    // The table in use takes the place of the two inputs' settings; out of
+    // use it folds away, and two channels are set as they always were.
+    EditTable->hide();
+    connect(GroupTable, &QGroupBox::toggled, this, [this](bool on) {
+        FGroupForce->setEnabled(!on);
+        FGroupResponse->setEnabled(!on);
+        EditTable->setVisible(on);
+        adjustSize();
+    });
     SetOptions(TFrfOptions{});
 }
 
@@ -176,12 +199,28 @@ TFrfOptions TFrmChannels::Options() const {
     return o;
 }
 
+void TFrmChannels::SetChannelTable(const std::optional<TChannelTable>& table) {
+    EditTable->SetTable(table ? *table : TChannelTable::FromFrfOptions(Options()));
+    GroupTable->setChecked(table.has_value());
+}
+
+std::optional<TChannelTable> TFrmChannels::ChannelTable() const {
+    if (!GroupTable->isChecked()) return std::nullopt;
+    return EditTable->Table();
+}
+
+void TFrmChannels::ShowProblem(const QString& text) {
+    LabelProblem->setText(text);
+    LabelProblem->show();
+}
+
 void TFrmChannels::TryAccept() {
     try {
         if (Check) Check(Options());
+        const std::optional<TChannelTable> table = ChannelTable();
+        if (table && CheckTable) CheckTable(*table);
     } catch (const std::exception& e) {
-        LabelProblem->setText(QString::fromStdString(e.what()));
-        LabelProblem->show();
+        ShowProblem(QString::fromStdString(e.what()));
         return;
     }
     accept();
@@ -191,9 +230,12 @@ void TFrmChannels::SetReadOnly(const QString& why) {
     for (QWidget* w : std::initializer_list<QWidget*>{
              ComboForceChannel, EditForceSensitivity, EditForceVolts, EditResponseSensitivity,
              ComboResponseUnit, EditResponseVolts, EditReferenceNode, ComboReferenceDirection,
-             EditResponseNode, ComboResponseDirection, ComboEstimator, ComboFrfType,
-             CheckExpWindow, EditExpWindowEnd})
+             EditResponseNode, ComboResponseDirection, ComboEstimator, ComboFrfType, CheckExpWindow,
+             EditExpWindowEnd, static_cast<QWidget*>(EditTable)})
         w->setEnabled(false);
+    // A table in use is shown; the two inputs' own is not.
+    GroupTable->setVisible(GroupTable->isChecked());
+    GroupTable->setCheckable(false);
     LabelProblem->setStyleSheet(QString());
     LabelProblem->setText(why);
     LabelProblem->show();
@@ -202,14 +244,18 @@ void TFrmChannels::SetReadOnly(const QString& why) {
     ButtonCancel->setDefault(true);
 }
 
-bool ShowChannelsDialog(QWidget* parent, TFrfOptions& o,
+bool ShowChannelsDialog(QWidget* parent, TFrfOptions& o, std::optional<TChannelTable>& table,
                         const std::function<void(const TFrfOptions&)>& check,
+                        const std::function<void(const TChannelTable&)>& checkTable,
                         const QString& readOnly) {
     TFrmChannels dlg(parent);
     dlg.SetOptions(o);
+    dlg.SetChannelTable(table);
     dlg.Check = check;
+    dlg.CheckTable = checkTable;
     if (!readOnly.isEmpty()) dlg.SetReadOnly(readOnly);
     if (dlg.exec() != QDialog::Accepted || !readOnly.isEmpty()) return false;
     o = dlg.Options();
+    table = dlg.ChannelTable();
     return true;
 }

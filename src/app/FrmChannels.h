@@ -3,18 +3,25 @@
 // measurement: which input carries the hammer, each channel's sensitivity and
 // volts at full scale, the response's unit, where reference and response were
 // measured (node and direction), the estimator, the FRF type and the
-// exponential window. OK checks the whole set first (Check) and keeps the
-// dialog open with the reason when it makes no FRF.
+// exponential window. Several channels: a channel table (one force and any
+// number of responses, each with its node, direction and calibration) takes
+// the place of the two inputs' groups when "Channel table" is checked. OK
+// checks the whole set first (Check, CheckTable) and keeps the dialog open
+// with the reason when it makes no FRF.
 
+#include "measure/ChannelTable.h"
 #include "measure/FrfOptions.h"
 
 #include <QDialog>
 #include <functional>
+#include <optional>
 
 class QCheckBox;
 class QComboBox;
 class QDoubleSpinBox;
+class QGroupBox;
 class QLabel;
+class TChannelTableEdit;
 class QPushButton;
 class QSpinBox;
 
@@ -28,6 +35,14 @@ public:
     TFrfOptions Options() const;
     // Raises with the reason on options that make no FRF; OK asks it first.
     std::function<void(const TFrfOptions&)> Check;
+    // A table to show and use, or none: the two inputs of the options. The
+    // table shown unchecked is the options' own, ready to be extended.
+    void SetChannelTable(const std::optional<TChannelTable>& table);
+    // The table when "Channel table" is checked.
+    std::optional<TChannelTable> ChannelTable() const;
+    // Raises with the reason (the row named) on a table that cannot measure;
+    // OK asks it after Check when the table is in use.
+    std::function<void(const TChannelTable&)> CheckTable;
     // Shown to be read, not changed (a test holds them): every field
     // locked, why said in place of a problem, Close instead of OK/Cancel.
     void SetReadOnly(const QString& why);
@@ -46,17 +61,24 @@ public:
     QComboBox* ComboFrfType;   // accelerance, mobility, receptance
     QCheckBox* CheckExpWindow;
     QDoubleSpinBox* EditExpWindowEnd; // percent
+    QGroupBox* GroupTable;            // checkable: the table in use
+    TChannelTableEdit* EditTable;
     QLabel* LabelProblem;             // why OK was refused
     QPushButton* ButtonOk;
     QPushButton* ButtonCancel;
 
 private:
     void TryAccept();
+    void ShowProblem(const QString& text);
+    // The two inputs' groups, which the table replaces when in use.
+    QGroupBox* FGroupForce = nullptr;
+    QGroupBox* FGroupResponse = nullptr;
 };
 
-// Shows the dialog modally, filled from o; on OK o takes the dialog's values
-// and true is returned. With readOnly given the dialog only shows o, says
-// why and returns false.
-bool ShowChannelsDialog(QWidget* parent, TFrfOptions& o,
+// Shows the dialog modally, filled from o and table; on OK both take the
+// dialog's values and true is returned. With readOnly given the dialog only
+// shows them, says why and returns false.
+bool ShowChannelsDialog(QWidget* parent, TFrfOptions& o, std::optional<TChannelTable>& table,
                         const std::function<void(const TFrfOptions&)>& check,
+                        const std::function<void(const TChannelTable&)>& checkTable,
                         const QString& readOnly = QString());

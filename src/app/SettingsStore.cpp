@@ -178,6 +178,10 @@ void TSettingsStore::LoadFrfSettings(TAudioSettings& s) {
     ReadInteger("FRF response direction", o.ResponseDirection);
     ReadInteger("FRF reference node", o.ReferenceNode);
     ReadInteger("FRF reference direction", o.ReferenceDirection);
+    // A table is a few lines; anything longer was never written by us.
+    const QVariant table = Value("FRF channel table");
+    if (table.typeId() == QMetaType::QString && table.toString().size() <= 16384)
+        s.ChannelTable = table.toString();
     const QVariant folder = Value("Last test folder");
     if (folder.isValid()) s.LastTestFolder = folder.toString().left(4096);
     const QVariant points = Value("Last test points"), lines = Value("Last test lines");
@@ -202,6 +206,7 @@ void TSettingsStore::SaveFrfSettings(const TAudioSettings& s) {
     WriteInteger("FRF response direction", o.ResponseDirection);
     WriteInteger("FRF reference node", o.ReferenceNode);
     WriteInteger("FRF reference direction", o.ReferenceDirection);
+    SetValue("FRF channel table", s.ChannelTable);
     SetValue("Last test folder", s.LastTestFolder);
     SetValue("Last test points", s.LastTestPoints);
     SetValue("Last test lines", s.LastTestLines);

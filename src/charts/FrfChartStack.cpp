@@ -367,3 +367,13 @@ void TFrfChartStack::Repaint() {
     for (TChart* c : FCharts)
         c->Repaint();
 }
+
+void TFrfChartStack::SetOverlayColors(const std::vector<QColor>& colors) {
+    for (size_t i = 0; i < FOverlay.size() && i < colors.size(); ++i)
+        FOverlay[i]->SetColor(colors[i]);
+    Repaint();
+}
+
+const std::vector<double>& TFrfChartStack::OverlayValues(int i) const {
+    return FOverlay.at(size_t(i))->YValues();
+}

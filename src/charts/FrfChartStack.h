@@ -21,6 +21,7 @@
 #include "charts/Chart.h"
 #include "spectrum/ModeFinder.h"
 
+#include <QColor>
 #include <QWidget>
 #include <functional>
 #include <utility>
@@ -91,6 +92,11 @@ public:
     void SetOverlay(const std::vector<double>& frequency,
                     const std::vector<std::vector<double>>& magnitudes);
     int OverlayCount() const { return int(FOverlay.size()); }
+    // The overlay's curves in colours of their own, in order (several
+    // responses told apart); curves beyond the list stay grey.
+    void SetOverlayColors(const std::vector<QColor>& colors);
+    // The |H| values an overlay curve draws (line 1 on), as MagnitudeValues.
+    const std::vector<double>& OverlayValues(int i) const;
     // The mark text of a mode, frequency over damping: "180.0 Hz\n2.00 %".
     static QString ModeText(const TMode& mode);
 

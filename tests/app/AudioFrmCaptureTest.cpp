@@ -10,6 +10,7 @@
 #include "charts/ColorLineTool.h"
 #include "charts/FastLineSeries.h"
 #include "charts/SignalChart.h"
+#include "platform/SimulatedPlate.h"
 
 #include <QFile>
 #include <QImage>
@@ -352,19 +353,21 @@ TEST(HeadlessRun, WritesTheSpectrumTheAudioAndAPicture) {
 
 // The program's own services: real time, the Qt event loop, and on a machine
 // without a capture device the simulated hammer as the default device (the
-// simulated hammer and structure, then the hammer and beam of a roving test,
-// follow it in the list).
+// simulated hammer and structure, the hammer and beam of a roving test, and
+// the hammer and plate of several channels follow it in the list).
 TEST(DesktopServices, StartRecordsTheSimulatedHammerWithoutASoundCard) {
     TDesktopServices desktop;
     TAudioFrmServices services = desktop.Services();
     if (!services.WaveIn->IsSimulated(0))
         GTEST_SKIP() << "this machine has a capture device of its own";
-    ASSERT_EQ(services.WaveIn->NumDevs(), 3);
+    ASSERT_EQ(services.WaveIn->NumDevs(), 4);
     EXPECT_EQ(services.WaveIn->ProductName(0), "Simulated hammer");
     EXPECT_EQ(services.WaveIn->ProductName(1), "Simulated hammer and structure");
     EXPECT_EQ(services.WaveIn->ProductName(2), "Simulated hammer and beam");
     EXPECT_EQ(services.WaveIn->InputChannels(1), 2);
     EXPECT_EQ(services.WaveIn->InputChannels(2), 2);
+    EXPECT_EQ(services.WaveIn->ProductName(3), SimulatedPlateName);
+    EXPECT_EQ(services.WaveIn->InputChannels(3), 5);
     QTemporaryDir dir;
     TMessageLog messages;
     services.DataFolder = dir.path();

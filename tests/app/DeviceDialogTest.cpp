@@ -1,6 +1,7 @@
 #include "AppTestUtil.h"
 #include "app/RecordingDeviceFrm.h"
 
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
@@ -48,6 +49,26 @@ TEST(DeviceDialogTest, OkTakesTheClickedDeviceCancelKeepsTheOld) {
     });
     EXPECT_FALSE(ShowDeviceDialog(nullptr, TwoDevices, device));
     EXPECT_EQ(device, 1);
+}
+
+// Below the list, the inputs of the device selected: whether it can
+// measure an FRF, or several responses.
+TEST(DeviceDialogTest, SaysHowManyInputsTheSelectedDeviceHas) {
+    TRecordingDeviceFrm d(TwoDevices);
+    d.show();
+    EXPECT_FALSE(d.LabelInputs->isVisible()); // nothing said without the counts
+    d.SetInputCounts({2, 1, 5});
+    const struct {
+        int Row;
+        const char* Says;
+    } cases[] = {{0, "Input channels: 2"}, {1, "Input channels: 1"}, {2, "Input channels: 5"}};
+    for (const auto& c : cases) {
+        d.ListBoxDevices->setCurrentRow(c.Row);
+        EXPECT_TRUE(d.LabelInputs->isVisible());
+        EXPECT_EQ(d.LabelInputs->text(), c.Says);
+    }
+    EXPECT_EQ(d.ListBoxDevices->item(2)->toolTip(), "5 input channels");
+    EXPECT_EQ(d.ListBoxDevices->item(2)->text(), "Simulated hammer"); // the name as it was
 }
 
 } // namespace

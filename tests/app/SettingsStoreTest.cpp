@@ -100,6 +100,9 @@ TEST_F(SettingsStoreTest, SaveWritesEveryKeyWithItsTypeAndLoadsBack) {
     s.Frf.ResponseDirection = -1;
     s.Frf.ReferenceNode = 9;
     s.Frf.ReferenceDirection = 2;
+    // Commas and line breaks: the INI file must give back one text, not a list.
+    s.ChannelTable = "channel,role,node,direction,sensitivity,unit,volts\n"
+                     "1,force,7,+Z,2.25,N,10\n2,response,7,+X,102.1,g,10\n";
     s.LastTestFolder = "/home/operator/tests/bridge deck";
     s.LastTestPoints = "/home/operator/plans/deck.csv";
     s.LastTestLines = "/home/operator/plans/deck-lines.csv";
@@ -109,25 +112,21 @@ TEST_F(SettingsStoreTest, SaveWritesEveryKeyWithItsTypeAndLoadsBack) {
     q.beginGroup("AudioFrm");
     QStringList keys = q.childKeys();
     keys.sort();
-    QStringList expected = {"Maximized", "width", "height", "left", "top", "PanelMainHeight",
-                            "PanelMainWidth", "SignalChartForce", "SpectrumChartAve",
-                            "Recording Device", "Recording Device Name", "FBitsPerSample",
-                            "FSamplesPerSec",
-                            "FSigLenSamples", "logarithmic", "Zero padding", "StartFrequency",
-                            "EndFrequency", "ForcePosMs", "Averaging", "Num averages",
-                            "Auto reset", "Audio alerts", "Auto reject",
-                            "Auto reject double hits", "Show hit list", "Hit list area",
-                            "Hit list size",
-                            // the measurement and the FRF: keys of their own
-                            "Measurement", "FRF force channel", "FRF force sensitivity mV per N",
-                            "FRF response sensitivity", "FRF response unit",
-                            "FRF force volts full scale", "FRF response volts full scale",
-                            "FRF type", "FRF estimator", "FRF exponential window",
-                            "FRF exponential window end percent", "FRF response node",
-                            "FRF response direction", "FRF reference node",
-                            "FRF reference direction",
-                            // where the last modal test was, and its points and lines
-                            "Last test folder", "Last test points", "Last test lines"};
+    QStringList expected = {
+        "Maximized", "width", "height", "left", "top", "PanelMainHeight", "PanelMainWidth",
+        "SignalChartForce", "SpectrumChartAve", "Recording Device", "Recording Device Name",
+        "FBitsPerSample", "FSamplesPerSec", "FSigLenSamples", "logarithmic", "Zero padding",
+        "StartFrequency", "EndFrequency", "ForcePosMs", "Averaging", "Num averages", "Auto reset",
+        "Audio alerts", "Auto reject", "Auto reject double hits", "Show hit list", "Hit list area",
+        "Hit list size",
+        // the measurement and the FRF: keys of their own
+        "Measurement", "FRF force channel", "FRF force sensitivity mV per N",
+        "FRF response sensitivity", "FRF response unit", "FRF force volts full scale",
+        "FRF response volts full scale", "FRF type", "FRF estimator", "FRF exponential window",
+        "FRF exponential window end percent", "FRF response node", "FRF response direction",
+        "FRF reference node", "FRF reference direction", "FRF channel table",
+        // where the last modal test was, and its points and lines
+        "Last test folder", "Last test points", "Last test lines"};
     expected.sort();
     EXPECT_EQ(keys, expected);
     EXPECT_EQ(q.value("Maximized").toString(), "0");
