@@ -100,13 +100,12 @@ TTestSetup TestSetupFrom(const TMeasureSession& session, TRovingKind roving, int
 }
 
 TChannelTable RovingTable(TChannelTable table, TRovingKind roving) {
-    std::vector<TChannelRow*> responses;
-    for (TChannelRow& r : table.Rows)
-        if (r.Role == crResponse) responses.push_back(&r);
+    const std::vector<const TChannelRow*> responses = table.Responses();
+    // The roving sensor's node: the first response's.
+    const int sensor = responses.empty() ? 0 : responses.front()->Node.value_or(0);
     for (TChannelRow& r : table.Rows) {
         if (roving == rkHammer && r.Role == crForce) r.Node.reset();
-        if (roving == rkResponse && r.Role == crResponse && !responses.empty() &&
-            r.Node == responses.front()->Node)
+        if (roving == rkResponse && r.Role == crResponse && r.Node.value_or(0) == sensor)
             r.Node.reset();
     }
     return table;
