@@ -149,7 +149,12 @@ void WritePlateTestFiles(const std::string& dir, int hits, const std::vector<int
             StrikePlateAt(sim, hx, hy, 3, plate, sensors);
         }
         sim.Seed = uint32_t(node);
-        const double seconds = (sim.FirstStrikeMs + (hits - 1) * sim.IntervalMs) / 1000 + 1.1;
+        // Quiet, and three seconds apart: a capture of 2 s (0.5 Hz lines)
+        // rings down before the next strike, so the plate's pair 1 % apart
+        // is two peaks for the fit.
+        sim.NoiseLevel = 1e-6;
+        sim.IntervalMs = 3000;
+        const double seconds = (sim.FirstStrikeMs + (hits - 1) * sim.IntervalMs) / 1000 + 2.1;
         WriteSimulatedRecording(dir + "/point" + std::to_string(node) + ".wav", sim, seconds,
                                 16000, 24);
     }

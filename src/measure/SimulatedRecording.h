@@ -33,8 +33,8 @@ void WriteBeamTestFiles(const std::string& dir, int points, int hits);
 // plan to give, the triaxial accelerometer at node 1 on channels 2-4, the
 // single-axis one at node 25 on channel 5, calibrated as the simulation's
 // full scales say), and per point of nodes (every point when empty)
-// pointN.wav: `hits` strikes there along +Z, two seconds apart, five
-// channels at 16 kHz, 24 bits. With roving rkResponse the hammer stays at
+// pointN.wav: `hits` strikes there along +Z, three seconds apart (room for
+// captures of 2 s), five channels at 16 kHz, 24 bits. With roving rkResponse the hammer stays at
 // node 7 (the table's force row names it) and the triaxial accelerometer
 // roves: its rows leave the node empty and each recording has it at the
 // point. Raises on a failed write or a node outside 1..25.

@@ -9,7 +9,7 @@
 // lines.csv), the channel table (channels.csv: the hammer on channel 1, a
 // triaxial accelerometer at node 1 on channels 2-4, a single-axis one at
 // node 25 on channel 5) and one five-channel recording per point
-// (pointN.wav: HITS strikes there, two seconds apart). Default: 3 hits at
+// (pointN.wav: HITS strikes there, three seconds apart). Default: 3 hits at
 // every point. With --roving response the hammer strikes node 7 and the
 // triaxial accelerometer roves from point to point.
 #include "measure/SimulatedRecording.h"
