@@ -33,19 +33,20 @@ const char* const TriaxialCsv = "channel,role,node,direction,sensitivity,unit,vo
                                 "3,response,13,+Y,0.2,m/s2,1\n"
                                 "4,response,13,+Z,0.2,m/s2,1\n";
 
-TNewTestRequest PlateTest(const FrmRig& rig) {
+TNewTestRequest PlateTest(const FrmRig& rig, int count = Side * Side) {
     QFile points(rig.File("plate.csv"));
     EXPECT_TRUE(points.open(QIODevice::WriteOnly));
     points.write("node,x,y,z,direction,label\n");
-    for (int n = 1; n <= Side * Side; ++n)
+    for (int n = 1; n <= count; ++n)
         points.write(QString("%1,%2,%3,0,+Z,\n").arg(n).arg(PlateX(n)).arg(PlateY(n)).toUtf8());
     points.close();
     QFile lines(rig.File("plate-lines.csv"));
     EXPECT_TRUE(lines.open(QIODevice::WriteOnly));
     lines.write("from,to\n");
-    for (int n = 1; n <= Side * Side; ++n) {
-        if ((n - 1) % Side < Side - 1) lines.write(QString("%1,%2\n").arg(n).arg(n + 1).toUtf8());
-        if (n + Side <= Side * Side) lines.write(QString("%1,%2\n").arg(n).arg(n + Side).toUtf8());
+    for (int n = 1; n <= count; ++n) {
+        if ((n - 1) % Side < Side - 1 && n < count)
+            lines.write(QString("%1,%2\n").arg(n).arg(n + 1).toUtf8());
+        if (n + Side <= count) lines.write(QString("%1,%2\n").arg(n).arg(n + Side).toUtf8());
     }
     lines.close();
     TNewTestRequest r;
@@ -150,6 +151,65 @@ TEST(TestWindowChannels, ARovingTriaxialSensorFromNewTestToThreeDimensionalShape
         QCoreApplication::processEvents();
         EXPECT_TRUE(f.grab().save(pictures + "/plate-modal.png"));
     }
+}
+
+// The interface fails mid-test and comes back with two inputs (a cable or a
+// channel lost): the recording stops with the reason, the measured point
+// stays as it was saved, and START is refused naming the row the device
+// can no longer feed until the channels are back.
+TEST(TestWindowChannels, ADeviceThatLosesAChannelMidTestIsRefusedAndNothingIsLost) {
+    TSimulation plate = HammerAndPlate(0, 0);
+    plate.NoiseLevel = 1e-5;
+    FrmRig rig(plate);
+    Prepare(rig);
+    TAudioFrm& f = *rig.frm;
+    f.SetChannelTable(TChannelTable::ParseCsv(TriaxialCsv, "triaxial"));
+    const TNewTestRequest request = PlateTest(rig, 3);
+    rig.newTest = [&](TNewTestRequest& r) {
+        r = request;
+        return true;
+    };
+    f.W.NewTest1->trigger();
+    ASSERT_TRUE(f.Test()) << rig.messages.Texts.join("\n").toStdString();
+    f.Start();
+    ASSERT_TRUE(rig.AdvanceUntil([&] { return f.Test()->DoneCount() == 1; }, 5000));
+
+    // The device stops delivering: the recording stops and says why.
+    TSimulation& device = rig.devices.Simulation(0);
+    device.StopAfterMs = 1;
+    rig.Advance(TMeasureSession::StallMs + 2000);
+    EXPECT_FALSE(f.Session.Recording());
+    EXPECT_TRUE(rig.messages.Texts.join("\n").contains(TMeasureSession::DeviceStoppedMessage))
+        << rig.messages.Texts.join("\n").toStdString();
+    const int done = f.Test()->DoneCount();
+    ASSERT_LT(done, 3);
+    auto manifest = [&] {
+        QFile m(request.Folder + "/test.json");
+        EXPECT_TRUE(m.open(QIODevice::ReadOnly));
+        return m.readAll().toStdString();
+    };
+    const std::string before = manifest();
+
+    // It comes back with two inputs: refused, naming the first row it lacks.
+    device.StopAfterMs = 0;
+    device.Channels = 2;
+    rig.messages.Texts.clear();
+    f.W.BtnMonitor->click(); // START
+    EXPECT_FALSE(f.Session.Recording());
+    ASSERT_EQ(rig.messages.Texts.size(), 1) << rig.messages.Texts.join("\n").toStdString();
+    EXPECT_TRUE(rig.messages.Texts[0].contains("Row 3 (channel 3)"))
+        << rig.messages.Texts[0].toStdString();
+    // Nothing measured was lost.
+    EXPECT_EQ(manifest(), before);
+    const TModalTest reopened = TModalTest::Open(QFile::encodeName(request.Folder).toStdString());
+    EXPECT_EQ(reopened.DoneCount(), done);
+    EXPECT_TRUE(reopened.DamagedNodes().empty());
+
+    // With the channels back the test goes on.
+    device.Channels = 5;
+    f.W.BtnMonitor->click();
+    EXPECT_TRUE(f.Session.Recording());
+    ASSERT_TRUE(rig.AdvanceUntil([&] { return f.Test()->DoneCount() == done + 1; }, 5000));
 }
 
 } // namespace
