@@ -1,8 +1,6 @@
 #include "modal/Lscf.h"
 
-namespace {
-
-TPolyBand OneReference(const TFrfBand& band) {
+TPolyBand OneReferenceBand(const TFrfBand& band) {
     TPolyBand poly;
     poly.Frequency = band.Frequency;
     poly.Lines = band.Lines;
@@ -12,9 +10,7 @@ TPolyBand OneReference(const TFrfBand& band) {
     return poly;
 }
 
-} // namespace
-
-TLscf::TLscf(const TFrfBand& band, int maxOrder) : FFit(OneReference(band), maxOrder) {}
+TLscf::TLscf(const TFrfBand& band, int maxOrder) : FFit(OneReferenceBand(band), maxOrder) {}
 
 std::vector<std::complex<double>> TLscf::Poles(int order) {
     std::vector<std::complex<double>> poles;

@@ -16,6 +16,9 @@
 #include <complex>
 #include <vector>
 
+// The band's FRFs as a band of one reference, each FRF a response.
+TPolyBand OneReferenceBand(const TFrfBand& band);
+
 class TLscf {
 public:
     // Forms the lag sums of the band's FRFs up to maxOrder (>= 2).

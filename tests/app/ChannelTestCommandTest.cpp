@@ -2,7 +2,7 @@
 // simulated plate measured through five inputs (the hammer, a triaxial
 // accelerometer at node 1, a single-axis one at node 25), made, filled from
 // recordings, listed, exported and fitted; and the mistakes a table brings.
-#include "app/TestCommand.h"
+#include "TestCommandRun.h"
 #include "files/UffFunctions.h"
 #include "measure/SimulatedRecording.h"
 #include "platform/SimulatedBeam.h"
@@ -21,28 +21,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-struct TRun {
-    int Rc;
-    std::string Out, Err;
-};
-
-TRun Cmd(const QStringList& args) {
-    std::ostringstream out, err;
-    const int rc = TTestCommand::Main(args, out, err);
-    return {rc, out.str(), err.str()};
-}
-
-std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-std::string FirstLine(const std::string& s) {
-    return s.substr(0, s.find('\n'));
-}
 
 class ChannelTestCommand : public ::testing::Test {
 protected:

@@ -2,7 +2,7 @@
 // beam made (from a CSV plan or a universal file's geometry), filled point
 // by point, listed, fitted and exported, and each mistake answered with its
 // exit status and one line, the test left as it was.
-#include "app/TestCommand.h"
+#include "TestCommandRun.h"
 #include "files/UffModeShapes.h"
 #include "files/UffScan.h"
 #include "measure/SimulatedRecording.h"
@@ -22,29 +22,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-struct TRun {
-    int Rc;
-    std::string Out, Err;
-};
-
-TRun Cmd(const QStringList& args) {
-    std::ostringstream out, err;
-    const int rc = TTestCommand::Main(args, out, err);
-    return {rc, out.str(), err.str()};
-}
-
-std::string Read(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-// The first line of an error (a usage error is followed by the usage text).
-std::string FirstLine(const std::string& s) {
-    return s.substr(0, s.find('\n'));
-}
 
 class TestCommand : public ::testing::Test {
 protected:

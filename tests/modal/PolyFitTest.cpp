@@ -2,6 +2,7 @@
 // nearly square plate come out as two modes each, with their own shapes over
 // the struck points, where the one-reference fit of the same FRFs cannot
 // tell them apart; bad reference sets are refused with their reason.
+#include "modal/Lscf.h"
 #include "modal/ModalFiles.h"
 #include "modal/ModalFit.h"
 
@@ -208,12 +209,7 @@ TEST(PolyFitTest, OneReferenceDiagramHasTheSingleReferencePoles) {
     // the same poles as the single-reference diagram, to 1e-10.
     const TFrfSet set = TBeam().Frfs();
     const TFrfBand band = set.Band(10, 600);
-    TPolyBand poly;
-    poly.Frequency = band.Frequency;
-    poly.Lines = band.Lines;
-    poly.References = 1;
-    for (const std::complex<double>* h : band.H)
-        poly.H.push_back({h});
+    const TPolyBand poly = OneReferenceBand(band);
     const TStabilisation one(band, 2, 40), matrix(poly, 2, 40);
     EXPECT_EQ(matrix.References(), 1);
     ASSERT_EQ(matrix.Poles().size(), one.Poles().size());
