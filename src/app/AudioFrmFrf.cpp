@@ -390,19 +390,9 @@ void TAudioFrm::SetChannels(const TFrfOptions& o, const std::optional<TChannelTa
     // A table confirmed as it was changes nothing: its average goes on (the
     // session would take the options' two inputs back on the way).
     if (table && table == before && o == beforeOptions) return;
-    try {
-        Session.SetFrfOptions(o);
-        if (table) Session.SetChannelTable(*table);
-    } catch (...) {
-        // The options and the table are one setting: neither changes. (What
-        // refused them before they changed refuses the way back too.)
-        try {
-            Session.SetFrfOptions(beforeOptions);
-            if (before) Session.SetChannelTable(*before);
-        } catch (...) {
-        }
-        throw;
-    }
+    // The options and the table are one setting, set in one step: a refusal
+    // changes neither.
+    Session.SetFrfOptions(o, table ? *table : TChannelTable::FromFrfOptions(o));
     ShowMeasurement();
     ShowFrf();
 }

@@ -496,7 +496,15 @@ bool TMeasureSession::RestoreMeasurement(TKeptMeasurement& k) {
 }
 
 void TMeasureSession::SetFrfOptions(const TFrfOptions& options) {
-    const TChannelTable table = TChannelTable::FromFrfOptions(options);
+    TakeFrfOptions(options, TChannelTable::FromFrfOptions(options));
+}
+
+void TMeasureSession::SetFrfOptions(const TFrfOptions& options, const TChannelTable& table) {
+    table.Validate(TChannelTable::MaxChannels); // the device is asked at the start
+    TakeFrfOptions(options, table);
+}
+
+void TMeasureSession::TakeFrfOptions(const TFrfOptions& options, const TChannelTable& table) {
     CheckFrf(FMeasurement, options, table);
     if (FRecording && FMeasurement == mtFrf && table.ChannelsUsed() != FChannelTable.ChannelsUsed())
         throw std::runtime_error("Stop the recording before changing the channel table");

@@ -163,6 +163,12 @@ public:
     // channel table becomes the options' own two-channel one
     // (TChannelTable::FromFrfOptions).
     void SetFrfOptions(const TFrfOptions& options);
+    // The options (their FRF type, estimator and exponential window) with
+    // the table that says what each input carries, in one step: checked
+    // together, and allowed while recording as long as the table reads as
+    // many inputs as the one in use (the recorder's channels stay open as
+    // they are). Raises, changing nothing, as the two calls would.
+    void SetFrfOptions(const TFrfOptions& options, const TChannelTable& table);
     const TFrfOptions& FrfOptions() const { return FFrfOptions; }
     // What each input carries: the force, the responses and their
     // calibration. It takes the place of the options' channels, nodes,
@@ -342,6 +348,9 @@ private:
     TFrfSettings BaseFrfSettings() const;
     // Takes the table and its response rows.
     void TakeChannelTable(const TChannelTable& table);
+    // SetFrfOptions once the table is known to be one: checked with the
+    // options, then both taken.
+    void TakeFrfOptions(const TFrfOptions& options, const TChannelTable& table);
     // Sizes a signal and a raw copy per response and points the capture at
     // them.
     void SizeResponses();

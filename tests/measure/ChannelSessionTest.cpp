@@ -173,6 +173,34 @@ TEST(ChannelSession, AHitWhoseResponseClipsIsRejectedNamingTheChannel) {
         << ::testing::PrintToString(w);
 }
 
+// The estimator, type or exponential window changed while recording with a
+// table: taken with the table in one step, the average starting anew on the
+// same inputs; a table of other inputs waits for STOP, and nothing changes.
+TEST(ChannelSession, OptionsChangeWhileRecordingKeepTheTable) {
+    PlateRig r(PlateTable());
+    r.session.Start();
+    ASSERT_TRUE(r.rig.AdvanceUntil([&] { return r.session.Frf.Averaged() >= 1; }, 5000));
+    TFrfOptions h2 = r.session.FrfOptions();
+    h2.Estimate = feH2;
+    r.session.SetFrfOptions(h2, PlateTable());
+    EXPECT_TRUE(r.session.Recording());
+    EXPECT_EQ(r.session.ChannelTable(), PlateTable());
+    EXPECT_EQ(r.session.FrfOptions().Estimate, feH2);
+    EXPECT_EQ(r.session.Frf.Averaged(), 0u);
+    ASSERT_TRUE(r.rig.AdvanceUntil([&] { return r.session.Frf.Averaged() >= 1; }, 5000));
+    EXPECT_EQ(r.session.Frf.ResponseCount(), 4);
+    EXPECT_EQ(&r.session.Frf.H(3), &r.session.Frf.H2(3));
+
+    TChannelTable fewer = PlateTable();
+    fewer.Rows.pop_back();
+    TFrfOptions h1 = h2;
+    h1.Estimate = feH1;
+    EXPECT_EQ(ErrorOf([&] { r.session.SetFrfOptions(h1, fewer); }),
+              "Stop the recording before changing the channel table");
+    EXPECT_EQ(r.session.ChannelTable(), PlateTable());
+    EXPECT_EQ(r.session.FrfOptions().Estimate, feH2);
+}
+
 TEST(ChannelSession, ATableTheRecorderCannotTakeIsRefusedAndNothingStarts) {
     // Six inputs asked of a device with five: refused at START, naming the row.
     {
