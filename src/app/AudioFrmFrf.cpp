@@ -280,9 +280,14 @@ void TAudioFrm::WaitForLiveFit() {
 void TAudioFrm::ShowModesTable() {
     const QString unit = QString::fromStdString(Session.Frf.Unit());
     // With several responses each mode's |H| is that of the response it
-    // shows best, named in a column of its own.
+    // shows best, named in a column of its own; when their units differ
+    // (an accelerometer and a microphone) each value carries its own.
     const bool several = Session.Measurement() == mtFrf && Session.ResponseCount() > 1;
-    QStringList header{"Mode", "f (Hz)", "Damping (%)", QString("|H| (%1)").arg(unit)};
+    bool mixed = false;
+    for (int r = 1; several && r < Session.Frf.ResponseCount(); ++r)
+        mixed = mixed || Session.Frf.Unit(r) != Session.Frf.Unit(0);
+    QStringList header{"Mode", "f (Hz)", "Damping (%)",
+                       mixed ? QString("|H|") : QString("|H| (%1)").arg(unit)};
     if (several) header << "Response";
     W.TableModes->setColumnCount(int(header.size()));
     W.TableModes->setHorizontalHeaderLabels(header);
@@ -292,7 +297,10 @@ void TAudioFrm::ShowModesTable() {
         const TMode& m = FModes[i];
         const QString cells[] = {QString::number(i + 1), QString::number(m.Frequency, 'f', 2),
                                  QString::number(m.DampingRatio * 100, 'f', 3),
-                                 QString::number(m.Magnitude, 'g', 4),
+                                 QString::number(m.Magnitude, 'g', 4) +
+                                     (mixed ? " " + QString::fromStdString(
+                                                        Session.Frf.Unit(m.Response))
+                                            : QString()),
                                  several ? ResponseName(m.Response) : QString()};
         for (int c = 0; c < int(header.size()); ++c) {
             auto* item = new QTableWidgetItem(cells[c]);

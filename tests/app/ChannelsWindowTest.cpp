@@ -205,6 +205,29 @@ TEST(ChannelsWindow, PlateMeasuredThroughATableMadeInTheDialog) {
             << "mode " << i + 1;
 }
 
+// An accelerometer and a microphone in one table: each mode's |H| carries
+// the unit of the response it is read from, the header none.
+TEST(ChannelsWindow, ModesOfResponsesInDifferentUnitsSayTheirOwn) {
+    FrmRig rig(QuietPlate());
+    TAudioFrm& f = rig.Create();
+    f.SelectMeasurement(mtFrf);
+    f.SetChannelTable(TChannelTable::ParseCsv("channel,role,node,direction,sensitivity,unit\n"
+                                              "1,force,7,+Z,4,N\n"
+                                              "4,response,1,+Z,0.2,m/s2\n"
+                                              "5,response,25,+Z,0.2,Pa\n",
+                                              "mixed"));
+    Strike(rig, f, 2);
+    f.WaitForLiveFit();
+    rig.Advance(10);
+    ASSERT_FALSE(f.Modes().empty());
+    EXPECT_EQ(f.W.TableModes->horizontalHeaderItem(3)->text(), "|H|");
+    const QString units[] = {"(m/s^2)/N", "Pa/N"};
+    for (int i = 0; i < int(f.Modes().size()); ++i)
+        EXPECT_TRUE(f.W.TableModes->item(i, 3)->text().endsWith(
+            " " + units[f.Modes()[size_t(i)].Response]))
+            << f.W.TableModes->item(i, 3)->text().toStdString();
+}
+
 // A table that cannot measure is refused inside the dialog, which stays open
 // naming the row; Cancel then leaves the two channels as they were.
 TEST(ChannelsWindow, DialogRefusesABadTableNamingTheRow) {
