@@ -7,8 +7,11 @@
 #include "app/AudioFrm.h"
 #include "app/AppPaths.h"
 #include "app/MessageBox.h"
+#include "measure/ChannelTable.h"
+#include "measure/SimulatedRecording.h"
 #include "platform/ClockTimerService.h"
 #include "platform/QueuePoster.h"
+#include "platform/SimulatedPlate.h"
 #include "platform/SimulatedWaveInService.h"
 #include "platform/VirtualClock.h"
 
@@ -91,10 +94,89 @@ void BM_CaptureRefillAndDraw(benchmark::State& state) {
     TickFraction(state);
 }
 
+// An FRF capture of several channels shown in the window: the simulated
+// plate's hammer and N - 1 responses replayed from a recording (so the
+// device's own synthesis costs nothing), through a channel table, on the
+// virtual clock; each iteration advances it by one strike (2 s): the
+// recorder's blocks, the capture, its screening, the FRF of every response,
+// the live fit's input and the redraws, then the live fit of every
+// response (on its worker) is waited for. Arg: channels (2 or 8). The CPU
+// column is the window thread's time per capture: the ratio of the
+// 8-channel run's to the 2-channel run's is what several channels cost the
+// window; ms_per_capture (wall) adds the worker's fit.
+void BM_FrfCaptureShown(benchmark::State& state) {
+    const int channels = int(state.range(0));
+    QTemporaryDir dir;
+    TSimulation plate = HammerAndPlate(0.13, 0.21);
+    // Responses 5..8 repeat the corners' sensors: the cost is the channels'.
+    while (plate.ChannelModes.size() < size_t(channels - 1))
+        plate.ChannelModes.push_back(plate.ChannelModes[plate.ChannelModes.size() % 4]);
+    plate.ChannelModes.resize(size_t(channels - 1));
+    plate.Channels = channels;
+    const std::string wav = dir.filePath("plate.wav").toStdString();
+    WriteSimulatedRecording(wav, plate, 24.5, 48000, 24);
+    TSimulation replay;
+    replay.Name = "Replay";
+    replay.WavFile = wav;
+    replay.NoiseLevel = 0;
+    replay.Channels = channels;
+
+    TVirtualClock clock;
+    TQueuePoster poster;
+    TSimulatedWaveInService devices{clock};
+    TClockTimerService timers{clock};
+    devices.AddDevice(replay);
+    TAppPaths::SetDataFolder(dir.path());
+    TAppPaths::SetSettingsFile(dir.filePath("bench.ini"));
+    TMessageBox::SetHandler([](TMessageKind, const QString&) { return true; });
+    TAudioFrmServices s;
+    s.WaveIn = &devices;
+    s.Timers = &timers;
+    s.Poster = &poster;
+    s.PlaySound = [](const QString&) {};
+    {
+        TAudioFrm frm(s);
+        frm.resize(1280, 800);
+        frm.show();
+        frm.Session.SetAveragingKind(akLinearInfinite);
+        frm.Session.SetResetMode(rsAuto);
+        frm.Session.SetSignalLength(32768);
+        frm.SelectMeasurement(mtFrf);
+        TChannelTable table;
+        table.Rows.push_back({1, crForce, 1, 3, std::nullopt, cuNewton, 1});
+        for (int c = 2; c <= channels; ++c)
+            table.Rows.push_back({c, crResponse, c, 3, std::nullopt, cuG, 1});
+        if (channels > 2) frm.SetChannelTable(table);
+        frm.Start();
+        auto advance = [&](double ms) {
+            const int64_t until = clock.NowNs() + int64_t(ms * 1e6);
+            while (clock.NowNs() < until) {
+                clock.Advance(int64_t(10e6));
+                poster.Drain();
+                QCoreApplication::processEvents();
+            }
+            frm.WaitForLiveFit();
+            poster.Drain();
+            QCoreApplication::processEvents();
+        };
+        advance(2500); // the first strike, and the plans
+        for (auto _ : state) advance(2000);
+        state.counters["ms_per_capture"] =
+            benchmark::Counter(double(state.iterations()) * 1e-3,
+                               benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+        state.counters["captures"] = double(frm.Session.AverageCount());
+        frm.StopRecording();
+    }
+    TMessageBox::SetHandler(nullptr);
+    TAppPaths::SetDataFolder(QString());
+    TAppPaths::SetSettingsFile(QString());
+}
+
 } // namespace
 
 BENCHMARK(BM_CaptureWithChartRefill)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CaptureRefillAndDraw)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FrfCaptureShown)->Arg(2)->Arg(8)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
