@@ -33,8 +33,10 @@ struct TRig {
     std::unique_ptr<TAudioFrm> frm;
     TVec capture;
 
-    TRig() {
-        devices.AddDevice(TSimulation{});
+    // The window on this device, its average infinite and re-armed by
+    // itself.
+    explicit TRig(const TSimulation& device = {}) {
+        devices.AddDevice(device);
         TAppPaths::SetDataFolder(dir.path());
         TAppPaths::SetSettingsFile(dir.filePath("bench.ini"));
         TMessageBox::SetHandler([](TMessageKind, const QString&) { return true; });
@@ -48,6 +50,16 @@ struct TRig {
         frm->show();
         frm->Session.SetAveragingKind(akLinearInfinite);
         frm->Session.SetResetMode(rsAuto);
+        QCoreApplication::processEvents();
+    }
+    ~TRig() {
+        frm.reset();
+        TMessageBox::SetHandler(nullptr);
+        TAppPaths::SetDataFolder(QString());
+        TAppPaths::SetSettingsFile(QString());
+    }
+    // The largest built-in settings and a capture to hand over.
+    void LargestCapture() {
         frm->Session.SetSignalLength(65536);
         frm->SelectZeroPadding(4);
         // A struck, ringing structure in raw 16-bit units.
@@ -56,12 +68,6 @@ struct TRig {
             capture[i] = std::round(20000 * std::exp(-i / 3000.0) *
                                     std::sin(2 * std::numbers::pi * 440 * i / 44100.0));
         QCoreApplication::processEvents();
-    }
-    ~TRig() {
-        frm.reset();
-        TMessageBox::SetHandler(nullptr);
-        TAppPaths::SetDataFolder(QString());
-        TAppPaths::SetSettingsFile(QString());
     }
     void OneCapture() {
         // What the recorder hands over, then the step a tick takes with it.
@@ -77,6 +83,7 @@ void TickFraction(benchmark::State& state) {
 
 void BM_CaptureWithChartRefill(benchmark::State& state) {
     TRig rig;
+    rig.LargestCapture();
     rig.OneCapture();
     for (auto _ : state) rig.OneCapture();
     TickFraction(state);
@@ -85,6 +92,7 @@ void BM_CaptureWithChartRefill(benchmark::State& state) {
 
 void BM_CaptureRefillAndDraw(benchmark::State& state) {
     TRig rig;
+    rig.LargestCapture();
     rig.OneCapture();
     QCoreApplication::processEvents();
     for (auto _ : state) {
@@ -121,55 +129,33 @@ void BM_FrfCaptureShown(benchmark::State& state) {
     replay.NoiseLevel = 0;
     replay.Channels = channels;
 
-    TVirtualClock clock;
-    TQueuePoster poster;
-    TSimulatedWaveInService devices{clock};
-    TClockTimerService timers{clock};
-    devices.AddDevice(replay);
-    TAppPaths::SetDataFolder(dir.path());
-    TAppPaths::SetSettingsFile(dir.filePath("bench.ini"));
-    TMessageBox::SetHandler([](TMessageKind, const QString&) { return true; });
-    TAudioFrmServices s;
-    s.WaveIn = &devices;
-    s.Timers = &timers;
-    s.Poster = &poster;
-    s.PlaySound = [](const QString&) {};
-    {
-        TAudioFrm frm(s);
-        frm.resize(1280, 800);
-        frm.show();
-        frm.Session.SetAveragingKind(akLinearInfinite);
-        frm.Session.SetResetMode(rsAuto);
-        frm.Session.SetSignalLength(32768);
-        frm.SelectMeasurement(mtFrf);
-        TChannelTable table;
-        table.Rows.push_back({1, crForce, 1, 3, std::nullopt, cuNewton, 1});
-        for (int c = 2; c <= channels; ++c)
-            table.Rows.push_back({c, crResponse, c, 3, std::nullopt, cuG, 1});
-        if (channels > 2) frm.SetChannelTable(table);
-        frm.Start();
-        auto advance = [&](double ms) {
-            const int64_t until = clock.NowNs() + int64_t(ms * 1e6);
-            while (clock.NowNs() < until) {
-                clock.Advance(int64_t(10e6));
-                poster.Drain();
-                QCoreApplication::processEvents();
-            }
-            frm.WaitForLiveFit();
-            poster.Drain();
+    TRig rig(replay);
+    TAudioFrm& frm = *rig.frm;
+    frm.Session.SetSignalLength(32768);
+    frm.SelectMeasurement(mtFrf);
+    TChannelTable table;
+    table.Rows.push_back({1, crForce, 1, 3, std::nullopt, cuNewton, 1});
+    for (int c = 2; c <= channels; ++c)
+        table.Rows.push_back({c, crResponse, c, 3, std::nullopt, cuG, 1});
+    if (channels > 2) frm.SetChannelTable(table);
+    frm.Start();
+    auto advance = [&](double ms) {
+        const int64_t until = rig.clock.NowNs() + int64_t(ms * 1e6);
+        while (rig.clock.NowNs() < until) {
+            rig.clock.Advance(int64_t(10e6));
+            rig.poster.Drain();
             QCoreApplication::processEvents();
-        };
-        advance(2500); // the first strike, and the plans
-        for (auto _ : state) advance(2000);
-        state.counters["ms_per_capture"] =
-            benchmark::Counter(double(state.iterations()) * 1e-3,
-                               benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-        state.counters["captures"] = double(frm.Session.AverageCount());
-        frm.StopRecording();
-    }
-    TMessageBox::SetHandler(nullptr);
-    TAppPaths::SetDataFolder(QString());
-    TAppPaths::SetSettingsFile(QString());
+        }
+        frm.WaitForLiveFit();
+        rig.poster.Drain();
+        QCoreApplication::processEvents();
+    };
+    advance(2500); // the first strike, and the plans
+    for (auto _ : state) advance(2000);
+    state.counters["ms_per_capture"] = benchmark::Counter(
+        double(state.iterations()) * 1e-3, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["captures"] = double(frm.Session.AverageCount());
+    frm.StopRecording();
 }
 
 } // namespace

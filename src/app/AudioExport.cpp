@@ -31,10 +31,9 @@ void WriteWav(const std::string& file, const TAudioExport::TData& d) {
         return;
     }
     const TVec* source = d.RecordingMode == rmCapture ? d.RawSignal : d.SignalData;
-    const TVec* response = d.RecordingMode == rmCapture && source ? d.RawResponse : nullptr;
     const TVec none;
-    WriteCaptureWav(file, source ? *source : none, response, d.ForceChannel, d.ScaleFactor,
-                    d.BitsPerSample, d.SamplesPerSec);
+    WriteCaptureWav(file, {source ? source : &none}, d.ScaleFactor, d.BitsPerSample,
+                    d.SamplesPerSec);
 }
 
 } // namespace
@@ -48,17 +47,11 @@ TAudioExport::TData TAudioExport::FromSession(const TMeasureSession& s) {
     d.BitsPerSample = s.BitsPerSample();
     d.SamplesPerSec = s.SamplesPerSec();
     if (s.Measurement() == mtFrf) {
-        d.RawResponse = &s.RawResponse();
-        d.ForceChannel = s.FrfOptions().ForceChannel == chRight ? 1 : 0;
-        const TChannelTable& table = s.ChannelTable();
-        if (s.ResponseCount() > 1 || table.ChannelsUsed() > 2) {
-            d.Channels.assign(size_t(table.ChannelsUsed()), nullptr);
-            if (const TChannelRow* force = table.Force())
-                d.Channels[size_t(force->Channel - 1)] = &s.RawSignal();
-            const std::vector<const TChannelRow*> responses = table.Responses();
-            for (int r = 0; r < s.ResponseCount() && r < int(responses.size()); ++r)
-                d.Channels[size_t(responses[r]->Channel - 1)] = &s.RawResponse(r);
-        }
+        // The options' two channels are a table of their own.
+        std::vector<const TVec*> responses;
+        for (int r = 0; r < s.ResponseCount(); ++r)
+            responses.push_back(&s.RawResponse(r));
+        d.Channels = s.ChannelTable().ByInput(&s.RawSignal(), responses, nullptr);
     }
     return d;
 }

@@ -1,8 +1,8 @@
 #pragma once
 // TAudioExport: "Save audio to wav". Writes the last capture (capture mode) or
-// the latest block (continuous mode) as a mono PCM WAV file (two channels
-// for an FRF capture: force and response; every channel of a channel
-// table's capture) in raw sample units at the recording's bit depth.
+// the latest block (continuous mode) as a mono PCM WAV file (every channel
+// of an FRF capture, where its channel table reads them) in raw sample units
+// at the recording's bit depth.
 //
 // The writer fills a temporary file beside the target, which replaces the
 // target only when complete; failures throw std::runtime_error and leave an
@@ -28,14 +28,11 @@ public:
         double ScaleFactor = 100.0 / 32767.0;  // raw units -> percent
         int BitsPerSample = 16;
         int SamplesPerSec = 44100;
-        // Two channels (capture mode): the response's uncut capture, percent
-        // of full scale, written beside the force on the other channel.
-        const TVec* RawResponse = nullptr;
-        int ForceChannel = 0; // 0 left, 1 right
-        // A channel table's capture (capture mode): every input up to the
-        // highest the table uses, in order, null for one it leaves unused
-        // (written silent), so the file reads back with the same table.
-        // Empty: the two-channel form above.
+        // An FRF capture (capture mode): every input up to the highest the
+        // channel table reads, in order (the force and each response uncut,
+        // percent of full scale), null for one it leaves unused (written
+        // silent), so the file reads back with the same table. Empty: the
+        // signal alone.
         std::vector<const TVec*> Channels{};
     };
 

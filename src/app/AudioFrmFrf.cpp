@@ -533,10 +533,8 @@ void TAudioFrm::SaveFrfTo(const QString& path, int filterIndex) {
     // A table's responses are named and placed by their rows, as the batch
     // saves them: "4+Y".
     const std::optional<TChannelTable> table = ChannelTableInUse();
-    std::vector<std::string> names;
-    if (table && Session.Frf.ResponseCount() > 1)
-        for (const TChannelRow* row : table->Responses())
-            names.push_back(std::to_string(row->Node.value_or(0)) + DirectionText(row->Direction));
+    const std::vector<std::string> names =
+        table ? table->ResponseNames() : std::vector<std::string>{};
     if (filterIndex == TSaveDialogs::FrfFilterUff) {
         WriteUff(path.toStdString(), Session.Frf,
                  table ? table->Uff() : Session.FrfOptions().Uff());

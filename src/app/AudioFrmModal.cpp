@@ -88,16 +88,9 @@ TFrfSet TAudioFrm::AverageAsFrfSet() const {
         return EstimatorFrfSet(e, std::move(ends));
     }
     // Each response where its row places it, against the force's.
-    const TChannelRow* force = table->Force();
-    std::vector<TFrf> ends;
-    for (const TChannelRow* row : table->Responses()) {
-        TFrf& h = ends.emplace_back();
+    std::vector<TFrf> ends = table->FrfEnds();
+    for (TFrf& h : ends)
         h.Source = "the FRF average";
-        h.ResponseNode = row->Node.value_or(0);
-        h.ResponseDirection = row->Direction;
-        h.ReferenceNode = force ? force->Node.value_or(0) : 0;
-        h.ReferenceDirection = force ? force->Direction : 3;
-    }
     return EstimatorFrfSet(e, std::move(ends));
 }
 

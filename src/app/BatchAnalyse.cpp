@@ -457,11 +457,8 @@ void TBatchAnalyse::Run(const TOptions& o, std::ostream& out, std::ostream& err)
         session.SetChannelTable(*table);
     }
     // What names response r in files and lines: "4+Y".
-    std::vector<std::string> responseNames;
-    if (table)
-        for (const TChannelRow* row : table->Responses())
-            responseNames.push_back(std::to_string(row->Node.value_or(0)) +
-                                    DirectionText(row->Direction));
+    const std::vector<std::string> responseNames =
+        table ? table->ResponseNames() : std::vector<std::string>{};
 
     session.SetExcludedCaptures(o.ExcludeCaptures);
     // Nothing is reviewed after the run: no raw capture needs keeping.
@@ -500,19 +497,8 @@ void TBatchAnalyse::Run(const TOptions& o, std::ostream& out, std::ostream& err)
     if (o.Frf) {
         // The modal fit's modes; the peak picks when it finds none.
         bool topOrdersAdd = false;
-        std::vector<TFrf> dofs;
-        if (table) {
-            const TChannelRow& force = *table->Force();
-            for (const TChannelRow* row : table->Responses()) {
-                TFrf h;
-                h.ResponseNode = row->Node.value_or(0);
-                h.ResponseDirection = row->Direction;
-                h.ReferenceNode = force.Node.value_or(0);
-                h.ReferenceDirection = force.Direction;
-                dofs.push_back(std::move(h));
-            }
-        }
-        modes = ModesOrPeaks(FitEstimatorModes(EstimatorFitInput(frf, std::move(dofs)),
+        modes = ModesOrPeaks(FitEstimatorModes(EstimatorFitInput(frf, table ? table->FrfEnds()
+                                                                          : std::vector<TFrf>{}),
                                                &topOrdersAdd),
                              frf);
         // With several responses each mode names the one whose |H| it gives.

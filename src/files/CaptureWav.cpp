@@ -58,14 +58,3 @@ void WriteCaptureWav(const std::string& path, const std::vector<const TVec*>& ch
     w.WriteData();
     w.CloseFile();
 }
-
-void WriteCaptureWav(const std::string& path, const TVec& force, const TVec* response,
-                     int forceChannel, double scaleFactor, int bits, int rate) {
-    if (!response) {
-        WriteCaptureWav(path, {&force}, scaleFactor, bits, rate);
-        return;
-    }
-    const bool forceRight = forceChannel == 1;
-    WriteCaptureWav(path, {forceRight ? response : &force, forceRight ? &force : response},
-                    scaleFactor, bits, rate);
-}

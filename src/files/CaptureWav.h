@@ -15,7 +15,3 @@
 void WriteCaptureWav(const std::string& path, const std::vector<const TVec*>& channels,
                      double scaleFactor, int bits, int rate, bool floatingPoint = false);
 
-// The force alone, or force and response, each on the channel (0 or 1) the
-// recording had it on.
-void WriteCaptureWav(const std::string& path, const TVec& force, const TVec* response,
-                     int forceChannel, double scaleFactor, int bits, int rate);

@@ -6,6 +6,8 @@
 #include "measure/CsvText.h"
 #include "measure/FrfOptions.h"
 #include "measure/TestPlan.h"
+#include "modal/FrfSet.h"
+#include "vec/Vec.h"
 
 #include <algorithm>
 #include <charconv>
@@ -369,4 +371,35 @@ TUffOptions TChannelTable::Uff() const {
         u.ResponseDirection = u.Responses.front().Direction;
     }
     return u;
+}
+
+std::vector<TFrf> TChannelTable::FrfEnds() const {
+    const TUffOptions u = Uff();
+    std::vector<TFrf> ends;
+    for (const TUffDof& r : u.Responses) {
+        TFrf& h = ends.emplace_back();
+        h.ResponseNode = r.Node;
+        h.ResponseDirection = r.Direction;
+        h.ReferenceNode = u.ReferenceNode;
+        h.ReferenceDirection = u.ReferenceDirection;
+    }
+    return ends;
+}
+
+std::vector<std::string> TChannelTable::ResponseNames() const {
+    std::vector<std::string> names;
+    for (const TChannelRow* row : Responses())
+        names.push_back(std::to_string(row->Node.value_or(0)) + DirectionText(row->Direction));
+    return names;
+}
+
+std::vector<const TVec*> TChannelTable::ByInput(const TVec* force,
+                                                const std::vector<const TVec*>& responses,
+                                                const TVec* unused) const {
+    std::vector<const TVec*> inputs(size_t(ChannelsUsed()), unused);
+    if (const TChannelRow* f = Force()) inputs[size_t(f->Channel - 1)] = force;
+    const std::vector<const TChannelRow*> rows = Responses();
+    for (size_t r = 0; r < rows.size() && r < responses.size(); ++r)
+        inputs[size_t(rows[r]->Channel - 1)] = responses[r];
+    return inputs;
 }

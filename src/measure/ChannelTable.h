@@ -37,8 +37,10 @@
 #include <string>
 #include <vector>
 
+struct TFrf;
 struct TFrfOptions;
 struct TUffOptions;
+class TVec;
 
 // (Fixed underlying types: a stored value outside the list is still a
 // value, which Validate refuses.)
@@ -112,6 +114,16 @@ public:
     // force row's as the reference. Rows without a node give node 0, which
     // the writer refuses.
     TUffOptions Uff() const;
+    // The same ends as a fit takes them: one TFrf per response row (its H
+    // left empty), the force row's node and direction as the reference.
+    std::vector<TFrf> FrfEnds() const;
+    // What names each response in files and lines: "4+Y" (node, direction).
+    std::vector<std::string> ResponseNames() const;
+    // A capture's channels by input, 1 .. ChannelsUsed(): the force and the
+    // responses (in row order) where their rows read them, unused for an
+    // input no row reads.
+    std::vector<const TVec*> ByInput(const TVec* force, const std::vector<const TVec*>& responses,
+                                     const TVec* unused) const;
 
     // Reads the CSV above; name stands for the file in messages ("<name>
     // line <n>: ..."). Checks the syntax only; Validate checks the table.

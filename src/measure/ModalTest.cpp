@@ -476,22 +476,14 @@ void TModalTest::SavePoint(int node, const TMeasureSession& session, const std::
             h.Warnings = r.Capture.Quality.Warnings(Setup().Channels ? &table : nullptr);
             h.Wav.Path = take + "/hit" + std::to_string(i + 1) + ".wav";
             const std::string path = PathOf(h.Wav);
-            if (Setup().Channels) {
-                // Every input up to the table's highest, each where the table
-                // reads it, so the hit reads back through the same table.
-                std::vector<const TVec*> channels(size_t(table.ChannelsUsed()), &silence);
-                channels[size_t(table.Force()->Channel - 1)] = &hits[i]->Force;
-                const std::vector<const TChannelRow*> rows = table.Responses();
-                for (size_t k = 0; k < rows.size() && k < hits[i]->Responses.size(); ++k)
-                    channels[size_t(rows[k]->Channel - 1)] = &hits[i]->Responses[k];
-                WriteCaptureWav(path, channels, session.ScaleFactor(), session.BitsPerSample(),
-                                rate);
-            } else {
-                WriteCaptureWav(path, hits[i]->Force,
-                                hits[i]->Responses.empty() ? nullptr : &hits[i]->Responses[0],
-                                Setup().Frf.ForceChannel == chRight ? 1 : 0, session.ScaleFactor(),
-                                session.BitsPerSample(), rate);
-            }
+            // Every input up to the table's highest (the options' two for a
+            // two-channel test), each where the table reads it, so the hit
+            // reads back through the same table.
+            std::vector<const TVec*> responses;
+            for (const TVec& x : hits[i]->Responses)
+                responses.push_back(&x);
+            WriteCaptureWav(path, table.ByInput(&hits[i]->Force, responses, &silence),
+                            session.ScaleFactor(), session.BitsPerSample(), rate);
             SyncFile(path);
             h.Wav.Check = CheckFile(path);
             p.Hits.push_back(std::move(h));

@@ -173,7 +173,7 @@ TEST(MultiChannelWav, OneAndTwoChannelsKeepTheirBytes) {
         response[i] = -(i + 1) * 7 * scale;
     }
     const std::string path = dir.File("two.wav");
-    WriteCaptureWav(path, force, &response, 1, scale, 24, 48000);
+    WriteCaptureWav(path, {&response, &force}, scale, 24, 48000);
     const std::vector<uint8_t> b = ReadBytes(path);
     // clang-format off
     const std::vector<uint8_t> head = {
