@@ -60,10 +60,25 @@ TNewTestRequest PlateTest(const FrmRig& rig, int count = Side * Side) {
     return r;
 }
 
-TEST(TestWindowChannels, ARovingTriaxialSensorFromNewTestToThreeDimensionalShapes) {
+// The plate struck at node 1, quietly.
+TSimulation CornerStruckPlate() {
     TSimulation plate = HammerAndPlate(0, 0);
     plate.NoiseLevel = 1e-5;
-    FrmRig rig(plate);
+    return plate;
+}
+
+// "New test" through the triaxial table, answered with request.
+void NewTriaxialTest(FrmRig& rig, const TNewTestRequest& request) {
+    rig.frm->SetChannelTable(TChannelTable::ParseCsv(TriaxialCsv, "triaxial"));
+    rig.newTest = [request](TNewTestRequest& r) {
+        r = request;
+        return true;
+    };
+    rig.frm->W.NewTest1->trigger();
+}
+
+TEST(TestWindowChannels, ARovingTriaxialSensorFromNewTestToThreeDimensionalShapes) {
+    FrmRig rig(CornerStruckPlate());
     Prepare(rig);
     TAudioFrm& f = *rig.frm;
     // Captures of 1.5 s: the plate's lowest modes ring long. 24 bits: the
@@ -71,13 +86,8 @@ TEST(TestWindowChannels, ARovingTriaxialSensorFromNewTestToThreeDimensionalShape
     // percent of its Z.
     f.W.PopupMenuSigLen->actions()[f.SigLenList().IndexOf(65536)]->trigger();
     f.W.PopupMenuBits->actions()[1]->trigger();
-    f.SetChannelTable(TChannelTable::ParseCsv(TriaxialCsv, "triaxial"));
     const TNewTestRequest request = PlateTest(rig);
-    rig.newTest = [&](TNewTestRequest& r) {
-        r = request;
-        return true;
-    };
-    f.W.NewTest1->trigger();
+    NewTriaxialTest(rig, request);
     ASSERT_TRUE(f.Test()) << rig.messages.Texts.join("\n").toStdString();
     ASSERT_TRUE(f.Test()->Setup().Channels);
 
@@ -158,18 +168,11 @@ TEST(TestWindowChannels, ARovingTriaxialSensorFromNewTestToThreeDimensionalShape
 // stays as it was saved, and START is refused naming the row the device
 // can no longer feed until the channels are back.
 TEST(TestWindowChannels, ADeviceThatLosesAChannelMidTestIsRefusedAndNothingIsLost) {
-    TSimulation plate = HammerAndPlate(0, 0);
-    plate.NoiseLevel = 1e-5;
-    FrmRig rig(plate);
+    FrmRig rig(CornerStruckPlate());
     Prepare(rig);
     TAudioFrm& f = *rig.frm;
-    f.SetChannelTable(TChannelTable::ParseCsv(TriaxialCsv, "triaxial"));
     const TNewTestRequest request = PlateTest(rig, 3);
-    rig.newTest = [&](TNewTestRequest& r) {
-        r = request;
-        return true;
-    };
-    f.W.NewTest1->trigger();
+    NewTriaxialTest(rig, request);
     ASSERT_TRUE(f.Test()) << rig.messages.Texts.join("\n").toStdString();
     f.Start();
     ASSERT_TRUE(rig.AdvanceUntil([&] { return f.Test()->DoneCount() == 1; }, 5000));
