@@ -400,15 +400,17 @@ void TAudioFrm::SetChannels(const TFrfOptions& o, const std::optional<TChannelTa
     if (table && table == before && o == beforeOptions) return;
     // The options and the table are one setting, set in one step: a refusal
     // changes neither.
-    Session.SetFrfOptions(o, table ? *table : TChannelTable::FromFrfOptions(o));
+    if (table)
+        Session.SetFrfOptions(o, *table);
+    else
+        Session.SetFrfOptions(o);
     ShowMeasurement();
     ShowFrf();
 }
 
 std::optional<TChannelTable> TAudioFrm::ChannelTableInUse() const {
-    const TChannelTable& table = Session.ChannelTable();
-    if (table == TChannelTable::FromFrfOptions(Session.FrfOptions())) return std::nullopt;
-    return table;
+    if (!Session.OwnChannelTable()) return std::nullopt;
+    return Session.ChannelTable();
 }
 
 QString TAudioFrm::ResponseName(int r) const {

@@ -181,6 +181,10 @@ public:
     // zero.
     void SetChannelTable(const TChannelTable& table);
     const TChannelTable& ChannelTable() const { return FChannelTable; }
+    // A table of its own set, not the options' two channels.
+    bool OwnChannelTable() const {
+        return !(FChannelTable == TChannelTable::FromFrfOptions(FFrfOptions));
+    }
     // What the estimator is configured with: the options, the table's
     // calibration of every response, and the session's length, zero padding,
     // rate and averaging kind.

@@ -6,8 +6,8 @@
 
 #include <cmath>
 #include <stdexcept>
-#include <vector>
 #include <string>
+#include <vector>
 
 void CheckTestSetup(const TTestSetup& s) {
     auto fail = [](const std::string& what) { throw std::runtime_error(what); };
@@ -91,11 +91,10 @@ TTestSetup TestSetupFrom(const TMeasureSession& session, TRovingKind roving, int
     t.DelaySamples = session.TriggerSettings().DelaySamples;
     // A force window at the end of the capture is no window.
     if (session.ForcePos() < session.SigDuration()) t.ForceWindow = session.ForcePos();
-    // A table of more than the options' two channels: the test measures
-    // through it, its roving end's rows at the point.
-    const TChannelTable& table = session.ChannelTable();
-    if (session.ResponseCount() > 1 || !(table == TChannelTable::FromFrfOptions(t.Frf)))
-        return WithChannels(t, RovingTable(table, roving));
+    // A table of its own: the test measures through it, its roving end's
+    // rows at the point.
+    if (session.OwnChannelTable())
+        return WithChannels(t, RovingTable(session.ChannelTable(), roving));
     return t;
 }
 
