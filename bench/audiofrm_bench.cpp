@@ -4,8 +4,8 @@
 // refill of both charts as the session reports it, measured against the 100 ms tick
 // the capture must fit into. "tick_fraction" is the share of one tick; the
 // budget is 0.25. The drawn variant also lets both charts paint offscreen.
-#include "app/AudioFrm.h"
 #include "app/AppPaths.h"
+#include "app/AudioFrm.h"
 #include "app/MessageBox.h"
 #include "measure/ChannelTable.h"
 #include "measure/SimulatedRecording.h"
@@ -77,15 +77,17 @@ struct TRig {
 };
 
 void TickFraction(benchmark::State& state) {
-    state.counters["tick_fraction"] = benchmark::Counter(
-        0.1 * double(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["tick_fraction"] =
+        benchmark::Counter(0.1 * double(state.iterations()),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 
 void BM_CaptureWithChartRefill(benchmark::State& state) {
     TRig rig;
     rig.LargestCapture();
     rig.OneCapture();
-    for (auto _ : state) rig.OneCapture();
+    for (auto _ : state)
+        rig.OneCapture();
     TickFraction(state);
     state.counters["lines"] = rig.frm->Session.SpectrumAnalyzerForce.Length();
 }
@@ -151,9 +153,11 @@ void BM_FrfCaptureShown(benchmark::State& state) {
         QCoreApplication::processEvents();
     };
     advance(2500); // the first strike, and the plans
-    for (auto _ : state) advance(2000);
-    state.counters["ms_per_capture"] = benchmark::Counter(
-        double(state.iterations()) * 1e-3, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    for (auto _ : state)
+        advance(2000);
+    state.counters["ms_per_capture"] =
+        benchmark::Counter(double(state.iterations()) * 1e-3,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["captures"] = double(frm.Session.AverageCount());
     frm.StopRecording();
 }
@@ -162,7 +166,12 @@ void BM_FrfCaptureShown(benchmark::State& state) {
 
 BENCHMARK(BM_CaptureWithChartRefill)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_CaptureRefillAndDraw)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_FrfCaptureShown)->Arg(2)->Arg(8)->Iterations(10)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FrfCaptureShown)
+    ->Arg(2)
+    ->Arg(8)
+    ->Iterations(10)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");

@@ -201,11 +201,24 @@ TBatchAnalyse::TOptions TBatchAnalyse::ParseOptions(const QStringList& args, boo
 
 TBatchAnalyse::TOptions TBatchAnalyse::Read(const QStringList& args, TOptions o, bool input) {
     TFrfOptions& f = o.FrfOptions;
+    // The options a channel table replaces.
+    static const QStringList TableReplaces = {"--force-channel",
+                                              "--force-sensitivity",
+                                              "--response-sensitivity",
+                                              "--response-unit",
+                                              "--volts-full-scale",
+                                              "--force-volts-full-scale",
+                                              "--response-volts-full-scale",
+                                              "--response-node",
+                                              "--reference-node",
+                                              "--response-direction",
+                                              "--reference-direction"};
     QStringList frfOnly;    // FRF options given, which need --frf
-    QStringList twoChannel; // options the channel table replaces
+    QStringList twoChannel; // those of them given
     std::optional<double> bothVfs, forceVfs, responseVfs;
     for (int i = 0; i < args.size(); ++i) {
         const QString& a = args[i];
+        if (TableReplaces.contains(a)) twoChannel << a;
         auto value = [&]() -> QString {
             if (i + 1 >= args.size()) UsageError("Missing value for " + a);
             return args[++i];
@@ -267,7 +280,6 @@ TBatchAnalyse::TOptions TBatchAnalyse::Read(const QStringList& args, TOptions o,
             o.Frf = true;
         } else if (a == "--force-channel") {
             frfOnly << a;
-            twoChannel << a;
             f.ForceChannel = Choice<TChannel>(a, value(), {{"left", chLeft}, {"right", chRight}});
         } else if (a == "--estimator") {
             frfOnly << a;
@@ -284,29 +296,23 @@ TBatchAnalyse::TOptions TBatchAnalyse::Read(const QStringList& args, TOptions o,
             f.ExpWindowEnd = e;
         } else if (a == "--force-sensitivity") {
             frfOnly << a;
-            twoChannel << a;
             f.Calibration.ForceSensitivity = PositiveValue(a, value(), "a sensitivity in mV/N");
         } else if (a == "--response-sensitivity") {
             frfOnly << a;
-            twoChannel << a;
             f.Calibration.ResponseSensitivity =
                 PositiveValue(a, value(), "a sensitivity in mV per unit");
         } else if (a == "--response-unit") {
             frfOnly << a;
-            twoChannel << a;
             const std::string v = value().toStdString();
             f.Calibration.ResponseUnit = Parsed([&] { return ResponseUnitFromText(v); });
         } else if (a == "--volts-full-scale") {
             frfOnly << a;
-            twoChannel << a;
             bothVfs = PositiveValue(a, value(), "volts");
         } else if (a == "--force-volts-full-scale") {
             frfOnly << a;
-            twoChannel << a;
             forceVfs = PositiveValue(a, value(), "volts");
         } else if (a == "--response-volts-full-scale") {
             frfOnly << a;
-            twoChannel << a;
             responseVfs = PositiveValue(a, value(), "volts");
         } else if (a == "--frf-type") {
             frfOnly << a;
@@ -314,12 +320,10 @@ TBatchAnalyse::TOptions TBatchAnalyse::Read(const QStringList& args, TOptions o,
             f.Type = Parsed([&] { return FrfTypeFromText(v); });
         } else if (a == "--response-node" || a == "--reference-node") {
             frfOnly << a;
-            twoChannel << a;
             (a == "--response-node" ? f.ResponseNode : f.ReferenceNode) =
                 IntValue(a, value(), 1, 999999999);
         } else if (a == "--response-direction" || a == "--reference-direction") {
             frfOnly << a;
-            twoChannel << a;
             const std::string v = value().toStdString();
             (a == "--response-direction" ? f.ResponseDirection : f.ReferenceDirection) =
                 Parsed([&] { return UffDirection(v); });

@@ -105,8 +105,8 @@ TEST_F(ChannelTestCommand, ARovingTriaxialSensorMeasuresThreeDirectionsAtThePoin
     auto file = [](const char* name) {
         return QString::fromStdString((fs::path(*Files / "roving") / name).string());
     };
-    TRun r = Cmd({"new", dir, "--points", file("points.csv"), "--roving", "response",
-                  "--channels", file("channels.csv"), "--length", "16384"});
+    TRun r = Cmd({"new", dir, "--points", file("points.csv"), "--roving", "response", "--channels",
+                  file("channels.csv"), "--length", "16384"});
     ASSERT_EQ(r.Rc, 0) << r.Err;
     EXPECT_NE(r.Out.find("roving response  fixed 7 +Z  hits 3  responses 4"), std::string::npos)
         << r.Out;
@@ -136,11 +136,13 @@ TEST_F(ChannelTestCommand, TableMistakesAreNamedAndChangeNothing) {
     } cases[] = {
         {{"--channels", QString::fromStdString(fixedForce)},
          1,
-         "harkon3: \"" + fixedForce + "\": The hammer roves in this test: leave the force row's "
-                                      "node empty, the plan gives it (channel 1)"},
+         "harkon3: \"" + fixedForce +
+             "\": The hammer roves in this test: leave the force row's "
+             "node empty, the plan gives it (channel 1)"},
         {{"--channels", QString::fromStdString(noResponse)},
          1,
-         "harkon3: \"" + noResponse + "\": No channel measures a response: give at least one row the role response"},
+         "harkon3: \"" + noResponse +
+             "\": No channel measures a response: give at least one row the role response"},
         {{"--channels", File("channels.csv"), "--fixed-node", "1"},
          2,
          "harkon3 test new: --channels gives the fixed end: leave out --fixed-node"},
@@ -151,9 +153,9 @@ TEST_F(ChannelTestCommand, TableMistakesAreNamedAndChangeNothing) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Args.join(' ').toStdString());
-        const TRun r = Cmd(QStringList{"new", Dir(), "--points", File("points.csv"), "--roving",
-                                       "hammer"} +
-                           c.Args);
+        const TRun r =
+            Cmd(QStringList{"new", Dir(), "--points", File("points.csv"), "--roving", "hammer"} +
+                c.Args);
         EXPECT_EQ(r.Rc, c.Rc) << r.Err;
         EXPECT_EQ(FirstLine(r.Err), c.Line);
         EXPECT_FALSE(fs::exists(Tmp / "plate/test.json"));

@@ -46,8 +46,7 @@ protected:
         TSimulation plate = HammerAndPlate(StrikeX, StrikeY);
         plate.Seed = 7;
         // Three strikes at 16 kHz: the plate's bending modes lie below 1.2 kHz.
-        WriteSimulatedRecording(Files->filePath("plate.wav").toStdString(), plate, 5.0, 16000,
-                                24);
+        WriteSimulatedRecording(Files->filePath("plate.wav").toStdString(), plate, 5.0, 16000, 24);
         std::ofstream(Files->filePath("table.csv").toStdString()) << Table;
     }
     static void TearDownTestSuite() { delete Files; }
@@ -61,10 +60,10 @@ protected:
 // table routes every channel to its node and direction, calibrates it, and
 // the files carry all four.
 TEST_F(ChannelsBatch, EveryResponseIsItsSensorsFrfInEveryFile) {
-    const TBatch b = Analyse({File("plate.wav"), "--frf", "--channels", File("table.csv"),
-                              "--length", "16384", "--frf-csv", Path("h.csv"), "--uff",
-                              Path("h.uff"), "--wav", Path("c.wav"), "--spectrum-csv",
-                              Path("s.csv"), "--modes-csv", Path("m.csv")});
+    const TBatch b =
+        Analyse({File("plate.wav"), "--frf", "--channels", File("table.csv"), "--length", "16384",
+                 "--frf-csv", Path("h.csv"), "--uff", Path("h.uff"), "--wav", Path("c.wav"),
+                 "--spectrum-csv", Path("s.csv"), "--modes-csv", Path("m.csv")});
     ASSERT_EQ(b.Rc, 0) << b.Err;
     EXPECT_NE(b.Out.find("averages 3\n"), std::string::npos) << b.Out;
     // The modes of all four responses together, each with the response
@@ -94,9 +93,8 @@ TEST_F(ChannelsBatch, EveryResponseIsItsSensorsFrfInEveryFile) {
         for (size_t k = 0; k < f.Points(); ++k) {
             const double hz = f.X(k);
             if (hz < 30 || hz > 1200) continue;
-            const std::complex<double> m = model.Accelerance(hz, sensors[r].X, sensors[r].Y,
-                                                             sensors[r].Direction, StrikeX,
-                                                             StrikeY, 3);
+            const std::complex<double> m = model.Accelerance(
+                hz, sensors[r].X, sensors[r].Y, sensors[r].Direction, StrikeX, StrikeY, 3);
             cross += std::conj(f.Values[k]) * m;
             measured += std::norm(f.Values[k]);
             modelled += std::norm(m);
@@ -139,16 +137,24 @@ TEST_F(ChannelsBatch, ATableThatCannotWorkIsRefusedByItsRow) {
         int Rc;
         const char* Message;
     } cases[] = {
-        {"1,force,7,+Z,4,N\n2,force,1,+X,4,N\n3,response,1,+Z,0.2,m/s2\n", {}, 1,
+        {"1,force,7,+Z,4,N\n2,force,1,+X,4,N\n3,response,1,+Z,0.2,m/s2\n",
+         {},
+         1,
          "Row 2 (channel 2)"},
         {"1,force,7,+Z,4,N\n6,response,1,+Z,0.2,m/s2\n", {}, 1, "Row 2 (channel 6)"},
-        {"1,force,7,+Z,4,N\n2,response,1,+Z,0.2,m/s2\n3,response,1,+Z,0.2,m/s2\n", {}, 1,
+        {"1,force,7,+Z,4,N\n2,response,1,+Z,0.2,m/s2\n3,response,1,+Z,0.2,m/s2\n",
+         {},
+         1,
          "Row 3 (channel 3)"},
         {"1,force,7,+Z,4,N\n2,response,1,+Z,0,m/s2\n", {}, 1, "Row 2 (channel 2)"},
         {"1,force,7,+Z,4,N\n2,response,1,+W,0.2,m/s2\n", {}, 1, "line 3"},
-        {"1,force,7,+Z,4,N\n2,response,1,+Z,0.2,m/s2\n", {"--force-channel", "right"}, 2,
+        {"1,force,7,+Z,4,N\n2,response,1,+Z,0.2,m/s2\n",
+         {"--force-channel", "right"},
+         2,
          "leave out --force-channel"},
-        {"1,force,7,+Z,4,N\n2,response,1,+Z,0.2,m/s2\n", {"--response-node", "3"}, 2,
+        {"1,force,7,+Z,4,N\n2,response,1,+Z,0.2,m/s2\n",
+         {"--response-node", "3"},
+         2,
          "leave out --response-node"},
     };
     for (const auto& c : cases) {

@@ -24,8 +24,10 @@ int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     TRovingKind roving = rkHammer;
     if (args.size() >= 2 && args[0] == "--roving") {
-        if (args[1] != "hammer" && args[1] != "response") args.clear();
-        else roving = args[1] == "response" ? rkResponse : rkHammer;
+        if (args[1] != "hammer" && args[1] != "response")
+            args.clear();
+        else
+            roving = args[1] == "response" ? rkResponse : rkHammer;
         if (!args.empty()) args.erase(args.begin(), args.begin() + 2);
     }
     if (args.empty()) {
